@@ -75,21 +75,21 @@ const std::filesystem::path& CrashTests()
 
 const std::filesystem::path& Catalogue()
 {
-    static const std::filesystem::path file = MakeDatabase(
-        "ees.db",
-        "CREATE TABLE EES (DEF REAL, EES REAL, WEIGHT REAL, MANUFACTURER TEXT, MODEL TEXT, OFFSET REAL,"
-        " PDOF INTEGER, PICT TEXT, SOURCE TEXT);",
-        "INSERT INTO EES VALUES (250, ?, 1200, ?, ?, 0, ?, ?, ?)", kEntries, [](sqlite3_stmt* s, int r) {
-            const std::string make = std::to_string(r % 40) + " MAKE";
-            const std::string model = std::to_string(r % 313) + " MODEL";
-            const std::string pict = std::to_string(r) + "p";
-            sqlite3_bind_double(s, 1, r % 120);
-            sqlite3_bind_text(s, 2, make.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, model.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(s, 4, 1 + r % 3);
-            sqlite3_bind_text(s, 5, pict.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 6, r % 4 == 0 ? "Varnok 2002" : "AZT", -1, SQLITE_TRANSIENT);
-        });
+    static const std::filesystem::path file =
+        MakeDatabase("ees.db",
+                     "CREATE TABLE EES (DEF REAL, EES REAL, WEIGHT REAL, MANUFACTURER TEXT, MODEL TEXT, OFFSET REAL,"
+                     " PDOF INTEGER, PICT TEXT, SOURCE TEXT);",
+                     "INSERT INTO EES VALUES (250, ?, 1200, ?, ?, 0, ?, ?, ?)", kEntries, [](sqlite3_stmt* s, int r) {
+                         const std::string make = std::to_string(r % 40) + " MAKE";
+                         const std::string model = std::to_string(r % 313) + " MODEL";
+                         const std::string pict = std::to_string(r) + "p";
+                         sqlite3_bind_double(s, 1, r % 120);
+                         sqlite3_bind_text(s, 2, make.c_str(), -1, SQLITE_TRANSIENT);
+                         sqlite3_bind_text(s, 3, model.c_str(), -1, SQLITE_TRANSIENT);
+                         sqlite3_bind_int(s, 4, 1 + r % 3);
+                         sqlite3_bind_text(s, 5, pict.c_str(), -1, SQLITE_TRANSIENT);
+                         sqlite3_bind_text(s, 6, r % 4 == 0 ? "Varnok 2002" : "AZT", -1, SQLITE_TRANSIENT);
+                     });
     return file;
 }
 
@@ -167,10 +167,11 @@ void CrashTestPlainStatement(benchmark::State& state)
 {
     if (CrashTests().empty()) return state.SkipWithError("no bench database");
     for (auto _ : state)
-        benchmark::DoNotOptimize(PlainRows(CrashTests(),
-                                           "SELECT * FROM [NHTSA_veh] WHERE ([MAKED] = ?) AND (CAST([VEHTWT] as integer)"
-                                           " > 1) ORDER BY [MAKED] ASC, [MODELD] ASC, [YEAR] ASC",
-                                           "FORD"));
+        benchmark::DoNotOptimize(
+            PlainRows(CrashTests(),
+                      "SELECT * FROM [NHTSA_veh] WHERE ([MAKED] = ?) AND (CAST([VEHTWT] as integer)"
+                      " > 1) ORDER BY [MAKED] ASC, [MODELD] ASC, [YEAR] ASC",
+                      "FORD"));
 }
 BENCHMARK(CrashTestPlainStatement)->Unit(benchmark::kMillisecond);
 

@@ -28,8 +28,10 @@ void PlaceCars(int overlapping)
         car.m_dWheelX[0] = 1.2;
         const int lane = i % 2;
         const double y = lane == 0 ? 0.0 : i / 2 < overlapping ? 0.8 : 4.0;
-        if (overlapping >= kCars) car.GetDynParams().SetPos(0.1 * i, 0.0, 0.5);
-        else car.GetDynParams().SetPos(7.5 * (i / 2), y, 0.5);
+        if (overlapping >= kCars)
+            car.GetDynParams().SetPos(0.1 * i, 0.0, 0.5);
+        else
+            car.GetDynParams().SetPos(7.5 * (i / 2), y, 0.5);
         car.GetDynParams().SetPhi(0.0, 0.0, 0.05 * i);
     }
 }

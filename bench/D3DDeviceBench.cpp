@@ -104,12 +104,12 @@ struct DeviceScene {
         pp.AutoDepthStencilFormat = D3DFMT_D24S8;
         d3d9->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, device.Out());
         const auto lit = LitTriangles();
-        device->CreateVertexBuffer(UINT(lit.size() * sizeof(LitVertex)), D3DUSAGE_WRITEONLY,
-                                   D3DFVF_XYZ | D3DFVF_NORMAL, D3DPOOL_MANAGED, litBuffer.Out(), nullptr);
+        device->CreateVertexBuffer(UINT(lit.size() * sizeof(LitVertex)), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_NORMAL,
+                                   D3DPOOL_MANAGED, litBuffer.Out(), nullptr);
         Fill(litBuffer.get(), lit.data(), lit.size() * sizeof(LitVertex));
         const auto quads = StateQuads();
-        device->CreateVertexBuffer(UINT(quads.size() * sizeof(TexVertex)), D3DUSAGE_WRITEONLY,
-                                   D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_MANAGED, quadBuffer.Out(), nullptr);
+        device->CreateVertexBuffer(UINT(quads.size() * sizeof(TexVertex)), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1,
+                                   D3DPOOL_MANAGED, quadBuffer.Out(), nullptr);
         Fill(quadBuffer.get(), quads.data(), quads.size() * sizeof(TexVertex));
         for (int i = 0; i < 2; ++i) {
             device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, textures[i].Out(), nullptr);

@@ -137,7 +137,8 @@ struct Files {
         jpeg_set_quality(&info, 90, TRUE);
         jpeg_start_compress(&info, TRUE);
         while (info.next_scanline < kSize) {
-            JSAMPROW row = const_cast<JSAMPROW>(reinterpret_cast<const uint8_t*>(&p[size_t(info.next_scanline) * kSize]));
+            JSAMPROW row =
+                const_cast<JSAMPROW>(reinterpret_cast<const uint8_t*>(&p[size_t(info.next_scanline) * kSize]));
             jpeg_write_scanlines(&info, &row, 1);
         }
         jpeg_finish_compress(&info);
@@ -160,7 +161,10 @@ const std::vector<uint32_t>& ThePicture()
     return picture;
 }
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 d3d::RecordingDevice* Device()
 {
@@ -179,8 +183,8 @@ void BM_LoadSurfaceArgbTo565(benchmark::State& state)
     const RECT r{0, 0, LONG(kSize), LONG(kSize)};
     const uint32_t* picture = ThePicture().data();
     for (auto _ : state) {
-        if (FAILED(D3DXLoadSurfaceFromMemory(surface.get(), nullptr, nullptr, picture, D3DFMT_A8R8G8B8,
-                                             kSize * 4, nullptr, &r, D3DX_FILTER_NONE, 0)))
+        if (FAILED(D3DXLoadSurfaceFromMemory(surface.get(), nullptr, nullptr, picture, D3DFMT_A8R8G8B8, kSize * 4,
+                                             nullptr, &r, D3DX_FILTER_NONE, 0)))
             state.SkipWithError("load failed");
     }
     state.SetBytesProcessed(state.iterations() * kSourceBytes);
@@ -211,8 +215,8 @@ void BM_BoxHalving(benchmark::State& state)
     const RECT r{0, 0, LONG(kSize), LONG(kSize)};
     const uint32_t* picture = ThePicture().data();
     for (auto _ : state) {
-        if (FAILED(D3DXLoadSurfaceFromMemory(surface.get(), nullptr, nullptr, picture, D3DFMT_A8R8G8B8,
-                                             kSize * 4, nullptr, &r, D3DX_FILTER_BOX, 0)))
+        if (FAILED(D3DXLoadSurfaceFromMemory(surface.get(), nullptr, nullptr, picture, D3DFMT_A8R8G8B8, kSize * 4,
+                                             nullptr, &r, D3DX_FILTER_BOX, 0)))
             state.SkipWithError("load failed");
     }
     state.SetBytesProcessed(state.iterations() * kSourceBytes);
@@ -277,18 +281,36 @@ void PlainRead(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
 
-void BM_ReadBmp(benchmark::State& state) { ReadFile(state, TheFiles().bmp); }
-void BM_ReadDds(benchmark::State& state) { ReadFile(state, TheFiles().dds); }
-void BM_TextureFromBmp(benchmark::State& state) { TextureFromFile(state, TheFiles().bmp); }
-void BM_TextureFromDds(benchmark::State& state) { TextureFromFile(state, TheFiles().dds); }
-void BM_PlainFreadBmp(benchmark::State& state) { PlainRead(state, TheFiles().bmp); }
+void BM_ReadBmp(benchmark::State& state)
+{
+    ReadFile(state, TheFiles().bmp);
+}
+void BM_ReadDds(benchmark::State& state)
+{
+    ReadFile(state, TheFiles().dds);
+}
+void BM_TextureFromBmp(benchmark::State& state)
+{
+    TextureFromFile(state, TheFiles().bmp);
+}
+void BM_TextureFromDds(benchmark::State& state)
+{
+    TextureFromFile(state, TheFiles().dds);
+}
+void BM_PlainFreadBmp(benchmark::State& state)
+{
+    PlainRead(state, TheFiles().bmp);
+}
 BENCHMARK(BM_ReadBmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureFromBmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureFromDds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFreadBmp)->Unit(benchmark::kMillisecond);
 
-void BM_ReadPng(benchmark::State& state) { ReadFile(state, TheFiles().png); }
+void BM_ReadPng(benchmark::State& state)
+{
+    ReadFile(state, TheFiles().png);
+}
 BENCHMARK(BM_ReadPng)->Unit(benchmark::kMillisecond);
 
 // libpng alone: the same file into BGRA.
@@ -307,7 +329,10 @@ void BM_LibpngAlone(benchmark::State& state)
 }
 BENCHMARK(BM_LibpngAlone)->Unit(benchmark::kMillisecond);
 
-void BM_ReadJpeg(benchmark::State& state) { ReadFile(state, TheFiles().jpeg); }
+void BM_ReadJpeg(benchmark::State& state)
+{
+    ReadFile(state, TheFiles().jpeg);
+}
 BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond);
 
 // libjpeg alone: the same file into BGRX.

@@ -16,17 +16,20 @@
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr int kRunLength = 250;   // records per manufacturer
+constexpr int kRunLength = 250; // records per manufacturer
 
 struct Field {
     const char* name;
     int length;
 };
-const Field kFields[] = {{"HERSTELLER", 20}, {"VERKBEZ", 30}, {"L_GEW", 8}, {"SPURWEITE", 12},
-                         {"RADSTAND", 12}, {"L_S_VA", 8}, {"LAENGE", 8}, {"BREITE", 8},
-                         {"HOEHE", 8}, {"UEBERHANG", 8}, {"KLASSE", 4}, {"NOTIZ", 60}};
+const Field kFields[] = {{"HERSTELLER", 20}, {"VERKBEZ", 30},  {"L_GEW", 8},  {"SPURWEITE", 12},
+                         {"RADSTAND", 12},   {"L_S_VA", 8},    {"LAENGE", 8}, {"BREITE", 8},
+                         {"HOEHE", 8},       {"UEBERHANG", 8}, {"KLASSE", 4}, {"NOTIZ", 60}};
 
-void Put16(std::string& out, unsigned v) { out += static_cast<char>(v & 0xFF), out += static_cast<char>(v >> 8); }
+void Put16(std::string& out, unsigned v)
+{
+    out += static_cast<char>(v & 0xFF), out += static_cast<char>(v >> 8);
+}
 void Put32(std::string& out, unsigned v)
 {
     Put16(out, v & 0xFFFF);

@@ -128,8 +128,9 @@ const std::filesystem::path& OccupantFile()
         std::fputs("title\nsecond\n4 3\nHead\nChest\nPelvis\nFemur\nx (m/s**2)\ny (m/s**2)\nz (m/s**2)\n", f);
         long written = 0;
         for (int k = 0; written < 100L << 20; ++k)
-            written += std::fprintf(f, "%.3f\n 1.234567e+01 -2.345678e+00 3.456789e-01\n 4.5e+00 5.5e+00 6.5e+00\n"
-                                       " 7.25e+00 8.25e+00 9.25e+00\n 1.0e+01 1.1e+01 1.2e+01\n",
+            written += std::fprintf(f,
+                                    "%.3f\n 1.234567e+01 -2.345678e+00 3.456789e-01\n 4.5e+00 5.5e+00 6.5e+00\n"
+                                    " 7.25e+00 8.25e+00 9.25e+00\n 1.0e+01 1.1e+01 1.2e+01\n",
                                     k * 0.1);
         std::fclose(f);
         return p;
@@ -144,7 +145,8 @@ const std::filesystem::path& TrackerFile()
         std::FILE* f = std::fopen(p.c_str(), "wb");
         std::fputs("# from node: 4711\n# Y: x-acc\n", f);
         long written = 0;
-        for (int k = 0; written < 100L << 20; ++k) written += std::fprintf(f, "%.6e %.6e\n", k * 0.01, std::sin(k * 1e-3));
+        for (int k = 0; written < 100L << 20; ++k)
+            written += std::fprintf(f, "%.6e %.6e\n", k * 0.01, std::sin(k * 1e-3));
         std::fclose(f);
         return p;
     }();
@@ -334,8 +336,8 @@ void BM_PlainTablePrint(benchmark::State& state)
         for (int k = 0; k < kPaintValues; ++k) {
             table.append(text, static_cast<size_t>(std::snprintf(text, sizeof text, "%.4lf", k * 0.001)));
             for (int i = 0; i < kPaintCurves; ++i)
-                table.append(text, static_cast<size_t>(std::snprintf(text, sizeof text, "\t%lf",
-                                                                     w.m_YCurves[i].m_Values[k])));
+                table.append(
+                    text, static_cast<size_t>(std::snprintf(text, sizeof text, "\t%lf", w.m_YCurves[i].m_Values[k])));
             table += "\r\n";
         }
         benchmark::DoNotOptimize(table.data());

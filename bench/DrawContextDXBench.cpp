@@ -151,11 +151,9 @@ void BM_DrawContextDXSitePlanRecording(benchmark::State& state)
     gdi::OffscreenSurface surface(kW, kH);
     CDC* cdc = surface.AcquireDC();
     engine.Draw(scene, cdc); // fonts and patterns made once
-    const uint64_t before = device->CountOf("DrawPrimitive") +
-                            device->CountOf("DrawIndexedPrimitive");
+    const uint64_t before = device->CountOf("DrawPrimitive") + device->CountOf("DrawIndexedPrimitive");
     for (auto _ : state) engine.Draw(scene, cdc);
-    const uint64_t draws = device->CountOf("DrawPrimitive") +
-                           device->CountOf("DrawIndexedPrimitive") - before;
+    const uint64_t draws = device->CountOf("DrawPrimitive") + device->CountOf("DrawIndexedPrimitive") - before;
     state.counters["draws/frame"] = static_cast<double>(draws) / static_cast<double>(state.iterations());
     surface.ReleaseDC(cdc);
 }

@@ -49,9 +49,7 @@ CDxfDraw& Drawing()
                 d->AddEntityImpl(new CDxfText(V3f(x, y, 0), L"Brake mark " + std::to_wstring(i), 0.35f, 0.1f, 0),
                                  false);
                 break;
-            default:
-                d->AddEntityImpl(new CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false);
-                break;
+            default: d->AddEntityImpl(new CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false); break;
             }
         }
         return d;
@@ -66,7 +64,10 @@ const std::filesystem::path& FilePath()
     return path;
 }
 
-std::wstring WidePath() { return fw::FromUtf8(FilePath().string()); }
+std::wstring WidePath()
+{
+    return fw::FromUtf8(FilePath().string());
+}
 
 void BM_DxfWrite(benchmark::State& state)
 {

@@ -182,7 +182,8 @@ void PlainSpringLoop(benchmark::State& state)
             for (size_t e = 0; e < idx.size(); e += 4)
                 for (int k = 0; k < 4; ++k) {
                     const int a = idx[e + k], b = idx[e + (k + 1) % 4];
-                    const double dx = x[3 * b] - x[3 * a], dy = x[3 * b + 1] - x[3 * a + 1], dz = x[3 * b + 2] - x[3 * a + 2];
+                    const double dx = x[3 * b] - x[3 * a], dy = x[3 * b + 1] - x[3 * a + 1],
+                                 dz = x[3 * b + 2] - x[3 * a + 2];
                     const double l = std::sqrt(dx * dx + dy * dy + dz * dz);
                     const double s = 105 * (l - 10) / l;
                     f[3 * a] += s * dx;
@@ -199,7 +200,10 @@ void PlainSpringLoop(benchmark::State& state)
 BENCHMARK(PlainSpringLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every quad of the grid: each node belongs to an element, as a loadable model needs.
-constexpr size_t AllQuads(int side) { return static_cast<size_t>(side - 1) * static_cast<size_t>(side - 1); }
+constexpr size_t AllQuads(int side)
+{
+    return static_cast<size_t>(side - 1) * static_cast<size_t>(side - 1);
+}
 
 // A document holding the sheet, loaded through its model file as the window finds it.
 struct SheetDocument {
@@ -475,7 +479,8 @@ void PlainChunkCopy(benchmark::State& state)
     for (auto _ : state) {
         std::memcpy(out.data(), nodes.data(), std::min(n, nodeBytes));
         if (n > nodeBytes)
-            std::memcpy(out.data() + nodeBytes, elements.data(), std::min(n - nodeBytes, elements.size() * sizeof(run::Element)));
+            std::memcpy(out.data() + nodeBytes, elements.data(),
+                        std::min(n - nodeBytes, elements.size() * sizeof(run::Element)));
         std::memcpy(back.data(), out.data(), n);
         benchmark::DoNotOptimize(back.data());
     }
@@ -541,7 +546,8 @@ void PlainQuadFill(benchmark::State& state)
     for (auto _ : state) {
         scene.dc.BeginDraw(&scene.cdc);
         for (size_t q = 0; q < quads.size(); q += 4) {
-            scene.dc.SetBrush(Zeichna::BrushStyle{0, 0, static_cast<uint32_t>(GetFalseColor(static_cast<double>(q) / n))});
+            scene.dc.SetBrush(
+                Zeichna::BrushStyle{0, 0, static_cast<uint32_t>(GetFalseColor(static_cast<double>(q) / n))});
             scene.dc.DrawPolygon(4, &quads[q], 0);
         }
         scene.dc.EndDraw();

@@ -57,8 +57,7 @@ std::string ExchangeFile()
     Put32(s, kTableRecords);
     for (int i = 0; i < kTableRecords; ++i) {
         const float x = static_cast<float>(i % 1000) * 100.0f;
-        for (const float v : {float(0x8005), 0.0f, 0.0f, x, 0.0f, 0.0f, x + 50.0f, 70.0f, 0.0f})
-            PutFloat(s, v);
+        for (const float v : {float(0x8005), 0.0f, 0.0f, x, 0.0f, 0.0f, x + 50.0f, 70.0f, 0.0f}) PutFloat(s, v);
         for (int k = 0; k < 11; ++k) PutFloat(s, 0.0f);
         PutFloat(s, static_cast<float>(i % 4));
     }
@@ -183,7 +182,10 @@ void BM_ReadExchangeFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadExchangeFile)->Unit(benchmark::kMillisecond);
 
-void BM_ReadExchangeFileBaseline(benchmark::State& state) { ReadAndSum(state, "table.idf"); }
+void BM_ReadExchangeFileBaseline(benchmark::State& state)
+{
+    ReadAndSum(state, "table.idf");
+}
 BENCHMARK(BM_ReadExchangeFileBaseline)->Unit(benchmark::kMillisecond);
 
 const CDxfDraw& MillionLines()
@@ -336,7 +338,10 @@ void BM_GetExifInfo(benchmark::State& state)
 BENCHMARK(BM_GetExifInfo)->Unit(benchmark::kMillisecond);
 
 // The plain loop: the whole photo read into memory.
-void BM_GetExifInfoBaseline(benchmark::State& state) { ReadAndSum(state, "photo.jpg"); }
+void BM_GetExifInfoBaseline(benchmark::State& state)
+{
+    ReadAndSum(state, "photo.jpg");
+}
 BENCHMARK(BM_GetExifInfoBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -86,7 +86,10 @@ void OneSecond(benchmark::State& state)
     }
     state.counters["allocations per internal step"] = double(allocations) / 1000.0;
 }
-BENCHMARK(OneSecond)->Arg(CMBSystem::kGaussJordan)->Arg(CMBSystem::kIterative)->Arg(CMBSystem::kOpenCV)
+BENCHMARK(OneSecond)
+    ->Arg(CMBSystem::kGaussJordan)
+    ->Arg(CMBSystem::kIterative)
+    ->Arg(CMBSystem::kOpenCV)
     ->Unit(benchmark::kMillisecond);
 
 // The dynamics library for the calling thread, and the engine over it.
@@ -115,9 +118,15 @@ struct EngineScope {
 // start per iteration; the counter "per step" is the figure to compare.
 constexpr int kChainSteps = 20;
 
-Tensa::Vector3d SwingStartVelocity(int k) { return {0, 0.5 * std::sin(0.7 * k), 0.2 * std::cos(0.5 * k)}; }
+Tensa::Vector3d SwingStartVelocity(int k)
+{
+    return {0, 0.5 * std::sin(0.7 * k), 0.2 * std::cos(0.5 * k)};
+}
 // [rad/s]; body and world axes agree at the start.
-Tensa::Vector3d SwingStartSpin(int k) { return {0.3 * std::cos(double(k)), 0.5 * std::sin(0.6 * k), 0.4}; }
+Tensa::Vector3d SwingStartSpin(int k)
+{
+    return {0.3 * std::cos(double(k)), 0.5 * std::sin(0.6 * k), 0.4};
+}
 
 void BuildSwingingChain(CMBSystem& s, int bodies, int mode)
 {
@@ -167,7 +176,8 @@ void SwingingChainOwnSolver(benchmark::State& state)
     }
     PerStep(state);
 }
-BENCHMARK(SwingingChainOwnSolver)->ArgsProduct({{16, 64}, {CMBSystem::kGaussJordan, CMBSystem::kIterative}})
+BENCHMARK(SwingingChainOwnSolver)
+    ->ArgsProduct({{16, 64}, {CMBSystem::kGaussJordan, CMBSystem::kIterative}})
     ->Unit(benchmark::kMicrosecond);
 
 // The same steps with the whole dense system of six variables a joint
@@ -185,7 +195,8 @@ void SwingingChainDenseSolve(benchmark::State& state)
     }
     PerStep(state);
 }
-BENCHMARK(SwingingChainDenseSolve)->ArgsProduct({{16, 64}, {CMBSystem::kGaussJordan, CMBSystem::kIterative}})
+BENCHMARK(SwingingChainDenseSolve)
+    ->ArgsProduct({{16, 64}, {CMBSystem::kGaussJordan, CMBSystem::kIterative}})
     ->Unit(benchmark::kMicrosecond);
 
 // The same chain in the library's own world: bodies of the same mass and
@@ -470,7 +481,8 @@ void ChainAmongVehiclesPlainLoop(benchmark::State& state)
     std::vector<Sphere> others;
     for (int v = 0; v < 10; ++v) {
         for (int e = 0; e < 8; ++e) others.push_back({6.0 * v + 0.1 * e, 8, 0.55, 1.4});
-        for (int j = 0; j < 4; ++j) others.push_back({6.0 * v + (j < 2 ? 1.35 : -1.35), 8 + (j % 2 ? -0.75 : 0.75), 0.3, 0.3});
+        for (int j = 0; j < 4; ++j)
+            others.push_back({6.0 * v + (j < 2 ? 1.35 : -1.35), 8 + (j % 2 ? -0.75 : 0.75), 0.3, 0.3});
     }
     double x[16], z[16], force[16];
     for (int k = 0; k < 16; ++k) {
@@ -545,8 +557,8 @@ void RolloverContacts32(benchmark::State& state)
             benchmark::DoNotOptimize(acc);
         }
     }
-    state.counters["per_vehicle"] = benchmark::Counter(double(state.iterations()) * 32,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_vehicle"] =
+        benchmark::Counter(double(state.iterations()) * 32, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     g_bRolloverContact = 0;
     g_nCars = 0;
 }
@@ -578,8 +590,8 @@ void RolloverContacts32PlainLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["per_vehicle"] = benchmark::Counter(double(state.iterations()) * 32,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_vehicle"] =
+        benchmark::Counter(double(state.iterations()) * 32, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     g_nCars = 0;
 }
 BENCHMARK(RolloverContacts32PlainLoop)->Unit(benchmark::kMicrosecond);
@@ -800,6 +812,12 @@ void* operator new(std::size_t n)
 // replaced operators for a mismatch.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #pragma GCC diagnostic pop

@@ -126,7 +126,7 @@ void BM_DrawFramePlanView(benchmark::State& state)
     fw::Profile profile;
     fw::SetAppProfile(&profile);
     fw::ScopedRecordingMessages messages;
-    const auto path = WriteTemp("occupant_draw.kn3", MakeFile(200, 101, 1));  // 20,000 triangles
+    const auto path = WriteTemp("occupant_draw.kn3", MakeFile(200, 101, 1)); // 20,000 triangles
     CMadymoKin3 kin3;
     kin3.Load(path.wstring());
     Zeichna::RecordingDrawContext recording;
@@ -264,4 +264,4 @@ void BM_WriteIncludeFilesPlainLoop(benchmark::State& state)
 }
 BENCHMARK(BM_WriteIncludeFilesPlainLoop)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -23,8 +23,8 @@ using Tensa::Vector3f;
 
 namespace {
 
-constexpr int kView = 1000;   // window pixels each way
-constexpr int kPickHalf = 3;  // half the pick box [px]
+constexpr int kView = 1000;    // window pixels each way
+constexpr int kPickHalf = 3;   // half the pick box [px]
 constexpr size_t kPicks = 256; // pick points cycled through
 
 struct Plan {
@@ -207,8 +207,8 @@ void BM_PickFirstAfterOpening(benchmark::State& state)
     static int opened = 0;
     double first = 0, later = 0, cpu = 0;
     for (auto _ : state) {
-        const auto plan = OpenPlan(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                   ++opened * 10000000);
+        const auto plan =
+            OpenPlan(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), ++opened * 10000000);
         Zeichna::RecordingDrawContext dc;
         MapPlan(dc, plan->view);
         const Vector2f& p0 = plan->view.picks.back();

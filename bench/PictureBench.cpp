@@ -45,8 +45,8 @@ public:
                 const int b = 90 + x * 120 / kPictureW - road + noise(rng);
                 const int g = 110 + y * 100 / kPictureH - road + noise(rng);
                 const int r = 130 + (x + y) * 80 / (kPictureW + kPictureH) - road + noise(rng);
-                row[x] = cv::Vec3b(cv::saturate_cast<uchar>(b), cv::saturate_cast<uchar>(g),
-                                   cv::saturate_cast<uchar>(r));
+                row[x] =
+                    cv::Vec3b(cv::saturate_cast<uchar>(b), cv::saturate_cast<uchar>(g), cv::saturate_cast<uchar>(r));
             }
         }
         cv::imwrite(Path("bmp"), picture);
@@ -70,7 +70,10 @@ PictureFiles& Files()
     return files;
 }
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 const char* kExtensions[] = {"bmp", "png", "jpg"};
 
@@ -138,7 +141,7 @@ void BM_PlanViewPictureRedraw(benchmark::State& state)
         picture->SetAngle(std::numbers::pi / 6);
         picture->MulColors(1.1f);
         picture->SetWhiteTransparency(true);
-        plan.refresh.m_RefreshMode = 0x10 | 0x20;  // the drawing and the pictures
+        plan.refresh.m_RefreshMode = 0x10 | 0x20; // the drawing and the pictures
     }
     plan.window.Paint(*plan.view);
     for (auto _ : state) plan.window.Paint(*plan.view);

@@ -58,7 +58,7 @@ struct Scene {
     {
         fw::SetAppProfile(&profile);
         profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
-        refresh.m_RefreshMode = 0x10 | 0x400 | 0x800 | 0x10000;  // drawing, wheel, centre and corner traces
+        refresh.m_RefreshMode = 0x10 | 0x400 | 0x800 | 0x10000; // drawing, wheel, centre and corner traces
         refresh.m_bShowInactiveCars = 1;
         g_pRefreshParams = &refresh;
 
@@ -100,7 +100,6 @@ void BM_PlanViewFullRedraw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlanViewFullRedraw)->Unit(benchmark::kMillisecond);
-
 
 // Arg: -1 the mix; 0 lines, 1 polylines, 2 texts, 3 arcs alone.
 void BM_PlanViewSitePlanRedraw(benchmark::State& state)
@@ -295,8 +294,7 @@ void BM_PlanViewSitePlanSnapMove(benchmark::State& state)
     handler.SetDxfPointer(&SceneDrawing());
     handler.EnableSnapObjects(true);
     handler.SetRunningObjectSnapModes((1u << Zeichna::Entity::SnapEndPoint) |
-                                      (1u << Zeichna::Entity::SnapIntersection) |
-                                      (1u << Zeichna::Entity::SnapNearest));
+                                      (1u << Zeichna::Entity::SnapIntersection) | (1u << Zeichna::Entity::SnapNearest));
     handler.SetAction(new PointTool(&handler), 3);
     Zeichna::DrawContext& dc = vp.GetDrawContext();
     std::mt19937 rng(3);
@@ -359,7 +357,7 @@ struct ChainScene {
     {
         fw::SetAppProfile(&profile);
         profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
-        refresh.m_RefreshMode = everyStep ? 0x2 : 0;  // positions at time steps
+        refresh.m_RefreshMode = everyStep ? 0x2 : 0; // positions at time steps
         refresh.m_nWhen2Save = 2;
         refresh.m_dTIncr = 0.01;
         g_pRefreshParams = &refresh;
@@ -447,7 +445,7 @@ BENCHMARK(BM_PlanViewMultibodyPickBody)->Arg(0)->Arg(1)->Unit(benchmark::kMicros
 // device; the drawing keeps the facets that face up, the pick looks for one
 // whose box holds the pixel.
 struct PlainFacets {
-    std::vector<Tensa::Vector3f> grid;  // 5 × 5 points of the first octant, body axes
+    std::vector<Tensa::Vector3f> grid; // 5 × 5 points of the first octant, body axes
     std::vector<Tensa::Vector3f> centres;
     float scale = 1080.0f / 3.0f;
 
@@ -466,7 +464,7 @@ struct PlainFacets {
     template <class Fn>
     bool Each(Fn&& fn) const
     {
-        static constexpr float signs[8][3] = {{1, 1, 1},  {1, -1, 1},  {-1, -1, 1}, {-1, 1, 1},
+        static constexpr float signs[8][3] = {{1, 1, 1},   {1, -1, 1}, {-1, -1, 1}, {-1, 1, 1},
                                               {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}};
         for (const Tensa::Vector3f& c : centres)
             for (int i = 0; i < 4; ++i)
@@ -491,7 +489,7 @@ void BM_PlanViewMultibodyPlainLoop(benchmark::State& state)
     PlainFacets facets;
     for (auto _ : state) {
         size_t kept = 0;
-        facets.Each([&](const float (*w)[2], int facing) {
+        facets.Each([&](const float(*w)[2], int facing) {
             const float cross = (w[1][0] - w[0][0]) * (w[2][1] - w[0][1]) - (w[2][0] - w[0][0]) * (w[1][1] - w[0][1]);
             kept += cross * facing >= 0;
             return false;
@@ -509,7 +507,7 @@ void BM_PlanViewMultibodyPickPlainLoop(benchmark::State& state)
     for (auto _ : state) {
         const Tensa::Vector3f& c = facets.centres[i++ % facets.centres.size()];
         const float px = c.x * facets.scale + 960.0f, py = 540.0f - (c.y + beside) * facets.scale;
-        const bool hit = facets.Each([&](const float (*w)[2], int) {
+        const bool hit = facets.Each([&](const float(*w)[2], int) {
             float x0 = w[0][0], x1 = w[0][0], y0 = w[0][1], y1 = w[0][1];
             for (int k = 1; k < 4; ++k) {
                 x0 = std::min(x0, w[k][0]), x1 = std::max(x1, w[k][0]);

@@ -39,7 +39,7 @@ struct Scene {
     {
         fw::SetAppProfile(&profile);
         profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
-        refresh.m_RefreshMode = 0x400 | 0x800 | 0x10000;   // wheel, centre and corner traces
+        refresh.m_RefreshMode = 0x400 | 0x800 | 0x10000; // wheel, centre and corner traces
         refresh.m_bShowInactiveCars = 1;
         g_pRefreshParams = &refresh;
         for (int c = 0; c < 10; ++c) {

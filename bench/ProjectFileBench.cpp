@@ -174,7 +174,8 @@ struct ChildResult {
     long faults = 0;
 };
 
-template <class Work> bool RunInFreshChild(Work work, ChildResult& out)
+template <class Work>
+bool RunInFreshChild(Work work, ChildResult& out)
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -200,7 +201,8 @@ template <class Work> bool RunInFreshChild(Work work, ChildResult& out)
     return got && out.status == 0;
 }
 
-template <class Work> void TimeFirstUse(benchmark::State& state, Work work)
+template <class Work>
+void TimeFirstUse(benchmark::State& state, Work work)
 {
     static FirstOpenFile file;
     if (file.bytes == 0) {

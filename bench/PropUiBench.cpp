@@ -52,7 +52,8 @@ struct LayerTable {
     LayerTable()
     {
         table = new Zeichna::SymbolTable(kLayers);
-        for (int i = 0; i < kLayers; ++i) table->InsertItem(size_t(i), new Zeichna::Layer(L"Layer " + std::to_wstring(i)));
+        for (int i = 0; i < kLayers; ++i)
+            table->InsertItem(size_t(i), new Zeichna::Layer(L"Layer " + std::to_wstring(i)));
         table->Activate(kLayers / 2);
     }
     util::ref_ptr<Zeichna::SymbolTable> table;
@@ -155,8 +156,7 @@ struct PhasePlans {
     {
         std::vector<Zeichna::CTrafficLightUnit> plans(200);
         for (Zeichna::CTrafficLightUnit& plan : plans)
-            for (int i = 0; i < 100; ++i)
-                plan.m_Phases.PushBack({float(i) * 5.0f, float(i) * 5.0f + 4.0f, i % 6});
+            for (int i = 0; i < 100; ++i) plan.m_Phases.PushBack({float(i) * 5.0f, float(i) * 5.0f + 4.0f, i % 6});
         tracks = std::make_unique<Zeichna::PhasePlanTracks>(plans, 0, 0.0f);
         layout.m_nWidth = 800;
         layout.m_nHeight = 600;

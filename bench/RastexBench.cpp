@@ -96,7 +96,8 @@ Picture Make(int side, unsigned bits)
     p.pixelBytes = stride * uint64_t(side);
     p.dib = fw::GlobalAlloc(fw::GHND, size_t(p.offset + p.pixelBytes));
     auto* data = static_cast<uint8_t*>(fw::GlobalLock(p.dib));
-    BITMAPINFOHEADER h{40, side, side, 1, uint16_t(bits), 0, uint32_t(p.pixelBytes), 2953, 2953, bits == 32 ? 0 : uint32_t(colors), 0};
+    BITMAPINFOHEADER h{
+        40, side, side, 1, uint16_t(bits), 0, uint32_t(p.pixelBytes), 2953, 2953, bits == 32 ? 0 : uint32_t(colors), 0};
     std::memcpy(data, &h, sizeof h);
     for (uint64_t i = 0; i < colors; ++i) {
         const uint8_t g = colors > 1 ? uint8_t(i * 255 / (colors - 1)) : 0;
@@ -121,10 +122,14 @@ const Picture& Picture24()
 
 std::string TempFile()
 {
-    return (std::filesystem::temp_directory_path() / ("colvex-rastex-bench-" + std::to_string(getpid()) + ".bmp")).string();
+    return (std::filesystem::temp_directory_path() / ("colvex-rastex-bench-" + std::to_string(getpid()) + ".bmp"))
+        .string();
 }
 
-void Done(benchmark::State& state, uint64_t bytes) { state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes)); }
+void Done(benchmark::State& state, uint64_t bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
 
 void BM_WriteDIB(benchmark::State& state)
 {
@@ -196,23 +201,71 @@ void Library(benchmark::State& state, unsigned bits)
     Done(state, p.pixelBytes);
 }
 
-HDIB To24(HDIB d) { return DIB8To24(d, 0); }
-HDIB From16(HDIB d) { return DIB16To24(d, 0); }
-HDIB From32(HDIB d) { return DIB32To24(d, 0); }
+HDIB To24(HDIB d)
+{
+    return DIB8To24(d, 0);
+}
+HDIB From16(HDIB d)
+{
+    return DIB16To24(d, 0);
+}
+HDIB From32(HDIB d)
+{
+    return DIB32To24(d, 0);
+}
 
-void BM_CopyDIB(benchmark::State& s) { Library<CopyDIB>(s, 24); }
-void BM_GrayDIB(benchmark::State& s) { Library<GrayDIB>(s, 24); }
-void BM_InvertDIB(benchmark::State& s) { Library<InvertDIB>(s, 24); }
-void BM_DIB1To4(benchmark::State& s) { Library<DIB1To4>(s, 1); }
-void BM_DIB4To8(benchmark::State& s) { Library<DIB4To8>(s, 4); }
-void BM_DIB8To24(benchmark::State& s) { Library<To24>(s, 8); }
-void BM_DIB16To24(benchmark::State& s) { Library<From16>(s, 16); }
-void BM_DIB32To24(benchmark::State& s) { Library<From32>(s, 32); }
-void BM_DIB24To1(benchmark::State& s) { Library<DIB24To1>(s, 24); }
-void BM_DIB24To4(benchmark::State& s) { Library<DIB24To4>(s, 24); }
-void BM_RotateFastDIBplus90(benchmark::State& s) { Library<RotateFastDIBplus90>(s, 24); }
-void BM_FlipDIB(benchmark::State& s) { Library<FlipDIB>(s, 24); }
-void BM_MirrorDIB(benchmark::State& s) { Library<MirrorDIB>(s, 24); }
+void BM_CopyDIB(benchmark::State& s)
+{
+    Library<CopyDIB>(s, 24);
+}
+void BM_GrayDIB(benchmark::State& s)
+{
+    Library<GrayDIB>(s, 24);
+}
+void BM_InvertDIB(benchmark::State& s)
+{
+    Library<InvertDIB>(s, 24);
+}
+void BM_DIB1To4(benchmark::State& s)
+{
+    Library<DIB1To4>(s, 1);
+}
+void BM_DIB4To8(benchmark::State& s)
+{
+    Library<DIB4To8>(s, 4);
+}
+void BM_DIB8To24(benchmark::State& s)
+{
+    Library<To24>(s, 8);
+}
+void BM_DIB16To24(benchmark::State& s)
+{
+    Library<From16>(s, 16);
+}
+void BM_DIB32To24(benchmark::State& s)
+{
+    Library<From32>(s, 32);
+}
+void BM_DIB24To1(benchmark::State& s)
+{
+    Library<DIB24To1>(s, 24);
+}
+void BM_DIB24To4(benchmark::State& s)
+{
+    Library<DIB24To4>(s, 24);
+}
+void BM_RotateFastDIBplus90(benchmark::State& s)
+{
+    Library<RotateFastDIBplus90>(s, 24);
+}
+void BM_FlipDIB(benchmark::State& s)
+{
+    Library<FlipDIB>(s, 24);
+}
+void BM_MirrorDIB(benchmark::State& s)
+{
+    Library<MirrorDIB>(s, 24);
+}
 
 // The same bytes through OpenCV or a plain loop, for comparison.
 cv::Mat MatOf(const Picture& p, int type, int channels)
@@ -313,7 +366,8 @@ void BM_PlainThreshold(benchmark::State& state)
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
                 const uint8_t* q = in + stride * uint64_t(y) + 3 * uint64_t(x);
-                if ((77 * q[2] + 151 * q[1] + 28 * q[0]) >> 8 > 127) out[uint64_t(y) * kSide / 8 + x / 8] |= uint8_t(0x80 >> (x % 8));
+                if ((77 * q[2] + 151 * q[1] + 28 * q[0]) >> 8 > 127)
+                    out[uint64_t(y) * kSide / 8 + x / 8] |= uint8_t(0x80 >> (x % 8));
             }
         benchmark::ClobberMemory();
     }
@@ -343,8 +397,14 @@ void OpenCvFlip(benchmark::State& state, int axis)
     for (auto _ : state) cv::flip(in, out, axis);
     Done(state, Picture24().pixelBytes);
 }
-void BM_OpenCvFlip(benchmark::State& s) { OpenCvFlip(s, 0); }
-void BM_OpenCvMirror(benchmark::State& s) { OpenCvFlip(s, 1); }
+void BM_OpenCvFlip(benchmark::State& s)
+{
+    OpenCvFlip(s, 0);
+}
+void BM_OpenCvMirror(benchmark::State& s)
+{
+    OpenCvFlip(s, 1);
+}
 
 // One raw camera frame in a file of its own, its settings in a folder of their own.
 std::string BayerFrameFile()
@@ -370,8 +430,14 @@ void ReadBayer(benchmark::State& state, int sharpen)
     for (auto _ : state) fw::GlobalFree(ReadBAY(wide.c_str(), 1.0f, sharpen, 0));
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
-void BM_ReadBAY(benchmark::State& s) { ReadBayer(s, 0); }
-void BM_ReadBAYSharpened(benchmark::State& s) { ReadBayer(s, 1); }
+void BM_ReadBAY(benchmark::State& s)
+{
+    ReadBayer(s, 0);
+}
+void BM_ReadBAYSharpened(benchmark::State& s)
+{
+    ReadBayer(s, 1);
+}
 
 // The same file read whole and demosaiced by OpenCV, then sharpened by its 2D filter.
 void BM_OpenCvBayer(benchmark::State& state)
@@ -415,7 +481,8 @@ void BM_OpenCvWarp30(benchmark::State& state)
     turn.at<double>(1, 2) += (side - kPhotoSide) / 2.0;
     cv::Mat out;
     for (auto _ : state)
-        cv::warpAffine(in, out, turn, cv::Size(side, side), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(255, 255, 255));
+        cv::warpAffine(in, out, turn, cv::Size(side, side), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
+                       cv::Scalar(255, 255, 255));
     Done(state, p.pixelBytes);
 }
 
@@ -423,7 +490,8 @@ void BM_ReduceMedianCutDiffused(benchmark::State& state)
 {
     fw::ScopedRecordingMessages quiet;
     Photo();
-    for (auto _ : state) fw::GlobalFree(ReduceColors(Photo().dib, 8, kReduceDiffuse | kReduceMedianCut | kReduceNoProgress));
+    for (auto _ : state)
+        fw::GlobalFree(ReduceColors(Photo().dib, 8, kReduceDiffuse | kReduceMedianCut | kReduceNoProgress));
     Done(state, Photo().pixelBytes);
 }
 
@@ -490,7 +558,6 @@ void BM_OpenCvFilter3x3(benchmark::State& state)
     Done(state, Picture24().pixelBytes);
 }
 
-
 std::wstring WideTemp(const char* extension)
 {
     const std::string path = TempFile() + extension;
@@ -509,9 +576,18 @@ void WriteTif(benchmark::State& state, int32_t compression)
     Done(state, Picture24().pixelBytes);
     std::filesystem::remove(std::filesystem::path(path));
 }
-void BM_WriteTIFNone(benchmark::State& state) { WriteTif(state, kTifNoCompression); }
-void BM_WriteTIFLzw(benchmark::State& state) { WriteTif(state, kTifLzw); }
-void BM_WriteTIFPackBits(benchmark::State& state) { WriteTif(state, kTifPackBits); }
+void BM_WriteTIFNone(benchmark::State& state)
+{
+    WriteTif(state, kTifNoCompression);
+}
+void BM_WriteTIFLzw(benchmark::State& state)
+{
+    WriteTif(state, kTifLzw);
+}
+void BM_WriteTIFPackBits(benchmark::State& state)
+{
+    WriteTif(state, kTifPackBits);
+}
 
 void ReadTif(benchmark::State& state, int32_t compression)
 {
@@ -523,9 +599,18 @@ void ReadTif(benchmark::State& state, int32_t compression)
     Done(state, Picture24().pixelBytes);
     std::filesystem::remove(std::filesystem::path(path));
 }
-void BM_ReadTIFNone(benchmark::State& state) { ReadTif(state, kTifNoCompression); }
-void BM_ReadTIFLzw(benchmark::State& state) { ReadTif(state, kTifLzw); }
-void BM_ReadTIFPackBits(benchmark::State& state) { ReadTif(state, kTifPackBits); }
+void BM_ReadTIFNone(benchmark::State& state)
+{
+    ReadTif(state, kTifNoCompression);
+}
+void BM_ReadTIFLzw(benchmark::State& state)
+{
+    ReadTif(state, kTifLzw);
+}
+void BM_ReadTIFPackBits(benchmark::State& state)
+{
+    ReadTif(state, kTifPackBits);
+}
 
 // libtiff on the same file: every strip decoded into a new picture buffer,
 // as the reader fills a new bitmap.
@@ -546,16 +631,26 @@ void LibtiffRead(benchmark::State& state, int32_t compression)
         const tmsize_t stripSize = TIFFStripSize(tif);
         const uint32_t strips = TIFFNumberOfStrips(tif);
         std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(stripSize) * strips]);
-        for (uint32_t s = 0; s < strips; ++s) TIFFReadEncodedStrip(tif, s, pixels.get() + size_t(stripSize) * s, stripSize);
+        for (uint32_t s = 0; s < strips; ++s)
+            TIFFReadEncodedStrip(tif, s, pixels.get() + size_t(stripSize) * s, stripSize);
         benchmark::DoNotOptimize(pixels.get());
         TIFFClose(tif);
     }
     Done(state, Picture24().pixelBytes);
     std::filesystem::remove(std::filesystem::path(wide));
 }
-void BM_LibtiffReadNone(benchmark::State& state) { LibtiffRead(state, kTifNoCompression); }
-void BM_LibtiffReadLzw(benchmark::State& state) { LibtiffRead(state, kTifLzw); }
-void BM_LibtiffReadPackBits(benchmark::State& state) { LibtiffRead(state, kTifPackBits); }
+void BM_LibtiffReadNone(benchmark::State& state)
+{
+    LibtiffRead(state, kTifNoCompression);
+}
+void BM_LibtiffReadLzw(benchmark::State& state)
+{
+    LibtiffRead(state, kTifLzw);
+}
+void BM_LibtiffReadPackBits(benchmark::State& state)
+{
+    LibtiffRead(state, kTifPackBits);
+}
 
 void BM_WriteEPSLevel2Lzw(benchmark::State& state)
 {
@@ -817,7 +912,10 @@ void BM_CjpegQuality90(benchmark::State& state)
     Tool(state, "cjpeg -quality 90 '" + Jpegs().ppm + "' > /dev/null");
 }
 
-void BM_Djpeg(benchmark::State& state) { Tool(state, "djpeg -ppm '" + Jpegs().jpg + "' > /dev/null"); }
+void BM_Djpeg(benchmark::State& state)
+{
+    Tool(state, "djpeg -ppm '" + Jpegs().jpg + "' > /dev/null");
+}
 
 // netpbm's reader on the PCX file the program writes.
 void BM_Pcxtoppm(benchmark::State& state)
@@ -832,7 +930,6 @@ void BM_Pcxtoppm(benchmark::State& state)
 }
 
 } // namespace
-
 
 void BM_ResizeDIBHalf(benchmark::State& state)
 {

@@ -169,8 +169,8 @@ void BM_UdsGetData(benchmark::State& state)
     double o[9];
     size_t k = 0;
     for (auto _ : state) {
-        const int r = car.UdsGetData(times[k++ & 4095], 0.25, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7],
-                                     &o[8]);
+        const int r =
+            car.UdsGetData(times[k++ & 4095], 0.25, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8]);
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(o[7]);
     }
@@ -203,7 +203,8 @@ const std::string& RecorderFilePath()
     path = std::string(tmp && *tmp ? tmp : "/tmp") + "/recorder-bench.asc";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();
-    std::fputs("[FILEID]\nbench\n[DATADESCRIPTION]\nTIME AL AQ WI VR BFELD1 BFELD2 STATUS x Weg_x Weg_y psi_ROU\n[DATA]\n", f);
+    std::fputs(
+        "[FILEID]\nbench\n[DATADESCRIPTION]\nTIME AL AQ WI VR BFELD1 BFELD2 STATUS x Weg_x Weg_y psi_ROU\n[DATA]\n", f);
     for (int i = 0; i < 16000; ++i) {
         const double t = 0.001 * i;
         std::string row = std::to_string(t);

@@ -40,8 +40,7 @@ struct Frame {
         device->GetDeviceCaps(&info.m_Caps);
         g_pD3DDevice = device.get();
         g_pDeviceInfo = &info;
-        for (int i = 0; i < 4; ++i)
-            device->CreateVertexBuffer(4096, 0, 0, D3DPOOL_MANAGED, &buffers[i], nullptr);
+        for (int i = 0; i < 4; ++i) device->CreateVertexBuffer(4096, 0, 0, D3DPOOL_MANAGED, &buffers[i], nullptr);
         declarations[0] = dx::VertexDeclaration(D3DFVF_XYZ | D3DFVF_NORMAL);
         declarations[1] = dx::VertexDeclaration(D3DFVF_XYZ | D3DFVF_DIFFUSE);
         for (auto& d : declarations) d.ComputeHash();
@@ -109,9 +108,8 @@ void BM_FrameThroughTheRenderSystem(benchmark::State& state)
         }
         rs.EndScene();
     }
-    state.counters["device calls per frame"] = double(f.device->CountOf("SetRenderState") +
-                                                      f.device->CountOf("DrawPrimitive")) /
-                                               double(state.iterations());
+    state.counters["device calls per frame"] =
+        double(f.device->CountOf("SetRenderState") + f.device->CountOf("DrawPrimitive")) / double(state.iterations());
 }
 BENCHMARK(BM_FrameThroughTheRenderSystem)->Unit(benchmark::kMillisecond);
 

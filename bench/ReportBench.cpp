@@ -43,9 +43,10 @@ KZVLib::CKZVWinApp& App()
         for (int id = 2911; id <= 2915; ++id) lng << id << "\tText " << id << " %.2f\n";
         for (int id = 41000; id <= 41014; ++id) lng << id << "\tText " << id << "\n";
         lng << "3231\tText 3231\n";
-        for (int id : {5136, 5137, 5138, 5145, 5146, 1143, 1147, 2645, 40054, 40216}) lng << id << "\tText " << id << "\n";
-        for (int id : {6206, 1141, 1142, 6213, 6214, 6215, 6216, 6217, 6218, 1144, 1155, 6219, 6207, 6208, 600, 601,
-                       602, 603, 604, 605, 606, 607})
+        for (int id : {5136, 5137, 5138, 5145, 5146, 1143, 1147, 2645, 40054, 40216})
+            lng << id << "\tText " << id << "\n";
+        for (int id : {6206, 1141, 1142, 6213, 6214, 6215, 6216, 6217, 6218, 1144, 1155,
+                       6219, 6207, 6208, 600,  601,  602,  603,  604,  605,  606,  607})
             lng << id << "\tText " << id << " %.2f\n";
         lng << "40076\tText 40076:\n40077\tText 40077:\n";
         lng << "menu\t187\n\tpopup\t&Add\n\t\titem\t125\t&Reaction\n\t\titem\t110\t&Braking\n"
@@ -238,9 +239,9 @@ void MakeProject()
 std::vector<std::wstring> References()
 {
     static const wchar_t* const kNames[] = {
-            L"NAME", L"TOTALMASS", L"KIN_PED_VR", L"KIN_COLL_V", L"KIN_PREIMPACT_VB", L"KIN_AST_T",
-            L"START_V", L"END_PHI3", L"CUR_V", L"CUR_X", L"CUR_AX", L"MBCUR_V", L"LENGTH", L"COGPOS",
-            L"ELAST_RR2", L"IMP_REST", L"IMP_TIME1", L"IMP_DEFENERGY", L"IMP_IMPFORCE_PHI", L"TEMP3",
+        L"NAME",      L"TOTALMASS", L"KIN_PED_VR", L"KIN_COLL_V",    L"KIN_PREIMPACT_VB", L"KIN_AST_T", L"START_V",
+        L"END_PHI3",  L"CUR_V",     L"CUR_X",      L"CUR_AX",        L"MBCUR_V",          L"LENGTH",    L"COGPOS",
+        L"ELAST_RR2", L"IMP_REST",  L"IMP_TIME1",  L"IMP_DEFENERGY", L"IMP_IMPFORCE_PHI", L"TEMP3",
     };
     std::vector<std::wstring> refs;
     for (int n = 1; n <= kCars; ++n)
@@ -262,7 +263,7 @@ void BM_GetVariable(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * refs.size()));
     state.counters["per_reference"] = benchmark::Counter(
-            static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     benchmark::DoNotOptimize(chars);
 }
 BENCHMARK(BM_GetVariable)->Unit(benchmark::kMicrosecond);
@@ -286,7 +287,7 @@ void BM_PlainMapLookup(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * refs.size()));
     state.counters["per_reference"] = benchmark::Counter(
-            static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainMapLookup)->Unit(benchmark::kMicrosecond);
 
@@ -301,8 +302,8 @@ void AddPhases()
         CCar& car = g_Cars[i];
         if (car.GetNrOfSequences() > 0) continue;
         car.m_nWheels = static_cast<uint8_t>(2 * car.m_AxleData.axles);
-        for (const int16_t type : {SeqType::Reaction, SeqType::Braking, SeqType::StartPoint, SeqType::Braking,
-                                   SeqType::WetFriction}) {
+        for (const int16_t type :
+             {SeqType::Reaction, SeqType::Braking, SeqType::StartPoint, SeqType::Braking, SeqType::WetFriction}) {
             CNewSeq50 p;
             p.type = type;
             p.values[0] = p.values[1] = 60;
@@ -358,9 +359,9 @@ void BM_PlainTrajectoryRows(benchmark::State& state)
         char buffer[160];
         for (size_t i = 0; i < rows; ++i) {
             const double v = i * 0.25;
-            const int n = std::snprintf(buffer, sizeof buffer,
-                                        "%.3f  \t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\r\n", i * 0.1,
-                                        v, v, v, v, v, v, v, v, v);
+            const int n =
+                std::snprintf(buffer, sizeof buffer, "%.3f  \t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\r\n",
+                              i * 0.1, v, v, v, v, v, v, v, v, v);
             out.append(buffer, buffer + n);
         }
         for (size_t i = 0; i < others; ++i) {
@@ -387,8 +388,8 @@ const RichTextDocument& BigReport()
         RichTextDocument d;
         const std::vector<int32_t> pair = {3685, 5102};
         for (int i = 0; i < 40000; ++i) {
-            const std::wstring line = L"Geschwindigkeit vor Sto\u00df [km/h] \t" + std::to_wstring(i) +
-                                      L".25 \t\u20ac 48.00 {x}\r\n";
+            const std::wstring line =
+                L"Geschwindigkeit vor Sto\u00df [km/h] \t" + std::to_wstring(i) + L".25 \t\u20ac 48.00 {x}\r\n";
             d.AppendGroup(pair, line, i % 10 == 0);
         }
         return d;

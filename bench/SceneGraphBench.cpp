@@ -18,7 +18,10 @@ namespace {
 constexpr int kNodes = 10000;
 constexpr int kBranching = 5; // levels 0 to 6
 
-int Parent(int i) { return (i - 1) / kBranching; }
+int Parent(int i)
+{
+    return (i - 1) / kBranching;
+}
 
 D3DXMATRIX LocalMatrix(int i, float shift)
 {
@@ -120,8 +123,8 @@ void BM_ResourceLookupsByName(benchmark::State& state)
     dx::ResourceManager manager;
     std::vector<util::ref_ptr<BenchResource>> held;
     for (const std::string& n : names)
-        held.push_back(manager.GetOrCreate<BenchResource>(n, nullptr,
-                                                          [](const dx::NameKey& k) { return new BenchResource(k); }));
+        held.push_back(
+            manager.GetOrCreate<BenchResource>(n, nullptr, [](const dx::NameKey& k) { return new BenchResource(k); }));
     for (auto _ : state) {
         size_t found = 0;
         for (int i = 0; i < kLookups; ++i) found += manager.Find(names[size_t(i) * 7919 % kResources]) != nullptr;

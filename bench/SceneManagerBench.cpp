@@ -127,8 +127,8 @@ struct Scene {
                         const float x = float(o) - 5.0f;
                         obj->box = dx::AxisAlignedBox(D3DXVECTOR3(x, -1, z - 1), D3DXVECTOR3(x + 0.5f, 1, z));
                         const bool clear = ahead && visibleObject++ < transparent;
-                        obj->item.technique =
-                            materials[clear ? 0 : 1 + (leaf * kObjectsPerNode + o) % (kMaterials - 1)]->GetFirstTechnique();
+                        obj->item.technique = materials[clear ? 0 : 1 + (leaf * kObjectsPerNode + o) % (kMaterials - 1)]
+                                                  ->GetFirstTechnique();
                         obj->item.declaration = &declaration;
                         obj->item.depth = z * z + x * x;
                         node->AttachObject(obj.get());
@@ -164,8 +164,8 @@ void BM_SceneManagerFrame(benchmark::State& state)
     for (auto _ : state) scene.manager.RenderScene(engine.camera, *engine.viewport);
     state.counters["nodes"] = double(scene.nodes.size());
     state.counters["objects"] = double(scene.objects.size());
-    state.counters["draws"] = double(static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->CountOf("DrawPrimitive")) /
-                              double(state.iterations());
+    state.counters["draws"] =
+        double(static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->CountOf("DrawPrimitive")) / double(state.iterations());
 }
 BENCHMARK(BM_SceneManagerFrame)->Arg(26)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -262,8 +262,8 @@ void BM_TextureFontText(benchmark::State& state)
             context.DrawText(*font, 0, float(l) * lineHeight, lines[size_t(l)].data(), lines[size_t(l)].size());
         context.OnRenderQueueEnded({&manager, 950});
     }
-    state.counters["draws"] = double(static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->CountOf("DrawPrimitive")) /
-                              double(state.iterations());
+    state.counters["draws"] =
+        double(static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->CountOf("DrawPrimitive")) / double(state.iterations());
     state.counters["characters"] = double(kTextLines * kLineLength);
     font->Unload();
 }
@@ -277,8 +277,8 @@ void BM_PlainGlyphQuads(benchmark::State& state)
     };
     std::vector<Glyph> table(128);
     for (int c = 0; c < 128; ++c)
-        table[size_t(c)] = {0, 10, 7, 10, float(c % 16) / 16, float(c / 16) / 8, float(c % 16 + 1) / 16,
-                            float(c / 16 + 1) / 8, 8};
+        table[size_t(c)] = {
+            0, 10, 7, 10, float(c % 16) / 16, float(c / 16) / 8, float(c % 16 + 1) / 16, float(c / 16 + 1) / 8, 8};
     std::vector<std::wstring> lines;
     for (int l = 0; l < kTextLines; ++l) lines.push_back(BenchLine(l));
     std::vector<dx::ui::DrawContext::QuadVertex> quads(size_t(6) * kTextLines * kLineLength);

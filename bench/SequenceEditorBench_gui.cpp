@@ -36,8 +36,8 @@ struct Editor {
         app.GetResourceHandler().SetLangFile(L"eng64.dll");
         g_Mps2Vel = 3.6;
         g_Vel2Mps = 1 / 3.6;
-        const int16_t types[] = {SeqType::Reaction, SeqType::Braking, SeqType::Acceleration, SeqType::WheelFriction,
-                                 SeqType::SpeedLimits, SeqType::EndOfMotion};
+        const int16_t types[] = {SeqType::Reaction,      SeqType::Braking,     SeqType::Acceleration,
+                                 SeqType::WheelFriction, SeqType::SpeedLimits, SeqType::EndOfMotion};
         for (int i = 0; i < kCars; ++i) {
             CCar& car = g_Cars[i];
             car.m_AxleData.axles = 2;

@@ -96,7 +96,8 @@ void BM_SideViewStepsPlainLoop(benchmark::State& state)
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < kCars; ++i)
-            for (const CDataSet* d = g_Cars[i].GetFirstPos(); d; d = d->next) sum += d->pos.x * c + d->pos.y * s + d->time;
+            for (const CDataSet* d = g_Cars[i].GetFirstPos(); d; d = d->next)
+                sum += d->pos.x * c + d->pos.y * s + d->time;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCars * kSteps);
@@ -114,7 +115,7 @@ void BM_PrintSitePlan3x2Pdf(benchmark::State& state)
 {
     bench_site::SitePlan plan;
     g_bStdPrintFrame = 1;
-    g_ViewParams.zoom = 400.0 / 2000.0;   // 1:2000: the sheets cover about 1.1 km x 1.1 km
+    g_ViewParams.zoom = 400.0 / 2000.0; // 1:2000: the sheets cover about 1.1 km x 1.1 km
     for (auto _ : state) {
         auto device = gdi::VectorDevice::Create(gdi::VectorDevice::Format::Pdf, PdfFile(), 200, 287, 600);
         gdi::VectorDevice* pdf = device.get();

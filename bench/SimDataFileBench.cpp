@@ -43,7 +43,10 @@ const std::filesystem::path& MotionFile()
     return file.path;
 }
 
-int64_t FileBytes() { return static_cast<int64_t>(std::filesystem::file_size(MotionFile())); }
+int64_t FileBytes()
+{
+    return static_cast<int64_t>(std::filesystem::file_size(MotionFile()));
+}
 
 void BM_PlainScanfOfTheFile(benchmark::State& state)
 {

@@ -112,7 +112,8 @@ public:
     PlainList(wxWindow* parent, std::vector<std::vector<wxString>>& texts)
         : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(900, 500), wxLC_REPORT | wxLC_VIRTUAL), m_texts(texts)
     {
-        for (size_t c = 0; c < texts[0].size(); ++c) InsertColumn(static_cast<long>(c), "column", wxLIST_FORMAT_CENTRE, 100);
+        for (size_t c = 0; c < texts[0].size(); ++c)
+            InsertColumn(static_cast<long>(c), "column", wxLIST_FORMAT_CENTRE, 100);
         SetItemCount(static_cast<long>(texts.size()));
     }
     wxString OnGetItemText(long item, long column) const override

@@ -54,7 +54,7 @@ struct SitePlan {
     {
         fw::SetAppProfile(&profile);
         profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
-        refresh.m_RefreshMode = 0x10;  // the drawing alone
+        refresh.m_RefreshMode = 0x10; // the drawing alone
         g_pRefreshParams = &refresh;
         Zeichna::CDxfDraw& draw = SceneDrawing();
         std::mt19937 rng(5);

@@ -42,9 +42,7 @@ inline void AddSitePlanEntities(Zeichna::CDxfDraw& draw, std::mt19937& rng, std:
             draw.AddEntityImpl(
                 new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(firstMark + i), 0.35f, 0.1f, 0), false);
             break;
-        default:
-            draw.AddEntityImpl(new Zeichna::CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false);
-            break;
+        default: draw.AddEntityImpl(new Zeichna::CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false); break;
         }
     }
 }

@@ -43,7 +43,8 @@ std::vector<Tensa::Vector3f> SurveyTriangles()
 
 void FillSurvey(Zeichna::CDxfDraw& drawing, const std::vector<Tensa::Vector3f>& points)
 {
-    for (size_t i = 0; i < points.size(); i += 3) drawing.AddEntityImpl(new Zeichna::CDxfLine(&points[i], 3, true), true);
+    for (size_t i = 0; i < points.size(); i += 3)
+        drawing.AddEntityImpl(new Zeichna::CDxfLine(&points[i], 3, true), true);
 }
 
 void BM_SelectedLinesToSlopePolygons(benchmark::State& state)

@@ -97,8 +97,14 @@ int64_t FileSize(const std::wstring& path)
 }
 
 // Arguments: the generation (0 archive, 1 sections) and the medium (0 memory, 1 file).
-int32_t VersionOf(const benchmark::State& state) { return state.range(0) == 0 ? kArchiveVersion : kChunkVersion; }
-bool ThroughFile(const benchmark::State& state) { return state.range(1) != 0; }
+int32_t VersionOf(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? kArchiveVersion : kChunkVersion;
+}
+bool ThroughFile(const benchmark::State& state)
+{
+    return state.range(1) != 0;
+}
 
 void BM_BuildPlan(benchmark::State& state)
 {

@@ -229,7 +229,8 @@ void BM_TriangulateSelected(benchmark::State& state)
         state.PauseTiming();
         auto draw = std::make_unique<Zeichna::CDxfDraw>();
         for (size_t i = 0; i < 100000; ++i) {
-            const util::ref_ptr<Zeichna::CDxfPoint> p(new Zeichna::CDxfPoint(pts[i].first, 0.2f, Zeichna::CDxfPoint::StyleCross));
+            const util::ref_ptr<Zeichna::CDxfPoint> p(
+                new Zeichna::CDxfPoint(pts[i].first, 0.2f, Zeichna::CDxfPoint::StyleCross));
             draw->AddEntityImpl(p.get(), true);
         }
         Zeichna::g_LibSettings.m_fMinTriangDist = 0.1f; // the profile's default

@@ -75,7 +75,6 @@ BENCHMARK(BM_PlainRotationLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-
 namespace {
 
 std::vector<TireSizeEntry> ManySizes()

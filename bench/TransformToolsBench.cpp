@@ -55,7 +55,10 @@ struct MoveScene {
         handler.EndAction();
         handler.SetDxfPointer(nullptr);
     }
-    static POINT Px(float x, float y) { return POINT{int32_t((x + 750.0f) * kW / 1500.0f), int32_t((750.0f - y) * kH / 1500.0f)}; }
+    static POINT Px(float x, float y)
+    {
+        return POINT{int32_t((x + 750.0f) * kW / 1500.0f), int32_t((750.0f - y) * kH / 1500.0f)};
+    }
 };
 
 // 100 pointer moves per iteration at the second point of the move tool.

@@ -44,8 +44,14 @@ C3DCarModel& Model()
         m->m_BodyVertices.resize(size_t(kTriangles) * 3);
         for (size_t i = 0; i < m->m_BodyVertices.size(); ++i) {
             const float a = float(i) * 0.001f;
-            m->m_BodyVertices[i] = {2.25f * std::cos(a), 0.9f * std::sin(a), 0.75f + 0.5f * std::sin(3 * a),
-                                    std::cos(a), std::sin(a), 0.0f, 0.5f + 0.5f * std::cos(a), 0.5f};
+            m->m_BodyVertices[i] = {2.25f * std::cos(a),
+                                    0.9f * std::sin(a),
+                                    0.75f + 0.5f * std::sin(3 * a),
+                                    std::cos(a),
+                                    std::sin(a),
+                                    0.0f,
+                                    0.5f + 0.5f * std::cos(a),
+                                    0.5f};
         }
         m->m_nBodyTriangles = kTriangles;
         m->m_nBodyOpaque = kTriangles;
@@ -115,8 +121,8 @@ Zeichna::CDxfDraw& BodyDrawing()
         auto* d = new Zeichna::CDxfDraw;
         for (int i = 0; i < 16400; ++i) {
             const float x = float(i % 164) * 0.03f, y = float(i / 164) * 0.02f;
-            const Tensa::Vector3f corners[4] = {{x, y, 0}, {x + 0.03f, y, 0}, {x + 0.03f, y + 0.02f, 0.1f},
-                                                {x, y + 0.02f, 0.1f}};
+            const Tensa::Vector3f corners[4] = {
+                {x, y, 0}, {x + 0.03f, y, 0}, {x + 0.03f, y + 0.02f, 0.1f}, {x, y + 0.02f, 0.1f}};
             d->AppendToSolidP3D(corners, uint32_t(i % 7) * 0x202020u, 0, uint16_t(i % 5), nullptr, nullptr);
         }
         return d;
@@ -166,7 +172,8 @@ std::filesystem::path W61File()
     std::ofstream out(file, std::ios::binary);
     const int corners = 1200, triangles = 2000;
     out << "V62CAR\n" << corners << " " << triangles << " " << triangles - 100 << "\n0.5 0.5 0.25\n--\n";
-    for (int i = 0; i < corners; ++i) out << std::sin(i * 0.1) << " " << (i % 20) * 0.07 << " " << std::cos(i * 0.1) * 2 << "\n";
+    for (int i = 0; i < corners; ++i)
+        out << std::sin(i * 0.1) << " " << (i % 20) * 0.07 << " " << std::cos(i * 0.1) * 2 << "\n";
     out << "--\n";
     for (int i = 0; i < corners; ++i) out << "0 1 0\n";
     out << "--\n";

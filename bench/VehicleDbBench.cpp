@@ -38,8 +38,10 @@ const std::filesystem::path& Database()
                      "BEGIN;",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO PKW VALUES (?, ?, ?, 85, ?, ?, ?, 'A1', 1598, 1250, 4.2, '2,6', '1,5',"
-                               " '120 150 170', '195/65R15')", -1, &insert, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO PKW VALUES (?, ?, ?, 85, ?, ?, ?, 'A1', 1598, 1250, 4.2, '2,6', '1,5',"
+                           " '120 150 170', '195/65R15')",
+                           -1, &insert, nullptr);
         for (int r = 0; r < kRows; ++r) {
             const std::string make = "MAKE " + std::to_string(r / kPerMake);
             const std::string model = "MODEL " + std::to_string(r);

@@ -132,10 +132,9 @@ void BM_PlainCopy32(benchmark::State& state)
                 *out++ = limit.neutral;
                 *out++ = limit.stiffness;
             }
-            for (double x : {car.m_dLength, car.m_dWidth, car.m_dHeight, car.m_dFrontOverhang,
-                             car.m_AxleData.emptyMass, car.m_AxleData.cogPos, car.m_AxleData.cogHeight,
-                             car.m_dDrawbarLength, car.m_dHitchHeight, car.m_dContPlaneAngle,
-                             car.m_BrakeDist.k1, car.m_BrakeDist.k2, car.m_BrakeDist.z0})
+            for (double x : {car.m_dLength, car.m_dWidth, car.m_dHeight, car.m_dFrontOverhang, car.m_AxleData.emptyMass,
+                             car.m_AxleData.cogPos, car.m_AxleData.cogHeight, car.m_dDrawbarLength, car.m_dHitchHeight,
+                             car.m_dContPlaneAngle, car.m_BrakeDist.k1, car.m_BrakeDist.k2, car.m_BrakeDist.z0})
                 *out++ = x;
         }
         benchmark::DoNotOptimize(values.data());

@@ -426,8 +426,7 @@ void WholeFramePlainLoop(benchmark::State& state)
             out.push_back(project(float(s[0]), float(s[1]), float(s[2])));
             const double cz = std::cos(s[3]), sz = std::sin(s[3]);
             for (const auto& w : wheels)
-                out.push_back(
-                    project(float(s[0] + cz * w[0] - sz * w[1]), float(s[1] + sz * w[0] + cz * w[1]), 0.02f));
+                out.push_back(project(float(s[0] + cz * w[0] - sz * w[1]), float(s[1] + sz * w[0] + cz * w[1]), 0.02f));
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -495,7 +494,8 @@ void PlainLinesOnOpenGL(benchmark::State& state)
         device->SetDepthStencilSurface(engine.window->GetDepthStencilSurface());
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
         device->BeginScene();
-        for (const D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) device->SetTransform(t, &identity);
+        for (const D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+            device->SetTransform(t, &identity);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
         device->DrawPrimitiveUP(D3DPT_LINELIST, UINT(lines.size() / 2), lines.data(), sizeof(Vertex));

@@ -37,8 +37,14 @@ namespace {
 
 constexpr uint32_t kSide = 224; // 224 * 224 * 2 = 100,352 triangles
 
-void Put(std::string& s, uint16_t token) { s.append(reinterpret_cast<const char*>(&token), 2); }
-void PutDword(std::string& s, uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+void Put(std::string& s, uint16_t token)
+{
+    s.append(reinterpret_cast<const char*>(&token), 2);
+}
+void PutDword(std::string& s, uint32_t v)
+{
+    s.append(reinterpret_cast<const char*>(&v), 4);
+}
 
 struct Model {
     std::string text, binary;
@@ -123,8 +129,14 @@ void Parse(benchmark::State& state, const std::string& bytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-void BM_ReadText(benchmark::State& state) { Parse(state, TheModel().text); }
-void BM_ReadBinary(benchmark::State& state) { Parse(state, TheModel().binary); }
+void BM_ReadText(benchmark::State& state)
+{
+    Parse(state, TheModel().text);
+}
+void BM_ReadBinary(benchmark::State& state)
+{
+    Parse(state, TheModel().binary);
+}
 
 // Every number of the text through from_chars, nothing kept.
 void BM_PlainNumberLoopText(benchmark::State& state)
@@ -174,16 +186,22 @@ void LoadMesh(benchmark::State& state, const std::string& bytes)
         d3d::ComPtr<ID3DXMesh> mesh;
         d3d::ComPtr<ID3DXBuffer> adjacency, materials;
         DWORD n = 0;
-        if (FAILED(D3DXLoadMeshFromXW(wide.c_str(), D3DXMESH_SYSTEMMEM, device.get(), adjacency.Out(),
-                                      materials.Out(), nullptr, &n, mesh.Out())))
+        if (FAILED(D3DXLoadMeshFromXW(wide.c_str(), D3DXMESH_SYSTEMMEM, device.get(), adjacency.Out(), materials.Out(),
+                                      nullptr, &n, mesh.Out())))
             state.SkipWithError("refused");
     }
     unlink(path);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-void BM_LoadMeshText(benchmark::State& state) { LoadMesh(state, TheModel().text); }
-void BM_LoadMeshBinary(benchmark::State& state) { LoadMesh(state, TheModel().binary); }
+void BM_LoadMeshText(benchmark::State& state)
+{
+    LoadMesh(state, TheModel().text);
+}
+void BM_LoadMeshBinary(benchmark::State& state)
+{
+    LoadMesh(state, TheModel().binary);
+}
 
 // Skinning on the processor: a mesh of 20,022 vertices (a 141 x 142 grid with
 // normals), each moved by 4 of 30 bones, loaded from a binary file; one
@@ -195,8 +213,8 @@ using KeepAllocator = test_d3d::PlainAllocator;
 
 struct SkinnedModel {
     std::string binary;
-    std::vector<uint32_t> boneOf;  // 4 per vertex
-    std::vector<float> weightOf;   // 4 per vertex
+    std::vector<uint32_t> boneOf; // 4 per vertex
+    std::vector<float> weightOf;  // 4 per vertex
     SkinnedModel()
     {
         const uint32_t nv = kSkinW * kSkinH, nf = (kSkinW - 1) * (kSkinH - 1) * 2;
@@ -274,8 +292,8 @@ D3DXFRAME* LoadSkinnedModel(const SkinnedModel& model, IDirect3DDevice9* device,
     close(fd);
     const std::wstring wide(path, path + std::strlen(path));
     D3DXFRAME* root = nullptr;
-    if (!written || FAILED(D3DXLoadMeshHierarchyFromXW(wide.c_str(), D3DXMESH_SYSTEMMEM, device, &alloc, nullptr,
-                                                       &root, nullptr)))
+    if (!written ||
+        FAILED(D3DXLoadMeshHierarchyFromXW(wide.c_str(), D3DXMESH_SYSTEMMEM, device, &alloc, nullptr, &root, nullptr)))
         root = nullptr;
     unlink(path);
     return root;
@@ -389,7 +407,8 @@ void BM_EntitySkin(benchmark::State& state)
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/colvex-xfile-bench-XXXXXX";
         char* path = pattern.data();
         const int fd = mkstemp(path);
-        const bool written = fd >= 0 && write(fd, model.binary.data(), model.binary.size()) == ssize_t(model.binary.size());
+        const bool written =
+            fd >= 0 && write(fd, model.binary.data(), model.binary.size()) == ssize_t(model.binary.size());
         if (fd >= 0) close(fd);
         {
             dx::SceneManager manager;
@@ -415,7 +434,8 @@ void BM_EntitySkin(benchmark::State& state)
                     dx::AnimationChannel* channel = set->AddChannel("bone" + std::to_string(b));
                     for (int k = 0; k <= 4; ++k) {
                         const float half = 0.025f * float(k);
-                        channel->InsertRotationKey({float(k * 25), D3DXQUATERNION(0, 0, std::sin(half), std::cos(half))});
+                        channel->InsertRotationKey(
+                            {float(k * 25), D3DXQUATERNION(0, 0, std::sin(half), std::cos(half))});
                         channel->InsertTranslationKey({float(k * 25), D3DXVECTOR3(0.1f * float(b), 0, 0)});
                     }
                 }

@@ -11,7 +11,10 @@ namespace {
 void* g_fuzzyParent = nullptr;
 }
 
-void SetFuzzyParent(void* window) { g_fuzzyParent = window; }
+void SetFuzzyParent(void* window)
+{
+    g_fuzzyParent = window;
+}
 
 ExpertSystem::~ExpertSystem()
 {
@@ -19,7 +22,10 @@ ExpertSystem::~ExpertSystem()
     FreeMShipBase();
 }
 
-ExpertSystem::ExpertSystem(const ExpertSystem& other) { *this = other; }
+ExpertSystem::ExpertSystem(const ExpertSystem& other)
+{
+    *this = other;
+}
 
 ExpertSystem& ExpertSystem::operator=(const ExpertSystem& other)
 {
@@ -56,9 +62,8 @@ ExpertSystem& ExpertSystem::operator=(const ExpertSystem& other)
     return *this;
 }
 
-int ExpertSystem::AddMSFkt(const std::wstring& variable, const std::wstring& term, double x1,
-                           double x2, double x3, double x4, double y1, double y2, double y3,
-                           double y4)
+int ExpertSystem::AddMSFkt(const std::wstring& variable, const std::wstring& term, double x1, double x2, double x3,
+                           double x4, double y1, double y2, double y3, double y4)
 {
     const std::wstring varName = ToUpperAscii(variable);
     const std::wstring termName = ToUpperAscii(term);
@@ -117,8 +122,7 @@ int ExpertSystem::AddRule(std::unique_ptr<Rule> rule)
 
 int ExpertSystem::DeleteRule(int16_t position)
 {
-    if (position >= 0 && static_cast<std::size_t>(position) < m_rules.size())
-        m_rules.erase(m_rules.begin() + position);
+    if (position >= 0 && static_cast<std::size_t>(position) < m_rules.size()) m_rules.erase(m_rules.begin() + position);
     return 1;
 }
 
@@ -156,9 +160,15 @@ int ExpertSystem::SetupRuleLinkage()
     return result;
 }
 
-void ExpertSystem::FreeRuleBase() { m_rules.clear(); }
+void ExpertSystem::FreeRuleBase()
+{
+    m_rules.clear();
+}
 
-void ExpertSystem::FreeMShipBase() { m_variables.clear(); }
+void ExpertSystem::FreeMShipBase()
+{
+    m_variables.clear();
+}
 
 MembershipFkt* ExpertSystem::FindVariable(std::wstring_view name) const
 {
@@ -201,15 +211,30 @@ int ExpertSystem::GetOutput(std::wstring_view variable, double* value)
     return 1;
 }
 
-int16_t ExpertSystem::GetNrOfMSFkts() const { return static_cast<int16_t>(m_variables.size()); }
+int16_t ExpertSystem::GetNrOfMSFkts() const
+{
+    return static_cast<int16_t>(m_variables.size());
+}
 
-int16_t ExpertSystem::GetNrOfRules() const { return static_cast<int16_t>(m_rules.size()); }
+int16_t ExpertSystem::GetNrOfRules() const
+{
+    return static_cast<int16_t>(m_rules.size());
+}
 
-int ExpertSystem::GetRule(int16_t, char*) const { return 0; }
+int ExpertSystem::GetRule(int16_t, char*) const
+{
+    return 0;
+}
 
-int ExpertSystem::GetNrOfInputs() const { return GetWordCnt(m_inputs); }
+int ExpertSystem::GetNrOfInputs() const
+{
+    return GetWordCnt(m_inputs);
+}
 
-int ExpertSystem::GetNrOfOutputs() const { return GetWordCnt(m_outputs); }
+int ExpertSystem::GetNrOfOutputs() const
+{
+    return GetWordCnt(m_outputs);
+}
 
 void ExpertSystem::GetInputStr(int index, wchar_t* buffer, std::size_t capacity) const
 {
@@ -240,8 +265,7 @@ void ExpertSystem::GetWord(const std::wstring& text, int index, wchar_t* buffer,
     std::wstring_view word;
     if (index >= 0 && start != std::wstring::npos) {
         const std::size_t end = text.find(L' ', start);
-        word = std::wstring_view(text).substr(start, end == std::wstring::npos ? std::wstring::npos
-                                                                                 : end - start);
+        word = std::wstring_view(text).substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
     }
     auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
     while (!word.empty() && blank(word.front())) word.remove_prefix(1);

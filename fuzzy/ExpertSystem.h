@@ -35,8 +35,8 @@ public:
     ExpertSystem(const ExpertSystem& other);
     ExpertSystem& operator=(const ExpertSystem& other);
 
-    int AddMSFkt(const std::wstring& variable, const std::wstring& term, double x1, double x2,
-                 double x3, double x4, double y1, double y2, double y3, double y4);
+    int AddMSFkt(const std::wstring& variable, const std::wstring& term, double x1, double x2, double x3, double x4,
+                 double y1, double y2, double y3, double y4);
     int AddRule(const std::wstring& name, const std::wstring& text);
     int DeleteRule(int16_t position);
     int SetInput(std::wstring_view variable, double value);
@@ -51,8 +51,7 @@ public:
     void GetInputStr(int index, wchar_t* buffer, std::size_t capacity = kWordBufferSize) const;
     void GetOutputStr(int index, wchar_t* buffer, std::size_t capacity = kWordBufferSize) const;
     static int GetWordCnt(const std::wstring& text);
-    static void GetWord(const std::wstring& text, int index, wchar_t* buffer,
-                        std::size_t capacity = kWordBufferSize);
+    static void GetWord(const std::wstring& text, int index, wchar_t* buffer, std::size_t capacity = kWordBufferSize);
 
     int ReadFromFile(const std::wstring& path);
     int WriteToFile(const std::wstring& path) const;

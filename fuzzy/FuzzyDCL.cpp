@@ -65,8 +65,7 @@ int ExpertSystem::FuzzyDCL(const char* path, int testMode, int vectors, int pass
             for (int i = 0; i < columns && i < static_cast<int>(fields.size()); ++i)
                 names[i] = fields[i].substr(0, kMaxNameLength);
         }
-        for (int i = 0; i < columns; ++i)
-            m_protocol += Format("Name %3d: ", i) + names[i] + L"\r\n";
+        for (int i = 0; i < columns; ++i) m_protocol += Format("Name %3d: ", i) + names[i] + L"\r\n";
 
         std::array<double, kMaxColumns> row{};
         int r = 0;
@@ -106,8 +105,7 @@ int ExpertSystem::FuzzyDCL(const char* path, int testMode, int vectors, int pass
                 }
                 for (int j = 0; j < nOut; ++j) {
                     MembershipFkt* fkt = GetMSFkt(names[nIn + j]);
-                    const std::wstring term =
-                        fkt ? fkt->GetBestTerm(m_testArray.GetVal(m, nIn + j)) : L"";
+                    const std::wstring term = fkt ? fkt->GetBestTerm(m_testArray.GetVal(m, nIn + j)) : L"";
                     const std::wstring text = premises + L" then " + names[nIn + j] + L" = " + term;
                     m_protocol += text + L"\r\n";
                     AddRule(Format("%d", m), text);

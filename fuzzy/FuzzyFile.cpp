@@ -12,9 +12,15 @@ namespace {
 
 const wchar_t kMagic[] = L"FZY-DEFINITION-FILE";
 
-std::string Bytes(const std::wstring& text) { return fw::EncodeCodePage(text, fw::kCodePage1252); }
+std::string Bytes(const std::wstring& text)
+{
+    return fw::EncodeCodePage(text, fw::kCodePage1252);
+}
 
-std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
+std::string Narrow(const std::wstring& ascii)
+{
+    return std::string(ascii.begin(), ascii.end());
+}
 
 // Reads one word of at most ExpertSystem::kMaxNameLength characters at pos;
 // the rest of a longer word is skipped.
@@ -46,8 +52,8 @@ int ReadFuzzyLine(std::FILE* file, std::wstring& line)
     while ((c = std::fgetc(file)) != EOF && c != '\n') {
         if (c == '\t') {
             line.push_back(L' ');
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == ' ' || c == '-' || c == '.' || c == '=') {
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+                   c == '.' || c == '=') {
             line.push_back(static_cast<wchar_t>(std::toupper(c)));
         }
     }

@@ -64,8 +64,7 @@ inline double MSTerm::GetMembership()
     double degree = 0;
     for (int i = 0; i < 3; ++i) {
         if (x[i] < v && v <= x[i + 1]) {
-            if (std::fabs(x[i] - x[i + 1]) > 1e-6)
-                degree = y[i] + (y[i] - y[i + 1]) / (x[i] - x[i + 1]) * (v - x[i]);
+            if (std::fabs(x[i] - x[i + 1]) > 1e-6) degree = y[i] + (y[i] - y[i + 1]) / (x[i] - x[i + 1]) * (v - x[i]);
             break;
         }
     }

@@ -8,7 +8,7 @@
 struct RulePremise {
     std::wstring variable;
     std::wstring term;
-    MSTerm* ref = nullptr;   // set by the linkage
+    MSTerm* ref = nullptr; // set by the linkage
 };
 
 class Rule {
@@ -22,7 +22,7 @@ public:
     // The rule text as the rule file holds it.
     std::wstring Text() const;
 
-    MSTerm* conclusion = nullptr;   // set by the linkage
+    MSTerm* conclusion = nullptr; // set by the linkage
     std::vector<RulePremise> premises;
     std::wstring name;
     std::wstring conclusionVariable;

@@ -9,7 +9,10 @@
 
 using fuzzy_text::Format;
 
-CTestArray::~CTestArray() { FreeMem(); }
+CTestArray::~CTestArray()
+{
+    FreeMem();
+}
 
 int CTestArray::Generate(int n, int c)
 {

@@ -52,8 +52,7 @@ void MSTerm::Draw(DrawContext& dc) const
     for (int i = 0; i < 3; ++i) DrawLine(dc, x[i], y[i], x[i + 1], y[i + 1]);
     dc.SetBrush({0, 0, kGrey});
     Tensa::Vector2f area[4];
-    for (int i = 0; i < 4; ++i)
-        area[i] = {static_cast<float>(x[i]), static_cast<float>(activation * y[i])};
+    for (int i = 0; i < 4; ++i) area[i] = {static_cast<float>(x[i]), static_cast<float>(activation * y[i])};
     dc.DrawPolygon(4, area, 0.0f);
     dc.SetTextAlign(gdi::TA_CENTER | gdi::TA_TOP);
     SetTextHeight(dc, 0.15f);

@@ -6,8 +6,14 @@ namespace {
 CKZVWinApp* g_app = nullptr;
 }
 
-CKZVWinApp* GetKZVApp() { return g_app; }
+CKZVWinApp* GetKZVApp()
+{
+    return g_app;
+}
 
-void SetKZVApp(CKZVWinApp* app) { g_app = app; }
+void SetKZVApp(CKZVWinApp* app)
+{
+    g_app = app;
+}
 
 } // namespace KZVLib

@@ -76,16 +76,15 @@ void JpegErrorExit(j_common_ptr cinfo)
 
 } // namespace
 
-const CAviFile::AppendFunction CAviFile::s_appendByState[3] = {
-    &CAviFile::AppendDummy, &CAviFile::AppendFrameFirstTime, &CAviFile::AppendFrameUsual};
+const CAviFile::AppendFunction CAviFile::s_appendByState[3] = {&CAviFile::AppendDummy, &CAviFile::AppendFrameFirstTime,
+                                                               &CAviFile::AppendFrameUsual};
 
 const CAviFile::AppendBitmapFunction CAviFile::s_appendBitmapByState[3] = {
     &CAviFile::AppendDummy, &CAviFile::AppendFrameFirstTime, &CAviFile::AppendFrameUsual};
 
 CAviFile::CAviFile(const std::wstring& fileName, uint32_t codec, uint32_t frameRate)
     : m_fileName(fileName.substr(0, 260)), m_codec(codec), m_frameRate(frameRate), m_rate(frameRate)
-{
-}
+{}
 
 void CAviFile::SetStreamRate(uint32_t scale, uint32_t rate)
 {
@@ -143,8 +142,8 @@ CAviFile::HRESULT CAviFile::AppendFrameFirstTime(gdi::HBITMAP bitmap)
 
 CAviFile::HRESULT CAviFile::AppendFrameUsual(gdi::HBITMAP bitmap)
 {
-    if (!bitmap || bitmap->IsMono() || bitmap->Width() != m_width || bitmap->Height() != m_height
-        || m_bitsPerPixel != 32)
+    if (!bitmap || bitmap->IsMono() || bitmap->Width() != m_width || bitmap->Height() != m_height ||
+        m_bitsPerPixel != 32)
         return AppendFrameUsual(m_width, m_height, nullptr, 32);
     try {
         m_bitmapBits.resize(m_frameBytes);
@@ -187,8 +186,8 @@ bool CAviFile::FitsInRiff(uint64_t fileBytes, uint64_t frameBytes, uint32_t fram
 {
     // After the frame: its chunk header and padded data, then the index of
     // every frame behind its own header. The RIFF size excludes the first 8 bytes.
-    const uint64_t riff = fileBytes - 8 + 8 + frameBytes + (frameBytes & 1) + 8
-                          + 16 * (static_cast<uint64_t>(frames) + 1);
+    const uint64_t riff =
+        fileBytes - 8 + 8 + frameBytes + (frameBytes & 1) + 8 + 16 * (static_cast<uint64_t>(frames) + 1);
     return fileBytes >= 8 && riff <= 0xFFFFFFFFu;
 }
 
@@ -197,15 +196,14 @@ CAviFile::HRESULT CAviFile::InitMovieCreation(int width, int height, int bitsPer
     const uint32_t codec = UpperFourCC(m_codec);
     if (codec == 0 || codec == MakeFourCC('D', 'I', 'B', ' ')) {
         m_mjpeg = false;
-    } else if (codec == MakeFourCC('M', 'J', 'P', 'G') || codec == MakeFourCC('M', 'P', 'G', '4')
-               || codec == MakeFourCC('M', 'S', 'V', 'C')) {
+    } else if (codec == MakeFourCC('M', 'J', 'P', 'G') || codec == MakeFourCC('M', 'P', 'G', '4') ||
+               codec == MakeFourCC('M', 'S', 'V', 'C')) {
         m_mjpeg = true;
     } else {
         // Refused before the file is made, so a wrong choice leaves nothing behind.
         return Fail(L"Unable to Create Compressed Stream: Check your CODEC options");
     }
-    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF
-        || (bitsPerPixel != 24 && bitsPerPixel != 32))
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || (bitsPerPixel != 24 && bitsPerPixel != 32))
         return Fail(L"Unable to Set Video Stream Format");
     if (m_scale == 0 || m_rate == 0) return Fail(L"Unable to Create Video Stream in the Movie File");
 
@@ -300,8 +298,8 @@ bool CAviFile::WriteHeaders()
 
 bool CAviFile::EncodeJpeg(const uint8_t* bits, std::vector<uint8_t>& jpeg)
 {
-    jpeg_compress_struct c {};
-    JpegError err {};
+    jpeg_compress_struct c{};
+    JpegError err{};
     c.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     unsigned char* out = nullptr;
@@ -372,12 +370,13 @@ CAviFile::HRESULT CAviFile::AppendFrameUsual(int width, int height, const void* 
     head.Tag(m_mjpeg ? "00dc" : "00db");
     head.U32(static_cast<uint32_t>(size));
     const uint8_t pad = 0;
-    const bool ok = WriteAll(f, head.bytes.data(), 8) && WriteAll(f, data, size)
-                    && ((size & 1) == 0 || WriteAll(f, &pad, 1));
+    const bool ok =
+        WriteAll(f, head.bytes.data(), 8) && WriteAll(f, data, size) && ((size & 1) == 0 || WriteAll(f, &pad, 1));
     if (!ok) {
         // Cut the broken chunk off, so the frames before it stay readable.
         std::fflush(f);
-        if (ftruncate(fileno(f), static_cast<off_t>(m_fileBytes)) != 0 || std::fseek(f, static_cast<long>(m_fileBytes), SEEK_SET) != 0)
+        if (ftruncate(fileno(f), static_cast<off_t>(m_fileBytes)) != 0 ||
+            std::fseek(f, static_cast<long>(m_fileBytes), SEEK_SET) != 0)
             m_file.reset();
         Fail(writeFailed);
         ReleaseMemory();
@@ -408,11 +407,9 @@ bool CAviFile::FinishFile()
     const uint64_t total = moviEnd + idx.bytes.size();
     const uint32_t bytesPerSecond = static_cast<uint32_t>(
         std::min<uint64_t>(static_cast<uint64_t>(m_largestChunk) * m_rate / m_scale, 0xFFFFFFFFu));
-    return PatchU32(f, kRiffSizeAt, static_cast<uint32_t>(total - 8))
-           && PatchU32(f, kAvihAt + 4, bytesPerSecond)
-           && PatchU32(f, kAvihAt + 16, m_nextFrame)
-           && PatchU32(f, kStrhAt + 32, m_nextFrame)
-           && PatchU32(f, kMoviSizeAt, moviEnd - kMoviSizeAt - 4);
+    return PatchU32(f, kRiffSizeAt, static_cast<uint32_t>(total - 8)) && PatchU32(f, kAvihAt + 4, bytesPerSecond) &&
+           PatchU32(f, kAvihAt + 16, m_nextFrame) && PatchU32(f, kStrhAt + 32, m_nextFrame) &&
+           PatchU32(f, kMoviSizeAt, moviEnd - kMoviSizeAt - 4);
 }
 
 void CAviFile::ReleaseMemory()

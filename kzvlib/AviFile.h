@@ -19,14 +19,14 @@ public:
 
     static constexpr uint32_t MakeFourCC(char a, char b, char c, char d)
     {
-        return static_cast<uint32_t>(static_cast<uint8_t>(a)) | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8
-               | static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16
-               | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+        return static_cast<uint32_t>(static_cast<uint8_t>(a)) | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
     }
 
     // "MJPG", "MPG4" and "MSVC" write MJPEG frames, 0 and "DIB " uncompressed ones.
-    explicit CAviFile(const std::wstring& fileName = L"Output.avi",
-                      uint32_t codec = MakeFourCC('M', 'P', 'G', '4'), uint32_t frameRate = 1);
+    explicit CAviFile(const std::wstring& fileName = L"Output.avi", uint32_t codec = MakeFourCC('M', 'P', 'G', '4'),
+                      uint32_t frameRate = 1);
     ~CAviFile();
     CAviFile(const CAviFile&) = delete;
     CAviFile& operator=(const CAviFile&) = delete;

@@ -16,8 +16,14 @@ namespace {
 constexpr int kMaxDepth = 16;
 constexpr size_t kMaxControls = 10000;
 
-std::string Utf8(const std::wstring& text) { return fw::ToUtf8(text); }
-std::wstring Wide(const char* text) { return fw::FromUtf8(text); }
+std::string Utf8(const std::wstring& text)
+{
+    return fw::ToUtf8(text);
+}
+std::wstring Wide(const char* text)
+{
+    return fw::FromUtf8(text);
+}
 
 constexpr const char* kTypeNames[] = {"Button", "Popup", "Combo", "Slider", "Edit", "Custom"};
 constexpr const char* kPositionNames[] = {"Top", "Bottom", "Left", "Right"};
@@ -78,8 +84,7 @@ int NameIndex(const char* const (&names)[N], std::string_view name)
     return -1;
 }
 
-bool ReadControls(const pugi::xml_node& parent, std::vector<ui::CommandBarControl>& controls, int depth,
-                  size_t& count)
+bool ReadControls(const pugi::xml_node& parent, std::vector<ui::CommandBarControl>& controls, int depth, size_t& count)
 {
     if (depth > kMaxDepth) return false;
     for (pugi::xml_node node : parent.children()) {
@@ -137,8 +142,8 @@ bool ImportCommandBarSettings(ui::CommandBars& bars, const std::wstring& path)
         if (std::string_view(node.name()) != "Bar") return false;
         ui::CommandBar bar;
         // Bars of the range and the dialog bars that carry their own window ids.
-        if (!ReadInt(node, "Id", bar.barId) || bar.barId < 1 || bar.barId > 0xFFFF ||
-            !ids.insert(bar.barId).second || !ReadFlag(node, "Visible", bar.visible))
+        if (!ReadInt(node, "Id", bar.barId) || bar.barId < 1 || bar.barId > 0xFFFF || !ids.insert(bar.barId).second ||
+            !ReadFlag(node, "Visible", bar.visible))
             return false;
         if (node.attribute("Position")) {
             const int position = NameIndex(kPositionNames, node.attribute("Position").value());

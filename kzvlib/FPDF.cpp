@@ -50,9 +50,8 @@ std::string UnicodeTextString(const std::string& text)
 FPDF::FPDF(const std::string& orientation, const std::string& unit, const std::string& format)
 {
     m_coreFonts = {"courier", "helvetica", "times", "symbol", "zapfdingbats"};
-    m_pageFormats = {CPSize("a3", 841.89f, 1190.55f), CPSize("a4", 595.28f, 841.89f),
-                     CPSize("a5", 420.94f, 595.28f), CPSize("letter", 612, 792),
-                     CPSize("legal", 612, 1008)};
+    m_pageFormats = {CPSize("a3", 841.89f, 1190.55f), CPSize("a4", 595.28f, 841.89f), CPSize("a5", 420.94f, 595.28f),
+                     CPSize("letter", 612, 792), CPSize("legal", 612, 1008)};
 
     if (unit == "pt") {
         m_k = 1;
@@ -272,16 +271,10 @@ std::string FPDF::Output(const std::string& name, char destination)
         if (!written || !closed) Error("Unable to write output file: " + file);
         return {};
     }
-    case 'S':
-        return m_buffer;
-    case 'D':
-        _checkoutput();
-        return {};
-    case 'I':
-        return {};
-    default:
-        Error(std::string("Incorrect output destination: ") + dest);
-        return {};
+    case 'S': return m_buffer;
+    case 'D': _checkoutput(); return {};
+    case 'I': return {};
+    default: Error(std::string("Incorrect output destination: ") + dest); return {};
     }
 }
 
@@ -344,13 +337,13 @@ void FPDF::_beginpage(const std::string& orientation, const std::string& format)
     m_y = m_tMargin;
     m_fontFamily.clear();
 
-    const std::string o = orientation.empty()
-        ? m_defOrientation
-        : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(orientation[0]))));
+    const std::string o =
+        orientation.empty()
+            ? m_defOrientation
+            : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(orientation[0]))));
     const CPSize size = format.empty() ? m_defPageFormat : _getpagesize(format);
 
-    if (o != m_curOrientation || size.width != m_curPageFormat.width
-        || size.height != m_curPageFormat.height) {
+    if (o != m_curOrientation || size.width != m_curPageFormat.width || size.height != m_curPageFormat.height) {
         if (o == "P") {
             m_w = size.width;
             m_h = size.height;
@@ -364,8 +357,7 @@ void FPDF::_beginpage(const std::string& orientation, const std::string& format)
         m_curOrientation = o;
         m_curPageFormat = size;
     }
-    if (o != m_defOrientation || size.width != m_defPageFormat.width
-        || size.height != m_defPageFormat.height)
+    if (o != m_defOrientation || size.width != m_defPageFormat.width || size.height != m_defPageFormat.height)
         m_pageSizes.emplace_back("", m_wPt, m_hPt);
     else
         m_pageSizes.emplace_back();
@@ -398,8 +390,7 @@ void FPDF::_enddoc()
     _out("xref");
     _out("0 " + std::to_string(m_objectCounter + 1));
     _out("0000000000 65535 f ");
-    for (int i = 1; i <= m_objectCounter; ++i)
-        _out(FormatC("%010d 00000 n ", m_offsets[static_cast<size_t>(i) - 1]));
+    for (int i = 1; i <= m_objectCounter; ++i) _out(FormatC("%010d 00000 n ", m_offsets[static_cast<size_t>(i) - 1]));
 
     _out("trailer");
     _out("<<");
@@ -466,8 +457,7 @@ std::string FPDF::BaseFontName(const CFontDef& font)
         return names[variant];
     }
     if (font.family == "helvetica") {
-        static const char* names[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
-                                      "Helvetica-BoldOblique"};
+        static const char* names[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"};
         return names[variant];
     }
     if (font.family == "times") {
@@ -579,10 +569,10 @@ void FPDF::_putinfo()
     if (!m_keywords.empty()) _out("/Keywords " + UnicodeTextString(m_keywords));
     if (!m_creator.empty()) _out("/Creator " + UnicodeTextString(m_creator));
     const std::time_t now = std::time(nullptr);
-    std::tm t {};
+    std::tm t{};
     localtime_r(&now, &t);
-    _out("/CreationDate " + _textstring(FormatC("D:%04d%02d%02d%02d%02d%02d", t.tm_year + 1900,
-                                                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec)));
+    _out("/CreationDate " + _textstring(FormatC("D:%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                                                t.tm_hour, t.tm_min, t.tm_sec)));
 }
 
 void FPDF::_putcatalog()

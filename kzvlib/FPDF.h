@@ -14,7 +14,8 @@ namespace KZVLib {
 struct CPSize {
     CPSize() = default;
     CPSize(std::string name_, float width_, float height_)
-        : name(std::move(name_)), width(width_), height(height_), valid(true) {}
+        : name(std::move(name_)), width(width_), height(height_), valid(true)
+    {}
     std::string name;
     float width = 0;
     float height = 0;
@@ -28,7 +29,7 @@ struct CFontDef {
     std::string family = "courier";
     std::string key = "courier";
     std::string style;
-    float widths[256];   // advance widths in thousandths of the font size
+    float widths[256]; // advance widths in thousandths of the font size
     std::string type = "Core";
     int objectNumber = 5;
 };
@@ -37,7 +38,7 @@ struct CFontDef {
 struct CImageDef {
     std::string fileName;
     int index = 0;
-    float width = 0;     // pixels
+    float width = 0; // pixels
     float height = 0;
     std::string colorSpace = "DeviceRGB";
     int bitsPerComponent = 8;
@@ -103,8 +104,8 @@ public:
     void SetFontSize(int size) {}
     float GetStringWidth(const std::string& text) const;
     void Text(float x, float y, const std::string& text);
-    void Cell(float w, float h = 0, const std::string& text = "", const std::string& border = "",
-              int ln = 0, const std::string& align = "", bool fill = false, const std::string& link = "");
+    void Cell(float w, float h = 0, const std::string& text = "", const std::string& border = "", int ln = 0,
+              const std::string& align = "", bool fill = false, const std::string& link = "");
     void MultiCell(float w, float h, const std::string& text, const std::string& border = "",
                    const std::string& align = "J", bool fill = false);
 
@@ -149,7 +150,7 @@ private:
 
     int m_page = 0;
     int m_objectCounter = 2;
-    std::vector<int> m_offsets {0, 0};
+    std::vector<int> m_offsets{0, 0};
     std::string m_buffer;
     std::vector<std::string> m_pages;
     int m_state = 0;

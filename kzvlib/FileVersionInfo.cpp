@@ -58,8 +58,8 @@ std::time_t CFileVersionInfo::GetFileDate() const
     return static_cast<std::time_t>(ft / 10000000ULL) - 11644473600LL;
 }
 
-std::pair<uint16_t, uint16_t> CFileVersionInfo::ChooseTranslation(
-    const std::vector<std::pair<uint16_t, uint16_t>>& table, uint16_t user)
+std::pair<uint16_t, uint16_t>
+CFileVersionInfo::ChooseTranslation(const std::vector<std::pair<uint16_t, uint16_t>>& table, uint16_t user)
 {
     if (table.empty()) return {0, 0};
     for (const auto& t : table)
@@ -82,9 +82,8 @@ void CFileVersionInfo::FillFromBuild()
     m_fileFlagsMask = 0x3F;
     m_fileOs = 0x40004;
     m_fileType = 1;
-    const std::wstring version = std::to_wstring(COLVEX_VERSION_A) + L"." + std::to_wstring(COLVEX_VERSION_B) +
-                                 L"." + std::to_wstring(COLVEX_VERSION_C) + L"." +
-                                 std::to_wstring(COLVEX_VERSION_D);
+    const std::wstring version = std::to_wstring(COLVEX_VERSION_A) + L"." + std::to_wstring(COLVEX_VERSION_B) + L"." +
+                                 std::to_wstring(COLVEX_VERSION_C) + L"." + std::to_wstring(COLVEX_VERSION_D);
     m_strings[1] = L"Colvex";
     m_strings[2] = version;
     m_strings[6] = L"Colvex";

@@ -44,8 +44,8 @@ public:
 
     // The translation (language, code page) a user of that default language
     // reads: same language, same primary language, neutral, English, first.
-    static std::pair<uint16_t, uint16_t> ChooseTranslation(
-        const std::vector<std::pair<uint16_t, uint16_t>>& table, uint16_t userLanguage);
+    static std::pair<uint16_t, uint16_t> ChooseTranslation(const std::vector<std::pair<uint16_t, uint16_t>>& table,
+                                                           uint16_t userLanguage);
 
 private:
     static uint16_t Part(uint32_t ms, uint32_t ls, int part);

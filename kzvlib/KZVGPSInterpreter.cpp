@@ -152,8 +152,7 @@ bool CKZVGPSInterpreter::FReadLine()
     std::FILE* f = m_file.get();
     std::string bytes;
     int c = 0;
-    while (bytes.size() < kMaxLine && (c = std::fgetc(f)) != EOF && c != '\n')
-        bytes.push_back(static_cast<char>(c));
+    while (bytes.size() < kMaxLine && (c = std::fgetc(f)) != EOF && c != '\n') bytes.push_back(static_cast<char>(c));
     // Text mode: a line ends with CR LF as well as with LF.
     if (c == '\n' && !bytes.empty() && bytes.back() == '\r') bytes.pop_back();
     m_strLine = fw::DecodeCodePage(bytes, fw::kCodePage1252);
@@ -200,9 +199,8 @@ int CKZVGPSInterpreter::ProcessLine()
 
     if (line.find(L"$GPRMC") != std::wstring::npos && line.size() > 9) {
         const std::wstring& date = Field(fields, 9);
-        m_strDate = date.size() >= 6
-            ? date.substr(2, 2) + L"/" + date.substr(0, 2) + L"/" + date.substr(4, 2)
-            : std::wstring();
+        m_strDate =
+            date.size() >= 6 ? date.substr(2, 2) + L"/" + date.substr(0, 2) + L"/" + date.substr(4, 2) : std::wstring();
         const TimeText t = ParseTime(Field(fields, 1));
         if (t.valid) m_dTimeOfDay = t.seconds;
         m_strDateTime = JoinFields(m_strDate, t.text);
@@ -289,17 +287,16 @@ void CKZVGPSInterpreter::LongLatToUTM(double longitude, double latitude)
     const double C = ep2 * cosPhi * cosPhi;
     const double A = cosPhi * (lambda - lambda0);
     const double e4 = e2 * e2, e6 = e4 * e2;
-    const double M = a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * phi
-                          - (3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * std::sin(2 * phi)
-                          + (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * phi)
-                          - (35 * e6 / 3072) * std::sin(6 * phi));
+    const double M = a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * phi -
+                          (3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * std::sin(2 * phi) +
+                          (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * phi) - (35 * e6 / 3072) * std::sin(6 * phi));
 
     const double A2 = A * A, A3 = A2 * A, A4 = A3 * A, A5 = A4 * A, A6 = A5 * A;
-    m_dUTMEasting = k0 * N * (A + (1 - T + C) * A3 / 6
-                              + (5 - 18 * T + T * T + 72 * C - 58 * ep2) * A5 / 120)
-                    + 500000.0;
-    m_dUTMNorthing = k0 * (M + N * tanPhi * (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24
-                                             + (61 - 58 * T + T * T + 600 * C - 330 * ep2) * A6 / 720));
+    m_dUTMEasting =
+        k0 * N * (A + (1 - T + C) * A3 / 6 + (5 - 18 * T + T * T + 72 * C - 58 * ep2) * A5 / 120) + 500000.0;
+    m_dUTMNorthing = k0 * (M + N * tanPhi *
+                                   (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 +
+                                    (61 - 58 * T + T * T + 600 * C - 330 * ep2) * A6 / 720));
     if (latitude < 0) m_dUTMNorthing += 10000000.0;
 }
 
@@ -323,8 +320,7 @@ double CKZVGPSInterpreter::sphsr(double a, double es, double phi)
 
 double CKZVGPSInterpreter::sphtmd(double ap, double bp, double cp, double dp, double ep, double phi)
 {
-    return ap * phi - bp * std::sin(2 * phi) + cp * std::sin(4 * phi) - dp * std::sin(6 * phi)
-           + ep * std::sin(8 * phi);
+    return ap * phi - bp * std::sin(2 * phi) + cp * std::sin(4 * phi) - dp * std::sin(6 * phi) + ep * std::sin(8 * phi);
 }
 
 void CKZVGPSInterpreter::UtmToLongLat(int zone, wchar_t letter, double easting, double northing)
@@ -359,9 +355,8 @@ void CKZVGPSInterpreter::UtmToLongLat(int zone, wchar_t letter, double easting, 
     const double k02 = k0 * k0, k03 = k02 * k0, k04 = k03 * k0;
     const double sn3 = sn * sn * sn;
 
-    const double lat = phi - d2 * t / (2 * sr * sn * k02)
-                       + d4 * t * (5 + 3 * t * t + eta - 4 * eta * eta - 9 * t * t * eta)
-                             / (24 * sr * sn3 * k04);
+    const double lat = phi - d2 * t / (2 * sr * sn * k02) +
+                       d4 * t * (5 + 3 * t * t + eta - 4 * eta * eta - 9 * t * t * eta) / (24 * sr * sn3 * k04);
     // In double: a zone number from a caller may be far out of range.
     const double lambda0 = (6.0 * zone - 183) * kPi / 180;
     const double lon = lambda0 + d / (sn * c * k0) - d3 * (1 + 2 * t * t + eta) / (6 * sn3 * c * k03);
@@ -370,11 +365,10 @@ void CKZVGPSInterpreter::UtmToLongLat(int zone, wchar_t letter, double easting, 
     m_dLongitude = lon * 180 / kPi;
 }
 
-std::wstring CKZVGPSInterpreter::GenerateGPRMC(std::time_t time, double longitude, double latitude,
-                                                double speedKmh)
+std::wstring CKZVGPSInterpreter::GenerateGPRMC(std::time_t time, double longitude, double latitude, double speedKmh)
 {
     // Sentences carry UTC, whatever the zone of the machine.
-    std::tm tmv {};
+    std::tm tmv{};
     gmtime_r(&time, &tmv);
     const std::string hms = FormatC("%02d%02d%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
     const std::string date = FormatC("%02d%02d%02d", tmv.tm_mday, tmv.tm_mon + 1, (tmv.tm_year + 1900) % 100);
@@ -385,10 +379,10 @@ std::wstring CKZVGPSInterpreter::GenerateGPRMC(std::time_t time, double longitud
     const char ew = longitude < 0 ? 'W' : 'E';
     const std::string knots = FormatC("%.2f", speedKmh * 0.53995);
 
-    const std::string rmc = FormatC("$GPRMC,%s,A,%s,%c,%s,%c,%s,0,%s,0,E*5B", hms.c_str(), lat.c_str(),
-                                    ns, lon.c_str(), ew, knots.c_str(), date.c_str());
-    const std::string gga = FormatC("$GPGGA,%s,%s,%c,%s,%c,1,04,1,0,M,0,M,,*5B", hms.c_str(), lat.c_str(),
-                                    ns, lon.c_str(), ew);
+    const std::string rmc = FormatC("$GPRMC,%s,A,%s,%c,%s,%c,%s,0,%s,0,E*5B", hms.c_str(), lat.c_str(), ns, lon.c_str(),
+                                    ew, knots.c_str(), date.c_str());
+    const std::string gga =
+        FormatC("$GPGGA,%s,%s,%c,%s,%c,1,04,1,0,M,0,M,,*5B", hms.c_str(), lat.c_str(), ns, lon.c_str(), ew);
     return Widen(WithChecksum(rmc) + WithChecksum(gga));
 }
 

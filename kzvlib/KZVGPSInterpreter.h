@@ -26,8 +26,7 @@ public:
     void LongLatToUTM(double longitude, double latitude);
     void UtmToLongLat(int zone, wchar_t letter, double easting, double northing);
 
-    static std::wstring GenerateGPRMC(std::time_t time, double longitude, double latitude,
-                                      double speedKmh);
+    static std::wstring GenerateGPRMC(std::time_t time, double longitude, double latitude, double speedKmh);
     static wchar_t GetLetterDesignatorFromLat(double latitude);
     static int GetZoneNumberFromLatLong(double latitude, double longitude);
 

@@ -51,7 +51,10 @@ std::filesystem::path MappedPage(const std::filesystem::path& manual, uint32_t c
 
 } // namespace
 
-void SetAppHelpHandler(HelpHandler handler) { Handler() = std::move(handler); }
+void SetAppHelpHandler(HelpHandler handler)
+{
+    Handler() = std::move(handler);
+}
 
 std::filesystem::path HelpPageFor(uint32_t context)
 {

@@ -13,7 +13,10 @@ namespace {
 
 constexpr size_t kWindowTextBuffer = 256;
 
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
+wchar_t AsciiLower(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
+}
 
 bool EqualNoCase(std::wstring_view a, std::wstring_view b)
 {
@@ -38,8 +41,7 @@ std::filesystem::path FindInFolder(const std::filesystem::path& dir, const std::
     const std::filesystem::path exact = dir / fw::ToUtf8(name);
     if (std::filesystem::is_regular_file(exact, ec)) return exact;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualNoCase(fw::FromUtf8(it->path().filename().string()), name) &&
-            it->is_regular_file(ec))
+        if (EqualNoCase(fw::FromUtf8(it->path().filename().string()), name) && it->is_regular_file(ec))
             return it->path();
     }
     return {};
@@ -49,7 +51,10 @@ std::filesystem::path FindInFolder(const std::filesystem::path& dir, const std::
 
 KZVResourceHandler* KZVResourceHandler::pKZVResourceHandler = nullptr;
 
-KZVResourceHandler::KZVResourceHandler() { pKZVResourceHandler = this; }
+KZVResourceHandler::KZVResourceHandler()
+{
+    pKZVResourceHandler = this;
+}
 
 KZVResourceHandler::~KZVResourceHandler()
 {
@@ -61,7 +66,10 @@ KZVResourceHandler::~KZVResourceHandler()
     }
 }
 
-KZVResourceHandler& KZVResourceHandler::GetSingleton() { return *pKZVResourceHandler; }
+KZVResourceHandler& KZVResourceHandler::GetSingleton()
+{
+    return *pKZVResourceHandler;
+}
 
 std::wstring KZVResourceHandler::LanguageFileName(const std::wstring& libraryName)
 {
@@ -69,8 +77,7 @@ std::wstring KZVResourceHandler::LanguageFileName(const std::wstring& libraryNam
     if (libraryName.size() <= kLibrary.size()) return {};
     if (libraryName.find_first_of(L"/\\") != std::wstring::npos) return {};
     if (libraryName.find(L"..") != std::wstring::npos) return {};
-    if (std::any_of(libraryName.begin(), libraryName.end(), [](wchar_t c) { return c < 0x20; }))
-        return {};
+    if (std::any_of(libraryName.begin(), libraryName.end(), [](wchar_t c) { return c < 0x20; })) return {};
     const std::wstring_view name(libraryName);
     if (!EqualNoCase(name.substr(name.size() - kLibrary.size()), kLibrary)) return {};
     return std::wstring(name.substr(0, name.size() - kLibrary.size())) + L".lng";
@@ -146,8 +153,7 @@ int KZVResourceHandler::ReplaceLanguage(void* owner, const wchar_t* text, std::w
     const std::optional<int64_t> number = PlaceholderStringNumber(placeholder);
     if (!number) return 0;
     std::wstring found;
-    if (*number >= 0 && *number <= int64_t(UINT32_MAX) &&
-        LoadStringW(static_cast<uint32_t>(*number), found)) {
+    if (*number >= 0 && *number <= int64_t(UINT32_MAX) && LoadStringW(static_cast<uint32_t>(*number), found)) {
         out = std::move(found);
         return 1;
     }
@@ -191,13 +197,15 @@ ResourceHandle ManageResourceHandle::CurrentLanguageHandle()
     return handler ? handler->GetLangResourceHandle() : nullptr;
 }
 
-ManageResourceHandle::ManageResourceHandle(ResourceHandle module)
-    : m_hOldResource(GetCurrentResourceModule())
+ManageResourceHandle::ManageResourceHandle(ResourceHandle module) : m_hOldResource(GetCurrentResourceModule())
 {
     SetCurrentResourceModule(module);
 }
 
-ManageResourceHandle::~ManageResourceHandle() { SetCurrentResourceModule(m_hOldResource); }
+ManageResourceHandle::~ManageResourceHandle()
+{
+    SetCurrentResourceModule(m_hOldResource);
+}
 
 ManageXTPResourceHandle::ManageXTPResourceHandle(ResourceHandle module)
     : m_resource(module), m_hOldXTPResource(GetToolkitResourceModule())

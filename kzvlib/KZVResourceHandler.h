@@ -13,7 +13,7 @@ class wxMenu;
 namespace ui {
 class CommandBars;
 struct CommandBar;
-}
+} // namespace ui
 
 namespace KZVLib {
 
@@ -109,8 +109,7 @@ private:
 // The same for both the framework and the toolkit.
 class ManageXTPResourceHandle {
 public:
-    explicit ManageXTPResourceHandle(
-        ResourceHandle module = ManageResourceHandle::CurrentLanguageHandle());
+    explicit ManageXTPResourceHandle(ResourceHandle module = ManageResourceHandle::CurrentLanguageHandle());
     ~ManageXTPResourceHandle();
     ManageXTPResourceHandle(const ManageXTPResourceHandle&) = delete;
     ManageXTPResourceHandle& operator=(const ManageXTPResourceHandle&) = delete;

@@ -30,12 +30,16 @@ constexpr int kWriteConstantMs = 1;
 
 bool StandardSpeed(int baud, speed_t& speed)
 {
-    static const struct { int baud; speed_t speed; } table[] = {
-        {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
-        {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
-        {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-        {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
-        {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000},
+    static const struct {
+        int baud;
+        speed_t speed;
+    } table[] = {
+        {50, B50},           {75, B75},         {110, B110},         {134, B134},         {150, B150},
+        {200, B200},         {300, B300},       {600, B600},         {1200, B1200},       {1800, B1800},
+        {2400, B2400},       {4800, B4800},     {9600, B9600},       {19200, B19200},     {38400, B38400},
+        {57600, B57600},     {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+        {2000000, B2000000},
     };
     for (const auto& e : table) {
         if (e.baud == baud) {
@@ -54,8 +58,8 @@ std::wstring ErrorText(const char* what, int code)
 
 int RemainingMs(std::chrono::steady_clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -70,8 +74,8 @@ std::string CKZVSerialCom::DevicePath(const std::wstring& port)
 {
     std::wstring name = port;
     if (name.compare(0, 4, L"\\\\.\\") == 0) name.erase(0, 4);
-    if (name.size() > 3 && std::towupper(name[0]) == L'C' && std::towupper(name[1]) == L'O'
-        && std::towupper(name[2]) == L'M') {
+    if (name.size() > 3 && std::towupper(name[0]) == L'C' && std::towupper(name[1]) == L'O' &&
+        std::towupper(name[2]) == L'M') {
         int n = 0;
         for (size_t i = 3; i < name.size(); ++i) {
             if (name[i] < L'0' || name[i] > L'9' || n > 255) return {};
@@ -81,8 +85,8 @@ std::string CKZVSerialCom::DevicePath(const std::wstring& port)
         return "/dev/ttyS" + std::to_string(n - 1);
     }
     // Only device files: an absolute path below /dev without steps upwards.
-    if (name.compare(0, 5, L"/dev/") != 0 || name.find(L"/../") != std::wstring::npos
-        || (name.size() >= 3 && name.compare(name.size() - 3, 3, L"/..") == 0))
+    if (name.compare(0, 5, L"/dev/") != 0 || name.find(L"/../") != std::wstring::npos ||
+        (name.size() >= 3 && name.compare(name.size() - 3, 3, L"/..") == 0))
         return {};
     return fw::ToUtf8(name);
 }
@@ -118,7 +122,7 @@ bool CKZVSerialCom::InitSerial(std::wstring& error, const std::wstring& port, in
         return false;
     }
 
-    termios tio {};
+    termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
         error = ErrorText("GetCommState", errno);
         ::close(fd);
@@ -126,23 +130,22 @@ bool CKZVSerialCom::InitSerial(std::wstring& error, const std::wstring& port, in
     }
     ::ioctl(fd, TIOCEXCL);
 
-    speed_t speed {};
+    speed_t speed{};
     if (!StandardSpeed(baudRate, speed)) {
         error = ErrorText("SetCommState", EINVAL);
         ::close(fd);
         return false;
     }
     // A binary line: no echo, no line editing, no character translation.
-    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL
-                                           | IXON | IXOFF | IXANY);
+    tio.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
     tio.c_cflag |= CS8 | CREAD | CLOCAL;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0
-        || ::tcsetattr(fd, TCSANOW, &tio) != 0) {
+    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 || ::tcsetattr(fd, TCSANOW, &tio) != 0) {
         error = ErrorText("SetCommState", errno);
         ::close(fd);
         return false;
@@ -159,13 +162,13 @@ uint32_t CKZVSerialCom::ReadSerial(int count, uint16_t* check, int)
 
     uint8_t buf[4] = {0, 0, 0, 0};
     int got = 0;
-    const auto deadline = std::chrono::steady_clock::now()
-                          + std::chrono::milliseconds(kReadPerByteMs * count + kReadConstantMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadPerByteMs * count + kReadConstantMs);
     while (got < count) {
         int wait = RemainingMs(deadline);
         if (got > 0 && wait > kReadIntervalMs) wait = kReadIntervalMs;
         if (wait <= 0) break;
-        pollfd p {m_fd, POLLIN, 0};
+        pollfd p{m_fd, POLLIN, 0};
         const int r = ::poll(&p, 1, wait);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || !(p.revents & POLLIN)) break;
@@ -190,8 +193,8 @@ bool CKZVSerialCom::SendSerial(const uint8_t* bytes, int count, int pauseMs)
     bool ok = true;
     for (int i = 0; i < count; ++i) {
         bool written = false;
-        const auto deadline = std::chrono::steady_clock::now()
-                              + std::chrono::milliseconds(kWritePerByteMs + kWriteConstantMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kWritePerByteMs + kWriteConstantMs);
         while (!written) {
             const ssize_t n = ::write(m_fd, bytes + i, 1);
             if (n == 1) {
@@ -201,7 +204,7 @@ bool CKZVSerialCom::SendSerial(const uint8_t* bytes, int count, int pauseMs)
             if (n < 0 && errno != EAGAIN && errno != EINTR) break;
             const int wait = RemainingMs(deadline);
             if (wait <= 0) break;
-            pollfd p {m_fd, POLLOUT, 0};
+            pollfd p{m_fd, POLLOUT, 0};
             if (::poll(&p, 1, wait) < 0 && errno != EINTR) break;
         }
         if (!written) ok = false;

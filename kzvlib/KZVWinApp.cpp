@@ -28,7 +28,10 @@ constexpr auto kUpdaterDelay = std::chrono::milliseconds(60000);
 constexpr const wchar_t* kUpdaterKey = L"UPDATER";
 constexpr const wchar_t* kUpdaterDefaultName = L"updater";
 
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
+wchar_t AsciiLower(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
+}
 
 std::wstring AsciiLowerString(std::wstring s)
 {
@@ -48,8 +51,8 @@ std::wstring FormatDouble(double value)
 
 std::wstring UpdaterProgram()
 {
-    const std::wstring set = fw::AppProfile().GetString(
-        L"PARAMETERS", kUpdaterKey, CKZVWinApp::GetModulePath() + kUpdaterDefaultName);
+    const std::wstring set =
+        fw::AppProfile().GetString(L"PARAMETERS", kUpdaterKey, CKZVWinApp::GetModulePath() + kUpdaterDefaultName);
     if (set.empty() || set.front() == L'/') return set;
     return CKZVWinApp::GetModulePath() + set;
 }
@@ -98,16 +101,14 @@ int CKZVWinApp::InitInstance()
 
     omp_set_num_threads(omp_get_num_procs());
 
-    if (profile.GetInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 1) != 0 &&
-        !m_updaterThread.joinable()) {
+    if (profile.GetInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 1) != 0 && !m_updaterThread.joinable()) {
         // The path is read here, on the GUI thread: the profile is not shared
         // with the updater thread.
         const std::wstring program = UpdaterProgram();
         m_updaterCancelled = false;
         m_updaterThread = std::thread([this, program] {
             std::unique_lock lock(m_updaterMutex);
-            if (m_updaterWake.wait_for(lock, kUpdaterDelay, [this] { return m_updaterCancelled; }))
-                return;
+            if (m_updaterWake.wait_for(lock, kUpdaterDelay, [this] { return m_updaterCancelled; })) return;
             lock.unlock();
             StartUpdater(program, 1);
         });
@@ -149,9 +150,15 @@ void CKZVWinApp::StartUpdater(const std::wstring& program, int silent)
     fw::StartProgram(fw::ToUtf8(program), args, options);
 }
 
-void CKZVWinApp::CheckForUpdates(int silent) { StartUpdater(UpdaterProgram(), silent); }
+void CKZVWinApp::CheckForUpdates(int silent)
+{
+    StartUpdater(UpdaterProgram(), silent);
+}
 
-void CKZVWinApp::CheckForUpdatesMenu() { CheckForUpdates(0); }
+void CKZVWinApp::CheckForUpdatesMenu()
+{
+    CheckForUpdates(0);
+}
 
 int CKZVWinApp::ChangeLanguage(const std::wstring& file, int silent)
 {
@@ -179,18 +186,14 @@ void CKZVWinApp::ChangeLanguageCodeJock(std::wstring file)
         const wchar_t* library;
         const wchar_t* toolkit;
     } kTable[] = {
-        {L"ger64.dll", L"ResourceDe.dll"}, {L"lang64.dll", L"ResourceDe.dll"},
-        {L"eng64.dll", L"ResourceEn.dll"}, {L"fre64.dll", L"ResourceFr.dll"},
-        {L"slo64.dll", L"ResourceSk.dll"}, {L"dut64.dll", L"ResourceNl.dll"},
-        {L"ita64.dll", L"ResourceIt.dll"}, {L"nor64.dll", L"ResourceNo.dll"},
-        {L"pol64.dll", L"ResourcePl.dll"}, {L"hun64.dll", L"ResourceHu.dll"},
-        {L"ara64.dll", L"ResourceArSa.dll"}, {L"chi64.dll", L"ResourceZhCn.dll"},
-        {L"rus64.dll", L"ResourceRu.dll"}, {L"esp64.dll", L"ResourceEs.dll"},
-        {L"cze64.dll", L"ResourceCs.dll"}, {L"kor64.dll", L"ResourceKo.dll"},
-        {L"lit64.dll", L"ResourceLt.dll"}, {L"jap64.dll", L"ResourceJa.dll"},
-        {L"cro64.dll", L"ResourceHr.dll"}, {L"lat64.dll", L"ResourceLv.dll"},
-        {L"gre64.dll", L"ResourceEl.dll"}, {L"dan64.dll", L"ResourceDa.dll"},
-        {L"rom64.dll", L"ResourceRo.dll"}, {L"por64.dll", L"ResourcePt.dll"},
+        {L"ger64.dll", L"ResourceDe.dll"}, {L"lang64.dll", L"ResourceDe.dll"},  {L"eng64.dll", L"ResourceEn.dll"},
+        {L"fre64.dll", L"ResourceFr.dll"}, {L"slo64.dll", L"ResourceSk.dll"},   {L"dut64.dll", L"ResourceNl.dll"},
+        {L"ita64.dll", L"ResourceIt.dll"}, {L"nor64.dll", L"ResourceNo.dll"},   {L"pol64.dll", L"ResourcePl.dll"},
+        {L"hun64.dll", L"ResourceHu.dll"}, {L"ara64.dll", L"ResourceArSa.dll"}, {L"chi64.dll", L"ResourceZhCn.dll"},
+        {L"rus64.dll", L"ResourceRu.dll"}, {L"esp64.dll", L"ResourceEs.dll"},   {L"cze64.dll", L"ResourceCs.dll"},
+        {L"kor64.dll", L"ResourceKo.dll"}, {L"lit64.dll", L"ResourceLt.dll"},   {L"jap64.dll", L"ResourceJa.dll"},
+        {L"cro64.dll", L"ResourceHr.dll"}, {L"lat64.dll", L"ResourceLv.dll"},   {L"gre64.dll", L"ResourceEl.dll"},
+        {L"dan64.dll", L"ResourceDa.dll"}, {L"rom64.dll", L"ResourceRo.dll"},   {L"por64.dll", L"ResourcePt.dll"},
     };
     file = AsciiLowerString(std::move(file));
     const wchar_t* toolkit = L"ResourceEn.dll";
@@ -253,14 +256,12 @@ void CKZVWinApp::ElimColon(wchar_t* text)
     std::wmemcpy(text, s.c_str(), s.size() + 1);
 }
 
-double CKZVWinApp::GetProfileDouble(const std::wstring& section, const std::wstring& key,
-                                    double def)
+double CKZVWinApp::GetProfileDouble(const std::wstring& section, const std::wstring& key, double def)
 {
     return LeadingDouble(fw::AppProfile().GetString(section, key, FormatDouble(def)));
 }
 
-int CKZVWinApp::WriteProfileDouble(const std::wstring& section, const std::wstring& key,
-                                   double value)
+int CKZVWinApp::WriteProfileDouble(const std::wstring& section, const std::wstring& key, double value)
 {
     return fw::AppProfile().WriteString(section, key, FormatDouble(value)) ? 1 : 0;
 }

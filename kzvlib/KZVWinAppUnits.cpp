@@ -43,8 +43,7 @@ void Overwrite(std::wstring& text, std::wstring_view old, std::wstring_view now,
 
 enum class Fit { Plain, KeepWidth, PadLeft };
 
-void Substitute(std::wstring& text, std::wstring_view old, std::wstring_view now, Fit fit,
-                bool searchOn, size_t maxLen)
+void Substitute(std::wstring& text, std::wstring_view old, std::wstring_view now, Fit fit, bool searchOn, size_t maxLen)
 {
     size_t from = 0;
     for (int i = 0; i < kSubstituteLimit; ++i) {
@@ -111,24 +110,38 @@ UnitPair WUnitBr(int kind)
     }
 }
 
-constexpr const wchar_t* kAccel[] = {L"m/s2", L"m/sec2", L"m/s\u00B2",
-                                                         L"m/sec\u00B2", L"m/ss"};
-constexpr const wchar_t* kAccelBr[] = {
-    L"[m/s2]", L"[m/sec2]", L"[m/s\u00B2]", L"[m/sec\u00B2]", L"[m/ss]"};
-constexpr const wchar_t* kAngVel[] = {L"rad/s", L"rad/sec", L"1/s",
-                                                          L"1/sec"};
-constexpr const wchar_t* kAngVelBr[] = {L"[rad/s]", L"[rad/sec]", L"[1/s]",
-                                                            L"[1/sec]"};
+constexpr const wchar_t* kAccel[] = {L"m/s2", L"m/sec2", L"m/s\u00B2", L"m/sec\u00B2", L"m/ss"};
+constexpr const wchar_t* kAccelBr[] = {L"[m/s2]", L"[m/sec2]", L"[m/s\u00B2]", L"[m/sec\u00B2]", L"[m/ss]"};
+constexpr const wchar_t* kAngVel[] = {L"rad/s", L"rad/sec", L"1/s", L"1/sec"};
+constexpr const wchar_t* kAngVelBr[] = {L"[rad/s]", L"[rad/sec]", L"[1/s]", L"[1/sec]"};
 
 } // namespace
 
-double CKZVWinApp::GetRadps2Gradps() const { return m_nAngVelUnit == 1 ? 1.0 : 57.29577951308232; }
-double CKZVWinApp::Getcm2In() const { return m_nUnitWay == 1 ? 0.39370078740157477 : 1.0; }
-double CKZVWinApp::Getmm2In() const { return m_nUnitWay == 1 ? 0.03937007874015748 : 1.0; }
+double CKZVWinApp::GetRadps2Gradps() const
+{
+    return m_nAngVelUnit == 1 ? 1.0 : 57.29577951308232;
+}
+double CKZVWinApp::Getcm2In() const
+{
+    return m_nUnitWay == 1 ? 0.39370078740157477 : 1.0;
+}
+double CKZVWinApp::Getmm2In() const
+{
+    return m_nUnitWay == 1 ? 0.03937007874015748 : 1.0;
+}
 // Deliberately not the common foot-pound factor: stored values depend on it.
-double CKZVWinApp::GetNm2Ftlb() const { return m_nUnitWay == 1 ? 0.7373170989084934 : 1.0; }
-double CKZVWinApp::GetJ2Ftlb() const { return m_nUnitWay == 1 ? 0.7373170989084934 : 1.0; }
-double CKZVWinApp::GetMpss2G() const { return m_nUnitWay != 0 ? 0.1019367991845056 : 1.0; }
+double CKZVWinApp::GetNm2Ftlb() const
+{
+    return m_nUnitWay == 1 ? 0.7373170989084934 : 1.0;
+}
+double CKZVWinApp::GetJ2Ftlb() const
+{
+    return m_nUnitWay == 1 ? 0.7373170989084934 : 1.0;
+}
+double CKZVWinApp::GetMpss2G() const
+{
+    return m_nUnitWay != 0 ? 0.1019367991845056 : 1.0;
+}
 
 std::wstring CKZVWinApp::GetDistUnitText() const
 {
@@ -171,16 +184,15 @@ void CKZVWinApp::ReplaceEnergyUnitStringJ(wchar_t* text, size_t capacity, int ke
 {
     if (m_nUnitWay == 0) return;
     InBuffer(text, capacity, [&](std::wstring& t, size_t max) {
-        Substitute(t, L"J", m_nUnitWay == 1 ? L"ft-lb" : L"J",
-                   keepWidth ? Fit::KeepWidth : Fit::Plain, false, max);
+        Substitute(t, L"J", m_nUnitWay == 1 ? L"ft-lb" : L"J", keepWidth ? Fit::KeepWidth : Fit::Plain, false, max);
     });
 }
 
 void CKZVWinApp::ReplaceEnergyUnitStringJ(std::wstring& text, int keepWidth) const
 {
     if (m_nUnitWay == 0) return;
-    Substitute(text, L"J", m_nUnitWay == 1 ? L"ft-lb" : L"J",
-               keepWidth ? Fit::KeepWidth : Fit::Plain, false, kMaxUnitText);
+    Substitute(text, L"J", m_nUnitWay == 1 ? L"ft-lb" : L"J", keepWidth ? Fit::KeepWidth : Fit::Plain, false,
+               kMaxUnitText);
     Cut(text, kMaxUnitText);
 }
 
@@ -188,16 +200,16 @@ void CKZVWinApp::ReplaceEnergyUnitStringBrJ(wchar_t* text, size_t capacity, int 
 {
     if (m_nUnitWay == 0) return;
     InBuffer(text, capacity, [&](std::wstring& t, size_t max) {
-        Substitute(t, L"[J]", m_nUnitWay == 1 ? L"[ft-lb]" : L"[J]",
-                   keepWidth ? Fit::KeepWidth : Fit::Plain, false, max);
+        Substitute(t, L"[J]", m_nUnitWay == 1 ? L"[ft-lb]" : L"[J]", keepWidth ? Fit::KeepWidth : Fit::Plain, false,
+                   max);
     });
 }
 
 void CKZVWinApp::ReplaceEnergyUnitStringBrJ(std::wstring& text, int keepWidth) const
 {
     if (m_nUnitWay == 0) return;
-    Substitute(text, L"[J]", m_nUnitWay == 1 ? L"[ft-lb]" : L"[J]",
-               keepWidth ? Fit::KeepWidth : Fit::Plain, false, kMaxUnitText);
+    Substitute(text, L"[J]", m_nUnitWay == 1 ? L"[ft-lb]" : L"[J]", keepWidth ? Fit::KeepWidth : Fit::Plain, false,
+               kMaxUnitText);
     Cut(text, kMaxUnitText);
 }
 
@@ -220,8 +232,7 @@ void CKZVWinApp::ReplaceAccelUnitString(wchar_t* text, size_t capacity, int) con
 {
     if (m_nUnitWay == 0) return;
     InBuffer(text, capacity, [&](std::wstring& t, size_t max) {
-        for (const wchar_t* old : kAccel)
-            Substitute(t, old, m_nUnitWay == 1 ? L"g" : L"m/s2", Fit::Plain, false, max);
+        for (const wchar_t* old : kAccel) Substitute(t, old, m_nUnitWay == 1 ? L"g" : L"m/s2", Fit::Plain, false, max);
     });
 }
 
@@ -238,8 +249,7 @@ void CKZVWinApp::ReplaceAccelUnitStringBr(wchar_t* text, size_t capacity, int pa
     if (m_nUnitWay == 0) return;
     InBuffer(text, capacity, [&](std::wstring& t, size_t max) {
         for (const wchar_t* old : kAccelBr)
-            Substitute(t, old, m_nUnitWay == 1 ? L"[g]" : L"[m/s2]",
-                       padLeft ? Fit::PadLeft : Fit::Plain, false, max);
+            Substitute(t, old, m_nUnitWay == 1 ? L"[g]" : L"[m/s2]", padLeft ? Fit::PadLeft : Fit::Plain, false, max);
     });
 }
 
@@ -247,16 +257,15 @@ void CKZVWinApp::ReplaceAccelUnitStringBr(std::wstring& text, int padLeft) const
 {
     if (m_nUnitWay == 0) return;
     for (const wchar_t* old : kAccelBr)
-        Substitute(text, old, m_nUnitWay == 1 ? L"[g]" : L"[m/s2]",
-                   padLeft ? Fit::PadLeft : Fit::Plain, false, kMaxUnitText);
+        Substitute(text, old, m_nUnitWay == 1 ? L"[g]" : L"[m/s2]", padLeft ? Fit::PadLeft : Fit::Plain, false,
+                   kMaxUnitText);
     Cut(text, kMaxUnitText);
 }
 
 void CKZVWinApp::ReplaceAngVelUnitString(std::wstring& text) const
 {
     if (m_nAngVelUnit == 1) return;
-    const std::wstring now =
-        m_nAngVelUnit == 2 ? m_ResourceHandler.LoadStringW(kStrAngVelUnitDeg) : L"rad/s";
+    const std::wstring now = m_nAngVelUnit == 2 ? m_ResourceHandler.LoadStringW(kStrAngVelUnitDeg) : L"rad/s";
     for (const wchar_t* old : kAngVel) Substitute(text, old, now, Fit::Plain, true, kMaxUnitText);
     Cut(text, kMaxUnitText);
 }
@@ -264,8 +273,7 @@ void CKZVWinApp::ReplaceAngVelUnitString(std::wstring& text) const
 void CKZVWinApp::ReplaceAngVelUnitStringBr(wchar_t* text, size_t capacity) const
 {
     if (m_nAngVelUnit == 1) return;
-    const std::wstring now =
-        m_nAngVelUnit == 2 ? m_ResourceHandler.LoadStringW(kStrAngVelUnitDegBr) : L"[rad/s]";
+    const std::wstring now = m_nAngVelUnit == 2 ? m_ResourceHandler.LoadStringW(kStrAngVelUnitDegBr) : L"[rad/s]";
     InBuffer(text, capacity, [&](std::wstring& t, size_t max) {
         for (const wchar_t* old : kAngVelBr) Substitute(t, old, now, Fit::Plain, false, max);
     });
@@ -274,8 +282,7 @@ void CKZVWinApp::ReplaceAngVelUnitStringBr(wchar_t* text, size_t capacity) const
 void CKZVWinApp::ReplaceAngVelUnitStringBr(std::wstring& text) const
 {
     if (m_nAngVelUnit == 1) return;
-    const std::wstring now =
-        m_nAngVelUnit == 2 ? m_ResourceHandler.LoadStringW(kStrAngVelUnitDegBr) : L"[rad/s]";
+    const std::wstring now = m_nAngVelUnit == 2 ? m_ResourceHandler.LoadStringW(kStrAngVelUnitDegBr) : L"[rad/s]";
     for (const wchar_t* old : kAngVelBr) Substitute(text, old, now, Fit::Plain, false, kMaxUnitText);
     Cut(text, kMaxUnitText);
 }

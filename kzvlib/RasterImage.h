@@ -10,7 +10,7 @@ namespace KZVLib {
 struct RasterImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;   // rows from the top, three bytes a pixel
+    std::vector<uint8_t> rgb; // rows from the top, three bytes a pixel
 
     // The format is recognised from the file's first bytes, not its name.
     // Transparency is dropped. Null when the file is missing or not a whole

@@ -80,8 +80,7 @@ public:
     // "menu<TAB>n" outside a block; false when the line is no menu line.
     bool Begins(std::wstring_view line) const { return line.substr(0, 5) == L"menu\t"; }
 
-    bool Start(std::wstring_view line, std::map<uint32_t, std::vector<MenuEntry>>& menus,
-               std::wstring& error)
+    bool Start(std::wstring_view line, std::map<uint32_t, std::vector<MenuEntry>>& menus, std::wstring& error)
     {
         uint32_t number = 0;
         if (!ParseDigits(line.substr(5), number) || number == 0 || number > kMaxStringNumber) {
@@ -264,10 +263,9 @@ std::unique_ptr<LanguageModule> LanguageModule::Parse(std::string_view bytes, st
     // Menu texts are checked once the whole file is read: their strings may
     // come after the menu.
     for (const auto& p : menus.Placeholders()) {
-        if (p.number < 0 || p.number > kMaxStringNumber ||
-            !module->m_strings.count(static_cast<uint32_t>(p.number))) {
-            Fail(error, p.line, L"the menu text stands for string " + std::to_wstring(p.number) +
-                                    L", which the file does not hold");
+        if (p.number < 0 || p.number > kMaxStringNumber || !module->m_strings.count(static_cast<uint32_t>(p.number))) {
+            Fail(error, p.line,
+                 L"the menu text stands for string " + std::to_wstring(p.number) + L", which the file does not hold");
             return nullptr;
         }
     }
@@ -275,8 +273,7 @@ std::unique_ptr<LanguageModule> LanguageModule::Parse(std::string_view bytes, st
     return module;
 }
 
-std::unique_ptr<LanguageModule> LanguageModule::Load(const std::filesystem::path& file,
-                                                     std::wstring* error)
+std::unique_ptr<LanguageModule> LanguageModule::Load(const std::filesystem::path& file, std::wstring* error)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
@@ -313,12 +310,30 @@ bool LanguageModule::FindMenu(uint32_t number, std::vector<MenuEntry>& entries) 
     return true;
 }
 
-ResourceHandle GetCurrentResourceModule() { return g_current; }
-void SetCurrentResourceModule(ResourceHandle module) { g_current = module; }
-ResourceHandle GetToolkitResourceModule() { return g_toolkit; }
-void SetToolkitResourceModule(ResourceHandle module) { g_toolkit = module; }
+ResourceHandle GetCurrentResourceModule()
+{
+    return g_current;
+}
+void SetCurrentResourceModule(ResourceHandle module)
+{
+    g_current = module;
+}
+ResourceHandle GetToolkitResourceModule()
+{
+    return g_toolkit;
+}
+void SetToolkitResourceModule(ResourceHandle module)
+{
+    g_toolkit = module;
+}
 
-const std::wstring& GetToolkitResourceFile() { return ToolkitFile(); }
-void SetToolkitResourceFile(std::wstring file) { ToolkitFile() = std::move(file); }
+const std::wstring& GetToolkitResourceFile()
+{
+    return ToolkitFile();
+}
+void SetToolkitResourceFile(std::wstring file)
+{
+    ToolkitFile() = std::move(file);
+}
 
 } // namespace KZVLib

@@ -51,10 +51,8 @@ class LanguageModule : public ResourceModule {
 public:
     // The whole file or nothing: null and the reason in `error` when any line
     // is malformed.
-    static std::unique_ptr<LanguageModule> Load(const std::filesystem::path& file,
-                                                std::wstring* error = nullptr);
-    static std::unique_ptr<LanguageModule> Parse(std::string_view bytes,
-                                                 std::wstring* error = nullptr);
+    static std::unique_ptr<LanguageModule> Load(const std::filesystem::path& file, std::wstring* error = nullptr);
+    static std::unique_ptr<LanguageModule> Parse(std::string_view bytes, std::wstring* error = nullptr);
 
     bool FindString(uint32_t number, std::wstring& text) const override;
     // The menu with its placeholders replaced by their strings.

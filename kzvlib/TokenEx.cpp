@@ -11,8 +11,8 @@ std::wstring Tail(const std::wstring& s, size_t from)
 
 } // namespace
 
-void CTokenEx::Split(const std::wstring& text, std::wstring delimiter,
-                     std::vector<std::wstring>& tokens, int keepEmpty) const
+void CTokenEx::Split(const std::wstring& text, std::wstring delimiter, std::vector<std::wstring>& tokens,
+                     int keepEmpty) const
 {
     if (delimiter.empty()) delimiter = L",";
     std::wstring r = text;
@@ -51,8 +51,8 @@ std::wstring CTokenEx::GetString(std::wstring& text, std::wstring delimiter, int
     return token;
 }
 
-void CTokenEx::SplitPath(int folderOnly, const std::wstring& path, std::wstring& drive,
-                         std::wstring& folder, std::wstring& name, std::wstring& extension) const
+void CTokenEx::SplitPath(int folderOnly, const std::wstring& path, std::wstring& drive, std::wstring& folder,
+                         std::wstring& name, std::wstring& extension) const
 {
     drive.clear();
     folder.clear();

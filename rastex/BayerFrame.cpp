@@ -23,11 +23,11 @@ BayerCell g_BayerGrid[kBayerHeight][kBayerWidth];
 namespace rastex {
 
 const float kSharpenKernel[25] = {
-    0, 0, 0, 0, 0,                //
-    0, -0.1f, -0.14f, -0.1f, 0,   //
-    0, -0.14f, 1.96f, -0.14f, 0,  //
-    0, -0.1f, -0.14f, -0.1f, 0,   //
-    0, 0, 0, 0, 0,
+    0, 0,      0,      0,      0, //
+    0, -0.1f,  -0.14f, -0.1f,  0, //
+    0, -0.14f, 1.96f,  -0.14f, 0, //
+    0, -0.1f,  -0.14f, -0.1f,  0, //
+    0, 0,      0,      0,      0,
 };
 
 HDIB ReadBAYInfo(int fd)
@@ -101,16 +101,29 @@ Settings ReadSettings()
         int32_t v = profile.GetInt(L"PARAMETERS", keys[i], int32_t(*values[i]));
         if (v == 0) v = 1;
         // Rewriting a key that already holds the text would change nothing but cost a disk write.
-        if (profile.GetString(L"PARAMETERS", keys[i], L"") != std::to_wstring(v)) profile.WriteInt(L"PARAMETERS", keys[i], v);
+        if (profile.GetString(L"PARAMETERS", keys[i], L"") != std::to_wstring(v))
+            profile.WriteInt(L"PARAMETERS", keys[i], v);
         *values[i] = float(v);
     }
     return s;
 }
 
-BayerCell& At(int x, int y) { return g_BayerGrid[y][x]; }
-int32_t B(int x, int y) { return g_BayerGrid[y][x].blue; }
-int32_t G(int x, int y) { return g_BayerGrid[y][x].green; }
-int32_t R(int x, int y) { return g_BayerGrid[y][x].red; }
+BayerCell& At(int x, int y)
+{
+    return g_BayerGrid[y][x];
+}
+int32_t B(int x, int y)
+{
+    return g_BayerGrid[y][x].blue;
+}
+int32_t G(int x, int y)
+{
+    return g_BayerGrid[y][x].green;
+}
+int32_t R(int x, int y)
+{
+    return g_BayerGrid[y][x].red;
+}
 
 // The missing channels of every pixel, pass after pass; the edge passes use
 // values the inner pass made.

@@ -58,7 +58,10 @@ uint64_t ReadFully(int fd, void* buffer, uint64_t n)
 
 // Pixels go to and come from the file this many rows at a time (at least
 // 64 KiB), the progress asked between them.
-uint64_t ChunkOf(uint64_t stride) { return std::max<uint64_t>(64 * stride, 1 << 16); }
+uint64_t ChunkOf(uint64_t stride)
+{
+    return std::max<uint64_t>(64 * stride, 1 << 16);
+}
 
 // The caption of a file's progress window: its name.
 std::wstring NameOf(const std::wstring& path)
@@ -80,10 +83,23 @@ bool WriteFully(int fd, const void* buffer, uint64_t n, uint64_t& written)
     return true;
 }
 
-uint16_t U16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void Put16(unsigned char* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-void Put32(unsigned char* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+uint16_t U16(const unsigned char* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t U32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void Put16(unsigned char* p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void Put32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
 
 BITMAPINFOHEADER HeaderFromBytes(const unsigned char* p)
 {
@@ -115,8 +131,9 @@ uint64_t BytesLeft(int fd, int64_t from = -1)
 bool KnownLayout(const BITMAPINFOHEADER& h)
 {
     switch (h.biCompression) {
-    case BI_RGB: return h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 ||
-                        h.biBitCount == 24 || h.biBitCount == 32;
+    case BI_RGB:
+        return h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 ||
+               h.biBitCount == 24 || h.biBitCount == 32;
     case BI_RLE8: return h.biBitCount == 8;
     case BI_RLE4: return h.biBitCount == 4;
     case BI_BITFIELDS: return h.biBitCount == 16 || h.biBitCount == 32;
@@ -259,7 +276,8 @@ HDIB ReadDIB(const wchar_t* path)
     // Run-length data is no longer than the file: its stored size stays in
     // the header, and the decoder stops at the block's end.
     if (rastex::IsCompressed(h)) area = std::min(area, BytesLeft(file.get()));
-    HDIB grown = fw::GlobalReAlloc(dib, static_cast<size_t>(l.pixelOffset + area), fw::GMEM_MOVEABLE | fw::GMEM_ZEROINIT);
+    HDIB grown =
+        fw::GlobalReAlloc(dib, static_cast<size_t>(l.pixelOffset + area), fw::GMEM_MOVEABLE | fw::GMEM_ZEROINIT);
     if (!grown) {
         fw::GlobalFree(dib);
         Warn(L"ReadDIB: Out of memory!");

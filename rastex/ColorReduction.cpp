@@ -21,9 +21,15 @@ namespace {
 constexpr uint32_t kCells = 32768;
 constexpr unsigned kTableSize = 256;
 
-inline uint32_t Cell(const uint8_t* bgr) { return uint32_t(bgr[2] >> 3) << 10 | uint32_t(bgr[1] >> 3) << 5 | uint32_t(bgr[0] >> 3); }
+inline uint32_t Cell(const uint8_t* bgr)
+{
+    return uint32_t(bgr[2] >> 3) << 10 | uint32_t(bgr[1] >> 3) << 5 | uint32_t(bgr[0] >> 3);
+}
 
-inline uint32_t& At(uint32_t* histogram, int r, int g, int b) { return histogram[uint32_t(r) << 10 | uint32_t(g) << 5 | uint32_t(b)]; }
+inline uint32_t& At(uint32_t* histogram, int r, int g, int b)
+{
+    return histogram[uint32_t(r) << 10 | uint32_t(g) << 5 | uint32_t(b)];
+}
 
 BITMAPINFOHEADER Header8(const BITMAPINFOHEADER& src)
 {
@@ -92,10 +98,12 @@ void MedianCut(uint32_t* histogram, RGBQUAD* table, int r0, int r1, int g0, int 
 {
     ++g_nMedianCutCalls;
     if (g_nMedianCutTotal != 0)
-        SetConversionProgress(g_hProgressDlg, kDlgConversion.progressId, int(g_nMedianCutCalls * 100 / g_nMedianCutTotal));
+        SetConversionProgress(g_hProgressDlg, kDlgConversion.progressId,
+                              int(g_nMedianCutCalls * 100 / g_nMedianCutTotal));
     if (pixels == 0) return;
     auto append = [&](int r, int g, int b) {
-        if (g_nPaletteEntries < kTableSize) table[g_nPaletteEntries] = RGBQUAD{uint8_t(b * 8), uint8_t(g * 8), uint8_t(r * 8), 0};
+        if (g_nPaletteEntries < kTableSize)
+            table[g_nPaletteEntries] = RGBQUAD{uint8_t(b * 8), uint8_t(g * 8), uint8_t(r * 8), 0};
         ++g_nPaletteEntries;
     };
     if (r0 == r1 && g0 == g1 && b0 == b1) {
@@ -186,8 +194,7 @@ HDIB ReduceColors(HDIB dib, unsigned nBPP, int flags)
     std::vector<uint32_t> histogram;
     try {
         if (rastex::BlockHolds(work, l)) histogram.resize(kCells);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     if (histogram.empty()) {
         Warn(L"ReduceColors: Out of memory!");
         return nullptr;

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 enum ReduceColorsFlags : int {
-    kReduceDiffuse = 1,      // error diffusion, on a copy of the bitmap
-    kReduceMedianCut = 2,    // otherwise popularity
+    kReduceDiffuse = 1,   // error diffusion, on a copy of the bitmap
+    kReduceMedianCut = 2, // otherwise popularity
     kReduceNoProgress = 4,
 };
 

@@ -14,12 +14,15 @@ using rastex::Warn;
 namespace rastex {
 
 const Rgb kFixedPalette16[16] = {
-    {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-    {128, 128, 0},   {128, 128, 128}, {192, 192, 192}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-    {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0}, {128, 0, 128},
+    {128, 128, 0}, {128, 128, 128}, {192, 192, 192}, {0, 0, 255},     {0, 255, 0}, {0, 255, 255},
+    {255, 0, 0},   {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
 };
 
-int32_t ColorDistance2(int32_t dr, int32_t dg, int32_t db) { return dr * dr + dg * dg + db * db; }
+int32_t ColorDistance2(int32_t dr, int32_t dg, int32_t db)
+{
+    return dr * dr + dg * dg + db * db;
+}
 
 int FindNearestPaletteIndex(int red, int green, int blue, int count, const BITMAPINFOHEADER* header)
 {
@@ -118,7 +121,8 @@ HDIB Widen(HDIB dib, unsigned from, const Texts& t)
         // Each pair of source bits makes one byte of two nibbles: four bytes per source byte.
         uint8_t spread[256][4];
         for (unsigned v = 0; v < 256; ++v)
-            for (unsigned p = 0; p < 4; ++p) spread[v][p] = uint8_t(((v >> (7 - 2 * p)) & 1) << 4 | ((v >> (6 - 2 * p)) & 1));
+            for (unsigned p = 0; p < 4; ++p)
+                spread[v][p] = uint8_t(((v >> (7 - 2 * p)) & 1) << 4 | ((v >> (6 - 2 * p)) & 1));
         const uint64_t bytes = (l.width + 7) / 8;
         for (uint64_t y = 0; y < l.rows; ++y) {
             const uint8_t* sr = s + l.stride * y;
@@ -294,7 +298,8 @@ HDIB _DIB24To4(HDIB work)
     }
     fw::GlobalLockScope src(work), dst(out.get());
     auto* table = reinterpret_cast<RGBQUAD*>(dst.bytes() + 40);
-    for (int i = 0; i < 16; ++i) table[i] = RGBQUAD{kFixedPalette16[i].blue, kFixedPalette16[i].green, kFixedPalette16[i].red, 0};
+    for (int i = 0; i < 16; ++i)
+        table[i] = RGBQUAD{kFixedPalette16[i].blue, kFixedPalette16[i].green, kFixedPalette16[i].red, 0};
     uint8_t* d = dst.bytes() + 40 + 64;
     const uint64_t outStride = Stride(l.width, 4);
     ReduceWorkingCopy(src.bytes() + l.pixelOffset, l, [&](const uint8_t* p, uint64_t y, uint64_t x) -> const Rgb& {
@@ -352,8 +357,8 @@ HDIB DIB16To24(HDIB dib, unsigned rowOffset)
 {
     BITMAPINFOHEADER h;
     if (!Check(dib, h, 16,
-               {L"DIB16To24: Keine DIB vorhanden!", L"DIB16To24: OS/2-Bitmaps not supported!", L"DIB16To24: No 16-Bit-DIB!",
-                L"DIB16To24: No RLE-DIB!", nullptr}))
+               {L"DIB16To24: Keine DIB vorhanden!", L"DIB16To24: OS/2-Bitmaps not supported!",
+                L"DIB16To24: No 16-Bit-DIB!", L"DIB16To24: No RLE-DIB!", nullptr}))
         return nullptr;
     return LookUp(dib, h, rowOffset, Lookup::Words, L"DIB16To24: Out of memory!");
 }
@@ -362,8 +367,8 @@ HDIB DIB32To24(HDIB dib, unsigned rowOffset)
 {
     BITMAPINFOHEADER h;
     if (!Check(dib, h, 32,
-               {L"DIB32To24: Keine DIB vorhanden!", L"DIB32To24: OS/2-Bitmaps not supported!", L"DIB32To24: No 32-Bit-DIB!",
-                L"DIB32To24: No RLE-DIB!", nullptr}))
+               {L"DIB32To24: Keine DIB vorhanden!", L"DIB32To24: OS/2-Bitmaps not supported!",
+                L"DIB32To24: No 32-Bit-DIB!", L"DIB32To24: No RLE-DIB!", nullptr}))
         return nullptr;
     return LookUp(dib, h, rowOffset, Lookup::Quads, L"DIB32To24: Out of memory!");
 }
@@ -390,15 +395,42 @@ HDIB Chain(HDIB dib, const wchar_t* noDib, Steps... steps)
 }
 
 using Step = HDIB (*)(HDIB);
-HDIB To24(HDIB dib) { return DIB8To24(dib, 0); }
+HDIB To24(HDIB dib)
+{
+    return DIB8To24(dib, 0);
+}
 
 } // namespace
 
-HDIB DIB1To8(HDIB dib) { return Chain<Step, Step>(dib, L"DIB1To8: No DIB!", DIB1To4, DIB4To8); }
-HDIB DIB1To24(HDIB dib) { return Chain<Step, Step, Step>(dib, L"DIB1To24: No DIB!", DIB1To4, DIB4To8, To24); }
-HDIB DIB4To24(HDIB dib) { return Chain<Step, Step>(dib, L"DIB4To24: No DIB!", DIB4To8, To24); }
-HDIB DIB24To1(HDIB dib) { return Chain<Step, Step>(dib, L"DIB24To1: No DIB!", CopyDIB, rastex::_DIB24To1); }
-HDIB DIB8To1(HDIB dib) { return Chain<Step, Step>(dib, L"DIB8To1: Keine DIB vorhanden!", To24, rastex::_DIB24To1); }
-HDIB DIB4To1(HDIB dib) { return Chain<Step, Step>(dib, L"DIB4To1: Keine DIB vorhanden!", DIB4To24, rastex::_DIB24To1); }
-HDIB DIB24To4(HDIB dib) { return Chain<Step, Step>(dib, L"DIB24To4: Keine DIB vorhanden!", CopyDIB, rastex::_DIB24To4); }
-HDIB DIB8To4(HDIB dib) { return Chain<Step, Step>(dib, L"DIB8To4: No DIB!", To24, rastex::_DIB24To4); }
+HDIB DIB1To8(HDIB dib)
+{
+    return Chain<Step, Step>(dib, L"DIB1To8: No DIB!", DIB1To4, DIB4To8);
+}
+HDIB DIB1To24(HDIB dib)
+{
+    return Chain<Step, Step, Step>(dib, L"DIB1To24: No DIB!", DIB1To4, DIB4To8, To24);
+}
+HDIB DIB4To24(HDIB dib)
+{
+    return Chain<Step, Step>(dib, L"DIB4To24: No DIB!", DIB4To8, To24);
+}
+HDIB DIB24To1(HDIB dib)
+{
+    return Chain<Step, Step>(dib, L"DIB24To1: No DIB!", CopyDIB, rastex::_DIB24To1);
+}
+HDIB DIB8To1(HDIB dib)
+{
+    return Chain<Step, Step>(dib, L"DIB8To1: Keine DIB vorhanden!", To24, rastex::_DIB24To1);
+}
+HDIB DIB4To1(HDIB dib)
+{
+    return Chain<Step, Step>(dib, L"DIB4To1: Keine DIB vorhanden!", DIB4To24, rastex::_DIB24To1);
+}
+HDIB DIB24To4(HDIB dib)
+{
+    return Chain<Step, Step>(dib, L"DIB24To4: Keine DIB vorhanden!", CopyDIB, rastex::_DIB24To4);
+}
+HDIB DIB8To4(HDIB dib)
+{
+    return Chain<Step, Step>(dib, L"DIB8To4: No DIB!", To24, rastex::_DIB24To4);
+}

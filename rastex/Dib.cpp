@@ -47,14 +47,35 @@ unsigned GetDIBBitPerPixel(HDIB dib)
     return rastex::ReadHeader(dib, h) ? h.biBitCount : 0;
 }
 
-int DIBGetVersion() { return 1025; }
-int ConvertEPSGetVersion() { return 256; }
-int ConvertGIFGetVersion() { return 256; }
-int ConvertJPGGetVersion() { return 256; }
-int ConvertPCXGetVersion() { return 256; }
-int ConvertTIFGetVersion() { return 256; }
+int DIBGetVersion()
+{
+    return 1025;
+}
+int ConvertEPSGetVersion()
+{
+    return 256;
+}
+int ConvertGIFGetVersion()
+{
+    return 256;
+}
+int ConvertJPGGetVersion()
+{
+    return 256;
+}
+int ConvertPCXGetVersion()
+{
+    return 256;
+}
+int ConvertTIFGetVersion()
+{
+    return 256;
+}
 
-int AboutConvert() { return rastex::AboutBox().Show(rastex::AboutTexts()); }
+int AboutConvert()
+{
+    return rastex::AboutBox().Show(rastex::AboutTexts());
+}
 
 void SetConversionProgress(fw::ProgressHandle window, int controlId, int percent)
 {

@@ -38,12 +38,16 @@ Layout LayoutOf(const BITMAPINFOHEADER& h)
     return l;
 }
 
-bool FitsImageSize(uint64_t pixelBytes) { return pixelBytes <= UINT32_MAX; }
+bool FitsImageSize(uint64_t pixelBytes)
+{
+    return pixelBytes <= UINT32_MAX;
+}
 
 bool BlockHolds(HDIB dib, const Layout& l)
 {
     const uint64_t size = fw::GlobalSize(dib);
-    return !l.negativeWidth && FitsImageSize(l.pixelBytes) && l.pixelOffset <= size && l.pixelBytes <= size - l.pixelOffset;
+    return !l.negativeWidth && FitsImageSize(l.pixelBytes) && l.pixelOffset <= size &&
+           l.pixelBytes <= size - l.pixelOffset;
 }
 
 HDIB NewDib(const BITMAPINFOHEADER& header, uint64_t colors)

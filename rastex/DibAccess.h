@@ -16,11 +16,20 @@ void Warn(const std::wstring& text);
 // False for a null handle or a block that cannot be locked.
 bool ReadHeader(HDIB dib, BITMAPINFOHEADER& header);
 
-inline uint64_t Stride(uint64_t width, unsigned bits) { return (width * bits + 31) / 32 * 4; }
+inline uint64_t Stride(uint64_t width, unsigned bits)
+{
+    return (width * bits + 31) / 32 * 4;
+}
 
-inline uint64_t Magnitude(int32_t v) { return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v); }
+inline uint64_t Magnitude(int32_t v)
+{
+    return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v);
+}
 
-inline bool IsCompressed(const BITMAPINFOHEADER& h) { return h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS; }
+inline bool IsCompressed(const BITMAPINFOHEADER& h)
+{
+    return h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS;
+}
 
 // The colour index of pixel x in a row of 1 or 4 bits, first pixel in the high bits.
 inline unsigned GetIndex(const uint8_t* row, uint64_t x, unsigned bits)

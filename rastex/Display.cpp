@@ -117,7 +117,8 @@ int DrawDIB(gdi::HDC dc, HDIB dib, HPALETTE, int x, int y, int)
     fw::GlobalLockScope lock(dib);
     DibParts p;
     if (!dc || !PartsOf(lock, dib, p)) return 1;
-    const int32_t w = p.header->biWidth, h = int32_t(std::min<uint64_t>(rastex::Magnitude(p.header->biHeight), INT32_MAX));
+    const int32_t w = p.header->biWidth,
+                  h = int32_t(std::min<uint64_t>(rastex::Magnitude(p.header->biHeight), INT32_MAX));
     // Setting the bits to the device is a stretch at the bitmap's own size.
     dc->StretchDIBits(x, y, w, h, 0, 0, w, h, p.header, p.colors, p.colorCount, p.bits, p.bitsBytes, gdi::SRCCOPY);
     return 1;
@@ -254,8 +255,8 @@ HDIB DDBtoDIB(gdi::HBITMAP bitmap, HPALETTE, int bitsPerPixel, uint32_t compress
     return out.release();
 }
 
-int NewStretchDIBits(gdi::HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
-                     const void* bits, const BITMAPINFOHEADER* header, unsigned, uint32_t rop)
+int NewStretchDIBits(gdi::HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh, const void* bits,
+                     const BITMAPINFOHEADER* header, unsigned, uint32_t rop)
 {
     if (!bits || !header || height == 0 || !dc) return 0;
     const auto* pixels = static_cast<const uint8_t*>(bits);

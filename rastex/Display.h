@@ -26,7 +26,7 @@ HDIB DDBtoDIB(gdi::HBITMAP bitmap, HPALETTE palette, int bitsPerPixel, uint32_t 
 // in one-row bands from there (the platform's calls once took no more). 0 when
 // drawn in one call, else the number of destination rows handled. The
 // colour table follows the header.
-int NewStretchDIBits(gdi::HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
-                     const void* bits, const BITMAPINFOHEADER* header, unsigned usage, uint32_t rop);
+int NewStretchDIBits(gdi::HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh, const void* bits,
+                     const BITMAPINFOHEADER* header, unsigned usage, uint32_t rop);
 
 } // extern "C"

@@ -9,7 +9,10 @@ EpsOptions g_epsOptions;
 
 namespace rastex {
 
-EpsOptions& CurrentEpsOptions() { return g_epsOptions; }
+EpsOptions& CurrentEpsOptions()
+{
+    return g_epsOptions;
+}
 
 EpsOptions DefaultEpsOptions()
 {

@@ -8,13 +8,13 @@
 #include <cstdint>
 
 struct EpsOptions {
-    uint16_t version = 0;      // ConvertEPSGetVersion; not looked at
-    int32_t level = 0;         // 2 = PostScript Level 2, else Level 1 with the CMYK extension
-    int32_t printable = 0;     // nonzero: binary header and TIFF preview
-    int32_t previewKind = 0;   // 1 b/w quarter, 2 b/w full, 3 colour quarter, 4 colour full size
-    int32_t gray = 0;          // nonzero: grey levels
-    int32_t compression = 0;   // 1 none (hexadecimal lines), 2 LZW
-    int32_t frame = 0;         // nonzero: a frame around the picture
+    uint16_t version = 0;    // ConvertEPSGetVersion; not looked at
+    int32_t level = 0;       // 2 = PostScript Level 2, else Level 1 with the CMYK extension
+    int32_t printable = 0;   // nonzero: binary header and TIFF preview
+    int32_t previewKind = 0; // 1 b/w quarter, 2 b/w full, 3 colour quarter, 4 colour full size
+    int32_t gray = 0;        // nonzero: grey levels
+    int32_t compression = 0; // 1 none (hexadecimal lines), 2 LZW
+    int32_t frame = 0;       // nonzero: a frame around the picture
 };
 
 extern "C" {

@@ -19,7 +19,10 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-uint8_t Grey(unsigned red, unsigned green, unsigned blue) { return uint8_t((77 * red + 151 * green + 28 * blue) >> 8); }
+uint8_t Grey(unsigned red, unsigned green, unsigned blue)
+{
+    return uint8_t((77 * red + 151 * green + 28 * blue) >> 8);
+}
 
 enum class Kind { Gray, Color };
 
@@ -87,8 +90,9 @@ bool SectionText(OutputFile& file, const Section& s, Kind kind, bool level2, int
         decodeLine = "  /Decode [0 1 0 1 0 1]";
     } else {
         const unsigned entries = 1u << s.bits;
-        file.Write(s.bits == 1 ? "[/Indexed /DeviceRGB 1 <\r\n" : s.bits == 4 ? "[/Indexed /DeviceRGB 15 <\r\n"
-                                                                              : "[/Indexed /DeviceRGB 255 <\r\n");
+        file.Write(s.bits == 1   ? "[/Indexed /DeviceRGB 1 <\r\n"
+                   : s.bits == 4 ? "[/Indexed /DeviceRGB 15 <\r\n"
+                                 : "[/Indexed /DeviceRGB 255 <\r\n");
         const unsigned perLine = s.bits == 1 ? 2 : 8;
         std::vector<uint8_t> line;
         for (unsigned i = 0; i < entries; ++i) {
@@ -177,14 +181,38 @@ int WriteImage(EpsTarget& target, const BITMAPINFOHEADER* dib, const EpsOptions&
 
 } // namespace
 
-int EpsWriteGray1(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o) { return WriteImage(t, d, o, Kind::Gray); }
-int EpsWriteGray4(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o) { return WriteImage(t, d, o, Kind::Gray); }
-int EpsWriteGray8(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o) { return WriteImage(t, d, o, Kind::Gray); }
-int EpsWriteGray24(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o) { return WriteImage(t, d, o, Kind::Gray); }
-int EpsWriteColor1(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o) { return WriteImage(t, d, o, Kind::Color); }
-int EpsWriteColor4(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o) { return WriteImage(t, d, o, Kind::Color); }
-int EpsWriteColor8(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o) { return WriteImage(t, d, o, Kind::Color); }
-int EpsWriteColor24(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o) { return WriteImage(t, d, o, Kind::Color); }
+int EpsWriteGray1(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o)
+{
+    return WriteImage(t, d, o, Kind::Gray);
+}
+int EpsWriteGray4(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o)
+{
+    return WriteImage(t, d, o, Kind::Gray);
+}
+int EpsWriteGray8(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o)
+{
+    return WriteImage(t, d, o, Kind::Gray);
+}
+int EpsWriteGray24(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o)
+{
+    return WriteImage(t, d, o, Kind::Gray);
+}
+int EpsWriteColor1(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o)
+{
+    return WriteImage(t, d, o, Kind::Color);
+}
+int EpsWriteColor4(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o)
+{
+    return WriteImage(t, d, o, Kind::Color);
+}
+int EpsWriteColor8(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o)
+{
+    return WriteImage(t, d, o, Kind::Color);
+}
+int EpsWriteColor24(EpsTarget& t, const BITMAPINFOHEADER* d, const EpsOptions& o)
+{
+    return WriteImage(t, d, o, Kind::Color);
+}
 
 int EpsHexLine(OutputFile& file, const uint8_t* bytes, size_t n)
 {
@@ -228,7 +256,10 @@ void EpsLzwStream::Finish()
     m_buffer[0] = 0;
 }
 
-void EpsLzwStream::Drain(size_t n) { m_file.Write(m_buffer, n); }
+void EpsLzwStream::Drain(size_t n)
+{
+    m_file.Write(m_buffer, n);
+}
 
 void EpsLzwStream::PutCode(uint32_t code, int width)
 {

@@ -27,7 +27,10 @@ constexpr std::array<int8_t, 256> HexValues()
 }
 constexpr std::array<int8_t, 256> kHex = HexValues();
 
-bool IsSpace(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n';
+}
 
 // The decimal number after the first occurrence of the name, blanks
 // skipped; 0 when the name is missing or the number does not fit.
@@ -56,7 +59,8 @@ size_t DataStart(std::string_view text)
     while (at != std::string_view::npos) {
         const size_t begin = at + 1;
         size_t end = text.find('\n', begin);
-        std::string_view line = text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+        std::string_view line =
+            text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line == "image" || line == "colorimage") return begin + line.size();
         at = end;

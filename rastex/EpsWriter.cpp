@@ -18,7 +18,10 @@ using rastex::Warn;
 
 namespace {
 
-std::string Number(uint64_t v) { return std::to_string(v); }
+std::string Number(uint64_t v)
+{
+    return std::to_string(v);
+}
 
 std::string CreationDate()
 {
@@ -103,11 +106,8 @@ bool WritePreview(const TemporaryPreview& temp, HDIB dib, unsigned bits, int32_t
         converted.reset(ToOneBit(dib, bits));
         tif.bitsPerPixel = 1;
         return converted && ConvertDIBtoTIFEx(path.c_str(), converted.get(), &tif) != 0;
-    case 3:
-        small.reset(SmallSizeDIB(dib));
-        return small && ConvertDIBtoTIFEx(path.c_str(), small.get(), &tif) != 0;
-    default:
-        return ConvertDIBtoTIFEx(path.c_str(), dib, &tif) != 0;
+    case 3: small.reset(SmallSizeDIB(dib)); return small && ConvertDIBtoTIFEx(path.c_str(), small.get(), &tif) != 0;
+    default: return ConvertDIBtoTIFEx(path.c_str(), dib, &tif) != 0;
     }
 }
 
@@ -195,10 +195,18 @@ int ConvertDIBtoEPSEx(const wchar_t* path, HDIB dib, const EpsOptions* options)
         rastex::EpsTarget target{file, progress.handle};
         const bool gray = o.gray != 0;
         switch (bits) {
-        case 1: result = gray ? rastex::EpsWriteGray1(target, header, o) : rastex::EpsWriteColor1(target, header, o); break;
-        case 4: result = gray ? rastex::EpsWriteGray4(target, header, o) : rastex::EpsWriteColor4(target, header, o); break;
-        case 8: result = gray ? rastex::EpsWriteGray8(target, header, o) : rastex::EpsWriteColor8(target, header, o); break;
-        default: result = gray ? rastex::EpsWriteGray24(target, header, o) : rastex::EpsWriteColor24(target, header, o); break;
+        case 1:
+            result = gray ? rastex::EpsWriteGray1(target, header, o) : rastex::EpsWriteColor1(target, header, o);
+            break;
+        case 4:
+            result = gray ? rastex::EpsWriteGray4(target, header, o) : rastex::EpsWriteColor4(target, header, o);
+            break;
+        case 8:
+            result = gray ? rastex::EpsWriteGray8(target, header, o) : rastex::EpsWriteColor8(target, header, o);
+            break;
+        default:
+            result = gray ? rastex::EpsWriteGray24(target, header, o) : rastex::EpsWriteColor24(target, header, o);
+            break;
         }
     }
     // Cancelled: no file, an existing one as it was, and no message.

@@ -6,9 +6,9 @@
 namespace rastex {
 
 enum class Binding {
-    Exported,        // a C function of this name is in the library
-    Pending,         // a function of a format or operation still to come
-    NoCounterpart,   // a dialog procedure: its dialog is a model with a view here
+    Exported,      // a C function of this name is in the library
+    Pending,       // a function of a format or operation still to come
+    NoCounterpart, // a dialog procedure: its dialog is a model with a view here
 };
 
 enum Importers : unsigned { kNone = 0, kProgram = 1, kDrawing = 2 };

@@ -35,7 +35,10 @@ HDIB EmptyLike(HDIB source, const rastex::Layout& l)
     return out;
 }
 
-float Percent(uint64_t row, uint64_t rows) { return float(row) * 100.0f / float(rows); }
+float Percent(uint64_t row, uint64_t rows)
+{
+    return float(row) * 100.0f / float(rows);
+}
 
 // The library's gauge cursors while a picture is worked through; the
 // cursor shown before comes back on every way out.

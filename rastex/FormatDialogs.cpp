@@ -15,8 +15,14 @@ int RecordingFormatDialogs::Show(FormatDialogModel& model)
     return answer ? answer(model) : fw::IDCANCEL;
 }
 
-FormatDialogService& FormatDialogs() { return *g_dialogs; }
+FormatDialogService& FormatDialogs()
+{
+    return *g_dialogs;
+}
 
-void SetFormatDialogService(FormatDialogService* service) { g_dialogs = service ? service : &g_cancelling; }
+void SetFormatDialogService(FormatDialogService* service)
+{
+    g_dialogs = service ? service : &g_cancelling;
+}
 
 } // namespace rastex

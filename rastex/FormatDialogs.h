@@ -35,7 +35,7 @@ class RecordingFormatDialogs : public FormatDialogService {
 public:
     int Show(FormatDialogModel& model) override;
     std::function<int(FormatDialogModel&)> answer;
-    std::vector<int> shown;   // the dialog ids, in order
+    std::vector<int> shown; // the dialog ids, in order
 };
 
 FormatDialogService& FormatDialogs();

@@ -137,7 +137,10 @@ bool StagedPath::Commit()
     return false;
 }
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile()
+{
+    Close();
+}
 
 bool OutputFile::Create(const wchar_t* path)
 {

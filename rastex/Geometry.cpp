@@ -107,8 +107,8 @@ Axis WindowsOf(uint64_t from, uint64_t to, bool enlarge)
 // The source values come from a table of each byte's value (divided by the
 // scale when reducing), which gives the same floats as dividing each time.
 template <unsigned Bytes>
-void ResampleRow(const Rows& s, uint8_t* drow, uint64_t w, const Axis& cols, uint32_t r0, uint32_t rn,
-                 const float* rw, const float* value)
+void ResampleRow(const Rows& s, uint8_t* drow, uint64_t w, const Axis& cols, uint32_t r0, uint32_t rn, const float* rw,
+                 const float* value)
 {
     for (uint64_t j = 0; j < w; ++j) {
         const uint32_t c0 = cols.first[j], cn = cols.count[j];
@@ -210,9 +210,9 @@ HDIB EnlargePaletteDIB(HDIB dib, unsigned width, unsigned height)
         for (int j = 0; j < 256; ++j) g_midColour[i][j] = uint8_t(i);
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j) {
-            const uint8_t m = uint8_t(FindNearestPaletteIndex((table[i].rgbRed + table[j].rgbRed) / 2,
-                                                              (table[i].rgbGreen + table[j].rgbGreen) / 2,
-                                                              (table[i].rgbBlue + table[j].rgbBlue) / 2, count, header));
+            const uint8_t m = uint8_t(FindNearestPaletteIndex(
+                (table[i].rgbRed + table[j].rgbRed) / 2, (table[i].rgbGreen + table[j].rgbGreen) / 2,
+                (table[i].rgbBlue + table[j].rgbBlue) / 2, count, header));
             g_midColour[i][j] = g_midColour[j][i] = m;
         }
     const Rows s = RowsOf(from, h), d = RowsOf(to, n);
@@ -356,7 +356,8 @@ HDIB CropDIB(HDIB dib, unsigned x, unsigned y, unsigned width, unsigned height)
     // Rows in the order they are stored, as the callers count them.
     const uint8_t* s = from.bytes() + src.pixelOffset;
     uint8_t* d = to.bytes() + 40 + 4 * src.colors;
-    for (uint64_t r = 0; r < height; ++r) std::memcpy(d + stride * r, s + src.stride * (y + r) + 3 * uint64_t(x), 3 * uint64_t(width));
+    for (uint64_t r = 0; r < height; ++r)
+        std::memcpy(d + stride * r, s + src.stride * (y + r) + 3 * uint64_t(x), 3 * uint64_t(width));
     return out.release();
 }
 

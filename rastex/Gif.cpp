@@ -74,7 +74,7 @@ bool ScanExtent(const wchar_t* path, Extent& extent)
     File f = Open(path, "rb");
     char signature[3];
     if (!f || std::fread(signature, 1, 3, f.get()) != 3 || std::memcmp(signature, "GIF", 3) != 0) return false;
-    uint8_t screen[10];   // version and the screen descriptor
+    uint8_t screen[10]; // version and the screen descriptor
     if (std::fread(screen, 1, sizeof screen, f.get()) != sizeof screen) return true;
     if (screen[7] & 0x80) std::fseek(f.get(), 3L << ((screen[7] & 7) + 1), SEEK_CUR);
     for (;;) {
@@ -143,7 +143,7 @@ struct Placed {
 };
 
 struct Picture {
-    uint8_t* block = nullptr;   // the locked bitmap
+    uint8_t* block = nullptr; // the locked bitmap
     BITMAPINFOHEADER* header = nullptr;
     RGBQUAD* colours = nullptr;
     uint8_t* pixels = nullptr;
@@ -245,7 +245,10 @@ bool GifDialogModel::Checked(int control) const
     }
 }
 
-bool GifDialogModel::Enabled(int control) const { return control != kGifGray || m_grayEnabled; }
+bool GifDialogModel::Enabled(int control) const
+{
+    return control != kGifGray || m_grayEnabled;
+}
 
 void GifDialogModel::Click(int control)
 {
@@ -401,7 +404,10 @@ struct ProgressWindow {
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 };
 
-bool Put16(std::FILE* f, uint32_t v) { return std::fputc(int(v & 0xff), f) != EOF && std::fputc(int(v >> 8 & 0xff), f) != EOF; }
+bool Put16(std::FILE* f, uint32_t v)
+{
+    return std::fputc(int(v & 0xff), f) != EOF && std::fputc(int(v >> 8 & 0xff), f) != EOF;
+}
 
 // 2^depth red, green, blue triples; black beyond the bitmap's entries.
 bool PutColours(std::FILE* f, const RGBQUAD* colours, uint64_t count, unsigned depth)
@@ -425,7 +431,8 @@ int WriteImage(std::FILE* f, const uint8_t* block, const BITMAPINFOHEADER& h, co
     const int flags = (options.globalColorTable ? 0 : 0x80) | (options.interlaced ? 0x40 : 0) | int(depth - 1);
     ok = ok && std::fputc(flags, f) != EOF;
     if (!options.globalColorTable) ok = ok && PutColours(f, colours, l.colors, depth);
-    std::unique_ptr<uint8_t, decltype(&std::free)> buffer(static_cast<uint8_t*>(std::malloc(uint64_t(width) * height + 1)), &std::free);
+    std::unique_ptr<uint8_t, decltype(&std::free)> buffer(
+        static_cast<uint8_t*>(std::malloc(uint64_t(width) * height + 1)), &std::free);
     if (!buffer) {
         Warn(L"Zu wenig Speicher für Bitmap vorhanden!");
         return 0;
@@ -500,7 +507,8 @@ int ConvertDIBtoGIFEx(const wchar_t* path, HDIB dib, GifOptions* options)
     bool ok = Put16(out, uint32_t(l.width)) && Put16(out, uint32_t(l.rows));
     ok = ok && std::fputc((o.globalColorTable ? 0x80 : 0) | int(depth - 1) << 4 | int(depth - 1), out) != EOF;
     ok = ok && std::fputc(0, out) != EOF && std::fputc(0, out) != EOF;
-    if (o.globalColorTable) ok = ok && PutColours(out, reinterpret_cast<const RGBQUAD*>(block + h.biSize), l.colors, depth);
+    if (o.globalColorTable)
+        ok = ok && PutColours(out, reinterpret_cast<const RGBQUAD*>(block + h.biSize), l.colors, depth);
     int result = WriteImage(out, block, h, o);
     if (g_bConversionCancelled) {
         staged.Discard();

@@ -9,10 +9,10 @@
 
 struct GifOptions {
     uint16_t version = 256;
-    int32_t format = 87;           // 87 or 89
+    int32_t format = 87; // 87 or 89
     int32_t globalColorTable = 1;
     int32_t interlaced = 0;
-    int32_t gray = 0;              // handed to DIB24To8
+    int32_t gray = 0; // handed to DIB24To8
 };
 
 extern "C" {

@@ -111,7 +111,9 @@ void SourceRow(const uint8_t* pixels, const RGBQUAD* table, uint64_t colours, ui
             rgb[2] = row[3 * x];
             continue;
         }
-        unsigned index = bits == 8 ? row[x] : bits == 4 ? row[x / 2] >> (x % 2 ? 0 : 4) & 0xF : row[x / 8] >> (7 - x % 8) & 1;
+        unsigned index = bits == 8   ? row[x]
+                         : bits == 4 ? row[x / 2] >> (x % 2 ? 0 : 4) & 0xF
+                                     : row[x / 8] >> (7 - x % 8) & 1;
         // An index beyond the table reads as black, never past the block.
         const RGBQUAD c = index < colours ? table[index] : RGBQUAD{};
         rgb[0] = c.rgbRed;
@@ -272,8 +274,13 @@ int ConvertDIBtoJPGEx(const wchar_t* path, HDIB dib, JpgOptions* options)
         return 0;
     }
     fw::GlobalLockScope lock(source);
-    const Source s{lock.bytes() + l.pixelOffset, reinterpret_cast<const RGBQUAD*>(lock.bytes() + 40), l.colors,
-                   l.stride, uint32_t(l.width), uint32_t(l.rows), bits};
+    const Source s{lock.bytes() + l.pixelOffset,
+                   reinterpret_cast<const RGBQUAD*>(lock.bytes() + 40),
+                   l.colors,
+                   l.stride,
+                   uint32_t(l.width),
+                   uint32_t(l.rows),
+                   bits};
     const bool ok = Compress(f.get(), s, options ? options->quality : 100);
     const bool closed = std::fclose(f.release()) == 0;
     if (g_bConversionCancelled) {

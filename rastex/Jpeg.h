@@ -8,7 +8,7 @@
 
 struct JpgOptions {
     uint16_t version = 256;
-    int32_t quality = 100;   // 1 to 100
+    int32_t quality = 100; // 1 to 100
 };
 
 extern "C" {

@@ -22,7 +22,10 @@ struct DecodeError {
     bool warned = false;
 };
 
-void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1); }
+void ErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1);
+}
 
 void Message(j_common_ptr cinfo, int level)
 {
@@ -35,8 +38,8 @@ void Message(j_common_ptr cinfo, int level)
 
 // Kept out of the function that sets the jump point, so nothing it owns
 // lives across a jump.
-bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, bool bgr, JpegRows& sink, std::vector<uint8_t>& row, std::vector<uint8_t>& rgb,
-          fw::ProgressReport& progress)
+bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, bool bgr, JpegRows& sink, std::vector<uint8_t>& row,
+          std::vector<uint8_t>& rgb, fw::ProgressReport& progress)
 {
     const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
     const int comps = cinfo.output_components;

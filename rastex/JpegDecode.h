@@ -19,9 +19,9 @@ public:
 };
 
 struct JpegDecodeOptions {
-    bool cmyk = false;     // turn inverted CMYK (as Adobe writes it) into RGB; otherwise refuse it
-    bool strict = false;   // a warning of the library (cut or damaged data) fails the decoding
-    bool bgr = false;      // blue, green, red instead of red, green, blue
+    bool cmyk = false;         // turn inverted CMYK (as Adobe writes it) into RGB; otherwise refuse it
+    bool strict = false;       // a warning of the library (cut or damaged data) fails the decoding
+    bool bgr = false;          // blue, green, red instead of red, green, blue
     bool* cancelled = nullptr; // set when the user's Cancel ended it
 };
 

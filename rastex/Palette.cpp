@@ -8,6 +8,12 @@ HPALETTE CreatePalette(const PALETTEENTRY* entries, unsigned count)
     return palette;
 }
 
-void DeletePalette(HPALETTE palette) { delete palette; }
+void DeletePalette(HPALETTE palette)
+{
+    delete palette;
+}
 
-unsigned GetPaletteEntryCount(HPALETTE palette) { return palette ? unsigned(palette->entries.size()) : 0; }
+unsigned GetPaletteEntryCount(HPALETTE palette)
+{
+    return palette ? unsigned(palette->entries.size()) : 0;
+}

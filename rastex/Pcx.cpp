@@ -31,7 +31,10 @@ File Open(const wchar_t* path, const char* mode)
     return File(path ? std::fopen(fw::ToUtf8(path).c_str(), mode) : nullptr);
 }
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t Get16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 void Set16(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v);
@@ -39,9 +42,9 @@ void Set16(uint8_t* p, uint32_t v)
 }
 
 constexpr uint8_t kDefaultColours[16][3] = {
-    {0, 0, 0},     {0, 0, 128},     {0, 128, 0},   {0, 128, 128},   {128, 0, 0},   {128, 0, 128},
-    {128, 128, 0}, {128, 128, 128}, {192, 192, 192}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-    {255, 0, 0},   {255, 0, 255},   {255, 255, 0}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0}, {128, 0, 128},
+    {128, 128, 0}, {128, 128, 128}, {192, 192, 192}, {0, 0, 255},     {0, 255, 0}, {0, 255, 255},
+    {255, 0, 0},   {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
 };
 
 // The data part read line by line through a small buffer, each line's
@@ -127,14 +130,20 @@ PcxOptions& PcxRecord()
     return record;
 }
 
-PcxDialogModel::PcxDialogModel(PcxOptions& options) : m_options(options) { m_options.rle = 1; }
+PcxDialogModel::PcxDialogModel(PcxOptions& options) : m_options(options)
+{
+    m_options.rle = 1;
+}
 
 bool PcxDialogModel::Checked(int control) const
 {
     return control == kPcxRle ? m_options.rle != 0 : control == kPcxUncompressed ? m_options.rle == 0 : false;
 }
 
-std::wstring PcxDialogModel::BitsText() const { return std::to_wstring(uint32_t(m_options.bitsPerPixel)); }
+std::wstring PcxDialogModel::BitsText() const
+{
+    return std::to_wstring(uint32_t(m_options.bitsPerPixel));
+}
 
 void PcxDialogModel::Click(int control)
 {
@@ -241,7 +250,8 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
     auto* table = reinterpret_cast<RGBQUAD*>(lock.bytes() + 40);
     if (depth == 8) {
         uint8_t block[769];
-        if (std::fseek(f.get(), long(fileSize - 769), SEEK_SET) != 0 || std::fread(block, 1, sizeof block, f.get()) != sizeof block) {
+        if (std::fseek(f.get(), long(fileSize - 769), SEEK_SET) != 0 ||
+            std::fread(block, 1, sizeof block, f.get()) != sizeof block) {
             Warn(L"Fehler beim Lesen der PCX-Datei!");
             return nullptr;
         }
@@ -249,15 +259,17 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
             Warn(L"Kennung der Farbpalette ist fehlerhaft!");
             return nullptr;
         }
-        for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{block[1 + 3 * i + 2], block[1 + 3 * i + 1], block[1 + 3 * i], 0};
+        for (int i = 0; i < 256; ++i)
+            table[i] = RGBQUAD{block[1 + 3 * i + 2], block[1 + 3 * i + 1], block[1 + 3 * i], 0};
     } else if (depth < 8) {
-        for (uint32_t i = 0; i < colours; ++i) table[i] = RGBQUAD{hd[16 + 3 * i + 2], hd[16 + 3 * i + 1], hd[16 + 3 * i], 0};
+        for (uint32_t i = 0; i < colours; ++i)
+            table[i] = RGBQUAD{hd[16 + 3 * i + 2], hd[16 + 3 * i + 1], hd[16 + 3 * i], 0};
     }
     if (hd[1] == 3 && depth != 24)
         for (uint32_t i = 0; i < 16 && i < colours; ++i)
             table[i] = RGBQUAD{kDefaultColours[i][2], kDefaultColours[i][1], kDefaultColours[i][0], 0};
 
-    const wchar_t* wrongPlanes = depth == 4 && planes != 4   ? L"Unbekanntes 4-Bit-Format der PCX-Datei"
+    const wchar_t* wrongPlanes = depth == 4 && planes != 4    ? L"Unbekanntes 4-Bit-Format der PCX-Datei"
                                  : depth == 8 && planes != 1  ? L"Unbekanntes 8-Bit-Format der PCX-Datei"
                                  : depth == 24 && planes != 3 ? L"Unbekanntes 24-Bit-Format der PCX-Datei"
                                                               : nullptr;

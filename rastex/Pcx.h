@@ -10,7 +10,7 @@
 struct PcxOptions {
     uint16_t version = 256;
     uint8_t pcxVersion = 5;
-    int32_t bitsPerPixel = 0;   // shown in the dialog; the writer takes the bitmap's
+    int32_t bitsPerPixel = 0; // shown in the dialog; the writer takes the bitmap's
     int32_t rle = 1;
 };
 

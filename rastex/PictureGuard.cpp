@@ -23,9 +23,15 @@ bool DataCanGive(uint64_t decoded, uint64_t stored, uint64_t ratio)
     return decoded / ratio + (decoded % ratio != 0 ? 1 : 0) <= stored;
 }
 
-OneReportPerFile::OneReportPerFile() : m_previous(g_report) { g_report = this; }
+OneReportPerFile::OneReportPerFile() : m_previous(g_report)
+{
+    g_report = this;
+}
 
-OneReportPerFile::~OneReportPerFile() { g_report = m_previous; }
+OneReportPerFile::~OneReportPerFile()
+{
+    g_report = m_previous;
+}
 
 bool OneReportPerFile::FirstTime()
 {

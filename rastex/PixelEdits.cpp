@@ -58,7 +58,8 @@ HDIB EditCopy(HDIB made, Edit edit)
         fw::Progress().SetCaption(progress, L"Progress: ");
         uint8_t* pixels = lock.bytes() + l.pixelOffset;
         for (uint64_t y = 0; y < l.rows; ++y) {
-            if (y % 20 == 0) SetConversionProgress(progress, kDlgConversion.progressId, int(double(y) * 100.0 / double(l.rows)));
+            if (y % 20 == 0)
+                SetConversionProgress(progress, kDlgConversion.progressId, int(double(y) * 100.0 / double(l.rows)));
             uint8_t* p = pixels + l.stride * y;
             for (uint64_t x = 0; x < l.width; ++x, p += 3) edit(p[0], p[1], p[2]);
         }

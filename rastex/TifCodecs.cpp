@@ -93,7 +93,10 @@ private:
 
 } // namespace
 
-size_t TifPackBitsWorstCase(size_t rows, size_t rowLength) { return rows * (rowLength + rowLength / 3 + 2); }
+size_t TifPackBitsWorstCase(size_t rows, size_t rowLength)
+{
+    return rows * (rowLength + rowLength / 3 + 2);
+}
 
 size_t TifPackBitsEncode(const uint8_t* data, size_t rows, size_t rowLength, uint8_t* out)
 {

@@ -22,8 +22,8 @@ size_t TifLzwWorstCase(size_t n);
 size_t TifLzwEncode(const uint8_t* data, size_t n, uint8_t* out);
 
 struct TifDecodeResult {
-    size_t written = 0;     // bytes placed in the buffer
-    int invalidCode = -1;   // the code that stopped an LZW strip, or -1
+    size_t written = 0;   // bytes placed in the buffer
+    int invalidCode = -1; // the code that stopped an LZW strip, or -1
 };
 TifDecodeResult TifLzwDecodeStrip(const uint8_t* in, size_t n, uint8_t* out, size_t capacity);
 TifDecodeResult TifPackBitsDecode(const uint8_t* in, size_t n, uint8_t* out, size_t capacity);

@@ -34,7 +34,7 @@ public:
     const wchar_t* ClassText() const;
     const TifOptions& Working() const { return m_working; }
 
-    std::wstring stripSizeText;   // control 207
+    std::wstring stripSizeText; // control 207
 
 private:
     TifOptions& m_current;

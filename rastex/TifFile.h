@@ -8,10 +8,10 @@
 
 // The writer's options; the EPS writer fills one for its preview picture.
 struct TifOptions {
-    uint16_t version = 0;       // ConvertTIFGetVersion; not looked at
-    int32_t bitsPerPixel = 0;   // 1, 4, 8 or 24: the bitmap's bit count
-    int32_t compression = 0;    // 1 none, 2 CCITT (refused), 5 LZW, 32773 PackBits
-    int32_t stripSize = 0;      // wanted strip size [KB of 1024 bytes]
+    uint16_t version = 0;     // ConvertTIFGetVersion; not looked at
+    int32_t bitsPerPixel = 0; // 1, 4, 8 or 24: the bitmap's bit count
+    int32_t compression = 0;  // 1 none, 2 CCITT (refused), 5 LZW, 32773 PackBits
+    int32_t stripSize = 0;    // wanted strip size [KB of 1024 bytes]
 };
 
 enum : int32_t {

@@ -23,7 +23,7 @@ struct ValueArray {
     bool present = false;
     bool shortValues = false;
     uint32_t count = 0;
-    uint64_t at = 0;   // offset of the first element in the block
+    uint64_t at = 0; // offset of the first element in the block
 };
 
 struct TifTags {
@@ -39,15 +39,14 @@ struct TifTags {
     uint32_t colorMap = 0;
     uint32_t tileWidth = 0, tileLength = 0;
     uint32_t extraSamples = 0;
-    uint32_t predictor = 1;   // for LZW strips
+    uint32_t predictor = 1; // for LZW strips
 };
 
 class FileBlock {
 public:
     FileBlock(const std::string& bytes, bool bigEndian)
         : m_p(reinterpret_cast<const uint8_t*>(bytes.data())), m_size(bytes.size()), m_big(bigEndian)
-    {
-    }
+    {}
     uint64_t Size() const { return m_size; }
     bool Holds(uint64_t at, uint64_t n) const { return at <= m_size && n <= m_size - at; }
     const uint8_t* At(uint64_t at) const { return m_p + at; }
@@ -105,7 +104,10 @@ void ReadEntry(const FileBlock& f, uint64_t e, TifTags& t)
     case 266: t.fillOrder = v16; break;
     case 273: array(t.stripOffsets); break;
     case 277: t.samplesPerPixel = v16; break;
-    case 278: t.hasRowsPerStrip = true; t.rowsPerStrip = sized; break;
+    case 278:
+        t.hasRowsPerStrip = true;
+        t.rowsPerStrip = sized;
+        break;
     case 279: array(t.stripByteCounts); break;
     case 282: rational(t.xResolution); break;
     case 283: rational(t.yResolution); break;
@@ -152,8 +154,7 @@ void ZeroPast(std::vector<uint8_t>& buffer, size_t written)
 
 // Copies the strips into the bitmap's rows; false when the file does not
 // hold what the directory says or the compression is refused.
-bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEndian, uint8_t* pixels,
-                uint64_t stride)
+bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEndian, uint8_t* pixels, uint64_t stride)
 {
     const uint64_t rowsPerStrip = t.rowsPerStrip;
     const uint64_t strips = (uint64_t(t.length) + rowsPerStrip - 1) / rowsPerStrip;
@@ -163,7 +164,7 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEn
     if (compressed && !ArrayInFile(f, t.stripByteCounts, strips)) return false;
     if (t.compression != 1 && t.compression != 5 && t.compression != 32773) {
         Warn(t.compression == 2 && depth == 1 ? L"CCITT-Komprimierung is not supported!"
-                                             : L"Unbekanntes Komprimierungsformat!");
+                                              : L"Unbekanntes Komprimierungsformat!");
         return false;
     }
     // Without undoing its predictor an LZW picture reads as noise: refused, not shown so.
@@ -192,7 +193,8 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEn
             const uint64_t count = Element(f, t.stripByteCounts, s);
             if (!f.Holds(offset, count)) return false;
             if (t.compression == 5) {
-                const rastex::TifDecodeResult r = rastex::TifLzwDecodeStrip(f.At(offset), count, buffer.data(), buffer.size());
+                const rastex::TifDecodeResult r =
+                    rastex::TifLzwDecodeStrip(f.At(offset), count, buffer.data(), buffer.size());
                 ZeroPast(buffer, r.written);
                 if (r.invalidCode >= 0 && !reported) {
                     reported = true;
@@ -202,8 +204,8 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEn
                 }
                 if (differenced)
                     for (uint64_t j = 0; j < rows; ++j)
-                        rastex::TifUndoHorizontalDifferencing(buffer.data() + j * rowBytes, t.width,
-                                                              t.samplesPerPixel, t.bitsPerSample, bigEndian);
+                        rastex::TifUndoHorizontalDifferencing(buffer.data() + j * rowBytes, t.width, t.samplesPerPixel,
+                                                              t.bitsPerSample, bigEndian);
             } else {
                 ZeroPast(buffer, rastex::TifPackBitsDecode(f.At(offset), count, buffer.data(), buffer.size()).written);
             }
@@ -318,8 +320,9 @@ HDIB ConvertTIFtoDIB(const wchar_t* path)
     // A picture that needs more bytes than its file could ever decode to,
     // or no pixels at all, is damaged: nothing is allocated for it.
     const uint64_t rowBytes = (uint64_t(t.width) * depth + 7) / 8;
-    const uint64_t ratio = t.compression == 1 ? rastex::kRatioRaw : t.compression == 32773 ? rastex::kRatioPackBits
-                                                                                          : rastex::kRatioLzw;
+    const uint64_t ratio = t.compression == 1       ? rastex::kRatioRaw
+                           : t.compression == 32773 ? rastex::kRatioPackBits
+                                                    : rastex::kRatioLzw;
     if (!rastex::PlausiblePicture(t.width, t.length, depth, rowBytes * t.length, f.Size(), ratio) ||
         (t.photometric == 3 && !f.Holds(t.colorMap, 6 * colors))) {
         Warn(kDecodeError);

@@ -21,9 +21,15 @@ TifOptions g_tifOptions;
 
 // Pictures without a colour table have no ColorMap entry: an empty entry in
 // its place makes other programs refuse the file.
-uint32_t DirectoryEntries(bool colorMap) { return colorMap ? 20 : 19; }
+uint32_t DirectoryEntries(bool colorMap)
+{
+    return colorMap ? 20 : 19;
+}
 // The count, the entries and the next-directory offset.
-uint32_t DirectorySize(uint32_t entries) { return 2 + 12 * entries + 4; }
+uint32_t DirectorySize(uint32_t entries)
+{
+    return 2 + 12 * entries + 4;
+}
 // A SHORT field holds at most this many rows per strip.
 constexpr uint64_t kMaxRowsPerStrip = 65535;
 
@@ -66,8 +72,7 @@ public:
                 uint64_t rowsPerStrip, fw::ProgressHandle progress)
         : m_file(file), m_picture(picture), m_options(options), m_rowBytes(rowBytes), m_rowsPerStrip(rowsPerStrip),
           m_progress(progress)
-    {
-    }
+    {}
 
     bool Write(std::vector<uint32_t>& offsets, std::vector<uint32_t>& counts)
     {
@@ -82,14 +87,14 @@ public:
                 CopyRow(height - 1 - r, strip.data() + filled);
                 filled += m_rowBytes;
                 ++rows;
-                SetConversionProgress(m_progress, kDlgTIFConversion.progressId, int(double(r) * 100.0 / double(height)));
+                SetConversionProgress(m_progress, kDlgTIFConversion.progressId,
+                                      int(double(r) * 100.0 / double(height)));
                 if (ConversionCancelled(m_progress)) return false;
             }
             const uint8_t* data = strip.data();
             size_t length = filled;
             switch (m_options.compression) {
-            case kTifNoCompression:
-                break;
+            case kTifNoCompression: break;
             case kTifLzw:
                 coded.assign(rastex::TifLzwWorstCase(filled), 0);
                 length = rastex::TifLzwEncode(strip.data(), filled, coded.data());
@@ -211,7 +216,10 @@ std::string DirectoryAndValues(const Picture& p, const TifOptions& options, unsi
 } // namespace
 
 namespace rastex {
-TifOptions& CurrentTifOptions() { return g_tifOptions; }
+TifOptions& CurrentTifOptions()
+{
+    return g_tifOptions;
+}
 } // namespace rastex
 
 int ConvertDIBtoTIF(const wchar_t* path, HDIB dib)

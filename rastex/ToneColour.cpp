@@ -77,7 +77,7 @@ struct HlsChange {
     {
         const rastex::Hsv c = rastex::RgbToHsv(r / 255.0, g / 255.0, b / 255.0);
         const rastex::RgbUnit o = rastex::HsvToRgb(std::min(c.hue * fh, 360.0), std::min(c.saturation * fs, 1.0),
-                                               std::min(c.value * fv, 1.0));
+                                                   std::min(c.value * fv, 1.0));
         r = ChannelByte(o.r);
         g = ChannelByte(o.g);
         b = ChannelByte(o.b);
@@ -144,8 +144,7 @@ struct PaletteAdaptiveBrightness {
     PaletteAdaptiveBrightness(double brightness, int red, int green, int blue)
         : darken(brightness / 100 <= 1), d(255 * (brightness / 100 - 1)), tr(red & 0xFF), tg(green & 0xFF),
           tb(blue & 0xFF)
-    {
-    }
+    {}
 
     void operator()(uint8_t& b, uint8_t& g, uint8_t& r) const
     {
@@ -182,7 +181,8 @@ HDIB EditInPlace(HDIB dib, const Edit& edit, const wchar_t* name)
     fw::Progress().SetCaption(progress, L"Progress: ");
     uint8_t* pixels = lock.bytes() + l.pixelOffset;
     for (uint64_t y = 0; y < l.rows; ++y) {
-        if (y % 20 == 0) SetConversionProgress(progress, kDlgConversion.progressId, int(double(y) * 100.0 / double(l.rows)));
+        if (y % 20 == 0)
+            SetConversionProgress(progress, kDlgConversion.progressId, int(double(y) * 100.0 / double(l.rows)));
         uint8_t* p = pixels + l.stride * y;
         for (uint64_t x = 0; x < l.width; ++x, p += 3) edit(p[0], p[1], p[2]);
     }

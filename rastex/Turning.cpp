@@ -69,7 +69,8 @@ HDIB Turn(HDIB dib, bool exchange, Place&& place)
     rastex::ReadHeader(dib, h);
     const rastex::Layout src = rastex::LayoutOf(h);
     const uint64_t w = exchange ? src.rows : src.width, ht = exchange ? src.width : src.rows;
-    OwnedDib out(CreateEmptyDIB(dib, unsigned(std::min<uint64_t>(w, UINT32_MAX)), unsigned(std::min<uint64_t>(ht, UINT32_MAX))));
+    OwnedDib out(
+        CreateEmptyDIB(dib, unsigned(std::min<uint64_t>(w, UINT32_MAX)), unsigned(std::min<uint64_t>(ht, UINT32_MAX))));
     if (!out) return nullptr;
     if (!rastex::BlockHolds(dib, src)) return nullptr;
     BITMAPINFOHEADER n;
@@ -144,9 +145,15 @@ struct ProgressScope {
 
 } // namespace
 
-HDIB RotateFastDIBplus90(HDIB dib) { return QuarterTurn<false>(dib); }
+HDIB RotateFastDIBplus90(HDIB dib)
+{
+    return QuarterTurn<false>(dib);
+}
 
-HDIB RotateFastDIBminus90(HDIB dib) { return QuarterTurn<true>(dib); }
+HDIB RotateFastDIBminus90(HDIB dib)
+{
+    return QuarterTurn<true>(dib);
+}
 
 HDIB FlipDIB(HDIB dib)
 {

@@ -14,12 +14,10 @@ namespace {
 // ends decoding, and nothing is read past the end of the data.
 class RunDecoder {
 public:
-    RunDecoder(const uint8_t* data, uint64_t size, uint8_t* rows, uint64_t stride, uint64_t width,
-               uint64_t height, unsigned bits)
-        : m_data(data), m_size(size), m_rows(rows), m_stride(stride), m_width(width), m_height(height),
-          m_bits(bits)
-    {
-    }
+    RunDecoder(const uint8_t* data, uint64_t size, uint8_t* rows, uint64_t stride, uint64_t width, uint64_t height,
+               unsigned bits)
+        : m_data(data), m_size(size), m_rows(rows), m_stride(stride), m_width(width), m_height(height), m_bits(bits)
+    {}
 
     void Decode()
     {
@@ -159,8 +157,8 @@ HDIB SmallSizeDIB(HDIB dib)
         case 1:
             for (uint64_t k = 0; k < w / 8; ++k) {
                 const uint8_t a = srow[2 * k], b = srow[2 * k + 1];
-                drow[k] = uint8_t((a & 0x80) | (a & 0x20) << 1 | (a & 0x08) << 2 | (a & 0x02) << 3 |
-                                  (b & 0x80) >> 4 | (b & 0x20) >> 3 | (b & 0x08) >> 2 | (b & 0x02) >> 1);
+                drow[k] = uint8_t((a & 0x80) | (a & 0x20) << 1 | (a & 0x08) << 2 | (a & 0x02) << 3 | (b & 0x80) >> 4 |
+                                  (b & 0x20) >> 3 | (b & 0x08) >> 2 | (b & 0x02) >> 1);
             }
             break;
         case 4:

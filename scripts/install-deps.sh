@@ -21,6 +21,8 @@ PACKAGES=(
   libx11-dev
   libsane-dev
   clang libclang-rt-14-dev
+  # The house style (.clang-format).
+  clang-format
   python3-ezdxf libdxflib-dev
   libimage-exiftool-perl
   imagemagick netpbm giflib-tools libjpeg-turbo-progs

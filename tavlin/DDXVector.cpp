@@ -13,11 +13,16 @@ namespace {
 constexpr uint32_t kStrFixedCount = 65075;
 constexpr uint32_t kStrCountRange = 65076;
 
-template <class T> constexpr T kRadToDeg = T(57.29577951308232);
-template <> constexpr float kRadToDeg<float> = 57.29578f;
-template <class T> constexpr T kDegToRad = T(0.017453292519943295);
-template <> constexpr float kDegToRad<float> = 0.017453292f;
-template <class T> constexpr T kPi = T(3.141592653589793);
+template <class T>
+constexpr T kRadToDeg = T(57.29577951308232);
+template <>
+constexpr float kRadToDeg<float> = 57.29578f;
+template <class T>
+constexpr T kDegToRad = T(0.017453292519943295);
+template <>
+constexpr float kDegToRad<float> = 0.017453292f;
+template <class T>
+constexpr T kPi = T(3.141592653589793);
 
 // Thrown from Parse: a parse failure whose message is the count text.
 class CountException : public ParseException {
@@ -115,8 +120,10 @@ std::wstring DDXVectorT<Base, T>::Format()
         const T shown = IsAngle(i) ? m_values[i] * kRadToDeg<T> : m_values[i] * this->m_factor;
         text += NumberFormat::ValueOf(shown, this->m_flags, this->m_precision, this->m_maxLength);
         if (i + 1 == m_values.size()) break;
-        if ((m_polar && i == 0) || (m_spherical && i == 1)) text += L'<';
-        else text += SEPARATOR;
+        if ((m_polar && i == 0) || (m_spherical && i == 1))
+            text += L'<';
+        else
+            text += SEPARATOR;
     }
     return text;
 }

@@ -14,7 +14,8 @@ template <class Base, class T>
 class DDXVectorT : public Base {
 public:
     DDXVectorT(int id, int minDimension, int maxDimension, DDXControl::Policy policy)
-        : Base(id, policy), m_minDimension(minDimension), m_maxDimension(maxDimension) {}
+        : Base(id, policy), m_minDimension(minDimension), m_maxDimension(maxDimension)
+    {}
 
     static const wchar_t SEPARATOR;
 

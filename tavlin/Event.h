@@ -144,7 +144,8 @@ private:
 class AdjustmentEvent : public Event {
 public:
     AdjustmentEvent(int type, int id, int value, bool adjusting)
-        : Event(type, id), m_value(value), m_adjusting(adjusting) {}
+        : Event(type, id), m_value(value), m_adjusting(adjusting)
+    {}
     int GetValue() const { return m_value; }
     bool IsAdjusting() const { return m_adjusting; }
 
@@ -174,10 +175,7 @@ public:
     int GetDelta() const { return m_delta; }
 
 private:
-    void Dispatch(void* listener) override
-    {
-        static_cast<SpinButtonListener*>(listener)->SpinPosChanging(*this);
-    }
+    void Dispatch(void* listener) override { static_cast<SpinButtonListener*>(listener)->SpinPosChanging(*this); }
     int m_delta;
 };
 
@@ -187,9 +185,15 @@ private:
 class InputEvent : public Event {
 public:
     enum : uint32_t {
-        LeftShift = 0x01, LeftCtrl = 0x02, LeftAlt = 0x04,
-        RightShift = 0x10, RightCtrl = 0x20, RightAlt = 0x40,
-        LeftButton = 0x1000, MiddleButton = 0x2000, RightButton = 0x4000,
+        LeftShift = 0x01,
+        LeftCtrl = 0x02,
+        LeftAlt = 0x04,
+        RightShift = 0x10,
+        RightCtrl = 0x20,
+        RightAlt = 0x40,
+        LeftButton = 0x1000,
+        MiddleButton = 0x2000,
+        RightButton = 0x4000,
         ButtonMask = 0x7000,
     };
 
@@ -214,7 +218,8 @@ class KeyEvent : public InputEvent {
 public:
     enum Type { Typed = 0, Pressed = 1, Released = 2 };
     KeyEvent(int type, int id, int keyCode, char16_t character, uint32_t modifiers)
-        : InputEvent(type, id, modifiers), m_keyCode(keyCode), m_character(character) {}
+        : InputEvent(type, id, modifiers), m_keyCode(keyCode), m_character(character)
+    {}
     int GetKeyCode() const { return m_keyCode; }
     char16_t GetKeyChar() const { return m_character; }
 
@@ -227,8 +232,7 @@ private:
 class MouseEvent : public InputEvent {
 public:
     enum Type { Clicked = 0, Pressed = 1, Released = 2, Moved = 3, Dragged = 4, Entered = 5, Exited = 6 };
-    MouseEvent(int type, int id, int x, int y, uint32_t modifiers)
-        : InputEvent(type, id, modifiers), m_x(x), m_y(y) {}
+    MouseEvent(int type, int id, int x, int y, uint32_t modifiers) : InputEvent(type, id, modifiers), m_x(x), m_y(y) {}
     int GetX() const { return m_x; }
     int GetY() const { return m_y; }
     bool IsLeftButton() const { return (GetModifiers() & ButtonMask) == LeftButton; }
@@ -245,7 +249,8 @@ class ItemEvent : public Event {
 public:
     enum Type { Selected = 0, Checked = 1 };
     ItemEvent(Type type, int id, int first, int second, int third)
-        : Event(type, id), m_first(first), m_second(second), m_third(third) {}
+        : Event(type, id), m_first(first), m_second(second), m_third(third)
+    {}
     int GetFirst() const { return m_first; }
     int GetSecond() const { return m_second; }
     int GetThird() const { return m_third; }
@@ -261,10 +266,9 @@ private:
 // of the connection it serves.
 class PropertyChangeEvent {
 public:
-    PropertyChangeEvent(void* source, int srcId, const void* newValue, const void* oldValue,
-                        uint64_t itemIndex)
-        : m_source(source), m_srcId(srcId), m_oldValue(oldValue), m_newValue(newValue),
-          m_itemIndex(itemIndex) {}
+    PropertyChangeEvent(void* source, int srcId, const void* newValue, const void* oldValue, uint64_t itemIndex)
+        : m_source(source), m_srcId(srcId), m_oldValue(oldValue), m_newValue(newValue), m_itemIndex(itemIndex)
+    {}
 
     void* GetSource() const { return m_source; }
     int GetSrcId() const { return m_srcId; }

@@ -208,14 +208,13 @@ void PropertyChangeListenerList::Serve(void* source, int id, const void* newValu
         }
         // When the list shrank and the served record left this position (it
         // or an earlier one was disconnected), the next record moved into it.
-        const bool servedStillHere = i < Count() && At(i).id == served.id &&
-                                     At(i).listener == served.listener && At(i).key == served.key;
+        const bool servedStillHere =
+            i < Count() && At(i).id == served.id && At(i).listener == served.listener && At(i).key == served.key;
         if (Count() == count || servedStillHere) ++i;
     }
 }
 
-void VetoableChangeListenerList::FireVetoableChange(void* source, int id, const void* newValue,
-                                                    const void* oldValue)
+void VetoableChangeListenerList::FireVetoableChange(void* source, int id, const void* newValue, const void* oldValue)
 {
     PropertyChangeEvent event(source, id, newValue, oldValue, 0);
     const size_t first = FindIndex(id);

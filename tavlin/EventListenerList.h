@@ -56,10 +56,7 @@ template <class Listener>
 class TypedListenerList : public EventListenerList {
 public:
     void Connect(int id, Listener* listener, int key = 0) { EventListenerList::Connect(id, listener, key); }
-    void Disconnect(int id, Listener* listener, int key = 0)
-    {
-        EventListenerList::Disconnect(id, listener, key);
-    }
+    void Disconnect(int id, Listener* listener, int key = 0) { EventListenerList::Disconnect(id, listener, key); }
     void Disconnect(Listener* listener) { EventListenerList::Disconnect(static_cast<void*>(listener)); }
 };
 
@@ -112,8 +109,7 @@ class PropertyChangeListenerList : public TypedListenerList<PropertyChangeListen
 public:
     // Every listener of the id is served; what a listener throws is dropped,
     // and a listener may disconnect itself while it is served.
-    void FirePropertyChange(void* source, int id, const void* newValue, const void* oldValue,
-                            uint64_t itemIndex = 0)
+    void FirePropertyChange(void* source, int id, const void* newValue, const void* oldValue, uint64_t itemIndex = 0)
     {
         // Most objects have no listener: no event is built for them.
         if (Count() != 0) Serve(source, id, newValue, oldValue, itemIndex);

@@ -58,7 +58,8 @@ bool FixedDigits(double v, int places, Digits& out)
     if (places > 2 * kMaxDigits) return false;
     out.negative = std::signbit(v);
     std::string buffer(static_cast<size_t>(places) + 330, '\0');
-    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(v), std::chars_format::fixed, places);
+    const auto r =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(v), std::chars_format::fixed, places);
     if (r.ec != std::errc()) return false;
     const std::string_view text(buffer.data(), static_cast<size_t>(r.ptr - buffer.data()));
     const size_t point = text.find('.');
@@ -167,7 +168,10 @@ bool ConvertText(double v, int flags, int precision, int maxLength, std::string&
     return true;
 }
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 template <class T>
 std::wstring SignedText(T value)
@@ -326,25 +330,79 @@ std::wstring NumberFormat::ValueOf(float value, int flags, int precision, int ma
     return ValueOf(static_cast<double>(value), flags | FloatSource, precision, maxLength);
 }
 
-std::wstring NumberFormat::ValueOf(signed char value) { return SignedText(static_cast<int>(value)); }
-std::wstring NumberFormat::ValueOf(short value) { return SignedText(static_cast<int>(value)); }
-std::wstring NumberFormat::ValueOf(int value) { return SignedText(value); }
-std::wstring NumberFormat::ValueOf(long value) { return SignedText(value); }
-std::wstring NumberFormat::ValueOf(long long value) { return SignedText(value); }
-std::wstring NumberFormat::ValueOf(unsigned char value, int radix) { return UnsignedText(static_cast<unsigned>(value), radix); }
-std::wstring NumberFormat::ValueOf(unsigned short value, int radix) { return UnsignedText(static_cast<unsigned>(value), radix); }
-std::wstring NumberFormat::ValueOf(unsigned int value, int radix) { return UnsignedText(value, radix); }
-std::wstring NumberFormat::ValueOf(unsigned long value, int radix) { return UnsignedText(value, radix); }
-std::wstring NumberFormat::ValueOf(unsigned long long value, int radix) { return UnsignedText(value, radix); }
+std::wstring NumberFormat::ValueOf(signed char value)
+{
+    return SignedText(static_cast<int>(value));
+}
+std::wstring NumberFormat::ValueOf(short value)
+{
+    return SignedText(static_cast<int>(value));
+}
+std::wstring NumberFormat::ValueOf(int value)
+{
+    return SignedText(value);
+}
+std::wstring NumberFormat::ValueOf(long value)
+{
+    return SignedText(value);
+}
+std::wstring NumberFormat::ValueOf(long long value)
+{
+    return SignedText(value);
+}
+std::wstring NumberFormat::ValueOf(unsigned char value, int radix)
+{
+    return UnsignedText(static_cast<unsigned>(value), radix);
+}
+std::wstring NumberFormat::ValueOf(unsigned short value, int radix)
+{
+    return UnsignedText(static_cast<unsigned>(value), radix);
+}
+std::wstring NumberFormat::ValueOf(unsigned int value, int radix)
+{
+    return UnsignedText(value, radix);
+}
+std::wstring NumberFormat::ValueOf(unsigned long value, int radix)
+{
+    return UnsignedText(value, radix);
+}
+std::wstring NumberFormat::ValueOf(unsigned long long value, int radix)
+{
+    return UnsignedText(value, radix);
+}
 
-int32_t NumberFormat::ParseInt(const wchar_t* text) { return ParseIntT<Wide>(text); }
-int32_t NumberFormat::ParseIntA(const char* text) { return ParseIntT<Narrow>(text); }
-uint32_t NumberFormat::ParseUnsignedInt(const wchar_t* text, int radix) { return ParseUnsignedIntT<Wide>(text, radix); }
-uint32_t NumberFormat::ParseUnsignedIntA(const char* text, int radix) { return ParseUnsignedIntT<Narrow>(text, radix); }
-double NumberFormat::ParseDouble(const wchar_t* text) { return ParseDoubleT<Wide>(text); }
-double NumberFormat::ParseDoubleA(const char* text) { return ParseDoubleT<Narrow>(text); }
-float NumberFormat::ParseFloat(const wchar_t* text) { return ClampToFloat(ParseDoubleT<Wide>(text)); }
-float NumberFormat::ParseFloatA(const char* text) { return ClampToFloat(ParseDoubleT<Narrow>(text)); }
+int32_t NumberFormat::ParseInt(const wchar_t* text)
+{
+    return ParseIntT<Wide>(text);
+}
+int32_t NumberFormat::ParseIntA(const char* text)
+{
+    return ParseIntT<Narrow>(text);
+}
+uint32_t NumberFormat::ParseUnsignedInt(const wchar_t* text, int radix)
+{
+    return ParseUnsignedIntT<Wide>(text, radix);
+}
+uint32_t NumberFormat::ParseUnsignedIntA(const char* text, int radix)
+{
+    return ParseUnsignedIntT<Narrow>(text, radix);
+}
+double NumberFormat::ParseDouble(const wchar_t* text)
+{
+    return ParseDoubleT<Wide>(text);
+}
+double NumberFormat::ParseDoubleA(const char* text)
+{
+    return ParseDoubleT<Narrow>(text);
+}
+float NumberFormat::ParseFloat(const wchar_t* text)
+{
+    return ClampToFloat(ParseDoubleT<Wide>(text));
+}
+float NumberFormat::ParseFloatA(const char* text)
+{
+    return ClampToFloat(ParseDoubleT<Narrow>(text));
+}
 
 int NumberFormat::ParseDoubleVector(const wchar_t* text, double* values, int capacity, wchar_t separator)
 {
@@ -359,7 +417,8 @@ int NumberFormat::ParseDoubleVector(const wchar_t* text, double* values, int cap
         const wchar_t* next = end;
         while (*next && Wide::IsSpace(*next)) ++next;
         if (*next && *next != separator)
-            ParseException::_Raise(FormatString1(LoadLanguageString(kMsgSeparator), std::wstring(1, separator)), p, p + 1);
+            ParseException::_Raise(FormatString1(LoadLanguageString(kMsgSeparator), std::wstring(1, separator)), p,
+                                   p + 1);
         values[count++] = value;
         if (*next == separator) ++next;
         current = next;

@@ -30,10 +30,9 @@ struct CodeErrno {
     int err;
 };
 constexpr CodeErrno kCodes[] = {
-    {2, ENOENT},    {3, ENOENT},         {4, EMFILE},       {5, EACCES},     {5, EPERM},
-    {6, EBADF},     {8, ENOMEM},         {14, ENOMEM},      {15, ENODEV},    {19, EROFS},
-    {32, EBUSY},    {39, ENOSPC},        {80, EEXIST},      {87, EINVAL},    {112, ENOSPC},
-    {183, EEXIST},  {206, ENAMETOOLONG}, {267, ENOTDIR},    {1460, ETIMEDOUT},
+    {2, ENOENT},   {3, ENOENT},   {4, EMFILE},         {5, EACCES},    {5, EPERM},        {6, EBADF},   {8, ENOMEM},
+    {14, ENOMEM},  {15, ENODEV},  {19, EROFS},         {32, EBUSY},    {39, ENOSPC},      {80, EEXIST}, {87, EINVAL},
+    {112, ENOSPC}, {183, EEXIST}, {206, ENAMETOOLONG}, {267, ENOTDIR}, {1460, ETIMEDOUT},
 };
 constexpr uint32_t kErrnoCodeFlag = 0x20000000;
 
@@ -46,24 +45,75 @@ bool RuntimeClass::IsDerivedFrom(const RuntimeClass* base) const
     return false;
 }
 
-const RuntimeClass* Throwable::GetThisClass() { return &kThrowableClass; }
-const RuntimeClass* Throwable::GetRuntimeClass() const { return &kThrowableClass; }
-const RuntimeClass* Error::GetThisClass() { return &kErrorClass; }
-const RuntimeClass* Error::GetRuntimeClass() const { return &kErrorClass; }
-const RuntimeClass* SystemError::GetThisClass() { return &kSystemErrorClass; }
-const RuntimeClass* SystemError::GetRuntimeClass() const { return &kSystemErrorClass; }
-const RuntimeClass* OutOfMemoryError::GetThisClass() { return &kOutOfMemoryErrorClass; }
-const RuntimeClass* OutOfMemoryError::GetRuntimeClass() const { return &kOutOfMemoryErrorClass; }
-const RuntimeClass* Exception::GetThisClass() { return &kExceptionClass; }
-const RuntimeClass* Exception::GetRuntimeClass() const { return &kExceptionClass; }
-const RuntimeClass* ParseException::GetThisClass() { return &kParseExceptionClass; }
-const RuntimeClass* ParseException::GetRuntimeClass() const { return &kParseExceptionClass; }
-const RuntimeClass* NumberFormatException::GetThisClass() { return &kNumberFormatExceptionClass; }
-const RuntimeClass* NumberFormatException::GetRuntimeClass() const { return &kNumberFormatExceptionClass; }
-const RuntimeClass* RangeException::GetThisClass() { return &kRangeExceptionClass; }
-const RuntimeClass* RangeException::GetRuntimeClass() const { return &kRangeExceptionClass; }
+const RuntimeClass* Throwable::GetThisClass()
+{
+    return &kThrowableClass;
+}
+const RuntimeClass* Throwable::GetRuntimeClass() const
+{
+    return &kThrowableClass;
+}
+const RuntimeClass* Error::GetThisClass()
+{
+    return &kErrorClass;
+}
+const RuntimeClass* Error::GetRuntimeClass() const
+{
+    return &kErrorClass;
+}
+const RuntimeClass* SystemError::GetThisClass()
+{
+    return &kSystemErrorClass;
+}
+const RuntimeClass* SystemError::GetRuntimeClass() const
+{
+    return &kSystemErrorClass;
+}
+const RuntimeClass* OutOfMemoryError::GetThisClass()
+{
+    return &kOutOfMemoryErrorClass;
+}
+const RuntimeClass* OutOfMemoryError::GetRuntimeClass() const
+{
+    return &kOutOfMemoryErrorClass;
+}
+const RuntimeClass* Exception::GetThisClass()
+{
+    return &kExceptionClass;
+}
+const RuntimeClass* Exception::GetRuntimeClass() const
+{
+    return &kExceptionClass;
+}
+const RuntimeClass* ParseException::GetThisClass()
+{
+    return &kParseExceptionClass;
+}
+const RuntimeClass* ParseException::GetRuntimeClass() const
+{
+    return &kParseExceptionClass;
+}
+const RuntimeClass* NumberFormatException::GetThisClass()
+{
+    return &kNumberFormatExceptionClass;
+}
+const RuntimeClass* NumberFormatException::GetRuntimeClass() const
+{
+    return &kNumberFormatExceptionClass;
+}
+const RuntimeClass* RangeException::GetThisClass()
+{
+    return &kRangeExceptionClass;
+}
+const RuntimeClass* RangeException::GetRuntimeClass() const
+{
+    return &kRangeExceptionClass;
+}
 
-std::wstring Throwable::GetMessage() const { return m_message; }
+std::wstring Throwable::GetMessage() const
+{
+    return m_message;
+}
 
 std::wstring Throwable::GetFullMessage() const
 {
@@ -93,7 +143,10 @@ int Throwable::ReportError(uint32_t style, uint32_t messageId) const
     return fw::ShowMessage(text, style);
 }
 
-int Throwable::Prompt() const { return ReportError(kPromptStyle, 0); }
+int Throwable::Prompt() const
+{
+    return ReportError(kPromptStyle, 0);
+}
 
 std::wstring Throwable::GetErrorDescription(uint32_t code)
 {
@@ -114,7 +167,10 @@ std::wstring Throwable::GetErrorDescription(uint32_t code)
     return fw::FromUtf8(text);
 }
 
-std::wstring SystemError::GetMessage() const { return GetErrorDescription(m_errorCode); }
+std::wstring SystemError::GetMessage() const
+{
+    return GetErrorDescription(m_errorCode);
+}
 
 uint32_t SystemError::ErrorCodeFromErrno(int err)
 {
@@ -124,13 +180,22 @@ uint32_t SystemError::ErrorCodeFromErrno(int err)
     return kErrnoCodeFlag | static_cast<uint32_t>(err & 0xFFFF);
 }
 
-void SystemError::_Raise() { throw SystemError(ErrorCodeFromErrno(errno)); }
+void SystemError::_Raise()
+{
+    throw SystemError(ErrorCodeFromErrno(errno));
+}
 
-void SystemError::_Raise(uint32_t errorCode) { throw SystemError(errorCode); }
+void SystemError::_Raise(uint32_t errorCode)
+{
+    throw SystemError(errorCode);
+}
 
 const OutOfMemoryError OutOfMemoryError::_theInstance;
 
-void OutOfMemoryError::_Raise() { throw _theInstance; }
+void OutOfMemoryError::_Raise()
+{
+    throw _theInstance;
+}
 
 void ParseException::_Raise(const std::wstring& message, int start, int end)
 {

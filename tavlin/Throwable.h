@@ -50,7 +50,8 @@ protected:
     explicit Throwable(std::shared_ptr<const Throwable> cause) : m_cause(std::move(cause)) {}
     explicit Throwable(std::wstring message) : m_message(std::move(message)) {}
     Throwable(std::wstring message, std::shared_ptr<const Throwable> cause)
-        : m_message(std::move(message)), m_cause(std::move(cause)) {}
+        : m_message(std::move(message)), m_cause(std::move(cause))
+    {}
     Throwable(const Throwable&) = default;
     Throwable& operator=(const Throwable&) = default;
 
@@ -135,7 +136,8 @@ public:
 
 protected:
     ParseException(std::wstring message, int start, int end)
-        : Exception(std::move(message)), m_nStartPos(start), m_nEndPos(end) {}
+        : Exception(std::move(message)), m_nStartPos(start), m_nEndPos(end)
+    {}
 
 private:
     int m_nStartPos;
@@ -151,8 +153,7 @@ public:
     [[noreturn]] static void _Raise(uint32_t messageId, int position);
 
 protected:
-    NumberFormatException(std::wstring message, int position)
-        : ParseException(std::move(message), position, -1) {}
+    NumberFormatException(std::wstring message, int position) : ParseException(std::move(message), position, -1) {}
 };
 
 class RangeException : public Exception {
@@ -161,8 +162,7 @@ public:
     const RuntimeClass* GetRuntimeClass() const override;
 
     // The prompt string with %1 and %2 replaced by the two texts.
-    [[noreturn]] static void _Raise(uint32_t promptId, const std::wstring& minimum,
-                                    const std::wstring& maximum);
+    [[noreturn]] static void _Raise(uint32_t promptId, const std::wstring& minimum, const std::wstring& maximum);
 
 protected:
     explicit RangeException(std::wstring message) : Exception(std::move(message)) {}

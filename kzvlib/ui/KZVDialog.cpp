@@ -18,8 +18,7 @@ namespace {
 constexpr int kPlainTemplate = 2000;
 }
 
-CKZVDialog::CKZVDialog(int templateId, wxWindow* parent)
-    : ui::Dialog(parent, "Dialog"), m_templateId(templateId)
+CKZVDialog::CKZVDialog(int templateId, wxWindow* parent) : ui::Dialog(parent, "Dialog"), m_templateId(templateId)
 {
     auto request = [this](wxWindow* window) {
         HelpInfo info;
@@ -28,9 +27,7 @@ CKZVDialog::CKZVDialog(int templateId, wxWindow* parent)
         info.dwContextId = static_cast<uint32_t>(info.iCtrlId > 0 ? info.iCtrlId : m_templateId);
         OnHelpInfo(&info);
     };
-    Bind(wxEVT_HELP, [request](wxHelpEvent& e) {
-        request(dynamic_cast<wxWindow*>(e.GetEventObject()));
-    });
+    Bind(wxEVT_HELP, [request](wxHelpEvent& e) { request(dynamic_cast<wxWindow*>(e.GetEventObject())); });
     // F1 asks for help on the control that has the focus.
     Bind(wxEVT_CHAR_HOOK, [this, request](wxKeyEvent& e) {
         if (e.GetKeyCode() != WXK_F1 || e.HasAnyModifiers()) {
@@ -91,8 +88,8 @@ wxString NameOf(const std::wstring& path)
 
 } // namespace
 
-CKZVFileDialog::CKZVFileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName,
-                               uint32_t flags, const std::wstring& filter, wxWindow* parent)
+CKZVFileDialog::CKZVFileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName, uint32_t flags,
+                               const std::wstring& filter, wxWindow* parent)
     : wxFileDialog(parent, wxFileSelectorPromptStr, FolderOf(fileName), NameOf(fileName),
                    filter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWxFilter(filter),
                    (open ? wxFD_OPEN : wxFD_SAVE) |
@@ -116,8 +113,7 @@ std::wstring CKZVFileDialog::WithDefaultExt(const std::wstring& path) const
     const std::wstring extended = path + L"." + m_defaultExt;
     if (GetWindowStyle() & wxFD_OPEN) {
         std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::path(extended), ec) &&
-            std::filesystem::is_regular_file(p, ec))
+        if (!std::filesystem::exists(std::filesystem::path(extended), ec) && std::filesystem::is_regular_file(p, ec))
             return path;
     }
     return extended;
@@ -147,8 +143,8 @@ void CKZVFileDialog::GetFilenames(wxArrayString& files) const
 
 wxImage LoadLibraryImage(int number)
 {
-    const std::filesystem::path file = std::filesystem::path(CKZVWinApp::GetModulePath()) /
-                                       "bitmaps" / (std::to_string(number) + ".png");
+    const std::filesystem::path file =
+        std::filesystem::path(CKZVWinApp::GetModulePath()) / "bitmaps" / (std::to_string(number) + ".png");
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) {
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);

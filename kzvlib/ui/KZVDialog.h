@@ -41,16 +41,20 @@ private:
 
 // Flags of the file dialog, in the numbers the callers pass.
 enum : uint32_t {
-    OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4,
-    OFN_ALLOWMULTISELECT = 0x200, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
+    OFN_READONLY = 0x1,
+    OFN_OVERWRITEPROMPT = 0x2,
+    OFN_HIDEREADONLY = 0x4,
+    OFN_ALLOWMULTISELECT = 0x200,
+    OFN_PATHMUSTEXIST = 0x800,
+    OFN_FILEMUSTEXIST = 0x1000,
     OFN_ENABLESIZING = 0x800000,
 };
 
 class CKZVFileDialog : public wxFileDialog {
 public:
     // filter in the form "Text (*.txt)|*.txt|All (*.*)|*.*||".
-    CKZVFileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName,
-                   uint32_t flags, const std::wstring& filter, wxWindow* parent);
+    CKZVFileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName, uint32_t flags,
+                   const std::wstring& filter, wxWindow* parent);
     uint32_t GetFlags() const { return m_flags; }
     // The file name the dialog was opened with.
     const std::wstring& GetInitialPath() const { return m_initialPath; }

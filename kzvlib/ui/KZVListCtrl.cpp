@@ -26,8 +26,8 @@ std::wstring Translated(const std::wstring& text)
 
 } // namespace
 
-CInPlaceEdit::CInPlaceEdit(CKZVListCtrl* list, wxWindow* parent, const wxRect& rect, long style, int item,
-                           int subItem, const wxString& text)
+CInPlaceEdit::CInPlaceEdit(CKZVListCtrl* list, wxWindow* parent, const wxRect& rect, long style, int item, int subItem,
+                           const wxString& text)
     : wxTextCtrl(parent, kInPlaceEditId, text, rect.GetPosition(), rect.GetSize(), style | wxTE_PROCESS_ENTER),
       m_list(list), m_iItem(item), m_iSubItem(subItem), m_sInitText(text)
 {
@@ -198,8 +198,7 @@ void CKZVListCtrl::ResetContent()
 void CKZVListCtrl::SetCurSel(int row)
 {
     if (row == -1 || row >= GetRowCount()) return;
-    SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 int CKZVListCtrl::GetCurSel() const
@@ -261,9 +260,9 @@ int CKZVListCtrl::findDetails(int32_t key, RecType kind, int32_t column) const
     const auto& list = List(kind);
     for (size_t i = 0; i < list.size(); ++i) {
         const ColorEntry& e = list[i];
-        const bool hit = kind == RowColor ? e.row == key
-                       : kind == ColColor ? e.column == key
-                                          : (column >= 0 && e.row == key && e.column == column);
+        const bool hit = kind == RowColor   ? e.row == key
+                         : kind == ColColor ? e.column == key
+                                            : (column >= 0 && e.row == key && e.column == column);
         if (hit) return static_cast<int>(i);
     }
     return -1;
@@ -272,14 +271,25 @@ int CKZVListCtrl::findDetails(int32_t key, RecType kind, int32_t column) const
 void CKZVListCtrl::SetEntry(RecType kind, ColorRef color, int32_t row, int32_t column)
 {
     const int i = kind == ColColor ? findDetails(column, kind) : findDetails(row, kind, column);
-    if (i >= 0) List(kind)[static_cast<size_t>(i)].color = color;
-    else List(kind).push_back({color, row, column});
+    if (i >= 0)
+        List(kind)[static_cast<size_t>(i)].color = color;
+    else
+        List(kind).push_back({color, row, column});
     Redraw();
 }
 
-void CKZVListCtrl::SetRowColor(ColorRef color, int32_t row) { SetEntry(RowColor, color, row, -1); }
-void CKZVListCtrl::SetColColor(ColorRef color, int32_t column) { SetEntry(ColColor, color, -1, column); }
-void CKZVListCtrl::SetCellColor(ColorRef color, int32_t row, int32_t column) { SetEntry(CellColor, color, row, column); }
+void CKZVListCtrl::SetRowColor(ColorRef color, int32_t row)
+{
+    SetEntry(RowColor, color, row, -1);
+}
+void CKZVListCtrl::SetColColor(ColorRef color, int32_t column)
+{
+    SetEntry(ColColor, color, -1, column);
+}
+void CKZVListCtrl::SetCellColor(ColorRef color, int32_t row, int32_t column)
+{
+    SetEntry(CellColor, color, row, column);
+}
 void CKZVListCtrl::SetCellTextColor(ColorRef color, int32_t row, int32_t column)
 {
     SetEntry(CellTextColor, color, row, column);
@@ -451,8 +461,7 @@ CInPlaceEdit* CKZVListCtrl::EditSubLabel(int row, int column)
     const int left = bounds.x + offset + 4;
     const int right = std::min(left + GetColumnWidth(column) - 3, client.x);
     const wxRect rect(left, bounds.y, std::max(right - left, 1), bounds.height);
-    return new CInPlaceEdit(this, ItemsWindow(), rect, align | wxBORDER_SIMPLE, row, column,
-                            GetCellText(row, column));
+    return new CInPlaceEdit(this, ItemsWindow(), rect, align | wxBORDER_SIMPLE, row, column, GetCellText(row, column));
 }
 
 void CKZVListCtrl::OnEndLabelEdit(int row, int column, const wxString* text)

@@ -18,8 +18,8 @@ class CKZVListCtrl;
 // The edit over a cell; it ends itself when it loses the focus.
 class CInPlaceEdit : public wxTextCtrl {
 public:
-    CInPlaceEdit(CKZVListCtrl* list, wxWindow* parent, const wxRect& rect, long style, int item,
-                 int subItem, const wxString& text);
+    CInPlaceEdit(CKZVListCtrl* list, wxWindow* parent, const wxRect& rect, long style, int item, int subItem,
+                 const wxString& text);
     int GetItem() const { return m_iItem; }
     int GetSubItem() const { return m_iSubItem; }
     // Return stores the text, Escape keeps the cell as it was.
@@ -39,12 +39,12 @@ class CKZVListCtrl : public wxListCtrl {
 public:
     enum RecType { RowColor = 0, ColColor = 1, CellColor = 2, CellTextColor = 3 };
 
-    CKZVListCtrl(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize, long style = wxLC_REPORT | wxLC_EDIT_LABELS);
+    CKZVListCtrl(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = wxLC_REPORT | wxLC_EDIT_LABELS);
     ~CKZVListCtrl() override;
 
-    int InsertColumn(int column, const std::wstring& heading, int format = wxLIST_FORMAT_LEFT,
-                     int width = -1, int subItem = -1);
+    int InsertColumn(int column, const std::wstring& heading, int format = wxLIST_FORMAT_LEFT, int width = -1,
+                     int subItem = -1);
     int AddItem(int row, int column, const std::wstring& text, int image = -1);
     // Rows of texts added at the end and drawn once; the texts are shown as
     // they are, untranslated (table contents).

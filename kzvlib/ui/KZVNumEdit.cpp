@@ -15,17 +15,20 @@
 
 namespace KZVLib {
 
-wxColour ToWxColour(ColorRef c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+wxColour ToWxColour(ColorRef c)
+{
+    return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
-CKZVNumEdit::CKZVNumEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos,
-                         const wxSize& size)
+CKZVNumEdit::CKZVNumEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size)
     : wxTextCtrl(parent, id, text, pos, size)
 {
     Bind(wxEVT_CHAR, &CKZVNumEdit::OnChar, this);
     Bind(wxEVT_MOUSEWHEEL, &CKZVNumEdit::OnMouseWheel, this);
     Bind(wxEVT_CONTEXT_MENU, &CKZVNumEdit::OnContextMenu, this);
     Bind(wxEVT_LEFT_DCLICK, &CKZVNumEdit::OnLButtonDblClk, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnInput(); }, kInputCommand);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnInput(); }, kInputCommand);
     Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
         e.Skip();
         // After the toolkit's own focus handling, which places the caret.
@@ -94,10 +97,8 @@ void CKZVNumEdit::UpdateState()
 {
     SetEditable(!m_bInputOff);
     const bool ownBack = m_bBackAlways || (m_bBackWhenInputOn && !m_bInputOff);
-    SetForegroundColour(m_bUseTextColor ? ToWxColour(m_crText)
-                                        : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-    SetBackgroundColour(ownBack ? ToWxColour(m_crBack)
-                                : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    SetForegroundColour(m_bUseTextColor ? ToWxColour(m_crText) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    SetBackgroundColour(ownBack ? ToWxColour(m_crBack) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     Refresh();
 }
 
@@ -221,8 +222,7 @@ void CKZVNumEdit::OnInput()
     UpdateState();
 }
 
-CKZVStatic::CKZVStatic(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-                       const wxSize& size)
+CKZVStatic::CKZVStatic(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size)
     : wxStaticText(parent, id, label, pos, size)
 {
     SetForegroundColour(ToWxColour(m_crText));

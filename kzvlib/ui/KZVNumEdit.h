@@ -21,8 +21,8 @@ wxColour ToWxColour(ColorRef c);
 
 class CKZVNumEdit : public wxTextCtrl {
 public:
-    CKZVNumEdit(wxWindow* parent, int id, const wxString& text = wxString(),
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    CKZVNumEdit(wxWindow* parent, int id, const wxString& text = wxString(), const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize);
     ~CKZVNumEdit() override;
 
     // Makes the spin button beside the edit; once per edit.
@@ -76,8 +76,8 @@ private:
 // A static text in a fixed text colour (yellow).
 class CKZVStatic : public wxStaticText {
 public:
-    CKZVStatic(wxWindow* parent, int id, const wxString& label,
-               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    CKZVStatic(wxWindow* parent, int id, const wxString& label, const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize);
     ColorRef m_crText = 0x00FFFF;
 };
 

@@ -32,7 +32,8 @@ CKZVProgressDlg::CKZVProgressDlg(wxWindow* parent)
     column->Add(new wxButton(dialog, wxID_CANCEL, "Abbrechen"), 0, wxALL | wxALIGN_CENTRE_HORIZONTAL, 6);
     dialog->SetSizerAndFit(column);
     // Cancel, Esc and the close box only record the wish; the dialog stays.
-    dialog->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+    dialog->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
     dialog->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         if (e.CanVeto()) {
             e.Veto();
@@ -49,7 +50,10 @@ CKZVProgressDlg::CKZVProgressDlg(wxWindow* parent)
     dialog->Update();
 }
 
-CKZVProgressDlg::~CKZVProgressDlg() { DestroyWindow(); }
+CKZVProgressDlg::~CKZVProgressDlg()
+{
+    DestroyWindow();
+}
 
 void CKZVProgressDlg::SetProgress(float fraction)
 {
@@ -69,7 +73,10 @@ void CKZVProgressDlg::UpdateFields()
     m_ctrlProgress->SetValue(std::isnan(percent) ? 0 : static_cast<int>(std::clamp(percent, 0.0, 100.0)));
 }
 
-int CKZVProgressDlg::GetBarPosition() const { return m_window ? m_ctrlProgress->GetValue() : 0; }
+int CKZVProgressDlg::GetBarPosition() const
+{
+    return m_window ? m_ctrlProgress->GetValue() : 0;
+}
 
 int CKZVProgressDlg::GetCancelState()
 {

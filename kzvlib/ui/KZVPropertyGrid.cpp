@@ -56,8 +56,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CKZVPropertyGrid, wxPropertyGrid);
 
 CKZVPropertyGrid::CKZVPropertyGrid(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
     : wxPropertyGrid(parent, ui::ToWindowId(id), pos, size, style)
-{
-}
+{}
 
 wxPGProperty* CKZVPropertyGrid::FindItem(int id) const
 {
@@ -193,13 +192,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(CKZVXTPPropertyGridItemFileBox, wxEditorDialogProperty
 CKZVXTPPropertyGridItemFileBox::CKZVXTPPropertyGridItemFileBox(wxString caption, const wxString& value,
                                                                std::wstring* bound)
     : PathGridItem(caption, value, bound)
-{
-}
+{}
 
 bool CKZVXTPPropertyGridItemFileBox::OnInplaceButtonDown(wxPropertyGrid* grid, wxVariant& value)
 {
-    CKZVFileDialog dialog(1, std::wstring(), GetValueAsString().ToStdWstring(),
-                          OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, m_filter, grid);
+    CKZVFileDialog dialog(1, std::wstring(), GetValueAsString().ToStdWstring(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                          m_filter, grid);
     if (ui::RunModal(dialog) != wxID_OK) return false;
     return TakeChosen(ui::ChosenPath(dialog), value);
 }
@@ -209,8 +207,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CKZVXTPPropertyGridItemDirectoryBox, wxEditorDialogPro
 CKZVXTPPropertyGridItemDirectoryBox::CKZVXTPPropertyGridItemDirectoryBox(wxString caption, const wxString& value,
                                                                          std::wstring* bound)
     : PathGridItem(caption, value, bound)
-{
-}
+{}
 
 bool CKZVXTPPropertyGridItemDirectoryBox::OnInplaceButtonDown(wxPropertyGrid* grid, wxVariant& value)
 {

@@ -162,8 +162,10 @@ void CKZVXTPWindowBase::OnSize(wxSizeEvent&)
 
 void CKZVXTPWindowBase::OnSetCursor(wxSetCursorEvent& event)
 {
-    if (event.GetEventObject() == this) event.SetCursor(*wxSTANDARD_CURSOR);
-    else event.Skip();
+    if (event.GetEventObject() == this)
+        event.SetCursor(*wxSTANDARD_CURSOR);
+    else
+        event.Skip();
 }
 
 } // namespace KZVLib

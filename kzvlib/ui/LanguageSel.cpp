@@ -17,17 +17,17 @@ namespace KZVLib {
 namespace {
 
 const LanguageEntry kLanguages[] = {
-    {L"German", L"ger64.dll", 0, 7, 1626, 354},       {L"English", L"eng64.dll", 1, 5, 1627, 360},
-    {L"French", L"fre64.dll", 2, 6, 1628, 356},       {L"Slowak", L"slo64.dll", 3, 18, 1629, 375},
-    {L"Dutch", L"dut64.dll", 4, 4, 1630, 369},        {L"Italian", L"ita64.dll", 5, 10, 1631, 363},
-    {L"Norwegian", L"nor64.dll", 6, 15, 1632, 370},   {L"Polish", L"pol64.dll", 7, 16, 1633, 371},
-    {L"Hungarian", L"hun64.dll", 8, 9, 1634, 362},    {L"Arabic", L"ara64.dll", 9, 0, 1635, 0},
-    {L"Chinese", L"chi64.dll", 10, 1, 1636, 357},     {L"Russian", L"rus64.dll", 11, 17, 1637, 373},
-    {L"Spanish", L"esp64.dll", 12, 19, 1638, 376},    {L"Czech", L"cze64.dll", 13, 3, 1639, 358},
-    {L"Korean", L"kor64.dll", 14, 12, 1640, 365},     {L"Lituanian", L"lit64.dll", 15, 14, 1641, 367},
-    {L"Japanese", L"jap64.dll", 16, 11, 1643, 364},   {L"Croatian", L"cro64.dll", 17, 2, 1644, 361},
-    {L"Latvian", L"lat64.dll", 18, 13, 1642, 368},    {L"Greek", L"gre64.dll", 19, 8, 1645, 355},
-    {L"Danish", L"dan64.dll", 20, 20, 1646, 359},     {L"Romanian", L"rom64.dll", 21, 21, 1647, 372},
+    {L"German", L"ger64.dll", 0, 7, 1626, 354},        {L"English", L"eng64.dll", 1, 5, 1627, 360},
+    {L"French", L"fre64.dll", 2, 6, 1628, 356},        {L"Slowak", L"slo64.dll", 3, 18, 1629, 375},
+    {L"Dutch", L"dut64.dll", 4, 4, 1630, 369},         {L"Italian", L"ita64.dll", 5, 10, 1631, 363},
+    {L"Norwegian", L"nor64.dll", 6, 15, 1632, 370},    {L"Polish", L"pol64.dll", 7, 16, 1633, 371},
+    {L"Hungarian", L"hun64.dll", 8, 9, 1634, 362},     {L"Arabic", L"ara64.dll", 9, 0, 1635, 0},
+    {L"Chinese", L"chi64.dll", 10, 1, 1636, 357},      {L"Russian", L"rus64.dll", 11, 17, 1637, 373},
+    {L"Spanish", L"esp64.dll", 12, 19, 1638, 376},     {L"Czech", L"cze64.dll", 13, 3, 1639, 358},
+    {L"Korean", L"kor64.dll", 14, 12, 1640, 365},      {L"Lituanian", L"lit64.dll", 15, 14, 1641, 367},
+    {L"Japanese", L"jap64.dll", 16, 11, 1643, 364},    {L"Croatian", L"cro64.dll", 17, 2, 1644, 361},
+    {L"Latvian", L"lat64.dll", 18, 13, 1642, 368},     {L"Greek", L"gre64.dll", 19, 8, 1645, 355},
+    {L"Danish", L"dan64.dll", 20, 20, 1646, 359},      {L"Romanian", L"rom64.dll", 21, 21, 1647, 372},
     {L"Portuguese", L"por64.dll", 22, 22, 1648, 2009}, {L"Georgian", L"geo64.dll", 23, 23, 0, 0},
 };
 constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
@@ -64,12 +64,10 @@ const LanguageEntry* Languages(size_t* count)
     return kLanguages;
 }
 
-CLanguageSelDlg::CLanguageSelDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Language Selection")
+CLanguageSelDlg::CLanguageSelDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Language Selection")
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(this, wxID_ANY,
-                                 "Please select the language in which you want \nto operate Colvex:"),
+    column->Add(new wxStaticText(this, wxID_ANY, "Please select the language in which you want \nto operate Colvex:"),
                 0, wxALL, 8);
     // Buttons in the order of the dialog index, the first one starting the
     // group, each with its flag to the left in a frame of 17 by 9 dialog units

@@ -15,8 +15,8 @@ struct LanguageEntry {
     const wchar_t* library;
     int itemData;
     int dialogIndex;
-    int controlId;   // 0: no radio button
-    int flagBitmap;  // 0: no flag
+    int controlId;  // 0: no radio button
+    int flagBitmap; // 0: no flag
 };
 
 // The 24 languages in the order of the combo box.

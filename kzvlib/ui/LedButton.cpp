@@ -77,7 +77,10 @@ void CRGBImageList::Draw(wxDC& dc, int picture, const wxPoint& at) const
     dc.DrawBitmap(m_bitmap.GetSubBitmap(source), at, true);
 }
 
-CLedButton::CLedButton(int ownState, int depressed, int centerLed) { Init(ownState, depressed, centerLed); }
+CLedButton::CLedButton(int ownState, int depressed, int centerLed)
+{
+    Init(ownState, depressed, centerLed);
+}
 
 bool CLedButton::Create(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size)
 {

@@ -54,7 +54,7 @@ public:
             for (int x = 0; x < m_image.GetWidth(); ++x) {
                 const double d1 = side(ax, ay, bx, by, x, y), d2 = side(bx, by, cx, cy, x, y),
                              d3 = side(cx, cy, ax, ay, x, y);
-                const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+                const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
                 if (!(neg && pos)) Set(x, y, c);
             }
     }
@@ -68,8 +68,10 @@ public:
         for (const auto& b : bands) {
             done += b.second;
             const int end = (extent * done + total / 2) / total;
-            if (horizontal) Fill(0, start, m_image.GetWidth(), end, b.first);
-            else Fill(start, 0, end, m_image.GetHeight(), b.first);
+            if (horizontal)
+                Fill(0, start, m_image.GetWidth(), end, b.first);
+            else
+                Fill(start, 0, end, m_image.GetHeight(), b.first);
             start = end;
         }
     }
@@ -203,7 +205,8 @@ wxImage DrawFlagImage(int number)
         for (int y = 3; y < 7; ++y)
             for (int x = 8; x < 17; ++x)
                 if (std::hypot(x - 12.0, y - 7.0) <= 4) c.Set(x, y, {205, 46, 58});
-        for (const auto& [x, y] : {std::pair{3, 2}, {21, 2}, {3, 12}, {21, 12}}) c.Fill(x - 1, y - 1, x + 2, y + 1, kBlack);
+        for (const auto& [x, y] : {std::pair{3, 2}, {21, 2}, {3, 12}, {21, 12}})
+            c.Fill(x - 1, y - 1, x + 2, y + 1, kBlack);
         break;
     case 367: c.Stripes(true, {{{253, 185, 19}, 1}, {{0, 106, 68}, 1}, {{193, 39, 45}, 1}}); break;
     case 368: c.Stripes(true, {{{158, 48, 57}, 2}, {kWhite, 1}, {{158, 48, 57}, 2}}); break;

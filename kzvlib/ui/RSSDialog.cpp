@@ -62,7 +62,8 @@ CRSSDialog::CRSSDialog(wxWindow* parent) : CKZVDialog(kTemplate, parent)
         const std::wstring link = e.GetLinkInfo().GetHref().ToStdWstring();
         if (IsWebLink(link)) wxLaunchDefaultBrowser(link);
     });
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnBnClickedBack(); }, kBackCommand);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnBnClickedBack(); }, kBackCommand);
 }
 
 CRSSDialog::~CRSSDialog()
@@ -84,7 +85,10 @@ void CRSSDialog::OnCancel()
     if (m_bModeless) Destroy();
 }
 
-void CRSSDialog::OnBnClickedBack() { m_browser->HistoryBack(); }
+void CRSSDialog::OnBnClickedBack()
+{
+    m_browser->HistoryBack();
+}
 
 void CRSSDialog::Navigate()
 {
@@ -112,8 +116,10 @@ void CRSSDialog::Navigate()
 void CRSSDialog::ShowFeed(bool ok, const std::string& body, const std::string& error)
 {
     std::wstring html;
-    if (!ok) html = ErrorPage(fw::FromUtf8(error));
-    else FeedToHtml(body, html);
+    if (!ok)
+        html = ErrorPage(fw::FromUtf8(error));
+    else
+        FeedToHtml(body, html);
     m_browser->SetPage(html);
 }
 

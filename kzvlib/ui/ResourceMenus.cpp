@@ -40,8 +40,7 @@ void FillMenu(wxMenu& menu, const std::vector<MenuEntry>& entries)
 
 // A separator line becomes the group start of the control after it: the bars
 // hold no separators of their own.
-void AddControls(std::vector<ui::CommandBarControl>& controls, const std::vector<MenuEntry>& entries,
-                 int& nextPopupId)
+void AddControls(std::vector<ui::CommandBarControl>& controls, const std::vector<MenuEntry>& entries, int& nextPopupId)
 {
     bool group = false;
     for (const MenuEntry& e : entries) {
@@ -77,8 +76,7 @@ int KZVResourceHandler::LoadMenuW(uint32_t number, wxMenu& menu) const
     return 1;
 }
 
-ui::CommandBar* KZVResourceHandler::CreateMenuBar(ui::CommandBars* bars, uint32_t title,
-                                                  uint32_t menu) const
+ui::CommandBar* KZVResourceHandler::CreateMenuBar(ui::CommandBars* bars, uint32_t title, uint32_t menu) const
 {
     if (!bars) return nullptr;
     // The bars take their menu from the framework's current module.

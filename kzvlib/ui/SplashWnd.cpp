@@ -10,9 +10,12 @@ namespace KZVLib {
 namespace {
 CSplashWnd* g_splash = nullptr;
 bool g_filteredByApp = false;
-}
+} // namespace
 
-CSplashWnd* CSplashWnd::GetSplashWnd() { return g_splash; }
+CSplashWnd* CSplashWnd::GetSplashWnd()
+{
+    return g_splash;
+}
 
 CSplashWnd* CSplashWnd::ShowSplashScreen(int bitmap, wxWindow* parent)
 {
@@ -31,17 +34,16 @@ bool CSplashWnd::Create(int bitmap, wxWindow* parent)
 {
     m_bitmap = LoadLibraryBitmap(bitmap);
     if (!m_bitmap.IsOk()) return false;
-    const long style = wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR |
-                       (parent ? wxFRAME_FLOAT_ON_PARENT : 0);
-    if (!wxFrame::Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, m_bitmap.GetSize(), style))
-        return false;
+    const long style = wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | (parent ? wxFRAME_FLOAT_ON_PARENT : 0);
+    if (!wxFrame::Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, m_bitmap.GetSize(), style)) return false;
     // Exactly the picture's size, also when the window is mapped.
     SetSizeHints(m_bitmap.GetSize(), m_bitmap.GetSize());
     SetClientSize(m_bitmap.GetSize());
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CSplashWnd::OnPaint, this);
     m_timer.SetOwner(this, kTimerId);
-    Bind(wxEVT_TIMER, [](wxTimerEvent&) { HideSplashScreen(); }, kTimerId);
+    Bind(
+        wxEVT_TIMER, [](wxTimerEvent&) { HideSplashScreen(); }, kTimerId);
     Show();
     // Without a frame the toolkit maps the window at its natural size; the
     // size is given again once it is mapped.
@@ -102,8 +104,7 @@ int CSplashWnd::PreTranslateAppMessage(const wxEvent& event)
 {
     if (!g_splash) return 0;
     const wxEventType t = event.GetEventType();
-    if (t != wxEVT_KEY_DOWN && t != wxEVT_LEFT_DOWN && t != wxEVT_RIGHT_DOWN && t != wxEVT_MIDDLE_DOWN)
-        return 0;
+    if (t != wxEVT_KEY_DOWN && t != wxEVT_LEFT_DOWN && t != wxEVT_RIGHT_DOWN && t != wxEVT_MIDDLE_DOWN) return 0;
     HideSplashScreen();
     return 1;
 }

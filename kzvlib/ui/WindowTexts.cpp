@@ -18,9 +18,12 @@ std::wstring WxTextWindow::GetText() const
 
 void WxTextWindow::SetText(const std::wstring& text)
 {
-    if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_window)) top->SetTitle(text);
-    else if (auto* edit = dynamic_cast<wxTextCtrl*>(m_window)) edit->ChangeValue(text);
-    else m_window->SetLabel(text);
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_window))
+        top->SetTitle(text);
+    else if (auto* edit = dynamic_cast<wxTextCtrl*>(m_window))
+        edit->ChangeValue(text);
+    else
+        m_window->SetLabel(text);
 }
 
 void WxTextWindow::ForEachChild(const std::function<void(TextWindow&)>& visit)
@@ -32,8 +35,7 @@ void WxTextWindow::ForEachChild(const std::function<void(TextWindow&)>& visit)
             visit(w);
             // A window class derived from a panel is a window of its own (a
             // child dialog, a page): its controls wait for its own set-up.
-            if (dynamic_cast<wxStaticBox*>(child) ||
-                (typeid(*child) == typeid(wxPanel) && child->GetLabel().empty()))
+            if (dynamic_cast<wxStaticBox*>(child) || (typeid(*child) == typeid(wxPanel) && child->GetLabel().empty()))
                 walk(child);
         }
     };

@@ -180,7 +180,10 @@ enum : uint32_t {
     D3DTOP_LERP = 26,
 };
 // The capability bit of a stage operation.
-constexpr uint32_t TextureOpCap(uint32_t op) { return 1u << (op - 1); }
+constexpr uint32_t TextureOpCap(uint32_t op)
+{
+    return 1u << (op - 1);
+}
 
 inline constexpr uint32_t D3DTA_SELECTMASK = 0x0F;
 inline constexpr uint32_t D3DTA_DIFFUSE = 0;

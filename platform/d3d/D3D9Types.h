@@ -46,12 +46,20 @@ struct GUID {
     uint8_t Data4[8];
 };
 
-
 static_assert(sizeof(DWORD) == 4 && sizeof(HRESULT) == 4 && sizeof(D3DCOLOR) == 4 && sizeof(LONG) == 4);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr HRESULT MakeResult(uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
+constexpr HRESULT MakeResult(uint32_t code)
+{
+    return static_cast<HRESULT>(code);
+}
 
 // Result codes.
 inline constexpr HRESULT S_OK = 0;
@@ -204,7 +212,10 @@ using D3DTRANSFORMSTATETYPE = uint32_t;
 inline constexpr D3DTRANSFORMSTATETYPE D3DTS_VIEW = 2;
 inline constexpr D3DTRANSFORMSTATETYPE D3DTS_PROJECTION = 3;
 inline constexpr D3DTRANSFORMSTATETYPE D3DTS_TEXTURE0 = 16;
-constexpr D3DTRANSFORMSTATETYPE D3DTS_WORLDMATRIX(uint32_t index) { return index + 256; }
+constexpr D3DTRANSFORMSTATETYPE D3DTS_WORLDMATRIX(uint32_t index)
+{
+    return index + 256;
+}
 inline constexpr D3DTRANSFORMSTATETYPE D3DTS_WORLD = 256;
 inline constexpr D3DRENDERSTATETYPE D3DRS_ZENABLE = 7;
 inline constexpr D3DRENDERSTATETYPE D3DRS_FILLMODE = 8;
@@ -263,10 +274,22 @@ inline constexpr DWORD D3DFVF_TEX2 = 0x200;
 inline constexpr DWORD D3DFVF_LASTBETA_UBYTE4 = 0x1000;
 inline constexpr DWORD D3DFVF_LASTBETA_D3DCOLOR = 0x8000;
 // Texture coordinate set i has 1 to 4 components: two bits each from bit 16.
-constexpr DWORD D3DFVF_TEXCOORDSIZE1(int i) { return 3u << (i * 2 + 16); }
-constexpr DWORD D3DFVF_TEXCOORDSIZE2(int /*i*/) { return 0; }
-constexpr DWORD D3DFVF_TEXCOORDSIZE3(int i) { return 1u << (i * 2 + 16); }
-constexpr DWORD D3DFVF_TEXCOORDSIZE4(int i) { return 2u << (i * 2 + 16); }
+constexpr DWORD D3DFVF_TEXCOORDSIZE1(int i)
+{
+    return 3u << (i * 2 + 16);
+}
+constexpr DWORD D3DFVF_TEXCOORDSIZE2(int /*i*/)
+{
+    return 0;
+}
+constexpr DWORD D3DFVF_TEXCOORDSIZE3(int i)
+{
+    return 1u << (i * 2 + 16);
+}
+constexpr DWORD D3DFVF_TEXCOORDSIZE4(int i)
+{
+    return 2u << (i * 2 + 16);
+}
 
 enum D3DDECLTYPE : uint8_t {
     D3DDECLTYPE_FLOAT1 = 0,
@@ -481,8 +504,7 @@ struct D3DPRESENT_PARAMETERS {
     UINT PresentationInterval;
 };
 static_assert(sizeof(D3DPRESENT_PARAMETERS) == 64 && offsetof(D3DPRESENT_PARAMETERS, SwapEffect) == 24 &&
-              offsetof(D3DPRESENT_PARAMETERS, hDeviceWindow) == 32 &&
-              offsetof(D3DPRESENT_PARAMETERS, Windowed) == 40 &&
+              offsetof(D3DPRESENT_PARAMETERS, hDeviceWindow) == 32 && offsetof(D3DPRESENT_PARAMETERS, Windowed) == 40 &&
               offsetof(D3DPRESENT_PARAMETERS, PresentationInterval) == 60);
 
 struct D3DSURFACE_DESC {

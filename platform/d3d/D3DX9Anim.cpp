@@ -120,7 +120,8 @@ public:
     }
 
 private:
-    template <class Key> HRESULT Get(UINT a, UINT k, std::vector<Key> Track::*keys, Key* out)
+    template <class Key>
+    HRESULT Get(UINT a, UINT k, std::vector<Key> Track::*keys, Key* out)
     {
         if (a >= tracks.size() || k >= (tracks[a].*keys).size() || !out) return D3DERR_INVALIDCALL;
         *out = (tracks[a].*keys)[k];

@@ -35,11 +35,10 @@ private:
 class SystemMesh final : public ID3DXMesh {
 public:
     SystemMesh(DWORD faces, DWORD vertices, DWORD options, DWORD fvf)
-        : m_faces(faces), m_vertices(vertices), m_options(options), m_fvf(fvf),
-          m_stride(D3DXGetFVFVertexSize(fvf)), m_vertexBytes(size_t(vertices) * m_stride),
+        : m_faces(faces), m_vertices(vertices), m_options(options), m_fvf(fvf), m_stride(D3DXGetFVFVertexSize(fvf)),
+          m_vertexBytes(size_t(vertices) * m_stride),
           m_indexBytes(size_t(faces) * 3 * ((options & D3DXMESH_32BIT) ? 4 : 2)), m_attributes(faces)
-    {
-    }
+    {}
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override
     {
@@ -169,8 +168,10 @@ public:
             attributes[f] = m_attributes[old];
             for (int c = 0; c < 3; ++c) {
                 const uint32_t v = newVertex[index(size_t(old) * 3 + c)];
-                if (wide) reinterpret_cast<uint32_t*>(ib.data())[f * 3 + c] = v;
-                else reinterpret_cast<uint16_t*>(ib.data())[f * 3 + c] = uint16_t(v);
+                if (wide)
+                    reinterpret_cast<uint32_t*>(ib.data())[f * 3 + c] = v;
+                else
+                    reinterpret_cast<uint16_t*>(ib.data())[f * 3 + c] = uint16_t(v);
                 if (adjacencyOut) {
                     const DWORD n = adjacencyIn ? adjacencyIn[size_t(old) * 3 + c] : 0xFFFFFFFFu;
                     adjacency[size_t(f) * 3 + c] = n < m_faces ? newFace[n] : 0xFFFFFFFFu;
@@ -226,8 +227,10 @@ public:
         for (size_t i = 0; i < size_t(m_faces) * 3; ++i) {
             const uint32_t v = wideFrom ? reinterpret_cast<const uint32_t*>(m_indexBytes.data())[i]
                                         : reinterpret_cast<const uint16_t*>(m_indexBytes.data())[i];
-            if (wideTo) reinterpret_cast<uint32_t*>(copy->m_indexBytes.data())[i] = v;
-            else reinterpret_cast<uint16_t*>(copy->m_indexBytes.data())[i] = uint16_t(v);
+            if (wideTo)
+                reinterpret_cast<uint32_t*>(copy->m_indexBytes.data())[i] = v;
+            else
+                reinterpret_cast<uint16_t*>(copy->m_indexBytes.data())[i] = uint16_t(v);
         }
         copy->m_attributes = m_attributes;
         copy->m_table = m_table;
@@ -271,7 +274,8 @@ private:
             copy(pointSize, to.pointSize, 4);
             copy(diffuse, to.diffuse, 4);
             copy(specular, to.specular, 4);
-            for (DWORD i = 0; i < std::min(sets, to.sets); ++i) copy(tex[i], to.tex[i], std::min(texSize[i], to.texSize[i]));
+            for (DWORD i = 0; i < std::min(sets, to.sets); ++i)
+                copy(tex[i], to.tex[i], std::min(texSize[i], to.texSize[i]));
         }
         UINT position = 0;
         int normal = -1, pointSize = -1, diffuse = -1, specular = -1;
@@ -348,7 +352,8 @@ void AddMesh(const d3d::XMesh& m, const XMatrix& world, Merged& out)
     for (uint32_t i = 0; i < nv; ++i) {
         Vertex v{};
         const float* p = &m.positions[size_t(i) * 3];
-        for (int c = 0; c < 3; ++c) v.pos[c] = p[0] * world[c] + p[1] * world[4 + c] + p[2] * world[8 + c] + world[12 + c];
+        for (int c = 0; c < 3; ++c)
+            v.pos[c] = p[0] * world[c] + p[1] * world[4 + c] + p[2] * world[8 + c] + world[12 + c];
         if (!m.texCoords.empty()) std::memcpy(v.uv, &m.texCoords[size_t(i) * 2], sizeof v.uv);
         v.color = m.colors.empty() ? 0xFFFFFFFFu : m.colors[i];
         out.vertices.push_back(v);
@@ -477,8 +482,10 @@ HRESULT BuildLoadedMesh(Merged& merged, DWORD options, IDirect3DDevice9* device,
     for (size_t f = 0; f < merged.triangles.size(); ++f) {
         const Triangle& t = merged.triangles[f];
         for (int c = 0; c < 3; ++c) {
-            if (options & D3DXMESH_32BIT) static_cast<uint32_t*>(ib)[f * 3 + c] = t.v[c];
-            else static_cast<uint16_t*>(ib)[f * 3 + c] = uint16_t(t.v[c]);
+            if (options & D3DXMESH_32BIT)
+                static_cast<uint32_t*>(ib)[f * 3 + c] = t.v[c];
+            else
+                static_cast<uint16_t*>(ib)[f * 3 + c] = uint16_t(t.v[c]);
         }
         attributes[f] = t.attribute;
         if (table.empty() || table.back().AttribId != t.attribute)
@@ -639,7 +646,6 @@ HRESULT D3DXFrameDestroy(D3DXFRAME* root, ID3DXAllocateHierarchy* alloc)
 
 namespace {
 
-
 class SkinInfo final : public ID3DXSkinInfo {
 public:
     struct Bone {
@@ -651,8 +657,7 @@ public:
 
     SkinInfo(DWORD vertexCount, DWORD fvf, std::vector<Bone> bones)
         : m_vertexCount(vertexCount), m_fvf(fvf), m_stride(D3DXGetFVFVertexSize(fvf)), m_bones(std::move(bones))
-    {
-    }
+    {}
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override
     {
@@ -748,7 +753,8 @@ public:
                 for (int c = 0; c < 3; ++c)
                     o[c] += w * (i[0] * m.m[0][c] + i[1] * m.m[1][c] + i[2] * m.m[2][c] + m.m[3][c]);
                 if (normals)
-                    for (int c = 0; c < 3; ++c) o[3 + c] += w * (i[3] * n.m[0][c] + i[4] * n.m[1][c] + i[5] * n.m[2][c]);
+                    for (int c = 0; c < 3; ++c)
+                        o[3 + c] += w * (i[3] * n.m[0][c] + i[4] * n.m[1][c] + i[5] * n.m[2][c]);
             }
         }
         return S_OK;
@@ -826,9 +832,8 @@ HRESULT MakeFrame(const d3d::XFrame& x, DWORD options, IDirect3DDevice9* device,
         if (!m.skinWeights.empty()) skin = d3d::ComPtr<ID3DXSkinInfo>::Adopt(MakeSkinInfo(m, merged, mesh->GetFVF()));
         const D3DXMESHDATA data{D3DXMESHTYPE_MESH, mesh.get()};
         hr = alloc->CreateMeshContainer(m.name.c_str(), &data,
-                                        static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), nullptr,
-                                        count, static_cast<const DWORD*>(adjacency->GetBufferPointer()), skin.get(),
-                                        tail);
+                                        static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), nullptr, count,
+                                        static_cast<const DWORD*>(adjacency->GetBufferPointer()), skin.get(), tail);
         if (FAILED(hr)) return hr;
         if (!*tail) return E_FAIL;
         (*tail)->pNextMeshContainer = nullptr;

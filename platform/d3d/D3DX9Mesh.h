@@ -123,8 +123,7 @@ public:
     virtual HRESULT GetBoneInfluence(DWORD bone, DWORD* vertices, float* weights) = 0;
     virtual HRESULT GetMaxVertexInfluences(DWORD* maxInfluences) = 0;
     // The most bones any one triangle of the index list is moved by.
-    virtual HRESULT GetMaxFaceInfluences(const void* indices, bool indices32, DWORD numFaces,
-                                         DWORD* maxInfluences) = 0;
+    virtual HRESULT GetMaxFaceInfluences(const void* indices, bool indices32, DWORD numFaces, DWORD* maxInfluences) = 0;
     virtual DWORD GetFVF() = 0;
     // The mesh's vertices were renumbered: remap[new] is the old vertex.
     virtual HRESULT Remap(DWORD numVertices, const DWORD* remap) = 0;
@@ -136,10 +135,10 @@ public:
     // The device blends no vertices, so no blended mesh is made: only the
     // most bones one face of mesh needs (at least 1 with any bone) is
     // reported; every other output comes back null or 0.
-    virtual HRESULT ConvertToBlendedMesh(ID3DXMesh* mesh, DWORD options, const DWORD* adjacencyIn,
-                                         DWORD* adjacencyOut, DWORD* faceRemap, ID3DXBuffer** vertexRemap,
-                                         DWORD* maxFaceInfluences, DWORD* numBoneCombinations,
-                                         ID3DXBuffer** boneCombinationTable, ID3DXMesh** blendedMesh) = 0;
+    virtual HRESULT ConvertToBlendedMesh(ID3DXMesh* mesh, DWORD options, const DWORD* adjacencyIn, DWORD* adjacencyOut,
+                                         DWORD* faceRemap, ID3DXBuffer** vertexRemap, DWORD* maxFaceInfluences,
+                                         DWORD* numBoneCombinations, ID3DXBuffer** boneCombinationTable,
+                                         ID3DXMesh** blendedMesh) = 0;
 };
 
 struct D3DXMESHCONTAINER {

@@ -23,17 +23,10 @@ HRESULT D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 out[MAX_FVF_DECL_SIZE
     };
     const DWORD position = fvf & D3DFVF_POSITION_MASK;
     switch (position) {
-    case 0:
-        break;
-    case D3DFVF_XYZ:
-        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
-        break;
-    case D3DFVF_XYZRHW:
-        add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16);
-        break;
-    case D3DFVF_XYZW:
-        add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0, 16);
-        break;
+    case 0: break;
+    case D3DFVF_XYZ: add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12); break;
+    case D3DFVF_XYZRHW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16); break;
+    case D3DFVF_XYZW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0, 16); break;
     case D3DFVF_XYZB1:
     case D3DFVF_XYZB2:
     case D3DFVF_XYZB3:
@@ -45,15 +38,13 @@ HRESULT D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 out[MAX_FVF_DECL_SIZE
         if (last == (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) return D3DERR_INVALIDCALL;
         const int weights = last ? betas - 1 : betas;
         if (weights > 4) return D3DERR_INVALIDCALL;
-        if (weights > 0)
-            add(BYTE(D3DDECLTYPE_FLOAT1 + weights - 1), D3DDECLUSAGE_BLENDWEIGHT, 0, WORD(4 * weights));
+        if (weights > 0) add(BYTE(D3DDECLTYPE_FLOAT1 + weights - 1), D3DDECLUSAGE_BLENDWEIGHT, 0, WORD(4 * weights));
         if (last)
             add(last == D3DFVF_LASTBETA_UBYTE4 ? D3DDECLTYPE_UBYTE4 : D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_BLENDINDICES,
                 0, 4);
         break;
     }
-    default:
-        return D3DERR_INVALIDCALL;
+    default: return D3DERR_INVALIDCALL;
     }
     if (fvf & D3DFVF_NORMAL) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
     if (fvf & D3DFVF_PSIZE) add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0, 4);
@@ -91,8 +82,8 @@ void Unpack(const uint8_t* src, D3DFORMAT f, uint32_t pitch, uint32_t w, uint32_
     for (uint32_t y = 0; y < h; ++y) UnpackRow(f, src + size_t(y) * pitch, out.data() + size_t(y) * w, w);
     if (!colorKey) return;
     for (Pixel16& p : out) {
-        const D3DCOLOR c = (uint32_t(p.a >> 8) << 24) | (uint32_t(p.r >> 8) << 16) | (uint32_t(p.g >> 8) << 8) |
-                           uint32_t(p.b >> 8);
+        const D3DCOLOR c =
+            (uint32_t(p.a >> 8) << 24) | (uint32_t(p.r >> 8) << 16) | (uint32_t(p.g >> 8) << 8) | uint32_t(p.b >> 8);
         if (c == colorKey) p = {0, 0, 0, 0};
     }
 }
@@ -249,14 +240,15 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const PALETTEENTRY*, 
         return D3DERR_INVALIDCALL;
     const d3d::FormatLayout sl = d3d::LayoutOf(srcFormat);
     if (!sl.bytes) return D3DXERR_INVALIDDATA;
-    const auto* first = static_cast<const uint8_t*>(src) + size_t(sl.blocks ? srcRect->top / 4 : srcRect->top) * srcPitch +
+    const auto* first = static_cast<const uint8_t*>(src) +
+                        size_t(sl.blocks ? srcRect->top / 4 : srcRect->top) * srcPitch +
                         size_t(sl.blocks ? srcRect->left / 4 : srcRect->left) * sl.bytes;
     D3DLOCKED_RECT locked;
     if (HRESULT hr = dest->LockRect(&locked, destRect, 0); FAILED(hr)) return hr;
-    const HRESULT hr = d3d::ConvertImage(first, srcFormat, srcPitch, UINT(srcRect->right - srcRect->left),
-                                         UINT(srcRect->bottom - srcRect->top), static_cast<uint8_t*>(locked.pBits),
-                                         desc.Format, UINT(locked.Pitch), UINT(dr.right - dr.left),
-                                         UINT(dr.bottom - dr.top), filter, colorKey);
+    const HRESULT hr =
+        d3d::ConvertImage(first, srcFormat, srcPitch, UINT(srcRect->right - srcRect->left),
+                          UINT(srcRect->bottom - srcRect->top), static_cast<uint8_t*>(locked.pBits), desc.Format,
+                          UINT(locked.Pitch), UINT(dr.right - dr.left), UINT(dr.bottom - dr.top), filter, colorKey);
     dest->UnlockRect();
     return hr;
 }
@@ -290,7 +282,10 @@ uint32_t NextPow2(uint32_t v)
     return p;
 }
 
-bool IsDefault(UINT v) { return v == 0 || v == D3DX_DEFAULT || v == D3DX_DEFAULT_NONPOW2 || v == D3DX_FROM_FILE; }
+bool IsDefault(UINT v)
+{
+    return v == 0 || v == D3DX_DEFAULT || v == D3DX_DEFAULT_NONPOW2 || v == D3DX_FROM_FILE;
+}
 
 // The first format the device takes as a texture of the kind: the asked one,
 // else the nearest with the same channels.
@@ -316,7 +311,8 @@ HRESULT ChooseFormat(IDirect3DDevice9* device, DWORD usage, D3DRESOURCETYPE type
         candidates.insert(candidates.end(),
                           {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5});
     for (D3DFORMAT f : candidates) {
-        if (SUCCEEDED(d3d->CheckDeviceFormat(creation.AdapterOrdinal, creation.DeviceType, mode.Format, usage, type, f))) {
+        if (SUCCEEDED(
+                d3d->CheckDeviceFormat(creation.AdapterOrdinal, creation.DeviceType, mode.Format, usage, type, f))) {
             *format = f;
             return D3D_OK;
         }
@@ -326,8 +322,8 @@ HRESULT ChooseFormat(IDirect3DDevice9* device, DWORD usage, D3DRESOURCETYPE type
 
 } // namespace
 
-HRESULT D3DXCheckTextureRequirements(IDirect3DDevice9* device, UINT* width, UINT* height, UINT* mipLevels,
-                                     DWORD usage, D3DFORMAT* format, D3DPOOL)
+HRESULT D3DXCheckTextureRequirements(IDirect3DDevice9* device, UINT* width, UINT* height, UINT* mipLevels, DWORD usage,
+                                     D3DFORMAT* format, D3DPOOL)
 {
     if (!device) return D3DERR_INVALIDCALL;
     D3DCAPS9 caps;
@@ -459,7 +455,10 @@ D3DFORMAT FormatFor(D3DFORMAT asked, D3DFORMAT fromFile)
     return asked == D3DFMT_UNKNOWN || asked == D3DFMT_FROM_FILE || UINT(asked) == D3DX_DEFAULT ? fromFile : asked;
 }
 
-UINT LevelsFor(UINT asked, UINT fromFile) { return asked == D3DX_FROM_FILE ? fromFile : asked; }
+UINT LevelsFor(UINT asked, UINT fromFile)
+{
+    return asked == D3DX_FROM_FILE ? fromFile : asked;
+}
 
 // Fills levels [0, levels) of one face: each level from the file's level of
 // the same size when there is one, the first from the file's first with the
@@ -492,8 +491,8 @@ HRESULT FillChain(const d3d::ImageData& image, uint32_t face, uint32_t levels, D
                                    colorKey);
         } else {
             const auto [pw, ph] = sizes[i - 1];
-            hr = d3d::ConvertImage(previous.data(), format, previousPitch, pw, ph,
-                                   static_cast<uint8_t*>(locked.pBits), format, UINT(locked.Pitch), w, h,
+            hr = d3d::ConvertImage(previous.data(), format, previousPitch, pw, ph, static_cast<uint8_t*>(locked.pBits),
+                                   format, UINT(locked.Pitch), w, h,
                                    mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter, 0);
         }
         if (SUCCEEDED(hr)) {
@@ -583,8 +582,8 @@ HRESULT D3DXCreateCubeTextureFromFileExW(IDirect3DDevice9* device, const wchar_t
 
 HRESULT D3DXCreateVolumeTextureFromFileExW(IDirect3DDevice9* device, const wchar_t* file, UINT width, UINT height,
                                            UINT depth, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                           DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                           D3DXIMAGE_INFO* srcInfo, PALETTEENTRY*, IDirect3DVolumeTexture9** texture)
+                                           DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                           PALETTEENTRY*, IDirect3DVolumeTexture9** texture)
 {
     if (!device || !texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;

@@ -30,7 +30,10 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 
 namespace d3d {
 
-Direct3DFactory InstallDirect3DFactory(Direct3DFactory factory) { return std::exchange(g_factory, factory); }
+Direct3DFactory InstallDirect3DFactory(Direct3DFactory factory)
+{
+    return std::exchange(g_factory, factory);
+}
 
 std::string LastCreationFailure()
 {

@@ -8,15 +8,20 @@ namespace d3d::gl {
 
 namespace {
 
-bool IsUsableSize(UINT w, UINT h, UINT max) { return w && h && w <= max && h <= max; }
+bool IsUsableSize(UINT w, UINT h, UINT max)
+{
+    return w && h && w <= max && h <= max;
+}
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool Empty(const RECT& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 void FillParameters(D3DPRESENT_PARAMETERS& p, HWND focus)
 {
@@ -252,7 +257,10 @@ HRESULT Device::GetDirect3D(IDirect3D9** d3d)
     return D3D_OK;
 }
 
-HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) { return m_owner->GetDeviceCaps(0, D3DDEVTYPE_HAL, caps); }
+HRESULT Device::GetDeviceCaps(D3DCAPS9* caps)
+{
+    return m_owner->GetDeviceCaps(0, D3DDEVTYPE_HAL, caps);
+}
 
 HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode)
 {
@@ -349,8 +357,7 @@ HRESULT Device::PresentChain(SwapChain* chain, HWND window)
         glNamedFramebufferRenderbuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_presentCopy.name);
         glNamedFramebufferDrawBuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0);
         ScissorOff();
-        glBlitNamedFramebuffer(m_readFbo.name, m_copyFbo.name, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
+        glBlitNamedFramebuffer(m_readFbo.name, m_copyFbo.name, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         source = m_copyFbo.name;
         glNamedFramebufferReadBuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0);
     }
@@ -425,8 +432,8 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     return D3D_OK;
 }
 
-HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DIndexBuffer9** out, void*)
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out,
+                                  void*)
 {
     if (!out || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
     *out = new IndexBuffer(this, pool, length, usage, format);
@@ -437,8 +444,8 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
                                    BOOL lockable, IDirect3DSurface9** out, void*)
 {
     if (!out || !IsUsableSize(width, height, m_owner->Caps().MaxTextureWidth) || IsDepthStencilFormat(format) ||
-        !m_owner->RendersTo(format) || (ms != D3DMULTISAMPLE_NONE && ms != D3DMULTISAMPLE_NONMASKABLE &&
-                                        int(ms) > m_owner->MaxSamples()))
+        !m_owner->RendersTo(format) ||
+        (ms != D3DMULTISAMPLE_NONE && ms != D3DMULTISAMPLE_NONMASKABLE && int(ms) > m_owner->MaxSamples()))
         return D3DERR_INVALIDCALL;
     Surface::Spec s;
     s.format = format;
@@ -456,8 +463,8 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
                                           DWORD quality, BOOL, IDirect3DSurface9** out, void*)
 {
     if (!out || !IsUsableSize(width, height, m_owner->Caps().MaxTextureWidth) || !IsDepthStencilFormat(format) ||
-        !m_owner->RendersTo(format) || (ms != D3DMULTISAMPLE_NONE && ms != D3DMULTISAMPLE_NONMASKABLE &&
-                                        int(ms) > m_owner->MaxSamples()))
+        !m_owner->RendersTo(format) ||
+        (ms != D3DMULTISAMPLE_NONE && ms != D3DMULTISAMPLE_NONMASKABLE && int(ms) > m_owner->MaxSamples()))
         return D3DERR_INVALIDCALL;
     Surface::Spec s;
     s.format = format;
@@ -474,8 +481,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                             IDirect3DSurface9** out, void*)
 {
-    if (!out || !width || !height || !LayoutOf(format).bytes || IsDepthStencilFormat(format) ||
-        pool == D3DPOOL_MANAGED)
+    if (!out || !width || !height || !LayoutOf(format).bytes || IsDepthStencilFormat(format) || pool == D3DPOOL_MANAGED)
         return D3DERR_INVALIDCALL;
     Surface::Spec s;
     s.format = format;
@@ -568,8 +574,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
     glNamedFramebufferDrawBuffer(m_copyFbo.name, mask == GL_COLOR_BUFFER_BIT ? GL_COLOR_ATTACHMENT0 : GL_NONE);
     ScissorOff();
     glBlitNamedFramebuffer(m_readFbo.name, m_copyFbo.name, sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top,
-                           dr.right, dr.bottom, mask, filter == D3DTEXF_POINT || filter == D3DTEXF_NONE ? GL_NEAREST
-                                                                                                         : GL_LINEAR);
+                           dr.right, dr.bottom, mask,
+                           filter == D3DTEXF_POINT || filter == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
     // A memory destination gets the copied pixels back.
     if (destCopy.name) {
         const FormatLayout l = LayoutOf(d->spec.format);
@@ -601,8 +607,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
         std::vector<Pixel16> scratch(source.size());
         ConvertRow(D3DFMT_A8R8G8B8, reinterpret_cast<const uint8_t*>(source.data()), s->spec.format, row.data(),
                    source.size(), scratch.data());
-        for (LONG y = r.top; y < r.bottom; ++y)
-            s->Write({r.left, y, r.right, y + 1}, row.data(), uint32_t(row.size()));
+        for (LONG y = r.top; y < r.bottom; ++y) s->Write({r.left, y, r.right, y + 1}, row.data(), uint32_t(row.size()));
         return D3D_OK;
     }
     MakeCurrent();
@@ -710,8 +715,8 @@ HRESULT Device::ClearRect(const RECT& r, DWORD flags, D3DCOLOR color, float z, D
     const Surface* target = m_renderTargets[0];
     const bool whole = r.left == 0 && r.top == 0 && r.right >= LONG(target->spec.width) &&
                        r.bottom >= LONG(target->spec.height) &&
-                       (!m_depthStencil || (r.right >= LONG(m_depthStencil->spec.width) &&
-                                            r.bottom >= LONG(m_depthStencil->spec.height)));
+                       (!m_depthStencil ||
+                        (r.right >= LONG(m_depthStencil->spec.width) && r.bottom >= LONG(m_depthStencil->spec.height)));
     if (whole) {
         glDisable(GL_SCISSOR_TEST);
     } else {

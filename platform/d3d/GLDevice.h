@@ -23,7 +23,10 @@ protected:
     ~PresentWindow() = default;
 };
 
-inline HWND WindowHandleOf(PresentWindow* window) { return window; }
+inline HWND WindowHandleOf(PresentWindow* window)
+{
+    return window;
+}
 void RegisterPresentWindow(PresentWindow* window);
 // After this, nothing is presented into the window any more.
 void UnregisterPresentWindow(PresentWindow* window);

@@ -80,11 +80,10 @@ public:
                               IDirect3DCubeTexture9** texture, void* sharedHandle) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                void* sharedHandle) override;
-    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DIndexBuffer9** buffer, void* sharedHandle) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                              void* sharedHandle) override;
     HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface,
-                               void* sharedHandle) override;
+                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface, void* sharedHandle) override;
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                       DWORD quality, BOOL discard, IDirect3DSurface9** surface,
                                       void* sharedHandle) override;
@@ -188,8 +187,8 @@ private:
     // A GL copy of a surface: the surface itself when it is GL, else a texture with its pixels.
     bool AttachForCopy(Surface* s, GLuint framebuffer, GLName& temporary, bool upload);
     void MarkRenderState(DWORD state);
-    HRESULT DrawUser(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride,
-                     const void* indices, D3DFORMAT indexFormat, UINT minIndex, UINT vertexCount);
+    HRESULT DrawUser(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride, const void* indices,
+                     D3DFORMAT indexFormat, UINT minIndex, UINT vertexCount);
 
     ULONG m_refs = 1;
     Direct3D* m_owner;

@@ -27,12 +27,13 @@ std::set<PresentWindow*>& Windows()
 }
 
 constexpr D3DFORMAT kColourFormats[] = {
-    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,    D3DFMT_R8G8B8,       D3DFMT_R5G6B5,        D3DFMT_A1R5G5B5,
-    D3DFMT_X1R5G5B5, D3DFMT_A4R4G4B4,    D3DFMT_X4R4G4B4,     D3DFMT_A2R10G10B10,   D3DFMT_A2B10G10R10,
-    D3DFMT_A8B8G8R8, D3DFMT_X8B8G8R8,    D3DFMT_G16R16,       D3DFMT_A16B16G16R16,  D3DFMT_A8,
-    D3DFMT_L8,       D3DFMT_A8L8,        D3DFMT_L16,          D3DFMT_R16F,          D3DFMT_G16R16F,
-    D3DFMT_A16B16G16R16F, D3DFMT_R32F,   D3DFMT_G32R32F,      D3DFMT_A32B32G32R32F, D3DFMT_DXT1,
-    D3DFMT_DXT3,     D3DFMT_DXT5,
+    D3DFMT_A8R8G8B8,      D3DFMT_X8R8G8B8,     D3DFMT_R8G8B8,   D3DFMT_R5G6B5,
+    D3DFMT_A1R5G5B5,      D3DFMT_X1R5G5B5,     D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4,
+    D3DFMT_A2R10G10B10,   D3DFMT_A2B10G10R10,  D3DFMT_A8B8G8R8, D3DFMT_X8B8G8R8,
+    D3DFMT_G16R16,        D3DFMT_A16B16G16R16, D3DFMT_A8,       D3DFMT_L8,
+    D3DFMT_A8L8,          D3DFMT_L16,          D3DFMT_R16F,     D3DFMT_G16R16F,
+    D3DFMT_A16B16G16R16F, D3DFMT_R32F,         D3DFMT_G32R32F,  D3DFMT_A32B32G32R32F,
+    D3DFMT_DXT1,          D3DFMT_DXT3,         D3DFMT_DXT5,
 };
 constexpr D3DFORMAT kDepthFormats[] = {D3DFMT_D16, D3DFMT_D16_LOCKABLE, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32};
 constexpr D3DFORMAT kBackBufferFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
@@ -108,8 +109,7 @@ void Direct3D::Probe()
     glGetIntegerv(GL_VIEWPORT_BOUNDS_RANGE, bounds);
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointRange);
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &anisotropy);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     m_maxSamples = std::max(1, maxSamples);
 
     GLuint fbo = 0;
@@ -122,14 +122,12 @@ void Direct3D::Probe()
         if (glGetError() == GL_NO_ERROR) {
             m_sampleable.insert(f);
             glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, t, 0);
-            if (!g->compressed &&
-                glCheckNamedFramebufferStatus(fbo, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            if (!g->compressed && glCheckNamedFramebufferStatus(fbo, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
                 m_renderable.insert(f);
             glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, 0, 0);
         }
         glDeleteTextures(1, &t);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     }
     GLuint colour = 0;
     glCreateRenderbuffers(1, &colour);
@@ -147,8 +145,7 @@ void Direct3D::Probe()
             m_renderable.insert(f);
         glNamedFramebufferRenderbuffer(fbo, attachment, GL_RENDERBUFFER, 0);
         glDeleteRenderbuffers(1, &rb);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     }
     glDeleteRenderbuffers(1, &colour);
     glDeleteFramebuffers(1, &fbo);
@@ -179,8 +176,8 @@ void Direct3D::Probe()
                           D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
                           D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
     c.CubeTextureFilterCaps = c.VolumeTextureFilterCaps = c.TextureFilterCaps;
-    c.StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                              D3DPTFILTERCAPS_MAGFLINEAR;
+    c.StretchRectFilterCaps =
+        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     c.TextureAddressCaps = c.VolumeTextureAddressCaps = D3DPTADDRESSCAPS_ALL;
     c.LineCaps = D3DLINECAPS_ALL;
     c.MaxTextureWidth = c.MaxTextureHeight = DWORD(maxTexture);
@@ -270,8 +267,8 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD u
     return D3D_OK;
 }
 
-HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE, D3DFORMAT format, BOOL,
-                                             D3DMULTISAMPLE_TYPE type, DWORD* qualityLevels)
+HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE, D3DFORMAT format, BOOL, D3DMULTISAMPLE_TYPE type,
+                                             DWORD* qualityLevels)
 {
     if (adapter != 0) return D3DERR_INVALIDCALL;
     if (!RendersTo(format)) return D3DERR_NOTAVAILABLE;
@@ -348,9 +345,15 @@ IDirect3D9* MakeGLDirect3D()
     return made;
 }
 
-GLDeviceControl* GLControlOf(IDirect3DDevice9* device) { return dynamic_cast<gl::Device*>(device); }
+GLDeviceControl* GLControlOf(IDirect3DDevice9* device)
+{
+    return dynamic_cast<gl::Device*>(device);
+}
 
 ScopedGLDirect3D::ScopedGLDirect3D() : m_previous(InstallDirect3DFactory(&MakeGLDirect3D)) {}
-ScopedGLDirect3D::~ScopedGLDirect3D() { InstallDirect3DFactory(m_previous); }
+ScopedGLDirect3D::~ScopedGLDirect3D()
+{
+    InstallDirect3DFactory(m_previous);
+}
 
 } // namespace d3d

@@ -134,8 +134,8 @@ std::vector<D3DVERTEXELEMENT9> ElementsOfFVF(DWORD fvf)
         if (weights > 0)
             add(BYTE(D3DDECLTYPE_FLOAT1 + std::min(weights, 4) - 1), D3DDECLUSAGE_BLENDWEIGHT, 0, WORD(4 * weights));
         if (indices)
-            add((fvf & D3DFVF_LASTBETA_UBYTE4) ? D3DDECLTYPE_UBYTE4 : D3DDECLTYPE_D3DCOLOR,
-                D3DDECLUSAGE_BLENDINDICES, 0, 4);
+            add((fvf & D3DFVF_LASTBETA_UBYTE4) ? D3DDECLTYPE_UBYTE4 : D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_BLENDINDICES,
+                0, 4);
     }
     if (fvf & D3DFVF_NORMAL) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
     if (fvf & D3DFVF_PSIZE) add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0, 4);
@@ -231,7 +231,9 @@ VertexLayout* Device::LayoutFor(const std::vector<D3DVERTEXELEMENT9>& elements)
         case D3DDECLTYPE_FLOAT3:
         case D3DDECLTYPE_FLOAT4: glVertexArrayAttribFormat(vao, l, e.Type + 1, GL_FLOAT, GL_FALSE, e.Offset); break;
         // Direct3D colours are the bytes B, G, R, A.
-        case D3DDECLTYPE_D3DCOLOR: glVertexArrayAttribFormat(vao, l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, e.Offset); break;
+        case D3DDECLTYPE_D3DCOLOR:
+            glVertexArrayAttribFormat(vao, l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, e.Offset);
+            break;
         case D3DDECLTYPE_UBYTE4: glVertexArrayAttribFormat(vao, l, 4, GL_UNSIGNED_BYTE, GL_FALSE, e.Offset); break;
         case D3DDECLTYPE_SHORT2: glVertexArrayAttribFormat(vao, l, 2, GL_SHORT, GL_FALSE, e.Offset); break;
         case D3DDECLTYPE_SHORT4: glVertexArrayAttribFormat(vao, l, 4, GL_SHORT, GL_FALSE, e.Offset); break;
@@ -291,7 +293,9 @@ void Device::ApplyRenderStates()
             glDisable(GL_CULL_FACE);
         }
         const DWORD fill = m_rs[D3DRS_FILLMODE];
-        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT       ? GL_POINT
+                                         : fill == D3DFILL_WIREFRAME ? GL_LINE
+                                                                     : GL_FILL);
         if (m_rs[D3DRS_MULTISAMPLEANTIALIAS])
             glEnable(GL_MULTISAMPLE);
         else
@@ -384,7 +388,8 @@ void Device::ApplySamplers()
         ColourOf(s[D3DSAMP_BORDERCOLOR], border);
         glSamplerParameterfv(n, GL_TEXTURE_BORDER_COLOR, border);
         const DWORD mag = s[D3DSAMP_MAGFILTER], min = s[D3DSAMP_MINFILTER], mip = s[D3DSAMP_MIPFILTER];
-        glSamplerParameteri(n, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_POINT || mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
+        glSamplerParameteri(n, GL_TEXTURE_MAG_FILTER,
+                            mag == D3DTEXF_POINT || mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
         const bool linear = !(min == D3DTEXF_POINT || min == D3DTEXF_NONE);
         GLint minFilter = linear ? GL_LINEAR : GL_NEAREST;
         if (mip == D3DTEXF_POINT) minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
@@ -576,9 +581,8 @@ void Device::UploadUniforms(Program* p)
     if (stale(kFogGroup)) {
         // Table fog of an orthographic projection goes by the depth, else by the distance w.
         const D3DXMATRIX projection = matrix(D3DTS_PROJECTION);
-        const float useZ = projection._14 == 0 && projection._24 == 0 && projection._34 == 0 && projection._44 == 1
-                               ? 1.0f
-                               : 0.0f;
+        const float useZ =
+            projection._14 == 0 && projection._24 == 0 && projection._34 == 0 && projection._44 == 1 ? 1.0f : 0.0f;
         glProgramUniform4f(n, u.fog, BitsFloat(m_rs[D3DRS_FOGSTART]), BitsFloat(m_rs[D3DRS_FOGEND]),
                            BitsFloat(m_rs[D3DRS_FOGDENSITY]), useZ);
         float c[4];
@@ -598,7 +602,7 @@ void Device::UploadUniforms(Program* p)
                 glProgramUniformMatrix4fv(n, u.textureMatrix[i], 1, GL_FALSE, &m.m[0][0]);
             }
     if (stale(kPointGroup)) {
-        const float point[8] = {BitsFloat(m_rs[D3DRS_POINTSIZE]),    BitsFloat(m_rs[D3DRS_POINTSIZE_MIN]),
+        const float point[8] = {BitsFloat(m_rs[D3DRS_POINTSIZE]),     BitsFloat(m_rs[D3DRS_POINTSIZE_MIN]),
                                 BitsFloat(m_rs[D3DRS_POINTSIZE_MAX]), float(m_viewport.Height),
                                 BitsFloat(m_rs[D3DRS_POINTSCALE_A]),  BitsFloat(m_rs[D3DRS_POINTSCALE_B]),
                                 BitsFloat(m_rs[D3DRS_POINTSCALE_C]),  0.0f};
@@ -778,8 +782,7 @@ HRESULT Device::DrawUser(D3DPRIMITIVETYPE type, UINT primitiveCount, const void*
     // A new store each time, so that queued draws keep theirs.
     glNamedBufferData(m_userVertices.name, GLsizeiptr(vertexBytes), vertices, GL_STREAM_DRAW);
     const bool wide = indexFormat == D3DFMT_INDEX32;
-    if (indices)
-        glNamedBufferData(m_userIndices.name, GLsizeiptr(count) * (wide ? 4 : 2), indices, GL_STREAM_DRAW);
+    if (indices) glNamedBufferData(m_userIndices.name, GLsizeiptr(count) * (wide ? 4 : 2), indices, GL_STREAM_DRAW);
     // The drawing calls with the caller's memory unbind stream 0 (and the indices), as the interface has it.
     m_streams[0] = {};
     if (indices) m_indices = nullptr;

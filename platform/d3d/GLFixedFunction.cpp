@@ -116,29 +116,38 @@ std::string VertexShaderOf(const ProgramKey& k)
             if (type == 3) {
                 s << "    L = -u_lightDirection" << n << ".xyz;\n";
             } else {
-                s << "    vec3 d = u_lightPosition" << n << ".xyz - eye;\n"
+                s << "    vec3 d = u_lightPosition" << n
+                  << ".xyz - eye;\n"
                      "    float dist = length(d);\n"
                      "    L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
-                     "    vec4 a = u_lightAttenuation" << n << ";\n"
+                     "    vec4 a = u_lightAttenuation"
+                  << n
+                  << ";\n"
                      "    float den = a.x + a.y * dist + a.z * dist * dist;\n"
-                     "    att = dist > u_lightDirection" << n << ".w ? 0.0 : den > 0.0 ? 1.0 / den : 1.0;\n";
+                     "    att = dist > u_lightDirection"
+                  << n << ".w ? 0.0 : den > 0.0 ? 1.0 / den : 1.0;\n";
                 if (type == 2)
-                    s << "    float rho = dot(-u_lightDirection" << n << ".xyz, L);\n"
-                         "    vec2 sp = u_lightSpot" << n << ";\n"
+                    s << "    float rho = dot(-u_lightDirection" << n
+                      << ".xyz, L);\n"
+                         "    vec2 sp = u_lightSpot"
+                      << n
+                      << ";\n"
                          "    if (rho <= sp.y) att = 0.0;\n"
                          "    else if (rho < sp.x) att *= pow((rho - sp.y) / (sp.x - sp.y), a.w);\n";
             }
-            s << "    as += att * u_lightAmbient" << n << ".rgb;\n"
+            s << "    as += att * u_lightAmbient" << n
+              << ".rgb;\n"
                  "    float nl = max(dot(N, L), 0.0);\n"
-                 "    ds += att * nl * u_lightDiffuse" << n << ".rgb;\n";
+                 "    ds += att * nl * u_lightDiffuse"
+              << n << ".rgb;\n";
             if (k.specular)
                 s << "    vec3 H = normalize(L + V);\n"
                      "    float nh = max(dot(N, H), 0.0);\n"
-                     "    if (nl > 0.0 && nh > 0.0) ss += att * pow(nh, u_materialPower) * u_lightSpecular" << n
-                  << ".rgb;\n";
+                     "    if (nl > 0.0 && nh > 0.0) ss += att * pow(nh, u_materialPower) * u_lightSpecular"
+                  << n << ".rgb;\n";
             s << "  }\n";
         }
-        s <<              "  c0 = vec4(me.rgb + ma.rgb * (u_ambient.rgb + as) + md.rgb * ds, md.a);\n"
+        s << "  c0 = vec4(me.rgb + ma.rgb * (u_ambient.rgb + as) + md.rgb * ds, md.a);\n"
              "  c1 = vec4(ms.rgb * ss, ms.a);\n";
     }
     s << "  v_colour0 = clamp(c0, 0.0, 1.0);\n";
@@ -169,9 +178,7 @@ std::string VertexShaderOf(const ProgramKey& k)
         switch (st.coordGen) {
         case 1: s << "    t = vec4(N, 1.0);\n"; break;
         case 2: s << "    t = vec4(eye, 1.0);\n"; break;
-        case 3:
-            s << "    vec3 E = -normalize(eye);\n    t = vec4(2.0 * dot(N, E) * N - E, 1.0);\n";
-            break;
+        case 3: s << "    vec3 E = -normalize(eye);\n    t = vec4(2.0 * dot(N, E) * N - E, 1.0);\n"; break;
         case 4:
             s << "    vec3 E = -normalize(eye);\n    vec3 R = 2.0 * dot(N, E) * N - E;\n"
                  "    float m = 2.0 * sqrt(R.x * R.x + R.y * R.y + (R.z + 1.0) * (R.z + 1.0));\n"
@@ -184,8 +191,8 @@ std::string VertexShaderOf(const ProgramKey& k)
                 s << "    t = vec4(0.0, 0.0, 0.0, 1.0);\n";
             } else {
                 // Missing components: 1 right after the given ones, as the interface extends them.
-                static const char* pad[5] = {"", "vec4(%.x, 1.0, 0.0, 0.0)", "vec4(%.xy, 1.0, 0.0)",
-                                             "vec4(%.xyz, 1.0)", "%"};
+                static const char* pad[5] = {"", "vec4(%.x, 1.0, 0.0, 0.0)", "vec4(%.xy, 1.0, 0.0)", "vec4(%.xyz, 1.0)",
+                                             "%"};
                 std::string e = pad[size];
                 e.replace(e.find('%'), 1, "a_tex" + std::to_string(set));
                 s << "    t = " << e << ";\n";
@@ -231,8 +238,7 @@ std::string Arg(uint8_t arg, int stage, bool alpha)
 // One stage operation on the colour (.rgb) or alpha (.a) channel.
 std::string Operation(uint8_t op, const uint8_t* args, int stage, bool alpha)
 {
-    const std::string a1 = Arg(args[1], stage, alpha), a2 = Arg(args[2], stage, alpha),
-                      a0 = Arg(args[0], stage, alpha);
+    const std::string a1 = Arg(args[1], stage, alpha), a2 = Arg(args[2], stage, alpha), a0 = Arg(args[0], stage, alpha);
     const std::string ch = alpha ? ".a" : ".rgb";
     const std::string t = "tex" + std::to_string(stage);
     auto blend = [&](const std::string& f) { return "mix(" + a2 + ", " + a1 + ", " + f + ")"; };
@@ -449,10 +455,10 @@ Program* ProgramCache::Stage(GLenum type, const std::string& text, std::string* 
     };
     uses(kTransformGroup, {u.worldView, u.worldViewProjection, u.normalMatrix});
     uses(kViewportGroup, {u.viewport, u.depthRange});
-    uses(kLightGroup, {u.lightCount, u.lightDiffuse, u.lightSpecular, u.lightAmbient, u.lightPosition,
-                       u.lightDirection, u.lightAttenuation, u.lightSpot});
-    uses(kMaterialGroup, {u.materialDiffuse, u.materialAmbient, u.materialSpecular, u.materialEmissive,
-                          u.materialPower, u.ambient});
+    uses(kLightGroup, {u.lightCount, u.lightDiffuse, u.lightSpecular, u.lightAmbient, u.lightPosition, u.lightDirection,
+                       u.lightAttenuation, u.lightSpot});
+    uses(kMaterialGroup,
+         {u.materialDiffuse, u.materialAmbient, u.materialSpecular, u.materialEmissive, u.materialPower, u.ambient});
     uses(kFogGroup, {u.fog, u.fogColour});
     uses(kPixelGroup, {u.textureFactor, u.alphaReference});
     if (textureMatrix) program->groups |= 1u << kTextureMatrixGroup;

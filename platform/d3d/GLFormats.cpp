@@ -120,10 +120,8 @@ bool IsDepthStencilFormat(D3DFORMAT format)
     case D3DFMT_D24S8:
     case D3DFMT_D24X8:
     case D3DFMT_D24X4S4:
-    case D3DFMT_D16:
-        return true;
-    default:
-        return false;
+    case D3DFMT_D16: return true;
+    default: return false;
     }
 }
 

@@ -44,8 +44,7 @@ class Counted : public Interface, public ResourceBase {
 public:
     Counted(Device* d, D3DPOOL p, IUnknown* container = nullptr)
         : ResourceBase(d, p, container == nullptr), m_container(container)
-    {
-    }
+    {}
     ULONG AddRef() override { return m_container ? m_container->AddRef() : ++m_refs; }
     ULONG Release() override
     {
@@ -99,8 +98,7 @@ public:
     // A surface with storage of its own.
     Surface(Device* d, const Spec& spec, IUnknown* container = nullptr);
     // A level of a texture that the container owns.
-    Surface(Device* d, const Spec& spec, IUnknown* container, GLuint texture, GLenum target, GLint level,
-            GLint layer);
+    Surface(Device* d, const Spec& spec, IUnknown* container, GLuint texture, GLenum target, GLint level, GLint layer);
 
     HRESULT GetDevice(IDirect3DDevice9** out) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
@@ -198,8 +196,7 @@ public:
     void GenerateMipSubLevels() override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
-    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                     DWORD flags) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
     void Rebuild() override;
 
@@ -349,8 +346,8 @@ public:
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
     HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
                                        D3DMULTISAMPLE_TYPE multiSample, DWORD* qualityLevels) override;
-    HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                   D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override;
+    HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
+                                   D3DFORMAT depthStencilFormat) override;
     HRESULT CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE type, D3DFORMAT sourceFormat,
                                         D3DFORMAT targetFormat) override;
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;

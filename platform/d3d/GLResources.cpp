@@ -100,8 +100,7 @@ Surface::Surface(Device* d, const Spec& s, IUnknown* container)
     MakeStorage();
 }
 
-Surface::Surface(Device* d, const Spec& s, IUnknown* container, GLuint texture, GLenum target, GLint level,
-                 GLint layer)
+Surface::Surface(Device* d, const Spec& s, IUnknown* container, GLuint texture, GLenum target, GLint level, GLint layer)
     : Counted(d, s.pool, container), spec(s), m_store(Store::Texture), m_gl(GLFormatOf(s.format)), m_name(texture),
       m_target(target), m_level(level), m_layer(layer)
 {
@@ -152,13 +151,16 @@ void Surface::Rebuild()
         MakeStorage();
 }
 
-HRESULT Surface::GetDevice(IDirect3DDevice9** out) { return HandOutDevice(this, out); }
+HRESULT Surface::GetDevice(IDirect3DDevice9** out)
+{
+    return HandOutDevice(this, out);
+}
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
 {
     if (!desc) return D3DERR_INVALIDCALL;
-    *desc = {spec.format, D3DRTYPE_SURFACE, spec.usage, spec.pool, spec.multiSample, spec.quality,
-             spec.width, spec.height};
+    *desc = {spec.format,      D3DRTYPE_SURFACE, spec.usage, spec.pool,
+             spec.multiSample, spec.quality,     spec.width, spec.height};
     return D3D_OK;
 }
 
@@ -167,7 +169,8 @@ bool Surface::Read(const RECT& r, uint8_t* out, uint32_t pitch)
     const FormatLayout l = LayoutOf(spec.format);
     if (!l.bytes || !ValidRect(r, spec.width, spec.height)) return false;
     const uint32_t rows = l.blocks ? uint32_t((r.bottom - r.top + 3) / 4) : uint32_t(r.bottom - r.top);
-    const size_t rowBytes = l.blocks ? size_t((r.right - r.left + 3) / 4) * l.bytes : size_t(r.right - r.left) * l.bytes;
+    const size_t rowBytes =
+        l.blocks ? size_t((r.right - r.left + 3) / 4) * l.bytes : size_t(r.right - r.left) * l.bytes;
     if (m_store == Store::Memory) {
         const uint8_t* from = memory.data() + OffsetOf(spec.format, r, m_pitch);
         for (uint32_t y = 0; y < rows; ++y) std::memcpy(out + size_t(y) * pitch, from + size_t(y) * m_pitch, rowBytes);
@@ -214,8 +217,8 @@ bool Surface::Read(const RECT& r, uint8_t* out, uint32_t pitch)
             source = resolved.name;
         }
         const GLuint fbo = device->ReadFramebuffer();
-        const GLenum attachment = m_gl->depth ? (m_gl->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT)
-                                              : GL_COLOR_ATTACHMENT0;
+        const GLenum attachment =
+            m_gl->depth ? (m_gl->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT) : GL_COLOR_ATTACHMENT0;
         glNamedFramebufferRenderbuffer(fbo, attachment, GL_RENDERBUFFER, source);
         glNamedFramebufferReadBuffer(fbo, m_gl->depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -232,11 +235,13 @@ bool Surface::Write(const RECT& r, const uint8_t* in, uint32_t pitch)
     const FormatLayout l = LayoutOf(spec.format);
     if (!l.bytes || !ValidRect(r, spec.width, spec.height)) return false;
     const uint32_t rows = l.blocks ? uint32_t((r.bottom - r.top + 3) / 4) : uint32_t(r.bottom - r.top);
-    const size_t rowBytes = l.blocks ? size_t((r.right - r.left + 3) / 4) * l.bytes : size_t(r.right - r.left) * l.bytes;
+    const size_t rowBytes =
+        l.blocks ? size_t((r.right - r.left + 3) / 4) * l.bytes : size_t(r.right - r.left) * l.bytes;
     if (m_store == Store::Memory) {
         uint8_t* to = memory.data() + OffsetOf(spec.format, r, m_pitch);
         if (to != in)
-            for (uint32_t y = 0; y < rows; ++y) std::memmove(to + size_t(y) * m_pitch, in + size_t(y) * pitch, rowBytes);
+            for (uint32_t y = 0; y < rows; ++y)
+                std::memmove(to + size_t(y) * m_pitch, in + size_t(y) * pitch, rowBytes);
         return true;
     }
     if (m_store != Store::Texture || !m_gl) return false;
@@ -393,8 +398,14 @@ void Texture::Rebuild()
     if (pool == D3DPOOL_DEFAULT) Empty(GLFormatOf(m_format));
 }
 
-HRESULT Texture::GetDevice(IDirect3DDevice9** out) { return HandOutDevice(this, out); }
-HRESULT Texture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) { return SetFilter(*this, filter); }
+HRESULT Texture::GetDevice(IDirect3DDevice9** out)
+{
+    return HandOutDevice(this, out);
+}
+HRESULT Texture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter)
+{
+    return SetFilter(*this, filter);
+}
 void Texture::GenerateMipSubLevels()
 {
     device->MakeCurrent();
@@ -462,8 +473,14 @@ void CubeTexture::Rebuild()
     if (pool == D3DPOOL_DEFAULT) Empty(GLFormatOf(m_format));
 }
 
-HRESULT CubeTexture::GetDevice(IDirect3DDevice9** out) { return HandOutDevice(this, out); }
-HRESULT CubeTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) { return SetFilter(*this, filter); }
+HRESULT CubeTexture::GetDevice(IDirect3DDevice9** out)
+{
+    return HandOutDevice(this, out);
+}
+HRESULT CubeTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter)
+{
+    return SetFilter(*this, filter);
+}
 void CubeTexture::GenerateMipSubLevels()
 {
     device->MakeCurrent();
@@ -491,8 +508,7 @@ HRESULT CubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirec
     return D3D_OK;
 }
 
-HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                              DWORD flags)
+HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     Surface* s = At(face, level);
     return s ? s->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
@@ -532,8 +548,14 @@ void VolumeTexture::Rebuild()
     if (pool == D3DPOOL_DEFAULT) Empty(GLFormatOf(m_format));
 }
 
-HRESULT VolumeTexture::GetDevice(IDirect3DDevice9** out) { return HandOutDevice(this, out); }
-HRESULT VolumeTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) { return SetFilter(*this, filter); }
+HRESULT VolumeTexture::GetDevice(IDirect3DDevice9** out)
+{
+    return HandOutDevice(this, out);
+}
+HRESULT VolumeTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter)
+{
+    return SetFilter(*this, filter);
+}
 void VolumeTexture::GenerateMipSubLevels()
 {
     device->MakeCurrent();
@@ -609,7 +631,10 @@ bool Passed(GLsync fence)
 
 } // namespace
 
-BufferStore::~BufferStore() { ForgetRetired(); }
+BufferStore::~BufferStore()
+{
+    ForgetRetired();
+}
 
 void BufferStore::ForgetRetired()
 {
@@ -646,9 +671,8 @@ void BufferStore::Build(size_t size, DWORD usage)
 void BufferStore::Renew(Device* device)
 {
     m_retired.push_back({std::move(m_buffer), m_mapped, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)});
-    const auto free = std::find_if(m_retired.begin(), m_retired.end() - 1, [](const Retired& r) {
-        return Passed(r.passed);
-    });
+    const auto free =
+        std::find_if(m_retired.begin(), m_retired.end() - 1, [](const Retired& r) { return Passed(r.passed); });
     if (free != m_retired.end() - 1) {
         glDeleteSync(free->passed);
         m_buffer = std::move(free->buffer);
@@ -717,12 +741,18 @@ VertexBuffer::VertexBuffer(Device* d, D3DPOOL p, UINT length, DWORD usage, DWORD
     Build(length, usage);
 }
 
-HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** out) { return HandOutDevice(this, out); }
+HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** out)
+{
+    return HandOutDevice(this, out);
+}
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
     return LockBytes(device, offset, size, data, flags);
 }
-HRESULT VertexBuffer::Unlock() { return UnlockBytes(device); }
+HRESULT VertexBuffer::Unlock()
+{
+    return UnlockBytes(device);
+}
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 {
@@ -744,12 +774,18 @@ IndexBuffer::IndexBuffer(Device* d, D3DPOOL p, UINT length, DWORD usage, D3DFORM
     Build(length, usage);
 }
 
-HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** out) { return HandOutDevice(this, out); }
+HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** out)
+{
+    return HandOutDevice(this, out);
+}
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
     return LockBytes(device, offset, size, data, flags);
 }
-HRESULT IndexBuffer::Unlock() { return UnlockBytes(device); }
+HRESULT IndexBuffer::Unlock()
+{
+    return UnlockBytes(device);
+}
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {
@@ -769,10 +805,12 @@ void IndexBuffer::Rebuild()
 
 Declaration::Declaration(Device* d, std::vector<D3DVERTEXELEMENT9> e)
     : Counted(d, D3DPOOL_MANAGED), elements(std::move(e))
-{
-}
+{}
 
-HRESULT Declaration::GetDevice(IDirect3DDevice9** out) { return HandOutDevice(this, out); }
+HRESULT Declaration::GetDevice(IDirect3DDevice9** out)
+{
+    return HandOutDevice(this, out);
+}
 
 HRESULT Declaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count)
 {
@@ -811,7 +849,6 @@ SwapChain::~SwapChain()
     for (Surface* s : m_backBuffers) delete s;
 }
 
-
 HRESULT SwapChain::Present(const RECT*, const RECT*, HWND window, DWORD)
 {
     return device->PresentChain(this, window);
@@ -832,6 +869,9 @@ HRESULT SwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* out)
     return D3D_OK;
 }
 
-HRESULT SwapChain::GetDevice(IDirect3DDevice9** out) { return HandOutDevice(this, out); }
+HRESULT SwapChain::GetDevice(IDirect3DDevice9** out)
+{
+    return HandOutDevice(this, out);
+}
 
 } // namespace d3d::gl

@@ -29,8 +29,14 @@ namespace {
 constexpr uint64_t kMaxEdge = 32768;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
-uint32_t Le16(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8); }
-uint32_t Le32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Le16(const uint8_t* p)
+{
+    return p[0] | (uint32_t(p[1]) << 8);
+}
+uint32_t Le32(const uint8_t* p)
+{
+    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 bool SizeAcceptable(uint64_t w, uint64_t h, uint64_t d = 1)
 {
@@ -134,11 +140,16 @@ HRESULT DecodeBmp(const uint8_t* data, size_t size, ImageData* out, bool headerO
         return D3DXERR_INVALIDDATA;
 
     D3DFORMAT format = D3DFMT_X8R8G8B8;
-    if (bits == 24) format = D3DFMT_R8G8B8;
-    else if (bits == 32 && masks[3]) format = D3DFMT_A8R8G8B8;
-    else if (bits == 16 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x1F && !masks[3]) format = D3DFMT_R5G6B5;
-    else if (bits == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x1F && !masks[3]) format = D3DFMT_X1R5G5B5;
-    else if (bits == 16 && masks[3]) format = D3DFMT_A8R8G8B8;
+    if (bits == 24)
+        format = D3DFMT_R8G8B8;
+    else if (bits == 32 && masks[3])
+        format = D3DFMT_A8R8G8B8;
+    else if (bits == 16 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x1F && !masks[3])
+        format = D3DFMT_R5G6B5;
+    else if (bits == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x1F && !masks[3])
+        format = D3DFMT_X1R5G5B5;
+    else if (bits == 16 && masks[3])
+        format = D3DFMT_A8R8G8B8;
     SetInfo(out, uint32_t(width), uint32_t(height), format, D3DXIFF_BMP);
     if (headerOnly) return D3D_OK;
 
@@ -148,7 +159,8 @@ HRESULT DecodeBmp(const uint8_t* data, size_t size, ImageData* out, bool headerO
         const uint8_t* src = data + offBits + size_t(topDown ? y : height - 1 - y) * rowBytes;
         uint8_t* dst = level.bytes.data() + size_t(y) * level.pitch;
         if (format == D3DFMT_R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5 ||
-            (format == D3DFMT_X8R8G8B8 && bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF)) {
+            (format == D3DFMT_X8R8G8B8 && bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 &&
+             masks[2] == 0xFF)) {
             std::memcpy(dst, src, level.pitch);
             continue;
         }
@@ -199,11 +211,16 @@ HRESULT DecodeTga(const uint8_t* data, size_t size, ImageData* out, bool headerO
     if (rle && pixels > (size - start) / (1 + pixelBytes) * 128) return D3DXERR_INVALIDDATA;
 
     D3DFORMAT format;
-    if (kind == 3) format = D3DFMT_L8;
-    else if (kind == 1) format = mapBits == 32 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-    else if (bits == 24) format = D3DFMT_R8G8B8;
-    else if (bits == 32) format = D3DFMT_A8R8G8B8;
-    else format = (descriptor & 0x0F) ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
+    if (kind == 3)
+        format = D3DFMT_L8;
+    else if (kind == 1)
+        format = mapBits == 32 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    else if (bits == 24)
+        format = D3DFMT_R8G8B8;
+    else if (bits == 32)
+        format = D3DFMT_A8R8G8B8;
+    else
+        format = (descriptor & 0x0F) ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
     SetInfo(out, width, height, format, D3DXIFF_TGA);
     if (headerOnly) return D3D_OK;
 
@@ -273,23 +290,21 @@ D3DFORMAT DdsFormat(const uint8_t* pf)
         switch (fourCC) {
         case D3DFMT_DXT1:
         case D3DFMT_DXT3:
-        case D3DFMT_DXT5:
-            return D3DFORMAT(fourCC);
+        case D3DFMT_DXT5: return D3DFORMAT(fourCC);
         case D3DFMT_A16B16G16R16:
         case D3DFMT_R16F:
         case D3DFMT_G16R16F:
         case D3DFMT_A16B16G16R16F:
         case D3DFMT_R32F:
         case D3DFMT_G32R32F:
-        case D3DFMT_A32B32G32R32F:
-            return D3DFORMAT(fourCC);
-        default:
-            return D3DFMT_UNKNOWN;
+        case D3DFMT_A32B32G32R32F: return D3DFORMAT(fourCC);
+        default: return D3DFMT_UNKNOWN;
         }
     }
     const bool alpha = flags & 0x1;
     if (flags & 0x40) {
-        if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return alpha && a ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
+            return alpha && a ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
         if (bits == 32 && r == 0x3FF00000 && g == 0xFFC00 && b == 0x3FF) return D3DFMT_A2R10G10B10;
         if (bits == 24 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return D3DFMT_R8G8B8;
         if (bits == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F) return D3DFMT_R5G6B5;
@@ -331,8 +346,9 @@ HRESULT DecodeDds(const uint8_t* data, size_t size, ImageData* out, bool headerO
     }
     needed *= faces;
     if (needed > size - 128) return D3DXERR_INVALIDDATA;
-    out->info = {width, height, depth, mips, format,
-                 cube ? D3DRTYPE_CUBETEXTURE : volume ? D3DRTYPE_VOLUMETEXTURE : D3DRTYPE_TEXTURE, D3DXIFF_DDS};
+    out->info = {width,      height, depth,
+                 mips,       format, cube ? D3DRTYPE_CUBETEXTURE : volume ? D3DRTYPE_VOLUMETEXTURE : D3DRTYPE_TEXTURE,
+                 D3DXIFF_DDS};
     if (headerOnly) return D3D_OK;
     const uint8_t* p = data + 128;
     for (uint32_t face = 0; face < faces; ++face) {
@@ -397,7 +413,10 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+[[noreturn]] void JpegFail(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 
 // Warnings (a cut stream, corrupt data) fail the file too.
 void JpegMessage(j_common_ptr info, int level)
@@ -459,11 +478,16 @@ HRESULT DecodeImage(const uint8_t* data, size_t size, ImageData* out, bool heade
     *out = ImageData{};
     HRESULT hr = D3DXERR_INVALIDDATA;
     if (!data || size < 4) return hr;
-    if (data[0] == 'B' && data[1] == 'M') hr = DecodeBmp(data, size, out, headerOnly);
-    else if (std::memcmp(data, "\x89PNG", 4) == 0) hr = DecodePng(data, size, out, headerOnly);
-    else if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) hr = DecodeJpeg(data, size, out, headerOnly);
-    else if (std::memcmp(data, "DDS ", 4) == 0) hr = DecodeDds(data, size, out, headerOnly);
-    else hr = DecodeTga(data, size, out, headerOnly);
+    if (data[0] == 'B' && data[1] == 'M')
+        hr = DecodeBmp(data, size, out, headerOnly);
+    else if (std::memcmp(data, "\x89PNG", 4) == 0)
+        hr = DecodePng(data, size, out, headerOnly);
+    else if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        hr = DecodeJpeg(data, size, out, headerOnly);
+    else if (std::memcmp(data, "DDS ", 4) == 0)
+        hr = DecodeDds(data, size, out, headerOnly);
+    else
+        hr = DecodeTga(data, size, out, headerOnly);
     if (FAILED(hr)) *out = ImageData{};
     return hr;
 }

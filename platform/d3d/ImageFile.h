@@ -31,8 +31,8 @@ HRESULT DecodeImage(const uint8_t* data, size_t size, ImageData* out, bool heade
 HRESULT ReadImageFile(const std::wstring& path, ImageData* out, bool headerOnly);
 
 // Converts (and scales with the filter) one image in memory into another.
-HRESULT ConvertImage(const uint8_t* src, D3DFORMAT srcFormat, uint32_t srcPitch, uint32_t srcWidth,
-                     uint32_t srcHeight, uint8_t* dst, D3DFORMAT dstFormat, uint32_t dstPitch, uint32_t dstWidth,
-                     uint32_t dstHeight, DWORD filter, D3DCOLOR colorKey);
+HRESULT ConvertImage(const uint8_t* src, D3DFORMAT srcFormat, uint32_t srcPitch, uint32_t srcWidth, uint32_t srcHeight,
+                     uint8_t* dst, D3DFORMAT dstFormat, uint32_t dstPitch, uint32_t dstWidth, uint32_t dstHeight,
+                     DWORD filter, D3DCOLOR colorKey);
 
 } // namespace d3d

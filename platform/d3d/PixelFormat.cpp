@@ -25,8 +25,7 @@ FormatLayout LayoutOf(D3DFORMAT format)
     case D3DFMT_A8:
     case D3DFMT_P8:
     case D3DFMT_R3G3B2:
-    case D3DFMT_A4L4:
-        return {1, false};
+    case D3DFMT_A4L4: return {1, false};
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
@@ -40,10 +39,8 @@ FormatLayout LayoutOf(D3DFORMAT format)
     case D3DFMT_D16_LOCKABLE:
     case D3DFMT_D15S1:
     case D3DFMT_INDEX16:
-    case D3DFMT_R16F:
-        return {2, false};
-    case D3DFMT_R8G8B8:
-        return {3, false};
+    case D3DFMT_R16F: return {2, false};
+    case D3DFMT_R8G8B8: return {3, false};
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
     case D3DFMT_A2B10G10R10:
@@ -57,21 +54,15 @@ FormatLayout LayoutOf(D3DFORMAT format)
     case D3DFMT_D24X4S4:
     case D3DFMT_INDEX32:
     case D3DFMT_G16R16F:
-    case D3DFMT_R32F:
-        return {4, false};
+    case D3DFMT_R32F: return {4, false};
     case D3DFMT_A16B16G16R16:
     case D3DFMT_A16B16G16R16F:
-    case D3DFMT_G32R32F:
-        return {8, false};
-    case D3DFMT_A32B32G32R32F:
-        return {16, false};
-    case D3DFMT_DXT1:
-        return {8, true};
+    case D3DFMT_G32R32F: return {8, false};
+    case D3DFMT_A32B32G32R32F: return {16, false};
+    case D3DFMT_DXT1: return {8, true};
     case D3DFMT_DXT3:
-    case D3DFMT_DXT5:
-        return {16, true};
-    default:
-        return {};
+    case D3DFMT_DXT5: return {16, true};
+    default: return {};
     }
 }
 
@@ -101,10 +92,8 @@ bool IsConvertible(D3DFORMAT format)
     case D3DFMT_A4R4G4B4:
     case D3DFMT_A2R10G10B10:
     case D3DFMT_L8:
-    case D3DFMT_A8:
-        return true;
-    default:
-        return false;
+    case D3DFMT_A8: return true;
+    default: return false;
     }
 }
 
@@ -115,10 +104,8 @@ bool HasAlpha(D3DFORMAT format)
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
     case D3DFMT_A2R10G10B10:
-    case D3DFMT_A8:
-        return true;
-    default:
-        return false;
+    case D3DFMT_A8: return true;
+    default: return false;
     }
 }
 
@@ -139,7 +126,10 @@ inline uint32_t Narrow(uint32_t v, int bits)
     return (v * max + 32767u) / 65535u;
 }
 
-inline uint32_t Le16(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8); }
+inline uint32_t Le16(const uint8_t* p)
+{
+    return p[0] | (uint32_t(p[1]) << 8);
+}
 inline uint32_t Le32(const uint8_t* p)
 {
     return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -226,12 +216,8 @@ void UnpackRow(D3DFORMAT format, const uint8_t* s, Pixel16* out, size_t count)
             p = {0xFFFF, l, l, l};
             break;
         }
-        case D3DFMT_A8:
-            p = {uint16_t(s[i] * 257u), 0, 0, 0};
-            break;
-        default:
-            p = {0, 0, 0, 0};
-            break;
+        case D3DFMT_A8: p = {uint16_t(s[i] * 257u), 0, 0, 0}; break;
+        default: p = {0, 0, 0, 0}; break;
         }
     }
 }
@@ -254,9 +240,7 @@ void PackRow(D3DFORMAT format, const Pixel16* in, uint8_t* d, size_t count)
             q[2] = uint8_t(Narrow(p.r, 8));
             break;
         }
-        case D3DFMT_R5G6B5:
-            Put16(d + 2 * i, (Narrow(p.r, 5) << 11) | (Narrow(p.g, 6) << 5) | Narrow(p.b, 5));
-            break;
+        case D3DFMT_R5G6B5: Put16(d + 2 * i, (Narrow(p.r, 5) << 11) | (Narrow(p.g, 6) << 5) | Narrow(p.b, 5)); break;
         case D3DFMT_X1R5G5B5:
         case D3DFMT_A1R5G5B5: {
             const uint32_t a = format == D3DFMT_X1R5G5B5 ? 1 : Narrow(p.a, 1);
@@ -264,21 +248,15 @@ void PackRow(D3DFORMAT format, const Pixel16* in, uint8_t* d, size_t count)
             break;
         }
         case D3DFMT_A4R4G4B4:
-            Put16(d + 2 * i,
-                  (Narrow(p.a, 4) << 12) | (Narrow(p.r, 4) << 8) | (Narrow(p.g, 4) << 4) | Narrow(p.b, 4));
+            Put16(d + 2 * i, (Narrow(p.a, 4) << 12) | (Narrow(p.r, 4) << 8) | (Narrow(p.g, 4) << 4) | Narrow(p.b, 4));
             break;
         case D3DFMT_A2R10G10B10:
             Put32(d + 4 * i,
                   (Narrow(p.a, 2) << 30) | (Narrow(p.r, 10) << 20) | (Narrow(p.g, 10) << 10) | Narrow(p.b, 10));
             break;
-        case D3DFMT_L8:
-            d[i] = uint8_t(Narrow(Luminance(p), 8));
-            break;
-        case D3DFMT_A8:
-            d[i] = uint8_t(Narrow(p.a, 8));
-            break;
-        default:
-            break;
+        case D3DFMT_L8: d[i] = uint8_t(Narrow(Luminance(p), 8)); break;
+        case D3DFMT_A8: d[i] = uint8_t(Narrow(p.a, 8)); break;
+        default: break;
         }
     }
 }

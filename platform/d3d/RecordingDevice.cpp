@@ -18,10 +18,8 @@ bool IsDepthFormat(D3DFORMAT f)
     case D3DFMT_D24S8:
     case D3DFMT_D24X8:
     case D3DFMT_D24X4S4:
-    case D3DFMT_D16:
-        return true;
-    default:
-        return false;
+    case D3DFMT_D16: return true;
+    default: return false;
     }
 }
 
@@ -34,17 +32,12 @@ bool IsBackBufferFormat(D3DFORMAT f)
 uint32_t VerticesOf(D3DPRIMITIVETYPE type, UINT n)
 {
     switch (type) {
-    case D3DPT_POINTLIST:
-        return n;
-    case D3DPT_LINELIST:
-        return 2 * n;
-    case D3DPT_LINESTRIP:
-        return n ? n + 1 : 0;
-    case D3DPT_TRIANGLELIST:
-        return 3 * n;
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return 2 * n;
+    case D3DPT_LINESTRIP: return n ? n + 1 : 0;
+    case D3DPT_TRIANGLELIST: return 3 * n;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        return n ? n + 2 : 0;
+    case D3DPT_TRIANGLEFAN: return n ? n + 2 : 0;
     }
     return 0;
 }
@@ -136,11 +129,14 @@ public:
 template <class Interface>
 class TextureResource : public Resource<Interface> {
 public:
-    TextureResource(RecordingDevice* d, D3DPOOL p, DWORD usage) : Resource<Interface>(d, p), m_autoGen(usage & D3DUSAGE_AUTOGENMIPMAP) {}
+    TextureResource(RecordingDevice* d, D3DPOOL p, DWORD usage)
+        : Resource<Interface>(d, p), m_autoGen(usage & D3DUSAGE_AUTOGENMIPMAP)
+    {}
     HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override
     {
         RecordingDevice* dev = this->device;
-        if (HRESULT f = dev->Enter("IDirect3DBaseTexture9::SetAutoGenFilterType", {double(dev->IdOf(this)), double(filter)}))
+        if (HRESULT f =
+                dev->Enter("IDirect3DBaseTexture9::SetAutoGenFilterType", {double(dev->IdOf(this)), double(filter)}))
             return dev->Leave(f);
         if (filter == D3DTEXF_NONE) return dev->Leave(D3DERR_INVALIDCALL);
         if (m_autoGen) m_filter = filter;
@@ -162,14 +158,12 @@ public:
     Surface(RecordingDevice* d, D3DPOOL p, DWORD usage, D3DFORMAT f, uint32_t w, uint32_t h, IUnknown* container,
             D3DMULTISAMPLE_TYPE ms = D3DMULTISAMPLE_NONE, DWORD quality = 0)
         : Resource(d, p, container), plane(f, w, h), m_usage(usage), m_multiSample(ms), m_quality(quality)
-    {
-    }
+    {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
     HRESULT GetDesc(D3DSURFACE_DESC* desc) override
     {
         if (!desc) return D3DERR_INVALIDCALL;
-        *desc = {plane.format, D3DRTYPE_SURFACE, m_usage,        pool,
-                 m_multiSample, m_quality,      plane.width,    plane.height};
+        *desc = {plane.format, D3DRTYPE_SURFACE, m_usage, pool, m_multiSample, m_quality, plane.width, plane.height};
         return D3D_OK;
     }
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override
@@ -194,8 +188,7 @@ public:
         if (pool == D3DPOOL_DEFAULT) plane.Clear();
     }
 
-    static HRESULT Lock(Plane& plane, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags,
-                        RecordingDevice* device)
+    static HRESULT Lock(Plane& plane, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags, RecordingDevice* device)
     {
         if (!locked || plane.locked) return D3DERR_INVALIDCALL;
         if ((flags & D3DLOCK_DONOTWAIT) && device->StillDrawing()) return D3DERR_WASSTILLDRAWING;
@@ -280,8 +273,8 @@ public:
     {
         for (int face = 0; face < 6; ++face)
             for (uint32_t i = 0; i < levels; ++i)
-                m_surfaces.push_back(new Surface(d, p, usage, f, std::max(1u, edge >> i), std::max(1u, edge >> i),
-                                                 this));
+                m_surfaces.push_back(
+                    new Surface(d, p, usage, f, std::max(1u, edge >> i), std::max(1u, edge >> i), this));
     }
     ~CubeTexture() override
     {
@@ -301,8 +294,7 @@ public:
         AddRef();
         return D3D_OK;
     }
-    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                     DWORD flags) override
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override
     {
         if (HRESULT f = device->Enter("IDirect3DCubeTexture9::LockRect",
                                       {double(device->IdOf(this)), double(face), double(level), double(flags)}))
@@ -363,8 +355,8 @@ public:
         Plane& p = m_levels[level];
         D3DBOX b{0, 0, p.width, p.height, 0, p.depth};
         if (box) {
-            if (box->Left >= box->Right || box->Top >= box->Bottom || box->Front >= box->Back ||
-                box->Right > p.width || box->Bottom > p.height || box->Back > p.depth)
+            if (box->Left >= box->Right || box->Top >= box->Bottom || box->Front >= box->Back || box->Right > p.width ||
+                box->Bottom > p.height || box->Back > p.depth)
                 return device->Leave(D3DERR_INVALIDCALL);
             b = *box;
         }
@@ -379,7 +371,8 @@ public:
     }
     HRESULT UnlockBox(UINT level) override
     {
-        if (HRESULT f = device->Enter("IDirect3DVolumeTexture9::UnlockBox", {double(device->IdOf(this)), double(level)}))
+        if (HRESULT f =
+                device->Enter("IDirect3DVolumeTexture9::UnlockBox", {double(device->IdOf(this)), double(level)}))
             return device->Leave(f);
         if (level >= m_levels.size() || !m_levels[level].locked) return device->Leave(D3DERR_INVALIDCALL);
         m_levels[level].locked = false;
@@ -401,8 +394,7 @@ class Buffer final : public Resource<Interface> {
 public:
     Buffer(RecordingDevice* d, D3DPOOL p, const char* name, UINT length, DWORD usage, DWORD extra)
         : Resource<Interface>(d, p), bytes(length, 0), m_name(name), m_usage(usage), m_extra(extra)
-    {
-    }
+    {}
     D3DRESOURCETYPE GetType() override { return Type; }
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
     {
@@ -457,8 +449,7 @@ class Declaration final : public Counted<IDirect3DVertexDeclaration9> {
 public:
     Declaration(RecordingDevice* d, std::vector<D3DVERTEXELEMENT9> e)
         : Counted(d, D3DPOOL_MANAGED), elements(std::move(e))
-    {
-    }
+    {}
     HRESULT GetDevice(IDirect3DDevice9** out) override
     {
         if (!out) return D3DERR_INVALIDCALL;
@@ -484,8 +475,8 @@ public:
         const D3DFORMAT f = p.BackBufferFormat == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : p.BackBufferFormat;
         for (uint32_t i = 0; i < count; ++i)
             m_backBuffers.push_back(new Surface(d, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, f,
-                                                std::max(1u, p.BackBufferWidth), std::max(1u, p.BackBufferHeight),
-                                                this, p.MultiSampleType, p.MultiSampleQuality));
+                                                std::max(1u, p.BackBufferWidth), std::max(1u, p.BackBufferHeight), this,
+                                                p.MultiSampleType, p.MultiSampleQuality));
     }
     ~SwapChain() override
     {
@@ -522,7 +513,10 @@ private:
     std::vector<Surface*> m_backBuffers;
 };
 
-Surface* AsSurface(IDirect3DSurface9* s) { return dynamic_cast<Surface*>(s); }
+Surface* AsSurface(IDirect3DSurface9* s)
+{
+    return dynamic_cast<Surface*>(s);
+}
 
 } // namespace
 
@@ -558,7 +552,7 @@ RecordingConfig::RecordingConfig()
     checkDeviceFormat = [](D3DFORMAT, DWORD usage, D3DRESOURCETYPE, D3DFORMAT format) {
         if (usage & D3DUSAGE_DEPTHSTENCIL)
             return format == D3DFMT_D24S8 || format == D3DFMT_D16 || format == D3DFMT_D24X8 ? D3D_OK
-                                                                                               : D3DERR_NOTAVAILABLE;
+                                                                                            : D3DERR_NOTAVAILABLE;
         if (IsDepthFormat(format) || format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32 || !LayoutOf(format).bytes)
             return D3DERR_NOTAVAILABLE;
         return D3D_OK;
@@ -576,11 +570,20 @@ int g_liveDevices = 0;
 
 } // namespace
 
-RecordingDirect3D::RecordingDirect3D(RecordingConfig config) : m_config(std::move(config)) { ++g_liveFactories; }
+RecordingDirect3D::RecordingDirect3D(RecordingConfig config) : m_config(std::move(config))
+{
+    ++g_liveFactories;
+}
 
-RecordingDirect3D::~RecordingDirect3D() { --g_liveFactories; }
+RecordingDirect3D::~RecordingDirect3D()
+{
+    --g_liveFactories;
+}
 
-int RecordingDirect3D::Live() { return g_liveFactories; }
+int RecordingDirect3D::Live()
+{
+    return g_liveFactories;
+}
 
 HRESULT RecordingDirect3D::InjectedFault(const std::string& method)
 {
@@ -604,7 +607,10 @@ HRESULT RecordingDirect3D::Log(const char* method, std::vector<double> args, HRE
     return hr;
 }
 
-UINT RecordingDirect3D::GetAdapterCount() { return UINT(m_config.adapters.size()); }
+UINT RecordingDirect3D::GetAdapterCount()
+{
+    return UINT(m_config.adapters.size());
+}
 
 HRESULT RecordingDirect3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier)
 {
@@ -685,10 +691,10 @@ HRESULT RecordingDirect3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type,
     const HRESULT hr = adapter < m_config.adapters.size()
                            ? m_config.checkDepthStencilMatch(adapterFormat, renderTargetFormat, depthStencilFormat)
                            : D3DERR_INVALIDCALL;
-    return Log("CheckDepthStencilMatch",
-               {double(adapter), double(type), double(adapterFormat), double(renderTargetFormat),
-                double(depthStencilFormat)},
-               hr);
+    return Log(
+        "CheckDepthStencilMatch",
+        {double(adapter), double(type), double(adapterFormat), double(renderTargetFormat), double(depthStencilFormat)},
+        hr);
 }
 
 HRESULT RecordingDirect3D::CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE type, D3DFORMAT sourceFormat,
@@ -785,7 +791,10 @@ RecordingDevice::~RecordingDevice()
     if (m_owner) m_owner->Release();
 }
 
-int RecordingDevice::Live() { return g_liveDevices; }
+int RecordingDevice::Live()
+{
+    return g_liveDevices;
+}
 
 ULONG RecordingDevice::Release()
 {
@@ -863,7 +872,7 @@ HRESULT RecordingDevice::Leave(HRESULT hr)
     return hr;
 }
 
-#define RECORD(name, ...)                                                                                          \
+#define RECORD(name, ...)                                                                                              \
     if (HRESULT injected_ = Enter(name, {__VA_ARGS__})) return Leave(injected_)
 
 HRESULT RecordingDevice::TestCooperativeLevel()
@@ -873,7 +882,10 @@ HRESULT RecordingDevice::TestCooperativeLevel()
     return Leave(D3D_OK);
 }
 
-UINT RecordingDevice::GetAvailableTextureMem() { return m_config.availableTextureMemory; }
+UINT RecordingDevice::GetAvailableTextureMem()
+{
+    return m_config.availableTextureMemory;
+}
 
 HRESULT RecordingDevice::GetDirect3D(IDirect3D9** d3d)
 {
@@ -975,8 +987,7 @@ HRESULT RecordingDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER
 HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                        D3DPOOL pool, IDirect3DTexture9** out, void*)
 {
-    RECORD("CreateTexture", double(width), double(height), double(levels), double(usage), double(format),
-           double(pool));
+    RECORD("CreateTexture", double(width), double(height), double(levels), double(usage), double(format), double(pool));
     if (!out || !width || !height || !LayoutOf(format).bytes || width > m_config.caps.MaxTextureWidth ||
         height > m_config.caps.MaxTextureHeight || levels > FullMipChain(width, height))
         return Leave(D3DERR_INVALIDCALL);
@@ -1023,8 +1034,7 @@ HRESULT RecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT f
                                            IDirect3DIndexBuffer9** out, void*)
 {
     RECORD("CreateIndexBuffer", double(length), double(usage), double(format), double(pool));
-    if (!out || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
-        return Leave(D3DERR_INVALIDCALL);
+    if (!out || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return Leave(D3DERR_INVALIDCALL);
     *out = new IndexBuffer(this, pool, "IDirect3DIndexBuffer9", length, usage, format);
     return Leave(D3D_OK);
 }
@@ -1039,9 +1049,8 @@ HRESULT RecordingDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT f
     return Leave(D3D_OK);
 }
 
-HRESULT RecordingDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
-                                                   D3DMULTISAMPLE_TYPE ms, DWORD quality, BOOL discard,
-                                                   IDirect3DSurface9** out, void*)
+HRESULT RecordingDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                                                   DWORD quality, BOOL discard, IDirect3DSurface9** out, void*)
 {
     RECORD("CreateDepthStencilSurface", double(width), double(height), double(format), double(ms), double(quality),
            double(discard));
@@ -1071,7 +1080,8 @@ bool InsidePlane(const RECT& r, const Plane& p)
 bool CopyRect(const Plane& s, const RECT& sr, Plane& d, const RECT& dr)
 {
     if (LayoutOf(s.format).blocks || LayoutOf(d.format).blocks) {
-        if (s.format != d.format || sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top)
+        if (s.format != d.format || sr.right - sr.left != dr.right - dr.left ||
+            sr.bottom - sr.top != dr.bottom - dr.top)
             return false;
         const uint32_t rows = RowCount(s.format, uint32_t(sr.bottom - sr.top));
         const uint64_t bytes = RowBytes(s.format, uint32_t(sr.right - sr.left));
@@ -1430,8 +1440,8 @@ HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     return Leave(D3D_OK);
 }
 
-HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
-                                              UINT vertexCount, UINT startIndex, UINT primitiveCount)
+HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                              UINT startIndex, UINT primitiveCount)
 {
     RECORD("DrawIndexedPrimitive", double(type), double(baseVertex), double(minIndex), double(vertexCount),
            double(startIndex), double(primitiveCount));
@@ -1454,13 +1464,13 @@ HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVer
     D3DINDEXBUFFER_DESC desc;
     m_indices->GetDesc(&desc);
     const uint64_t size = desc.Format == D3DFMT_INDEX16 ? 2 : 4;
-    AppendRange(draw.indices, ib->bytes, uint64_t(startIndex) * size, uint64_t(VerticesOf(type, primitiveCount)) * size);
+    AppendRange(draw.indices, ib->bytes, uint64_t(startIndex) * size,
+                uint64_t(VerticesOf(type, primitiveCount)) * size);
     m_draws.push_back(std::move(draw));
     return Leave(D3D_OK);
 }
 
-HRESULT RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
-                                         UINT stride)
+HRESULT RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
     RECORD("DrawPrimitiveUP", double(type), double(primitiveCount), double(stride));
     if (!vertices) return Leave(D3DERR_INVALIDCALL);
@@ -1501,8 +1511,7 @@ HRESULT RecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minI
     return Leave(D3D_OK);
 }
 
-HRESULT RecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
-                                                 IDirect3DVertexDeclaration9** out)
+HRESULT RecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)
 {
     RECORD("CreateVertexDeclaration");
     if (!elements || !out) return Leave(D3DERR_INVALIDCALL);
@@ -1619,7 +1628,13 @@ ScopedRecordingDirect3D::~ScopedRecordingDirect3D()
     g_lastFactory = nullptr;
 }
 
-RecordingConfig& ScopedRecordingDirect3D::Config() { return ScopeConfig(); }
-RecordingDirect3D* ScopedRecordingDirect3D::Last() { return g_lastFactory; }
+RecordingConfig& ScopedRecordingDirect3D::Config()
+{
+    return ScopeConfig();
+}
+RecordingDirect3D* ScopedRecordingDirect3D::Last()
+{
+    return g_lastFactory;
+}
 
 } // namespace d3d

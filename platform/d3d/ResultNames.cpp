@@ -9,7 +9,10 @@ struct Entry {
     const wchar_t* name;
 };
 
-#define NAMED(code) {code, L## #code}
+#define NAMED(code)                                                                                                    \
+    {                                                                                                                  \
+        code, L## #code                                                                                                \
+    }
 constexpr Entry kNames[] = {
     NAMED(S_OK),
     NAMED(S_FALSE),

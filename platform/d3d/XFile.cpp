@@ -21,7 +21,10 @@ namespace {
 // Thrown inside the reader only; the entry points turn it into the load error.
 struct BadFile {};
 
-[[noreturn]] void Bad() { throw BadFile{}; }
+[[noreturn]] void Bad()
+{
+    throw BadFile{};
+}
 
 // Deep nesting is refused before it can exhaust the stack.
 constexpr int kMaxDepth = 64;
@@ -45,8 +48,7 @@ class Tokens {
 public:
     Tokens(const uint8_t* data, size_t size, bool binary, bool doubles)
         : m_p(data), m_end(data + size), m_binary(binary), m_doubles(doubles)
-    {
-    }
+    {}
 
     Tok Peek()
     {
@@ -126,12 +128,9 @@ private:
                 m_listFloats = token == 7;
                 return Tok::List;
             }
-            case 10:
-                return Tok::OpenBrace;
-            case 11:
-                return Tok::CloseBrace;
-            case 31:
-                return Tok::Template;
+            case 10: return Tok::OpenBrace;
+            case 11: return Tok::CloseBrace;
+            case 31: return Tok::Template;
             default:
                 // Punctuation and the type words of template declarations carry no data.
                 if ((token >= 12 && token <= 20) || (token >= 40 && token <= 53)) continue;
@@ -323,7 +322,8 @@ public:
         if (v >= limit) Bad();
         return v;
     }
-    template <size_t N> void Floats(std::array<float, N>& out)
+    template <size_t N>
+    void Floats(std::array<float, N>& out)
     {
         Need(N);
         for (float& f : out) f = Float();
@@ -438,7 +438,8 @@ private:
         ReadFaces(v, nFaces, nVertices, m.faceStarts, m.faceIndices);
         for (const XObject& c0 : o.children) {
             const XObject& c = Resolve(c0);
-            if (c.type == "MeshNormals") ReadNormals(c, m);
+            if (c.type == "MeshNormals")
+                ReadNormals(c, m);
             else if (c.type == "MeshTextureCoords") {
                 Values t(c);
                 const uint32_t n = t.Count();
@@ -452,18 +453,22 @@ private:
                 for (uint32_t i = 0; i < n; ++i) {
                     const uint32_t at = t.Index(nVertices);
                     uint32_t argb[4];
-                    for (uint32_t& ch : argb) ch = uint32_t(std::lround(std::fmin(std::fmax(t.Number(), 0.0), 1.0) * 255));
+                    for (uint32_t& ch : argb)
+                        ch = uint32_t(std::lround(std::fmin(std::fmax(t.Number(), 0.0), 1.0) * 255));
                     m.colors[at] = argb[3] << 24 | argb[0] << 16 | argb[1] << 8 | argb[2];
                 }
-            } else if (c.type == "MeshMaterialList") ReadMaterialList(c, m);
+            } else if (c.type == "MeshMaterialList")
+                ReadMaterialList(c, m);
             else if (c.type == "XSkinMeshHeader") {
                 Values t(c);
                 m.hasSkinHeader = true;
                 m.maxSkinWeightsPerVertex = Word(t);
                 m.maxSkinWeightsPerFace = Word(t);
                 m.bones = Word(t);
-            } else if (c.type == "SkinWeights") ReadSkinWeights(c, m);
-            else if (c.type == "PatchMesh" || c.type == "PMInfo") Bad();
+            } else if (c.type == "SkinWeights")
+                ReadSkinWeights(c, m);
+            else if (c.type == "PatchMesh" || c.type == "PMInfo")
+                Bad();
         }
     }
 
@@ -625,11 +630,13 @@ HRESULT ParseXFile(const uint8_t* data, size_t size, XFileContent* out)
         for (;;) {
             const Tok k = t.Next();
             if (k == Tok::End) break;
-            if (k == Tok::Template) SkipTemplate(t);
+            if (k == Tok::Template)
+                SkipTemplate(t);
             else if (k == Tok::Name) {
                 top.emplace_back();
                 ReadObject(t, top.back(), 0);
-            } else Bad();
+            } else
+                Bad();
         }
         Builder b(top);
         XFileContent content;

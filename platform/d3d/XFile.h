@@ -42,8 +42,8 @@ struct XMesh {
     // Normals with their own faces of the same shape; empty when the file has none.
     std::vector<float> normals;
     std::vector<uint32_t> normalFaceIndices;
-    std::vector<float> texCoords;     // u, v per vertex; empty when none
-    std::vector<uint32_t> colors;     // A8R8G8B8 per vertex; empty when none
+    std::vector<float> texCoords;        // u, v per vertex; empty when none
+    std::vector<uint32_t> colors;        // A8R8G8B8 per vertex; empty when none
     std::vector<uint32_t> faceMaterials; // one per face; empty without a material list
     std::vector<XMaterial> materials;
     bool hasSkinHeader = false;
@@ -74,7 +74,7 @@ struct XAnimation {
     std::string name;
     std::string frameName; // the frame it drives
     std::vector<XAnimationKey> keys;
-    bool closed = true;     // AnimationOptions: 1 closed (the default), 0 open
+    bool closed = true; // AnimationOptions: 1 closed (the default), 0 open
     bool splinePositions = false;
 };
 

@@ -187,7 +187,7 @@ bool Load::operator==(const Load& o) const
 const char* TrackerExtension(TrackedQuantity q)
 {
     static const char* const ext[kTrackedQuantities] = {".dist_trk",  ".vel_trk",    ".acc_trk",
-                                                         ".force_trk", ".moment_trk", ".energy_trk"};
+                                                        ".force_trk", ".moment_trk", ".energy_trk"};
     return ext[static_cast<int>(q)];
 }
 

@@ -11,10 +11,22 @@ namespace run {
 struct Vec3 {
     double x = 0, y = 0, z = 0;
 };
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline bool operator==(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline bool operator==(Vec3 a, Vec3 b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 class FEDrawTarget;
 
@@ -37,10 +49,10 @@ public:
 
 struct Node {
     int m_nId = 0;
-    Vec3 m_Pos;              // [mm]
-    double m_dMass = 0;      // added mass [kg]
-    int m_nConstraint = -1;  // index into the constraints, -1 none
-    int m_nLoad = -1;        // index into the loads, -1 none
+    Vec3 m_Pos;             // [mm]
+    double m_dMass = 0;     // added mass [kg]
+    int m_nConstraint = -1; // index into the constraints, -1 none
+    int m_nLoad = -1;       // index into the loads, -1 none
     bool m_bSelected = false;
 
     void FillGrid(FEPropertySink& sink) const;
@@ -52,11 +64,11 @@ struct Element {
     int m_nId = 0;
     int m_nPart = 0;
     int m_nMaterial = 0;
-    double m_dThickness = 1;  // shell thickness [mm]
+    double m_dThickness = 1; // shell thickness [mm]
     double m_dFriction = 0.3;
     double m_dFactor = 100;
-    int m_nNodeCount = 3;     // 3 or 4
-    std::array<int, 4> m_Nodes{};  // node ids
+    int m_nNodeCount = 3;         // 3 or 4
+    std::array<int, 4> m_Nodes{}; // node ids
     bool m_bHidden = false;
     bool m_bSelected = false;
 
@@ -84,9 +96,9 @@ public:
 
 class Material : public FEObject {
 public:
-    double m_dYoung = 210;      // [kN/mm^2]
+    double m_dYoung = 210; // [kN/mm^2]
     double m_dPoisson = 0.3;
-    double m_dDensity = 7.85e-6;  // [kg/mm^3]
+    double m_dDensity = 7.85e-6; // [kg/mm^3]
     std::string TypeText() const override { return "Elastic"; }
     std::string description(int what) const override;
     void FillGrid(FEPropertySink& sink) const override;
@@ -109,7 +121,7 @@ public:
 
 class Load : public FEObject {
 public:
-    Vec3 m_Force;  // [kN] on each node that carries the load
+    Vec3 m_Force; // [kN] on each node that carries the load
     std::string TypeText() const override { return "Node force"; }
     std::string description(int what) const override;
     void FillGrid(FEPropertySink& sink) const override;
@@ -125,9 +137,9 @@ const char* TrackerExtension(TrackedQuantity q);
 
 struct Tracker {
     std::string m_strName;
-    int m_nNode = 0;  // node id
+    int m_nNode = 0; // node id
     TrackedQuantity m_Quantity = TrackedQuantity::Distance;
-    int m_nComponent = 0;  // 0 magnitude, 1 x, 2 y, 3 z
+    int m_nComponent = 0; // 0 magnitude, 1 x, 2 y, 3 z
 
     void FillGrid(FEPropertySink& sink) const;
     void ReadGrid(const FEPropertySink& sink);
@@ -136,7 +148,7 @@ struct Tracker {
 
 struct Part {
     std::string m_strName;
-    uint32_t m_nColor = 0x808080;  // 0xRRGGBB
+    uint32_t m_nColor = 0x808080; // 0xRRGGBB
 
     void FillGrid(FEPropertySink& sink) const;
     void ReadGrid(const FEPropertySink& sink);
@@ -144,11 +156,11 @@ struct Part {
 };
 
 struct Controlset {
-    double m_dEndTime = 100;       // [ms]
-    double m_dTimeStep = 0;        // [ms], 0 takes the automatic step
-    double m_dOutputInterval = 1;  // [ms]
-    double m_dStepFactor = 0.9;    // share of the stable step the automatic step takes
-    bool m_bStoreResults = true;   // the program keeps a result step at every output
+    double m_dEndTime = 100;      // [ms]
+    double m_dTimeStep = 0;       // [ms], 0 takes the automatic step
+    double m_dOutputInterval = 1; // [ms]
+    double m_dStepFactor = 0.9;   // share of the stable step the automatic step takes
+    bool m_bStoreResults = true;  // the program keeps a result step at every output
     // Shown with the settings, never stored or read back: the model's automatic step [ms] and mass [kg].
     double m_dAutoTimeStep = 0;
     double m_dTotalMass = 0;

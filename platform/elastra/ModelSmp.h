@@ -187,9 +187,9 @@ private:
     CancelCheck m_Cancel;
     bool m_bStopped = false;
 
-    double m_dTime = 0;      // [ms]
-    double m_dStep = 0;      // the step in use [ms]
-    double m_dPrevStep = 0;  // the last step taken, 0 before the first
+    double m_dTime = 0;     // [ms]
+    double m_dStep = 0;     // the step in use [ms]
+    double m_dPrevStep = 0; // the last step taken, 0 before the first
     double m_dNextOutput = 0;
     double m_dLastRefresh = -1;
     std::unique_ptr<Run> m_Run;

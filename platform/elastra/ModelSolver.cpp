@@ -41,8 +41,10 @@ public:
         m_first = lo->m_nId;
         const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi->m_nId) - m_first) + 1;
         m_table = span <= 4 * static_cast<uint64_t>(nodes.size()) + 64;
-        if (m_table) m_slots.assign(static_cast<size_t>(span), -1);
-        else m_map.reserve(nodes.size());
+        if (m_table)
+            m_slots.assign(static_cast<size_t>(span), -1);
+        else
+            m_map.reserve(nodes.size());
         for (size_t i = 0; i < nodes.size(); ++i) {
             const int id = nodes[i].m_nId;
             bool added;
@@ -83,17 +85,19 @@ void ModelSmp::CheckModel() const
     const NodeLookup index(m_Nodes);
     for (size_t i = 0; i < m_Nodes.size(); ++i) {
         const Node& n = m_Nodes[i];
-        if (!Finite(n.m_Pos) || std::fabs(n.m_Pos.x) > 1e12 || std::fabs(n.m_Pos.y) > 1e12 || std::fabs(n.m_Pos.z) > 1e12)
+        if (!Finite(n.m_Pos) || std::fabs(n.m_Pos.x) > 1e12 || std::fabs(n.m_Pos.y) > 1e12 ||
+            std::fabs(n.m_Pos.z) > 1e12)
             throw FEError("Node " + Number(n.m_nId) + " has an invalid position.");
-        if (!(n.m_dMass >= 0) || !std::isfinite(n.m_dMass)) throw FEError("Node " + Number(n.m_nId) + " has an invalid mass.");
+        if (!(n.m_dMass >= 0) || !std::isfinite(n.m_dMass))
+            throw FEError("Node " + Number(n.m_nId) + " has an invalid mass.");
         if (n.m_nConstraint < -1 || n.m_nConstraint >= static_cast<int>(m_Constraints.size()))
             throw FEError("Node " + Number(n.m_nId) + " names no constraint.");
         if (n.m_nLoad < -1 || n.m_nLoad >= static_cast<int>(m_Loads.size()))
             throw FEError("Node " + Number(n.m_nId) + " names no load.");
     }
     for (const auto& m : m_Materials)
-        if (!(m->m_dYoung > 0) || !(m->m_dDensity > 0) || !std::isfinite(m->m_dYoung) || !std::isfinite(m->m_dDensity) ||
-            !(m->m_dPoisson > -1 && m->m_dPoisson < 0.5))
+        if (!(m->m_dYoung > 0) || !(m->m_dDensity > 0) || !std::isfinite(m->m_dYoung) ||
+            !std::isfinite(m->m_dDensity) || !(m->m_dPoisson > -1 && m->m_dPoisson < 0.5))
             throw FEError("Material \"" + m->m_strName + "\" has invalid values.");
     for (const auto& l : m_Loads)
         if (!Finite(l->m_Force)) throw FEError("Load \"" + l->m_strName + "\" has an invalid force.");
@@ -104,8 +108,10 @@ void ModelSmp::CheckModel() const
         if (e.m_nMaterial < 0 || e.m_nMaterial >= static_cast<int>(m_Materials.size()))
             throw FEError(name() + " names no material.");
         if (e.m_nPart < 0 || e.m_nPart >= static_cast<int>(m_Parts.size())) throw FEError(name() + " names no part.");
-        if (!(e.m_dThickness > 0) || !std::isfinite(e.m_dThickness)) throw FEError(name() + " has an invalid thickness.");
-        if (!std::isfinite(e.m_dFriction) || !std::isfinite(e.m_dFactor)) throw FEError(name() + " has invalid values.");
+        if (!(e.m_dThickness > 0) || !std::isfinite(e.m_dThickness))
+            throw FEError(name() + " has an invalid thickness.");
+        if (!std::isfinite(e.m_dFriction) || !std::isfinite(e.m_dFactor))
+            throw FEError(name() + " has invalid values.");
         Vec3 p[4];
         for (int k = 0; k < e.m_nNodeCount; ++k) {
             const int at = index.Find(e.m_Nodes[k]);
@@ -115,7 +121,8 @@ void ModelSmp::CheckModel() const
             p[k] = m_Nodes[static_cast<size_t>(at)].m_Pos;
         }
         double shortest = std::numeric_limits<double>::max();
-        for (int k = 0; k < e.m_nNodeCount; ++k) shortest = std::min(shortest, Length(p[(k + 1) % e.m_nNodeCount] - p[k]));
+        for (int k = 0; k < e.m_nNodeCount; ++k)
+            shortest = std::min(shortest, Length(p[(k + 1) % e.m_nNodeCount] - p[k]));
         if (!(ElementArea(p, e.m_nNodeCount) > 1e-9 * shortest * shortest) || !(shortest > 0))
             throw FEError(name() + " has no area.");
     }
@@ -137,8 +144,7 @@ void ModelSmp::CheckControlset() const
 void ModelSmp::CheckRunLength(double step) const
 {
     static_assert(kMinTimeStep == 1e-9 && kMaxRunSteps == 1e8, "the messages below name both");
-    if (!(step > 0) || !std::isfinite(step))
-        throw FEError("The model gives no time step: set one in the control set.");
+    if (!(step > 0) || !std::isfinite(step)) throw FEError("The model gives no time step: set one in the control set.");
     if (!(step >= kMinTimeStep))
         throw FEError("The automatic time step is below 1e-9 ms: raise the step factor or set a time step "
                       "in the control set.");
@@ -174,7 +180,7 @@ void ModelSmp::PrepareModel()
         const Element& el = m_Elements[e];
         const Material& mat = *m_Materials[el.m_nMaterial];
         Vec3 p[4];
-        run->elementNodes[e][3] = -1;  // a triangle
+        run->elementNodes[e][3] = -1; // a triangle
         for (int k = 0; k < el.m_nNodeCount; ++k) {
             run->elementNodes[e][k] = index.Find(el.m_Nodes[k]);
             p[k] = m_Nodes[run->elementNodes[e][k]].m_Pos;
@@ -182,7 +188,7 @@ void ModelSmp::PrepareModel()
         const double share = ElementArea(p, el.m_nNodeCount) * el.m_dThickness * mat.m_dDensity / el.m_nNodeCount;
         // Half the membrane stiffness per edge: an inner edge gets it from both sides.
         run->edgeStiffness[e] = 0.5 * mat.m_dYoung * el.m_dThickness;
-        const double waveSpeed = std::sqrt(mat.m_dYoung / mat.m_dDensity);  // [mm/ms]
+        const double waveSpeed = std::sqrt(mat.m_dYoung / mat.m_dDensity); // [mm/ms]
         for (int k = 0; k < el.m_nNodeCount; ++k) {
             const int a = run->elementNodes[e][k];
             run->mass[a] += share;
@@ -209,8 +215,8 @@ void ModelSmp::PrepareModel()
     // springs' own stable step so that coarse and fine meshes both stay stable.
     double stable = shortest;
     for (size_t i = 0; i < n; ++i) {
-        const bool loaded = springSum[i] > 0 || run->external[i].x != 0 || run->external[i].y != 0 ||
-                            run->external[i].z != 0;
+        const bool loaded =
+            springSum[i] > 0 || run->external[i].x != 0 || run->external[i].y != 0 || run->external[i].z != 0;
         if (run->fixed[i] == (Constraint::FixX | Constraint::FixY | Constraint::FixZ) || !loaded) continue;
         if (!(run->mass[i] > 0)) throw FEError("Node " + Number(m_Nodes[i].m_nId) + " has no mass.");
         if (springSum[i] > 0) stable = std::min(stable, 2 / std::sqrt(2 * springSum[i] / run->mass[i]));

@@ -163,8 +163,10 @@ void ModelText::Read(ModelSmp& into, const std::string& path)
                 if (e.m_nNodeCount != 3 && e.m_nNodeCount != 4) lines.Fail("an element has neither 3 nor 4 nodes");
                 for (int k = 0; k < e.m_nNodeCount; ++k) e.m_Nodes[k] = f.Int();
                 const std::string hidden = f.Word();
-                if (hidden == "hidden") e.m_bHidden = true;
-                else if (!hidden.empty()) lines.Fail("the line holds more than expected");
+                if (hidden == "hidden")
+                    e.m_bHidden = true;
+                else if (!hidden.empty())
+                    lines.Fail("the line holds more than expected");
                 f.End();
                 m.m_Elements.push_back(e);
             }
@@ -199,16 +201,18 @@ void ModelSmp::SaveModel(const std::string& path) const
 {
     std::string out = "# Colvex finite-element model: mm, ms, kg, kN\n*CONTROL\n";
     const Controlset& c = m_Controlset;
-    out += Num(c.m_dEndTime) + " " + Num(c.m_dTimeStep) + " " + Num(c.m_dOutputInterval) + " " +
-           Num(c.m_dStepFactor) + " " + (c.m_bStoreResults ? "1" : "0") + "\n";
+    out += Num(c.m_dEndTime) + " " + Num(c.m_dTimeStep) + " " + Num(c.m_dOutputInterval) + " " + Num(c.m_dStepFactor) +
+           " " + (c.m_bStoreResults ? "1" : "0") + "\n";
     out += "*MATERIALS " + std::to_string(m_Materials.size()) + "\n";
     for (const auto& m : m_Materials)
-        out += Num(m->m_dYoung) + " " + Num(m->m_dPoisson) + " " + Num(m->m_dDensity) + " " + OneLine(m->m_strName) + "\n";
+        out +=
+            Num(m->m_dYoung) + " " + Num(m->m_dPoisson) + " " + Num(m->m_dDensity) + " " + OneLine(m->m_strName) + "\n";
     out += "*CONSTRAINTS " + std::to_string(m_Constraints.size()) + "\n";
     for (const auto& k : m_Constraints) out += std::to_string(k->m_nFixed) + " " + OneLine(k->m_strName) + "\n";
     out += "*LOADS " + std::to_string(m_Loads.size()) + "\n";
     for (const auto& l : m_Loads)
-        out += Num(l->m_Force.x) + " " + Num(l->m_Force.y) + " " + Num(l->m_Force.z) + " " + OneLine(l->m_strName) + "\n";
+        out +=
+            Num(l->m_Force.x) + " " + Num(l->m_Force.y) + " " + Num(l->m_Force.z) + " " + OneLine(l->m_strName) + "\n";
     out += "*PARTS " + std::to_string(m_Parts.size()) + "\n";
     for (const Part& p : m_Parts) out += std::to_string(p.m_nColor & 0xFFFFFF) + " " + OneLine(p.m_strName) + "\n";
     out += "*NODES " + std::to_string(m_Nodes.size()) + "\n";

@@ -136,7 +136,8 @@ void CResultsData::DrawAtTime(FEDrawTarget& target, double ms, const void* textu
             const size_t node = index.at(el.m_Nodes[k]);
             const float* d = &m_Steps[step].disp[3 * node];
             p[k] = p[k] + Vec3{d[0], d[1], d[2]};
-            coords[k] = place(IsNodeMode(mode.m_nMode) ? Value(step, mode.m_nMode, node) : Value(step, mode.m_nMode, e));
+            coords[k] =
+                place(IsNodeMode(mode.m_nMode) ? Value(step, mode.m_nMode, node) : Value(step, mode.m_nMode, e));
         }
         el.DrawColored(target, p, coords, texture);
     }
@@ -197,7 +198,8 @@ void CResultsData::ReadFile(const std::string& path, const ModelSmp& model)
     if (bytes.size() < kSubChunkHeader) ChunkReader::Damaged();
     ChunkReader header(bytes.data(), kSubChunkHeader);
     const int32_t id = header.Int(), version = header.Int(), size = header.Int();
-    if (id != kChunkResults || size < static_cast<int32_t>(kSubChunkHeader) || static_cast<size_t>(size) != bytes.size())
+    if (id != kChunkResults || size < static_cast<int32_t>(kSubChunkHeader) ||
+        static_cast<size_t>(size) != bytes.size())
         ChunkReader::Damaged();
     CResultsData read;
     read.ReadData(version, bytes.data() + kSubChunkHeader, bytes.size() - kSubChunkHeader);

@@ -43,10 +43,10 @@ public:
 
 private:
     struct Step {
-        double time = 0;            // [ms]
-        std::vector<float> disp;    // 3 per node [mm]
-        std::vector<float> strain;  // 6 per element
-        std::vector<float> stress;  // 6 per element [kN/mm^2]
+        double time = 0;           // [ms]
+        std::vector<float> disp;   // 3 per node [mm]
+        std::vector<float> strain; // 6 per element
+        std::vector<float> stress; // 6 per element [kN/mm^2]
     };
     int32_t m_nNodes = 0;
     int32_t m_nElements = 0;

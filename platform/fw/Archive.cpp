@@ -23,9 +23,7 @@ constexpr int kMaxDepth = 1000;
 } // namespace
 
 CArchive::CArchive(CFile* file, unsigned mode, uint32_t bufferSize)
-    : m_file(file),
-      m_loading((mode & load) != 0),
-      m_noFlushOnDelete((mode & bNoFlushOnDelete) != 0),
+    : m_file(file), m_loading((mode & load) != 0), m_noFlushOnDelete((mode & bNoFlushOnDelete) != 0),
       m_buffer(std::max<uint32_t>(bufferSize, 16))
 {
     if (!file) throw InvalidArgException();
@@ -39,13 +37,11 @@ CArchive::~CArchive()
     if (!m_closed) {
         try {
             if (m_loading) {
-                if (m_bufEnd > m_bufPos)
-                    m_file->Seek(-static_cast<int64_t>(m_bufEnd - m_bufPos), CFile::current);
+                if (m_bufEnd > m_bufPos) m_file->Seek(-static_cast<int64_t>(m_bufEnd - m_bufPos), CFile::current);
             } else if (!m_noFlushOnDelete) {
                 Flush();
             }
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     ReleaseCreated();
 }
@@ -138,8 +134,7 @@ void CArchive::FillBuffer()
         m_bufPos = 0;
     }
     if (m_bufEnd < m_buffer.size())
-        m_bufEnd += m_file->Read(m_buffer.data() + m_bufEnd,
-                                 static_cast<uint32_t>(m_buffer.size() - m_bufEnd));
+        m_bufEnd += m_file->Read(m_buffer.data() + m_bufEnd, static_cast<uint32_t>(m_buffer.size() - m_bufEnd));
 }
 
 uint32_t CArchive::Read(void* data, uint32_t count)
@@ -345,8 +340,7 @@ void CArchive::WriteOwnedObject(const CObject* obj)
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 
-const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, uint32_t* schema,
-                                         uint32_t* objectTag)
+const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, uint32_t* schema, uint32_t* objectTag)
 {
     const uint16_t tag = GetLE<uint16_t>();
     uint32_t obTag;
@@ -363,8 +357,7 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, uint32_
         ReadBytes(nameLength, name);
         cls = CRuntimeClass::FromName(name);
         if (!cls) Fail(ArchiveException::badClass);
-        if (stored != cls->GetStoredSchema() && !cls->IsVersionable())
-            Fail(ArchiveException::badSchema);
+        if (stored != cls->GetStoredSchema() && !cls->IsVersionable()) Fail(ArchiveException::badSchema);
         LoadEntry entry;
         entry.cls = cls;
         entry.schema = stored;

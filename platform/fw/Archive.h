@@ -67,20 +67,72 @@ public:
         return m_loading && (count <= m_bufEnd - m_bufPos || count <= BytesRemaining());
     }
 
-    CArchive& operator<<(bool v) { PutLE<uint8_t>(v ? 1 : 0); return *this; }
-    CArchive& operator<<(char v) { PutLE(v); return *this; }
-    CArchive& operator<<(signed char v) { PutLE(v); return *this; }
-    CArchive& operator<<(unsigned char v) { PutLE(v); return *this; }
-    CArchive& operator<<(int16_t v) { PutLE(v); return *this; }
-    CArchive& operator<<(uint16_t v) { PutLE(v); return *this; }
-    CArchive& operator<<(int32_t v) { PutLE(v); return *this; }
-    CArchive& operator<<(uint32_t v) { PutLE(v); return *this; }
-    CArchive& operator<<(int64_t v) { PutLE(v); return *this; }
-    CArchive& operator<<(uint64_t v) { PutLE(v); return *this; }
-    CArchive& operator<<(float v) { PutLE(v); return *this; }
-    CArchive& operator<<(double v) { PutLE(v); return *this; }
+    CArchive& operator<<(bool v)
+    {
+        PutLE<uint8_t>(v ? 1 : 0);
+        return *this;
+    }
+    CArchive& operator<<(char v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(signed char v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(unsigned char v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(int16_t v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(uint16_t v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(int32_t v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(uint32_t v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(int64_t v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(uint64_t v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(float v)
+    {
+        PutLE(v);
+        return *this;
+    }
+    CArchive& operator<<(double v)
+    {
+        PutLE(v);
+        return *this;
+    }
     // One UTF-16 unit.
-    CArchive& operator<<(wchar_t v) { PutLE(static_cast<uint16_t>(v)); return *this; }
+    CArchive& operator<<(wchar_t v)
+    {
+        PutLE(static_cast<uint16_t>(v));
+        return *this;
+    }
     // Wide form.
     CArchive& operator<<(const std::wstring& s);
     // 8-bit form, bytes as given (Windows-1252 text).
@@ -88,21 +140,79 @@ public:
     // Text pointers are strings, not flags.
     CArchive& operator<<(const wchar_t* s) { return *this << std::wstring(s ? s : L""); }
     CArchive& operator<<(const char* s) { return *this << std::string(s ? s : ""); }
-    CArchive& operator<<(const CObject* obj) { WriteObject(obj); return *this; }
+    CArchive& operator<<(const CObject* obj)
+    {
+        WriteObject(obj);
+        return *this;
+    }
 
-    CArchive& operator>>(bool& v) { v = GetLE<uint8_t>() != 0; return *this; }
-    CArchive& operator>>(char& v) { v = GetLE<char>(); return *this; }
-    CArchive& operator>>(signed char& v) { v = GetLE<signed char>(); return *this; }
-    CArchive& operator>>(unsigned char& v) { v = GetLE<unsigned char>(); return *this; }
-    CArchive& operator>>(int16_t& v) { v = GetLE<int16_t>(); return *this; }
-    CArchive& operator>>(uint16_t& v) { v = GetLE<uint16_t>(); return *this; }
-    CArchive& operator>>(int32_t& v) { v = GetLE<int32_t>(); return *this; }
-    CArchive& operator>>(uint32_t& v) { v = GetLE<uint32_t>(); return *this; }
-    CArchive& operator>>(int64_t& v) { v = GetLE<int64_t>(); return *this; }
-    CArchive& operator>>(uint64_t& v) { v = GetLE<uint64_t>(); return *this; }
-    CArchive& operator>>(float& v) { v = GetLE<float>(); CheckFinite(v); return *this; }
-    CArchive& operator>>(double& v) { v = GetLE<double>(); CheckFinite(v); return *this; }
-    CArchive& operator>>(wchar_t& v) { v = static_cast<wchar_t>(GetLE<uint16_t>()); return *this; }
+    CArchive& operator>>(bool& v)
+    {
+        v = GetLE<uint8_t>() != 0;
+        return *this;
+    }
+    CArchive& operator>>(char& v)
+    {
+        v = GetLE<char>();
+        return *this;
+    }
+    CArchive& operator>>(signed char& v)
+    {
+        v = GetLE<signed char>();
+        return *this;
+    }
+    CArchive& operator>>(unsigned char& v)
+    {
+        v = GetLE<unsigned char>();
+        return *this;
+    }
+    CArchive& operator>>(int16_t& v)
+    {
+        v = GetLE<int16_t>();
+        return *this;
+    }
+    CArchive& operator>>(uint16_t& v)
+    {
+        v = GetLE<uint16_t>();
+        return *this;
+    }
+    CArchive& operator>>(int32_t& v)
+    {
+        v = GetLE<int32_t>();
+        return *this;
+    }
+    CArchive& operator>>(uint32_t& v)
+    {
+        v = GetLE<uint32_t>();
+        return *this;
+    }
+    CArchive& operator>>(int64_t& v)
+    {
+        v = GetLE<int64_t>();
+        return *this;
+    }
+    CArchive& operator>>(uint64_t& v)
+    {
+        v = GetLE<uint64_t>();
+        return *this;
+    }
+    CArchive& operator>>(float& v)
+    {
+        v = GetLE<float>();
+        CheckFinite(v);
+        return *this;
+    }
+    CArchive& operator>>(double& v)
+    {
+        v = GetLE<double>();
+        CheckFinite(v);
+        return *this;
+    }
+    CArchive& operator>>(wchar_t& v)
+    {
+        v = static_cast<wchar_t>(GetLE<uint16_t>());
+        return *this;
+    }
     // Both string forms are accepted.
     CArchive& operator>>(std::wstring& s);
     // `count` numbers in a row, as that many operator>> calls read them.
@@ -249,8 +359,7 @@ private:
     // The number of a class or object written before, 0 for none.
     uint32_t FindWritten(const void* key);
     void WriteClass(const CRuntimeClass* cls);
-    const CRuntimeClass* ReadClass(const CRuntimeClass* requested, uint32_t* schema,
-                                   uint32_t* objectTag);
+    const CRuntimeClass* ReadClass(const CRuntimeClass* requested, uint32_t* schema, uint32_t* objectTag);
     void WriteStringLength(uint64_t length, bool wide);
     uint64_t ReadStringLength(bool& wide);
     void ReadWideUnits(uint64_t count, std::u16string& units);

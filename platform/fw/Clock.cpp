@@ -24,7 +24,10 @@ int64_t MonotonicNanoseconds()
 
 } // namespace
 
-int64_t SystemClock::Counter() const { return MonotonicNanoseconds(); }
+int64_t SystemClock::Counter() const
+{
+    return MonotonicNanoseconds();
+}
 
 uint32_t SystemClock::TickCount() const
 {
@@ -53,8 +56,7 @@ LocalTime SystemClock::Now() const
 void SystemClock::Sleep(uint32_t ms)
 {
     timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
-    while (::nanosleep(&req, &req) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&req, &req) != 0 && errno == EINTR) {}
 }
 
 uint64_t SystemClock::TimeStampCounter()
@@ -127,7 +129,10 @@ ClockService& Clock()
     return g_clock ? *g_clock : system;
 }
 
-void SetClockService(ClockService* clock) { g_clock = clock; }
+void SetClockService(ClockService* clock)
+{
+    g_clock = clock;
+}
 
 double MonotonicSeconds()
 {
@@ -135,8 +140,14 @@ double MonotonicSeconds()
     return double(c.Counter()) / double(c.CounterFrequency());
 }
 
-ScopedManualClock::ScopedManualClock() : m_previous(g_clock) { SetClockService(&clock); }
+ScopedManualClock::ScopedManualClock() : m_previous(g_clock)
+{
+    SetClockService(&clock);
+}
 
-ScopedManualClock::~ScopedManualClock() { SetClockService(m_previous); }
+ScopedManualClock::~ScopedManualClock()
+{
+    SetClockService(m_previous);
+}
 
 } // namespace fw

@@ -11,9 +11,9 @@ namespace fw {
 // The local time split into fields, as the platform handed it out.
 struct LocalTime {
     uint16_t year = 0;
-    uint16_t month = 0;        // 1..12
-    uint16_t dayOfWeek = 0;    // 0 = Sunday
-    uint16_t day = 0;          // 1..31
+    uint16_t month = 0;     // 1..12
+    uint16_t dayOfWeek = 0; // 0 = Sunday
+    uint16_t day = 0;       // 1..31
     uint16_t hour = 0;
     uint16_t minute = 0;
     uint16_t second = 0;
@@ -104,6 +104,7 @@ public:
     ScopedManualClock(const ScopedManualClock&) = delete;
     ScopedManualClock& operator=(const ScopedManualClock&) = delete;
     ManualClock clock;
+
 private:
     ClockService* m_previous;
 };

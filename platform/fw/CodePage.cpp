@@ -13,15 +13,17 @@ namespace {
 // Windows-1252 in 0x80..0x9F; the rest of the page equals Latin-1. The five
 // unassigned bytes map to the C1 controls of the same value, as Windows does.
 constexpr char16_t k1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 std::atomic<unsigned> g_ansiCodePage{kCodePage1252};
 
-std::string IconvName(unsigned cp) { return "CP" + std::to_string(cp); }
+std::string IconvName(unsigned cp)
+{
+    return "CP" + std::to_string(cp);
+}
 
 // Converts with iconv; an unconvertible input unit becomes `bad`.
 template <typename Out, typename In>
@@ -60,13 +62,12 @@ std::wstring DecodeCodePage(std::string_view bytes, unsigned codePage)
     out.reserve(bytes.size());
     if (codePage == kCodePage1252) {
         for (unsigned char c : bytes)
-            out.push_back(c >= 0x80 && c < 0xA0 ? static_cast<wchar_t>(k1252High[c - 0x80])
-                                                : static_cast<wchar_t>(c));
+            out.push_back(c >= 0x80 && c < 0xA0 ? static_cast<wchar_t>(k1252High[c - 0x80]) : static_cast<wchar_t>(c));
         return out;
     }
     if (codePage == kCodePageUtf8) return FromUtf8(bytes);
-    if (!IconvConvert(sizeof(wchar_t) == 4 ? "UTF-32LE" : "UTF-16LE", IconvName(codePage).c_str(),
-                      bytes.data(), bytes.size(), out, L'\xFFFD')) {
+    if (!IconvConvert(sizeof(wchar_t) == 4 ? "UTF-32LE" : "UTF-16LE", IconvName(codePage).c_str(), bytes.data(),
+                      bytes.size(), out, L'\xFFFD')) {
         // An unknown code page: fall back to 1252 rather than lose the text.
         return DecodeCodePage(bytes, kCodePage1252);
     }
@@ -86,14 +87,17 @@ std::string EncodeCodePage(std::wstring_view text, unsigned codePage, char fallb
             }
             char c = fallback;
             for (int i = 0; i < 32; ++i)
-                if (k1252High[i] == u) { c = static_cast<char>(0x80 + i); break; }
+                if (k1252High[i] == u) {
+                    c = static_cast<char>(0x80 + i);
+                    break;
+                }
             out.push_back(c);
         }
         return out;
     }
     if (codePage == kCodePageUtf8) return ToUtf8(text);
-    if (!IconvConvert(IconvName(codePage).c_str(), sizeof(wchar_t) == 4 ? "UTF-32LE" : "UTF-16LE",
-                      text.data(), text.size(), out, fallback))
+    if (!IconvConvert(IconvName(codePage).c_str(), sizeof(wchar_t) == 4 ? "UTF-32LE" : "UTF-16LE", text.data(),
+                      text.size(), out, fallback))
         return EncodeCodePage(text, kCodePage1252, fallback);
     return out;
 }
@@ -140,16 +144,30 @@ std::wstring FromUtf8(std::string_view s)
         const unsigned char c = static_cast<unsigned char>(s[i]);
         uint32_t cp;
         size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else { out.push_back(L'\xFFFD'); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            out.push_back(L'\xFFFD');
+            ++i;
+            continue;
+        }
         bool ok = i + len <= s.size();
         for (size_t k = 1; ok && k < len; ++k) {
             const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
         if (!ok || cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
@@ -169,7 +187,13 @@ std::wstring FromUtf8(std::string_view s)
     return out;
 }
 
-unsigned GetAnsiCodePage() { return g_ansiCodePage.load(); }
-void SetAnsiCodePage(unsigned codePage) { g_ansiCodePage.store(codePage); }
+unsigned GetAnsiCodePage()
+{
+    return g_ansiCodePage.load();
+}
+void SetAnsiCodePage(unsigned codePage)
+{
+    g_ansiCodePage.store(codePage);
+}
 
 } // namespace fw

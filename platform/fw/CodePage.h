@@ -14,8 +14,7 @@ constexpr unsigned kCodePageUtf8 = 65001;
 
 std::wstring DecodeCodePage(std::string_view bytes, unsigned codePage = kCodePage1252);
 // Characters the code page cannot hold become the fallback byte.
-std::string EncodeCodePage(std::wstring_view text, unsigned codePage = kCodePage1252,
-                           char fallback = '?');
+std::string EncodeCodePage(std::wstring_view text, unsigned codePage = kCodePage1252, char fallback = '?');
 
 std::string ToUtf8(std::wstring_view text);
 // Invalid sequences become U+FFFD.

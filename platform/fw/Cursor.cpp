@@ -8,9 +8,15 @@ CursorService* g_cursors = &g_none;
 Cursor g_current;
 } // namespace
 
-CursorService& Cursors() { return *g_cursors; }
+CursorService& Cursors()
+{
+    return *g_cursors;
+}
 
-void SetCursorService(CursorService* service) { g_cursors = service ? service : &g_none; }
+void SetCursorService(CursorService* service)
+{
+    g_cursors = service ? service : &g_none;
+}
 
 Cursor SetCursor(const Cursor& cursor)
 {
@@ -23,8 +29,14 @@ Cursor SetCursor(const Cursor& cursor)
     return before;
 }
 
-ScopedRecordingCursors::ScopedRecordingCursors() : m_previous(g_cursors) { SetCursorService(&service); }
+ScopedRecordingCursors::ScopedRecordingCursors() : m_previous(g_cursors)
+{
+    SetCursorService(&service);
+}
 
-ScopedRecordingCursors::~ScopedRecordingCursors() { SetCursorService(m_previous); }
+ScopedRecordingCursors::~ScopedRecordingCursors()
+{
+    SetCursorService(m_previous);
+}
 
 } // namespace fw

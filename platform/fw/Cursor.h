@@ -7,8 +7,8 @@
 namespace fw {
 
 enum class CursorShape {
-    Arrow,  // the normal pointer
-    Wait,   // busy: the program does not take input now
+    Arrow, // the normal pointer
+    Wait,  // busy: the program does not take input now
 };
 
 // The image library's busy cursors: an arrow with a gauge filled in eighths,
@@ -57,8 +57,14 @@ void SetCursorService(CursorService* service);
 // Shows a cursor and gives back the one shown before it.
 Cursor SetCursor(const Cursor& cursor);
 
-inline void ShowWaitCursor() { SetCursor({CursorShape::Wait, 0}); }
-inline void ShowArrowCursor() { SetCursor({CursorShape::Arrow, 0}); }
+inline void ShowWaitCursor()
+{
+    SetCursor({CursorShape::Wait, 0});
+}
+inline void ShowArrowCursor()
+{
+    SetCursor({CursorShape::Arrow, 0});
+}
 
 // The wait cursor for one scope; the arrow comes back on every way out.
 class ScopedWaitCursor {
@@ -76,6 +82,7 @@ public:
     ScopedRecordingCursors(const ScopedRecordingCursors&) = delete;
     ScopedRecordingCursors& operator=(const ScopedRecordingCursors&) = delete;
     RecordingCursorService service;
+
 private:
     CursorService* m_previous;
 };

@@ -37,15 +37,24 @@ DeviceMetricsService& DeviceMetrics()
     return g_metrics ? *g_metrics : fixed;
 }
 
-void SetDeviceMetricsService(DeviceMetricsService* service) { g_metrics = service; }
+void SetDeviceMetricsService(DeviceMetricsService* service)
+{
+    g_metrics = service;
+}
 
-ScopedDeviceMetrics::ScopedDeviceMetrics() : m_previous(g_metrics) { SetDeviceMetricsService(&metrics); }
+ScopedDeviceMetrics::ScopedDeviceMetrics() : m_previous(g_metrics)
+{
+    SetDeviceMetricsService(&metrics);
+}
 
 ScopedDeviceMetrics::ScopedDeviceMetrics(const DeviceCaps& screen) : ScopedDeviceMetrics()
 {
     metrics.screen = screen;
 }
 
-ScopedDeviceMetrics::~ScopedDeviceMetrics() { SetDeviceMetricsService(m_previous); }
+ScopedDeviceMetrics::~ScopedDeviceMetrics()
+{
+    SetDeviceMetricsService(m_previous);
+}
 
 } // namespace fw

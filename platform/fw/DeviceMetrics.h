@@ -9,13 +9,18 @@ namespace fw {
 // Indices of the device-capability query of the platform, kept so that code
 // that passes them along reads as before.
 enum : int32_t {
-    HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, LOGPIXELSX = 88, LOGPIXELSY = 90,
+    HORZSIZE = 4,
+    VERTSIZE = 6,
+    HORZRES = 8,
+    VERTRES = 10,
+    LOGPIXELSX = 88,
+    LOGPIXELSY = 90,
 };
 
 struct DeviceCaps {
-    int32_t horzRes = 0;    // pixels
+    int32_t horzRes = 0; // pixels
     int32_t vertRes = 0;
-    int32_t horzSize = 0;   // millimetres
+    int32_t horzSize = 0; // millimetres
     int32_t vertSize = 0;
     int32_t logPixelsX = 96;
     int32_t logPixelsY = 96;
@@ -60,6 +65,7 @@ public:
     ScopedDeviceMetrics(const ScopedDeviceMetrics&) = delete;
     ScopedDeviceMetrics& operator=(const ScopedDeviceMetrics&) = delete;
     FixedDeviceMetrics metrics;
+
 private:
     DeviceMetricsService* m_previous;
 };

@@ -17,7 +17,10 @@ public:
 
 } // namespace
 
-PendingEvent ScriptedEventPump::Peek() { return queue.empty() ? PendingEvent{} : queue.front(); }
+PendingEvent ScriptedEventPump::Peek()
+{
+    return queue.empty() ? PendingEvent{} : queue.front();
+}
 
 bool ScriptedEventPump::DispatchOne()
 {
@@ -35,7 +38,10 @@ EventPump& Events()
     return g_pump ? *g_pump : none;
 }
 
-void SetEventPump(EventPump* pump) { g_pump = pump; }
+void SetEventPump(EventPump* pump)
+{
+    g_pump = pump;
+}
 
 PendingEvent PeekEvent()
 {
@@ -60,10 +66,19 @@ int DispatchPendingEvents()
     return n;
 }
 
-bool IsDispatchingEvent() { return g_dispatching; }
+bool IsDispatchingEvent()
+{
+    return g_dispatching;
+}
 
-ScopedEventPump::ScopedEventPump() : m_previous(g_pump) { SetEventPump(&pump); }
+ScopedEventPump::ScopedEventPump() : m_previous(g_pump)
+{
+    SetEventPump(&pump);
+}
 
-ScopedEventPump::~ScopedEventPump() { SetEventPump(m_previous); }
+ScopedEventPump::~ScopedEventPump()
+{
+    SetEventPump(m_previous);
+}
 
 } // namespace fw

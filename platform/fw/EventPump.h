@@ -65,6 +65,7 @@ public:
     ScopedEventPump(const ScopedEventPump&) = delete;
     ScopedEventPump& operator=(const ScopedEventPump&) = delete;
     ScriptedEventPump pump;
+
 private:
     EventPump* m_previous;
 };

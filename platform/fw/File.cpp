@@ -70,8 +70,10 @@ uint64_t CFile::Seek(int64_t offset, unsigned from)
 {
     if (m_fd < 0) throw FileException(FileException::invalidFile, -1, m_strFileName);
     int whence = SEEK_SET;
-    if (from == current) whence = SEEK_CUR;
-    else if (from == end) whence = SEEK_END;
+    if (from == current)
+        whence = SEEK_CUR;
+    else if (from == end)
+        whence = SEEK_END;
     const off_t pos = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     if (pos < 0) throw FileException(FileException::badSeek, -1, m_strFileName);
     return static_cast<uint64_t>(pos);
@@ -159,9 +161,12 @@ bool CMemFile::Open(const std::wstring& path, unsigned, FileException*)
 uint64_t CMemFile::Seek(int64_t offset, unsigned from)
 {
     int64_t base = 0;
-    if (from == current) base = static_cast<int64_t>(m_pos);
-    else if (from == end) base = static_cast<int64_t>(m_data.size());
-    else if (from != begin) return m_pos;
+    if (from == current)
+        base = static_cast<int64_t>(m_pos);
+    else if (from == end)
+        base = static_cast<int64_t>(m_data.size());
+    else if (from != begin)
+        return m_pos;
     const int64_t target = base + offset;
     if (target < 0) throw FileException(FileException::badSeek, -1, m_strFileName);
     m_pos = static_cast<uint64_t>(target);

@@ -52,8 +52,7 @@ public:
     virtual void Flush();
     virtual void Close();
     // Direct access to a file's own buffer; plain files have none (0).
-    virtual uint32_t GetBufferPtr(unsigned command, uint32_t count = 0, void** start = nullptr,
-                                  void** end = nullptr);
+    virtual uint32_t GetBufferPtr(unsigned command, uint32_t count = 0, void** start = nullptr, void** end = nullptr);
 
     uint64_t SeekToEnd() { return Seek(0, end); }
     void SeekToBegin() { Seek(0, begin); }

@@ -41,7 +41,8 @@ public:
 
     FileException() = default;
     FileException(int cause, int32_t osError, std::wstring fileName = {})
-        : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
+        : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName))
+    {}
 
     // The cause that best describes an errno value.
     static int ErrnoToCause(int err);
@@ -68,8 +69,7 @@ public:
     };
 
     ArchiveException() = default;
-    ArchiveException(int cause, std::wstring fileName = {})
-        : m_cause(cause), m_strFileName(std::move(fileName)) {}
+    ArchiveException(int cause, std::wstring fileName = {}) : m_cause(cause), m_strFileName(std::move(fileName)) {}
 
     std::wstring GetErrorMessage() const override;
 

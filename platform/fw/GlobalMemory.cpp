@@ -96,11 +96,20 @@ bool GlobalUnlock(HGLOBAL block)
     return --block->locks > 0;
 }
 
-size_t GlobalBytesInUse() { return g_inUse.load(); }
+size_t GlobalBytesInUse()
+{
+    return g_inUse.load();
+}
 
-size_t GlobalBytesPeak() { return g_peak.load(); }
+size_t GlobalBytesPeak()
+{
+    return g_peak.load();
+}
 
-void ResetGlobalBytesPeak() { g_peak.store(g_inUse.load()); }
+void ResetGlobalBytesPeak()
+{
+    g_peak.store(g_inUse.load());
+}
 
 HGLOBAL GlobalFree(HGLOBAL block)
 {

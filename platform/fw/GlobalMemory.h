@@ -31,7 +31,10 @@ void ResetGlobalBytesPeak();
 class GlobalLockScope {
 public:
     explicit GlobalLockScope(HGLOBAL block) : m_block(block), m_data(GlobalLock(block)) {}
-    ~GlobalLockScope() { if (m_data) GlobalUnlock(m_block); }
+    ~GlobalLockScope()
+    {
+        if (m_data) GlobalUnlock(m_block);
+    }
     GlobalLockScope(const GlobalLockScope&) = delete;
     GlobalLockScope& operator=(const GlobalLockScope&) = delete;
     void* get() const { return m_data; }

@@ -34,8 +34,7 @@ public:
     HugeBlockAllocator() = default;
     template <class U>
     HugeBlockAllocator(const HugeBlockAllocator<U>&) noexcept
-    {
-    }
+    {}
 
     T* allocate(size_t n)
     {

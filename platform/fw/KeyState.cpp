@@ -9,9 +9,12 @@ KeyStateService* g_keys = nullptr;
 int32_t SidelessKey(int32_t vk)
 {
     switch (vk) {
-    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
     default: return 0;
     }
 }
@@ -32,7 +35,10 @@ KeyStateService& KeyState()
     return g_keys ? *g_keys : none;
 }
 
-void SetKeyStateService(KeyStateService* service) { g_keys = service; }
+void SetKeyStateService(KeyStateService* service)
+{
+    g_keys = service;
+}
 
 int16_t GetKeyState(int32_t vk)
 {
@@ -48,8 +54,14 @@ int16_t GetAsyncKeyState(int32_t vk)
     return static_cast<int16_t>(KeyState().IsDown(vk) ? 0x8000 : 0);
 }
 
-ScopedKeyState::ScopedKeyState() : m_previous(g_keys) { SetKeyStateService(&keys); }
+ScopedKeyState::ScopedKeyState() : m_previous(g_keys)
+{
+    SetKeyStateService(&keys);
+}
 
-ScopedKeyState::~ScopedKeyState() { SetKeyStateService(m_previous); }
+ScopedKeyState::~ScopedKeyState()
+{
+    SetKeyStateService(m_previous);
+}
 
 } // namespace fw

@@ -13,7 +13,7 @@ MessageService* g_service = nullptr;
 int DefaultButton(uint32_t type)
 {
     const uint32_t buttons = type & MB_TYPEMASK;
-    const uint32_t def = (type & MB_DEFMASK) >> 8;   // 0 first, 1 second, 2 third
+    const uint32_t def = (type & MB_DEFMASK) >> 8; // 0 first, 1 second, 2 third
     static const int sets[][3] = {
         {IDOK, IDOK, IDOK},            // MB_OK
         {IDOK, IDCANCEL, IDCANCEL},    // MB_OKCANCEL
@@ -64,7 +64,10 @@ MessageService& Messages()
     return g_service ? *g_service : console;
 }
 
-void SetMessageService(MessageService* service) { g_service = service; }
+void SetMessageService(MessageService* service)
+{
+    g_service = service;
+}
 
 int ShowMessage(const std::wstring& text, uint32_t type, const std::wstring& caption, void* owner)
 {
@@ -76,6 +79,9 @@ ScopedRecordingMessages::ScopedRecordingMessages() : m_previous(g_service)
     SetMessageService(&service);
 }
 
-ScopedRecordingMessages::~ScopedRecordingMessages() { SetMessageService(m_previous); }
+ScopedRecordingMessages::~ScopedRecordingMessages()
+{
+    SetMessageService(m_previous);
+}
 
 } // namespace fw

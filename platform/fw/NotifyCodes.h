@@ -18,8 +18,12 @@ enum : int {
 // Scroll requests of a scroll bar; a thumb request carries the position in
 // the high word of the request.
 enum : int {
-    SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3,
-    SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
 };
 
 } // namespace ui

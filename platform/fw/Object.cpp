@@ -40,8 +40,7 @@ const CRuntimeClass* CRuntimeClass::FromName(std::string_view name)
 
 bool RegisterSerialClass(const CRuntimeClass* cls)
 {
-    if (!cls || !cls->m_pfnCreateObject || !cls->IsSerializable() || !cls->m_lpszClassName)
-        return false;
+    if (!cls || !cls->m_pfnCreateObject || !cls->IsSerializable() || !cls->m_lpszClassName) return false;
     return Registry().emplace(cls->m_lpszClassName, cls).second;
 }
 

@@ -69,33 +69,56 @@ protected:
 } // namespace fw
 
 // Inside the body of a class that also derives from util::RefBase.
-#define FW_ARCHIVE_REFCOUNTED()                         \
-    void ArchiveAddRef() override { AddRef(); }         \
-    void ArchiveRelease() override { Release(); }       \
-    void ArchiveAbandon() override { Release(); }
+#define FW_ARCHIVE_REFCOUNTED()                                                                                        \
+    void ArchiveAddRef() override                                                                                      \
+    {                                                                                                                  \
+        AddRef();                                                                                                      \
+    }                                                                                                                  \
+    void ArchiveRelease() override                                                                                     \
+    {                                                                                                                  \
+        Release();                                                                                                     \
+    }                                                                                                                  \
+    void ArchiveAbandon() override                                                                                     \
+    {                                                                                                                  \
+        Release();                                                                                                     \
+    }
 
 // Inside the class body.
-#define FW_DECLARE_DYNAMIC(cls)                                                          \
-public:                                                                                  \
-    static const ::fw::CRuntimeClass class##cls;                                         \
-    static constexpr const ::fw::CRuntimeClass* GetThisClass() { return &class##cls; }   \
-    const ::fw::CRuntimeClass* GetRuntimeClass() const override { return &class##cls; }
+#define FW_DECLARE_DYNAMIC(cls)                                                                                        \
+public:                                                                                                                \
+    static const ::fw::CRuntimeClass class##cls;                                                                       \
+    static constexpr const ::fw::CRuntimeClass* GetThisClass()                                                         \
+    {                                                                                                                  \
+        return &class##cls;                                                                                            \
+    }                                                                                                                  \
+    const ::fw::CRuntimeClass* GetRuntimeClass() const override                                                        \
+    {                                                                                                                  \
+        return &class##cls;                                                                                            \
+    }
 
-#define FW_DECLARE_SERIAL(cls)  \
-    FW_DECLARE_DYNAMIC(cls)     \
+#define FW_DECLARE_SERIAL(cls)                                                                                         \
+    FW_DECLARE_DYNAMIC(cls)                                                                                            \
     static ::fw::CObject* CreateObject();
 
 // In the source file, in the class's namespace. The stored name is the class
 // name without namespace.
-#define FW_IMPLEMENT_DYNAMIC(cls, base) \
-    const ::fw::CRuntimeClass cls::class##cls{#cls, ::fw::kNoSchema, nullptr, base::GetThisClass()};
+#define FW_IMPLEMENT_DYNAMIC(cls, base)                                                                                \
+    const ::fw::CRuntimeClass cls::class##cls {                                                                        \
+#cls, ::fw::kNoSchema, nullptr, base::GetThisClass()                                                           \
+    };
 
 // A stored class that is never created by itself (an abstract base).
-#define FW_IMPLEMENT_SERIAL_ABSTRACT(cls, base, schema) \
-    const ::fw::CRuntimeClass cls::class##cls{#cls, (schema), nullptr, base::GetThisClass()};
+#define FW_IMPLEMENT_SERIAL_ABSTRACT(cls, base, schema)                                                                \
+    const ::fw::CRuntimeClass cls::class##cls {                                                                        \
+#cls, (schema), nullptr, base::GetThisClass()                                                                  \
+    };
 
-#define FW_IMPLEMENT_SERIAL(cls, base, schema)                                                \
-    ::fw::CObject* cls::CreateObject() { return new cls; }                                    \
-    const ::fw::CRuntimeClass cls::class##cls{#cls, (schema), &cls::CreateObject,             \
-                                              base::GetThisClass()};                          \
+#define FW_IMPLEMENT_SERIAL(cls, base, schema)                                                                         \
+    ::fw::CObject* cls::CreateObject()                                                                                 \
+    {                                                                                                                  \
+        return new cls;                                                                                                \
+    }                                                                                                                  \
+    const ::fw::CRuntimeClass cls::class##cls {                                                                        \
+#cls, (schema), &cls::CreateObject, base::GetThisClass()                                                       \
+    };                                                                                                                 \
     [[maybe_unused]] static const bool fwRegistered##cls = ::fw::RegisterSerialClass(&cls::class##cls);

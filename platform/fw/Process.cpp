@@ -84,8 +84,7 @@ void ReapInBackground(pid_t pid)
     try {
         std::thread([pid] {
             int st = 0;
-            while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (const std::system_error&) {
         // No thread to spare: the child stays a zombie until we exit, which is harmless.
@@ -130,7 +129,8 @@ StartResult SpawnProcessLauncher::Start(const StartRequest& req)
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    if (req.options.handOver >= 0) posix_spawn_file_actions_adddup2(&actions, req.options.handOver, kHandedOverDescriptor);
+    if (req.options.handOver >= 0)
+        posix_spawn_file_actions_adddup2(&actions, req.options.handOver, kHandedOverDescriptor);
     // The child starts with no blocked signals and default handling, whatever ours are.
     sigset_t none, all;
     sigemptyset(&none);
@@ -144,7 +144,7 @@ StartResult SpawnProcessLauncher::Start(const StartRequest& req)
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-        const StartStatus s = rc == ENOENT ? StartStatus::NotFound
+        const StartStatus s = rc == ENOENT   ? StartStatus::NotFound
                               : rc == EACCES ? StartStatus::NotExecutable
                                              : StartStatus::Failed;
         return Failure(s, rc);
@@ -157,8 +157,7 @@ StartResult SpawnProcessLauncher::Start(const StartRequest& req)
     int st = 0;
     if (waitMs == StartOptions::kWaitForever) {
         pid_t w;
-        while ((w = ::waitpid(pid, &st, 0)) < 0 && errno == EINTR) {
-        }
+        while ((w = ::waitpid(pid, &st, 0)) < 0 && errno == EINTR) {}
         if (w == pid) SetExit(r, st);
         return r;
     }
@@ -190,8 +189,7 @@ bool SpawnProcessLauncher::IsRunning(int32_t pid)
     if (!g_kept.count(pid)) return false;
     int st = 0;
     pid_t w;
-    while ((w = ::waitpid(pid, &st, WNOHANG)) < 0 && errno == EINTR) {
-    }
+    while ((w = ::waitpid(pid, &st, WNOHANG)) < 0 && errno == EINTR) {}
     if (w == 0) return true;
     g_kept.erase(pid);
     return false;
@@ -225,7 +223,10 @@ StartResult RecordingProcessLauncher::Start(const StartRequest& request)
     return r;
 }
 
-bool RecordingProcessLauncher::IsRunning(int32_t pid) { return running.count(pid) != 0; }
+bool RecordingProcessLauncher::IsRunning(int32_t pid)
+{
+    return running.count(pid) != 0;
+}
 
 bool RecordingProcessLauncher::Terminate(int32_t pid)
 {
@@ -240,10 +241,13 @@ ProcessLauncher& Processes()
     return g_launcher ? *g_launcher : spawner;
 }
 
-void SetProcessLauncher(ProcessLauncher* launcher) { g_launcher = launcher; }
+void SetProcessLauncher(ProcessLauncher* launcher)
+{
+    g_launcher = launcher;
+}
 
-StartResult StartProgram(const std::filesystem::path& program,
-                         const std::vector<std::wstring>& arguments, const StartOptions& options)
+StartResult StartProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
+                         const StartOptions& options)
 {
     return Processes().Start({program, arguments, options});
 }
@@ -268,6 +272,9 @@ ScopedRecordingProcesses::ScopedRecordingProcesses() : m_previous(g_launcher)
     SetProcessLauncher(&launcher);
 }
 
-ScopedRecordingProcesses::~ScopedRecordingProcesses() { SetProcessLauncher(m_previous); }
+ScopedRecordingProcesses::~ScopedRecordingProcesses()
+{
+    SetProcessLauncher(m_previous);
+}
 
 } // namespace fw

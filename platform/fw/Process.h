@@ -11,12 +11,12 @@
 namespace fw {
 
 enum class StartStatus {
-    Exited,          // waited for and ended; exitCode holds its code
-    Running,         // started and not waited for (or still running when the wait ran out)
-    NotFound,        // no such program
-    NotExecutable,   // found but may not be run
-    BadWorkingDir,   // the working folder does not exist
-    Failed,          // the system refused to start it (see error)
+    Exited,        // waited for and ended; exitCode holds its code
+    Running,       // started and not waited for (or still running when the wait ran out)
+    NotFound,      // no such program
+    NotExecutable, // found but may not be run
+    BadWorkingDir, // the working folder does not exist
+    Failed,        // the system refused to start it (see error)
 };
 
 // The descriptor number StartOptions::handOver arrives under in the child.
@@ -62,9 +62,17 @@ public:
     // is used as it stands.
     virtual StartResult Start(const StartRequest& request) = 0;
     // Only for children started with keepChild; an ended child is reaped here.
-    virtual bool IsRunning(int32_t pid) { (void)pid; return false; }
+    virtual bool IsRunning(int32_t pid)
+    {
+        (void)pid;
+        return false;
+    }
     // Sends SIGTERM to a kept child that still runs and lets it go; true when sent.
-    virtual bool Terminate(int32_t pid) { (void)pid; return false; }
+    virtual bool Terminate(int32_t pid)
+    {
+        (void)pid;
+        return false;
+    }
 };
 
 // posix_spawn. A child that is not waited for to its end is reaped in the
@@ -95,8 +103,8 @@ ProcessLauncher& Processes();
 // Installs a launcher (not owned); null restores the spawning one.
 void SetProcessLauncher(ProcessLauncher* launcher);
 
-StartResult StartProgram(const std::filesystem::path& program,
-                         const std::vector<std::wstring>& arguments, const StartOptions& options = {});
+StartResult StartProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
+                         const StartOptions& options = {});
 
 // A short English description of a failure, for logs and messages.
 std::string DescribeStart(const StartResult& result);
@@ -108,6 +116,7 @@ public:
     ScopedRecordingProcesses(const ScopedRecordingProcesses&) = delete;
     ScopedRecordingProcesses& operator=(const ScopedRecordingProcesses&) = delete;
     RecordingProcessLauncher launcher;
+
 private:
     ProcessLauncher* m_previous;
 };

@@ -16,7 +16,10 @@ namespace fw {
 
 namespace {
 
-wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c; }
+wchar_t AsciiUpper(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c;
+}
 
 std::wstring Trim(std::wstring_view s)
 {
@@ -26,7 +29,10 @@ std::wstring Trim(std::wstring_view s)
     return std::wstring(s.substr(b, e - b));
 }
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; }
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r';
+}
 
 // Values the plain "key=value" form cannot hold (line breaks, blanks at either
 // end, a leading quote, which would read as the quoted form) are written in
@@ -43,10 +49,14 @@ std::wstring StoredValue(std::wstring_view v)
     if (!NeedsQuotes(v)) return std::wstring(v);
     std::wstring out = L"\"";
     for (const wchar_t c : v) {
-        if (c == L'\\') out += L"\\\\";
-        else if (c == L'\n') out += L"\\n";
-        else if (c == L'\r') out += L"\\r";
-        else out += c;
+        if (c == L'\\')
+            out += L"\\\\";
+        else if (c == L'\n')
+            out += L"\\n";
+        else if (c == L'\r')
+            out += L"\\r";
+        else
+            out += c;
     }
     return out + L'"';
 }
@@ -64,10 +74,16 @@ std::wstring ReadValue(const std::wstring& stored)
             continue;
         }
         const wchar_t next = stored[++i];
-        if (next == L'n') out += L'\n';
-        else if (next == L'r') out += L'\r';
-        else if (next == L'\\') out += L'\\';
-        else { out += c; out += next; }
+        if (next == L'n')
+            out += L'\n';
+        else if (next == L'r')
+            out += L'\r';
+        else if (next == L'\\')
+            out += L'\\';
+        else {
+            out += c;
+            out += next;
+        }
     }
     return out;
 }
@@ -136,7 +152,10 @@ void Profile::Parse(std::string_view bytes)
         if (line.empty() || line[0] == L';') continue;
         if (line.front() == L'[') {
             const size_t close = line.find(L']');
-            if (close == std::wstring::npos) { current = nullptr; continue; }
+            if (close == std::wstring::npos) {
+                current = nullptr;
+                continue;
+            }
             current = &m_sections[Trim(std::wstring_view(line).substr(1, close - 1))];
             continue;
         }
@@ -186,8 +205,7 @@ bool Profile::Save() const
     return true;
 }
 
-std::wstring Profile::GetString(std::wstring_view section, std::wstring_view key,
-                                std::wstring_view def) const
+std::wstring Profile::GetString(std::wstring_view section, std::wstring_view key, std::wstring_view def) const
 {
     const auto s = m_sections.find(Trim(section));
     if (s == m_sections.end()) return std::wstring(def);
@@ -282,6 +300,9 @@ Profile& AppProfile()
     return profile;
 }
 
-void SetAppProfile(Profile* profile) { g_override = profile; }
+void SetAppProfile(Profile* profile)
+{
+    g_override = profile;
+}
 
 } // namespace fw

@@ -18,8 +18,7 @@ public:
 
     const std::filesystem::path& File() const { return m_file; }
 
-    std::wstring GetString(std::wstring_view section, std::wstring_view key,
-                           std::wstring_view def) const;
+    std::wstring GetString(std::wstring_view section, std::wstring_view key, std::wstring_view def) const;
     // Reads the leading decimal integer like the profile API did: white space
     // and a sign allowed, clamped to the 32-bit range, the default when absent
     // or when the text does not start with a number.

@@ -9,8 +9,7 @@ namespace fw {
 
 ProgressReport::ProgressReport(std::wstring caption)
     : m_caption(std::move(caption)), m_start(Clock().TickCount()), m_last(m_start)
-{
-}
+{}
 
 ProgressReport::~ProgressReport()
 {

@@ -68,12 +68,24 @@ bool RecordingProgressService::Exists(ProgressHandle window) const
     return false;
 }
 
-ProgressService& Progress() { return *g_progress; }
+ProgressService& Progress()
+{
+    return *g_progress;
+}
 
-void SetProgressService(ProgressService* service) { g_progress = service ? service : &g_none; }
+void SetProgressService(ProgressService* service)
+{
+    g_progress = service ? service : &g_none;
+}
 
-ScopedRecordingProgress::ScopedRecordingProgress() : m_previous(g_progress) { g_progress = &service; }
+ScopedRecordingProgress::ScopedRecordingProgress() : m_previous(g_progress)
+{
+    g_progress = &service;
+}
 
-ScopedRecordingProgress::~ScopedRecordingProgress() { g_progress = m_previous; }
+ScopedRecordingProgress::~ScopedRecordingProgress()
+{
+    g_progress = m_previous;
+}
 
 } // namespace fw

@@ -47,7 +47,7 @@ public:
     struct Window {
         ProgressHandle handle = 0;
         int controlId = 0;
-        std::vector<std::wstring> captions;   // the first is the one it was made with
+        std::vector<std::wstring> captions; // the first is the one it was made with
         std::vector<int> positions;
         bool destroyed = false;
         bool cancelled = false;

@@ -8,9 +8,15 @@ namespace fw {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
 
-bool IsDriveLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsDriveLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
 
 wchar_t FoldCase(wchar_t c)
 {
@@ -33,12 +39,14 @@ std::vector<std::wstring> SplitComponents(std::wstring_view s)
     return out;
 }
 
-std::filesystem::path OnDisk(std::wstring_view name) { return std::filesystem::path(ToUtf8(name)); }
+std::filesystem::path OnDisk(std::wstring_view name)
+{
+    return std::filesystem::path(ToUtf8(name));
+}
 
 // The entry of dir named like name: the exact name first, else the first
 // case-insensitive match in name order.
-std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dir,
-                                               const std::wstring& name)
+std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dir, const std::wstring& name)
 {
     std::error_code ec;
     const std::filesystem::path exact = dir / OnDisk(name);
@@ -106,8 +114,7 @@ bool SameNameNoCase(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
-std::optional<std::filesystem::path> ResolveInFolder(const std::filesystem::path& folder,
-                                                     std::wstring_view relative)
+std::optional<std::filesystem::path> ResolveInFolder(const std::filesystem::path& folder, std::wstring_view relative)
 {
     const StoredPathParts parts = SplitStoredPath(relative);
     if (parts.absolute || !parts.root.empty() || parts.components.empty()) return std::nullopt;
@@ -125,8 +132,8 @@ std::optional<std::filesystem::path> ResolveInFolder(const std::filesystem::path
     return current;
 }
 
-std::optional<std::filesystem::path> FindStoredFile(
-    std::wstring_view stored, const std::vector<std::filesystem::path>& folders)
+std::optional<std::filesystem::path> FindStoredFile(std::wstring_view stored,
+                                                    const std::vector<std::filesystem::path>& folders)
 {
     const StoredPathParts parts = SplitStoredPath(stored);
     const std::wstring name = StoredFileName(stored);

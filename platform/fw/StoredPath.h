@@ -37,13 +37,12 @@ bool SameNameNoCase(std::wstring_view a, std::wstring_view b);
 // name when it exists, otherwise the entry whose name matches without regard to
 // case (the first in name order when several do). Refuses an absolute path, a
 // drive letter and any ".." component. The result exists and lies inside folder.
-std::optional<std::filesystem::path> ResolveInFolder(const std::filesystem::path& folder,
-                                                     std::wstring_view relative);
+std::optional<std::filesystem::path> ResolveInFolder(const std::filesystem::path& folder, std::wstring_view relative);
 
 // Looks for a stored file in each folder in turn: a relative stored path below
 // the folder first, then the file name alone (so "C:\old\place\car.dxf" is
 // found as "car.dxf" in a folder searched). Only regular files count.
-std::optional<std::filesystem::path> FindStoredFile(
-    std::wstring_view stored, const std::vector<std::filesystem::path>& folders);
+std::optional<std::filesystem::path> FindStoredFile(std::wstring_view stored,
+                                                    const std::vector<std::filesystem::path>& folders);
 
 } // namespace fw

@@ -61,7 +61,8 @@ bool RemoveWhenUnheld(const std::filesystem::path& file)
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT;
     bool gone = false;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     // The lock is taken first: a writer locks its file before noting it.
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(file.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
@@ -89,8 +90,7 @@ void RemoveLeftovers(const std::filesystem::path* folder)
         const std::filesystem::path file(text);
         if (folder && file.parent_path().lexically_normal() != wanted) continue;
         // A note that names no file of its replacer is dropped, never followed.
-        if (!file.is_absolute() || !IsNewFileOf(file, pid) || RemoveWhenUnheld(file))
-            ::unlink(entry.path().c_str());
+        if (!file.is_absolute() || !IsNewFileOf(file, pid) || RemoveWhenUnheld(file)) ::unlink(entry.path().c_str());
     }
 }
 
@@ -107,8 +107,10 @@ void NoteReplacement(const std::filesystem::path& temp, std::filesystem::path& n
     if (fd < 0) return;
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
-    if (written) note = path;
-    else ::unlink(path.c_str());
+    if (written)
+        note = path;
+    else
+        ::unlink(path.c_str());
 }
 
 } // namespace
@@ -145,8 +147,7 @@ std::optional<std::filesystem::path> PrivateFolder(const std::filesystem::path& 
     return dir;
 }
 
-std::optional<std::filesystem::path> PrivateTempDirIn(const std::filesystem::path& base,
-                                                      std::string* error)
+std::optional<std::filesystem::path> PrivateTempDirIn(const std::filesystem::path& base, std::string* error)
 {
     return PrivateFolder(base / ("colvex-" + std::to_string(::geteuid())), error);
 }
@@ -164,8 +165,7 @@ FileReplacer::FileReplacer(std::filesystem::path target) : m_target(std::move(ta
     const std::string stem = m_target.filename().string();
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_temp = m_target.parent_path() /
-                 (stem + ".new-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(g_tempCounter.fetch_add(1)));
+                 (stem + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter.fetch_add(1)));
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST) break;
     }
@@ -179,7 +179,10 @@ FileReplacer::FileReplacer(std::filesystem::path target) : m_target(std::move(ta
     if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(m_fd, st.st_mode & 07777);
 }
 
-FileReplacer::~FileReplacer() { Abandon(); }
+FileReplacer::~FileReplacer()
+{
+    Abandon();
+}
 
 bool FileReplacer::Write(std::string_view bytes)
 {
@@ -223,9 +226,15 @@ void FileReplacer::Abandon()
     }
 }
 
-void RemoveLeftoverReplacements() { RemoveLeftovers(nullptr); }
+void RemoveLeftoverReplacements()
+{
+    RemoveLeftovers(nullptr);
+}
 
-void RemoveLeftoverReplacementsIn(const std::filesystem::path& folder) { RemoveLeftovers(&folder); }
+void RemoveLeftoverReplacementsIn(const std::filesystem::path& folder)
+{
+    RemoveLeftovers(&folder);
+}
 
 bool ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes)
 {

@@ -18,8 +18,7 @@ std::optional<std::filesystem::path> PrivateFolder(const std::filesystem::path& 
 // entry is used only when it is a real folder (not a link) of this user with
 // no access for group or others; otherwise nothing is returned and error
 // says why.
-std::optional<std::filesystem::path> PrivateTempDirIn(const std::filesystem::path& base,
-                                                      std::string* error = nullptr);
+std::optional<std::filesystem::path> PrivateTempDirIn(const std::filesystem::path& base, std::string* error = nullptr);
 
 // The same below $TMPDIR, or /tmp when that is unset or not absolute.
 std::optional<std::filesystem::path> PrivateTempDir(std::string* error = nullptr);

@@ -19,13 +19,18 @@ namespace {
 // What the long jumps of libpng may not pass over lives here, made before
 // the jump point and reached through a pointer.
 struct PngSink {
-    explicit PngSink(const std::filesystem::path& file) : replacer(file), progress(fw::FromUtf8(file.filename().string())) {}
+    explicit PngSink(const std::filesystem::path& file)
+        : replacer(file), progress(fw::FromUtf8(file.filename().string()))
+    {}
     fw::FileReplacer replacer;
     fw::ProgressReport progress;
     std::vector<png_byte> row;
 };
 
-void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
 
 void PngWarning(png_structp, png_const_charp) {}
 
@@ -105,6 +110,9 @@ bool WritePngFile(const Bitmap& bitmap, const std::filesystem::path& file, bool*
     return sink->replacer.Commit();
 }
 
-bool Bitmap::WritePng(const std::filesystem::path& file) const { return WritePngFile(*this, file); }
+bool Bitmap::WritePng(const std::filesystem::path& file) const
+{
+    return WritePngFile(*this, file);
+}
 
 } // namespace gdi

@@ -72,14 +72,18 @@ std::vector<PointD> ClipPolygon(const POINT* pts, size_t count, const RectD& r)
     auto atY = [](const PointD& a, const PointD& b, double y) {
         return PointD{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
     };
-    poly = ClipEdge(poly, [&](const PointD& p) { return p.x >= r.left; },
-                    [&](const PointD& a, const PointD& b) { return atX(a, b, r.left); });
-    poly = ClipEdge(poly, [&](const PointD& p) { return p.x <= r.right; },
-                    [&](const PointD& a, const PointD& b) { return atX(a, b, r.right); });
-    poly = ClipEdge(poly, [&](const PointD& p) { return p.y >= r.top; },
-                    [&](const PointD& a, const PointD& b) { return atY(a, b, r.top); });
-    poly = ClipEdge(poly, [&](const PointD& p) { return p.y <= r.bottom; },
-                    [&](const PointD& a, const PointD& b) { return atY(a, b, r.bottom); });
+    poly = ClipEdge(
+        poly, [&](const PointD& p) { return p.x >= r.left; },
+        [&](const PointD& a, const PointD& b) { return atX(a, b, r.left); });
+    poly = ClipEdge(
+        poly, [&](const PointD& p) { return p.x <= r.right; },
+        [&](const PointD& a, const PointD& b) { return atX(a, b, r.right); });
+    poly = ClipEdge(
+        poly, [&](const PointD& p) { return p.y >= r.top; },
+        [&](const PointD& a, const PointD& b) { return atY(a, b, r.top); });
+    poly = ClipEdge(
+        poly, [&](const PointD& p) { return p.y <= r.bottom; },
+        [&](const PointD& a, const PointD& b) { return atY(a, b, r.bottom); });
     return poly;
 }
 

@@ -47,35 +47,92 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
 }
 
 // Setters go to both handles and answer with the attribute handle's value.
-#define COLVEX_BOTH(call)                                                                                    \
-    auto previous = decltype(m_hDC->call){};                                                                 \
-    if (m_hDC && m_hDC != m_hAttribDC) previous = m_hDC->call;                                               \
-    if (m_hAttribDC) previous = m_hAttribDC->call;                                                           \
+#define COLVEX_BOTH(call)                                                                                              \
+    auto previous = decltype(m_hDC->call){};                                                                           \
+    if (m_hDC && m_hDC != m_hAttribDC) previous = m_hDC->call;                                                         \
+    if (m_hAttribDC) previous = m_hAttribDC->call;                                                                     \
     return previous
 
-COLORREF CDC::SetTextColor(COLORREF c) { COLVEX_BOTH(SetTextColor(c)); }
-COLORREF CDC::SetBkColor(COLORREF c) { COLVEX_BOTH(SetBkColor(c)); }
-int32_t CDC::SetBkMode(int32_t mode) { COLVEX_BOTH(SetBkMode(mode)); }
-int32_t CDC::SetROP2(int32_t rop) { COLVEX_BOTH(SetROP2(rop)); }
-int32_t CDC::SetPolyFillMode(int32_t mode) { COLVEX_BOTH(SetPolyFillMode(mode)); }
-uint32_t CDC::SetTextAlign(uint32_t align) { COLVEX_BOTH(SetTextAlign(align)); }
-int32_t CDC::SetStretchBltMode(int32_t mode) { COLVEX_BOTH(SetStretchBltMode(mode)); }
-int32_t CDC::SetMapMode(int32_t mode) { COLVEX_BOTH(SetMapMode(mode)); }
-SIZE CDC::SetWindowExt(int32_t cx, int32_t cy) { COLVEX_BOTH(SetWindowExt(cx, cy)); }
-SIZE CDC::SetViewportExt(int32_t cx, int32_t cy) { COLVEX_BOTH(SetViewportExt(cx, cy)); }
-POINT CDC::SetWindowOrg(int32_t x, int32_t y) { COLVEX_BOTH(SetWindowOrg(x, y)); }
-POINT CDC::SetViewportOrg(int32_t x, int32_t y) { COLVEX_BOTH(SetViewportOrg(x, y)); }
+COLORREF CDC::SetTextColor(COLORREF c)
+{
+    COLVEX_BOTH(SetTextColor(c));
+}
+COLORREF CDC::SetBkColor(COLORREF c)
+{
+    COLVEX_BOTH(SetBkColor(c));
+}
+int32_t CDC::SetBkMode(int32_t mode)
+{
+    COLVEX_BOTH(SetBkMode(mode));
+}
+int32_t CDC::SetROP2(int32_t rop)
+{
+    COLVEX_BOTH(SetROP2(rop));
+}
+int32_t CDC::SetPolyFillMode(int32_t mode)
+{
+    COLVEX_BOTH(SetPolyFillMode(mode));
+}
+uint32_t CDC::SetTextAlign(uint32_t align)
+{
+    COLVEX_BOTH(SetTextAlign(align));
+}
+int32_t CDC::SetStretchBltMode(int32_t mode)
+{
+    COLVEX_BOTH(SetStretchBltMode(mode));
+}
+int32_t CDC::SetMapMode(int32_t mode)
+{
+    COLVEX_BOTH(SetMapMode(mode));
+}
+SIZE CDC::SetWindowExt(int32_t cx, int32_t cy)
+{
+    COLVEX_BOTH(SetWindowExt(cx, cy));
+}
+SIZE CDC::SetViewportExt(int32_t cx, int32_t cy)
+{
+    COLVEX_BOTH(SetViewportExt(cx, cy));
+}
+POINT CDC::SetWindowOrg(int32_t x, int32_t y)
+{
+    COLVEX_BOTH(SetWindowOrg(x, y));
+}
+POINT CDC::SetViewportOrg(int32_t x, int32_t y)
+{
+    COLVEX_BOTH(SetViewportOrg(x, y));
+}
 
 #undef COLVEX_BOTH
 
-COLORREF CDC::GetBkColor() const { return m_hAttribDC ? m_hAttribDC->GetBkColor() : 0; }
-COLORREF CDC::GetTextColor() const { return m_hAttribDC ? m_hAttribDC->GetTextColor() : 0; }
-int32_t CDC::GetROP2() const { return m_hAttribDC ? m_hAttribDC->GetROP2() : 0; }
-int32_t CDC::GetMapMode() const { return m_hAttribDC ? m_hAttribDC->GetMapMode() : 0; }
-SIZE CDC::GetWindowExt() const { return m_hAttribDC ? m_hAttribDC->GetWindowExt() : SIZE{}; }
-SIZE CDC::GetViewportExt() const { return m_hAttribDC ? m_hAttribDC->GetViewportExt() : SIZE{}; }
+COLORREF CDC::GetBkColor() const
+{
+    return m_hAttribDC ? m_hAttribDC->GetBkColor() : 0;
+}
+COLORREF CDC::GetTextColor() const
+{
+    return m_hAttribDC ? m_hAttribDC->GetTextColor() : 0;
+}
+int32_t CDC::GetROP2() const
+{
+    return m_hAttribDC ? m_hAttribDC->GetROP2() : 0;
+}
+int32_t CDC::GetMapMode() const
+{
+    return m_hAttribDC ? m_hAttribDC->GetMapMode() : 0;
+}
+SIZE CDC::GetWindowExt() const
+{
+    return m_hAttribDC ? m_hAttribDC->GetWindowExt() : SIZE{};
+}
+SIZE CDC::GetViewportExt() const
+{
+    return m_hAttribDC ? m_hAttribDC->GetViewportExt() : SIZE{};
+}
 
-int32_t CDC::GetDeviceCaps(int32_t index) const { return m_hAttribDC ? m_hAttribDC->GetDeviceCaps(index) : 0; }
+int32_t CDC::GetDeviceCaps(int32_t index) const
+{
+    return m_hAttribDC ? m_hAttribDC->GetDeviceCaps(index) : 0;
+}
 
 int32_t CDC::GetClipBox(RECT* rect) const
 {
@@ -110,13 +167,22 @@ bool CDC::LineTo(int32_t x, int32_t y)
     return m_hDC && m_hDC->LineTo(x, y);
 }
 
-bool CDC::Polyline(const POINT* pts, int32_t count) { return m_hDC && m_hDC->Polyline(pts, count); }
-bool CDC::Polygon(const POINT* pts, int32_t count) { return m_hDC && m_hDC->Polygon(pts, count); }
+bool CDC::Polyline(const POINT* pts, int32_t count)
+{
+    return m_hDC && m_hDC->Polyline(pts, count);
+}
+bool CDC::Polygon(const POINT* pts, int32_t count)
+{
+    return m_hDC && m_hDC->Polygon(pts, count);
+}
 bool CDC::PolyPolyline(const POINT* pts, const uint32_t* counts, size_t n)
 {
     return m_hDC && m_hDC->PolyPolyline(pts, counts, n);
 }
-bool CDC::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) { return m_hDC && m_hDC->Rectangle(l, t, r, b); }
+bool CDC::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    return m_hDC && m_hDC->Rectangle(l, t, r, b);
+}
 
 void CDC::FillRect(const RECT& rect, HBRUSH brush)
 {
@@ -131,9 +197,18 @@ void CDC::FillSolidRect(const RECT& rect, COLORREF color)
     m_hDC->FillRect(rect, &brush);
 }
 
-COLORREF CDC::SetPixel(int32_t x, int32_t y, COLORREF c) { return m_hDC ? m_hDC->SetPixel(x, y, c) : 0xFFFFFFFF; }
-bool CDC::SetPixelV(int32_t x, int32_t y, COLORREF c) { return m_hDC && m_hDC->SetPixelV(x, y, c); }
-COLORREF CDC::GetPixel(int32_t x, int32_t y) const { return m_hDC ? m_hDC->GetPixel(x, y) : 0xFFFFFFFF; }
+COLORREF CDC::SetPixel(int32_t x, int32_t y, COLORREF c)
+{
+    return m_hDC ? m_hDC->SetPixel(x, y, c) : 0xFFFFFFFF;
+}
+bool CDC::SetPixelV(int32_t x, int32_t y, COLORREF c)
+{
+    return m_hDC && m_hDC->SetPixelV(x, y, c);
+}
+COLORREF CDC::GetPixel(int32_t x, int32_t y) const
+{
+    return m_hDC ? m_hDC->GetPixel(x, y) : 0xFFFFFFFF;
+}
 
 bool CDC::TextOutW(int32_t x, int32_t y, const std::wstring& text)
 {
@@ -145,11 +220,20 @@ bool CDC::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)
     return m_hDC && m_hDC->TextOutW(x, y, text, length);
 }
 
-bool CDC::BeginPath() { return m_hDC && m_hDC->BeginPath(); }
+bool CDC::BeginPath()
+{
+    return m_hDC && m_hDC->BeginPath();
+}
 
-bool CDC::EndPath() { return m_hDC && m_hDC->EndPath(); }
+bool CDC::EndPath()
+{
+    return m_hDC && m_hDC->EndPath();
+}
 
-bool CDC::StrokeAndFillPath() { return m_hDC && m_hDC->StrokeAndFillPath(); }
+bool CDC::StrokeAndFillPath()
+{
+    return m_hDC && m_hDC->StrokeAndFillPath();
+}
 
 int32_t CDC::DrawTextW(const std::wstring& text, RECT* rect, uint32_t format)
 {

@@ -18,7 +18,10 @@ ColorMatrix ColorMatrix::Identity()
     return m;
 }
 
-bool ColorMatrix::IsIdentity() const { return *this == Identity(); }
+bool ColorMatrix::IsIdentity() const
+{
+    return *this == Identity();
+}
 
 uint32_t ImageAttributes::Apply(uint32_t argb) const
 {
@@ -85,15 +88,9 @@ HGDIOBJ Device::SelectObject(HGDIOBJ object)
     if (!object) return nullptr;
     Object* previous = nullptr;
     switch (object->GetKind()) {
-    case Object::Kind::Pen:
-        previous = std::exchange(m_pen, static_cast<HPEN>(object));
-        break;
-    case Object::Kind::Brush:
-        previous = std::exchange(m_brush, static_cast<HBRUSH>(object));
-        break;
-    case Object::Kind::Font:
-        previous = std::exchange(m_font, static_cast<HFONT>(object));
-        break;
+    case Object::Kind::Pen: previous = std::exchange(m_pen, static_cast<HPEN>(object)); break;
+    case Object::Kind::Brush: previous = std::exchange(m_brush, static_cast<HBRUSH>(object)); break;
+    case Object::Kind::Font: previous = std::exchange(m_font, static_cast<HFONT>(object)); break;
     case Object::Kind::Bitmap:
         // A bitmap is selected into one device at a time.
         if (object != m_bitmap && object->SelectionCount() > 0) return nullptr;
@@ -174,13 +171,25 @@ int32_t Device::SetMapMode(int32_t mode)
     return std::exchange(m_mapMode, mode);
 }
 
-SIZE Device::SetWindowExt(int32_t cx, int32_t cy) { return std::exchange(m_windowExt, SIZE{cx, cy}); }
+SIZE Device::SetWindowExt(int32_t cx, int32_t cy)
+{
+    return std::exchange(m_windowExt, SIZE{cx, cy});
+}
 
-SIZE Device::SetViewportExt(int32_t cx, int32_t cy) { return std::exchange(m_viewportExt, SIZE{cx, cy}); }
+SIZE Device::SetViewportExt(int32_t cx, int32_t cy)
+{
+    return std::exchange(m_viewportExt, SIZE{cx, cy});
+}
 
-POINT Device::SetWindowOrg(int32_t x, int32_t y) { return std::exchange(m_windowOrg, POINT{x, y}); }
+POINT Device::SetWindowOrg(int32_t x, int32_t y)
+{
+    return std::exchange(m_windowOrg, POINT{x, y});
+}
 
-POINT Device::SetViewportOrg(int32_t x, int32_t y) { return std::exchange(m_viewportOrg, POINT{x, y}); }
+POINT Device::SetViewportOrg(int32_t x, int32_t y)
+{
+    return std::exchange(m_viewportOrg, POINT{x, y});
+}
 
 RECT Device::DeviceClip() const
 {
@@ -209,7 +218,10 @@ void Device::IntersectClipRect(int32_t left, int32_t top, int32_t right, int32_t
     m_clipped = true;
 }
 
-void Device::ResetClip() { m_clipped = false; }
+void Device::ResetClip()
+{
+    m_clipped = false;
+}
 
 int32_t Device::GetDeviceCaps(int32_t index) const
 {
@@ -222,7 +234,10 @@ int32_t Device::GetDeviceCaps(int32_t index) const
     }
 }
 
-POINT Device::MoveTo(int32_t x, int32_t y) { return std::exchange(m_position, POINT{x, y}); }
+POINT Device::MoveTo(int32_t x, int32_t y)
+{
+    return std::exchange(m_position, POINT{x, y});
+}
 
 bool Device::LineTo(int32_t x, int32_t y)
 {
@@ -252,7 +267,10 @@ bool Device::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
     return Polygon(pts, 4);
 }
 
-COLORREF Device::GetPixel(int32_t, int32_t) const { return 0xFFFFFFFF; }
+COLORREF Device::GetPixel(int32_t, int32_t) const
+{
+    return 0xFFFFFFFF;
+}
 
 bool Device::GetTextExtentPoint32W(const wchar_t* text, int32_t length, SIZE* size) const
 {
@@ -328,8 +346,8 @@ bool Device::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, HDC source, int3
     return StretchBlt(x, y, w, h, source, sx, sy, w, h, rop);
 }
 
-bool Device::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, HDC source, int32_t sx, int32_t sy,
-                        int32_t sw, int32_t sh, uint32_t rop)
+bool Device::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, HDC source, int32_t sx, int32_t sy, int32_t sw,
+                        int32_t sh, uint32_t rop)
 {
     const Bitmap* pixels = nullptr;
     if (source) {
@@ -342,8 +360,8 @@ bool Device::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, HDC source, 
 }
 
 int32_t Device::StretchDIBits(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw,
-                              int32_t sh, const BITMAPINFOHEADER* header, const RGBQUAD* colors,
-                              uint32_t colorCount, const uint8_t* bits, size_t bitsBytes, uint32_t rop)
+                              int32_t sh, const BITMAPINFOHEADER* header, const RGBQUAD* colors, uint32_t colorCount,
+                              const uint8_t* bits, size_t bitsBytes, uint32_t rop)
 {
     std::unique_ptr<Bitmap> image(BitmapFromDib(header, colors, colorCount, bits, bitsBytes));
     if (!image) return 0;
@@ -360,6 +378,9 @@ COLORREF Device::PenColor() const
     return m_pen->dcPen ? m_dcPenColor : m_pen->color;
 }
 
-COLORREF Device::BrushColor(const Brush& brush) const { return brush.dcBrush ? m_dcBrushColor : brush.color; }
+COLORREF Device::BrushColor(const Brush& brush) const
+{
+    return brush.dcBrush ? m_dcBrushColor : brush.color;
+}
 
 } // namespace gdi

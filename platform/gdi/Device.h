@@ -162,9 +162,9 @@ public:
                     int32_t sh, uint32_t rop);
     // The bitmap's pixels stretched into the rectangle; the number of rows
     // drawn, 0 on failure.
-    int32_t StretchDIBits(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw,
-                          int32_t sh, const BITMAPINFOHEADER* header, const RGBQUAD* colors,
-                          uint32_t colorCount, const uint8_t* bits, size_t bitsBytes, uint32_t rop);
+    int32_t StretchDIBits(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                          const BITMAPINFOHEADER* header, const RGBQUAD* colors, uint32_t colorCount,
+                          const uint8_t* bits, size_t bitsBytes, uint32_t rop);
     // The image on the parallelogram whose corners for the image's top-left,
     // top-right and bottom-left lie at dest (device pixels, not rounded).
     virtual bool DrawImage(const Bitmap& image, const PointF dest[3], const ImageAttributes* attributes) = 0;
@@ -248,7 +248,7 @@ protected:
     POINT m_viewportOrg{};
     POINT m_position{};
     bool m_clipped = false;
-    RECT m_clip{};  // device pixels, while m_clipped
+    RECT m_clip{}; // device pixels, while m_clipped
 };
 
 // Bitwise raster operations on 24-bit colours.

@@ -23,9 +23,18 @@ constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b)
 {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-constexpr uint8_t GetRValue(COLORREF c) { return static_cast<uint8_t>(c); }
-constexpr uint8_t GetGValue(COLORREF c) { return static_cast<uint8_t>(c >> 8); }
-constexpr uint8_t GetBValue(COLORREF c) { return static_cast<uint8_t>(c >> 16); }
+constexpr uint8_t GetRValue(COLORREF c)
+{
+    return static_cast<uint8_t>(c);
+}
+constexpr uint8_t GetGValue(COLORREF c)
+{
+    return static_cast<uint8_t>(c >> 8);
+}
+constexpr uint8_t GetBValue(COLORREF c)
+{
+    return static_cast<uint8_t>(c >> 16);
+}
 
 struct SIZE {
     int32_t cx = 0;
@@ -33,47 +42,113 @@ struct SIZE {
     bool operator==(const SIZE&) const = default;
 };
 
-enum : int32_t { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5,
-                 PS_INSIDEFRAME = 6 };
-enum : int32_t { HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4,
-                 HS_DIAGCROSS = 5 };
+enum : int32_t {
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6
+};
+enum : int32_t {
+    HS_HORIZONTAL = 0,
+    HS_VERTICAL = 1,
+    HS_FDIAGONAL = 2,
+    HS_BDIAGONAL = 3,
+    HS_CROSS = 4,
+    HS_DIAGCROSS = 5
+};
 enum : int32_t { BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2, BS_PATTERN = 3 };
 enum : int32_t { TRANSPARENT = 1, OPAQUE = 2 };
 enum : int32_t { ALTERNATE = 1, WINDING = 2 };
 
 // Binary raster operations: how a pen or brush colour P meets the pixel D.
 enum : int32_t {
-    R2_BLACK = 1, R2_NOTMERGEPEN, R2_MASKNOTPEN, R2_NOTCOPYPEN, R2_MASKPENNOT, R2_NOT, R2_XORPEN,
-    R2_NOTMASKPEN, R2_MASKPEN, R2_NOTXORPEN, R2_NOP, R2_MERGENOTPEN, R2_COPYPEN, R2_MERGEPENNOT,
-    R2_MERGEPEN, R2_WHITE
+    R2_BLACK = 1,
+    R2_NOTMERGEPEN,
+    R2_MASKNOTPEN,
+    R2_NOTCOPYPEN,
+    R2_MASKPENNOT,
+    R2_NOT,
+    R2_XORPEN,
+    R2_NOTMASKPEN,
+    R2_MASKPEN,
+    R2_NOTXORPEN,
+    R2_NOP,
+    R2_MERGENOTPEN,
+    R2_COPYPEN,
+    R2_MERGEPENNOT,
+    R2_MERGEPEN,
+    R2_WHITE
 };
 
 // Ternary raster operations of the block transfers (pattern, source, pixel).
 enum : uint32_t {
-    SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
-    SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008, NOTSRCERASE = 0x001100A6, MERGECOPY = 0x00C000CA,
-    MERGEPAINT = 0x00BB0226, PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, PATINVERT = 0x005A0049,
-    DSTINVERT = 0x00550009, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062
+    SRCCOPY = 0x00CC0020,
+    SRCPAINT = 0x00EE0086,
+    SRCAND = 0x008800C6,
+    SRCINVERT = 0x00660046,
+    SRCERASE = 0x00440328,
+    NOTSRCCOPY = 0x00330008,
+    NOTSRCERASE = 0x001100A6,
+    MERGECOPY = 0x00C000CA,
+    MERGEPAINT = 0x00BB0226,
+    PATCOPY = 0x00F00021,
+    PATPAINT = 0x00FB0A09,
+    PATINVERT = 0x005A0049,
+    DSTINVERT = 0x00550009,
+    BLACKNESS = 0x00000042,
+    WHITENESS = 0x00FF0062
 };
 
 enum : uint32_t {
-    TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0,
-    TA_BOTTOM = 8, TA_BASELINE = 24
+    TA_NOUPDATECP = 0,
+    TA_UPDATECP = 1,
+    TA_LEFT = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_TOP = 0,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24
 };
 
 enum : uint32_t {
-    DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8,
-    DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
-    DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000
+    DT_TOP = 0,
+    DT_LEFT = 0,
+    DT_CENTER = 1,
+    DT_RIGHT = 2,
+    DT_VCENTER = 4,
+    DT_BOTTOM = 8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXPANDTABS = 0x40,
+    DT_NOCLIP = 0x100,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+    DT_END_ELLIPSIS = 0x8000
 };
 
 enum : int32_t { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 enum : int32_t { MM_TEXT = 1 };
 
 enum : int32_t {
-    WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
-    HOLLOW_BRUSH = NULL_BRUSH, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, OEM_FIXED_FONT = 10,
-    ANSI_FIXED_FONT = 11, ANSI_VAR_FONT = 12, SYSTEM_FONT = 13, DEFAULT_GUI_FONT = 17, DC_BRUSH = 18,
+    WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
+    BLACK_BRUSH = 4,
+    NULL_BRUSH = 5,
+    HOLLOW_BRUSH = NULL_BRUSH,
+    WHITE_PEN = 6,
+    BLACK_PEN = 7,
+    NULL_PEN = 8,
+    OEM_FIXED_FONT = 10,
+    ANSI_FIXED_FONT = 11,
+    ANSI_VAR_FONT = 12,
+    SYSTEM_FONT = 13,
+    DEFAULT_GUI_FONT = 17,
+    DC_BRUSH = 18,
     DC_PEN = 19
 };
 
@@ -83,9 +158,9 @@ enum : int32_t { FW_NORMAL = 400, FW_BOLD = 700 };
 enum : uint8_t { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1 };
 
 struct LOGFONTW {
-    int32_t lfHeight = 0;      // < 0: character height, > 0: cell height, in pixels
+    int32_t lfHeight = 0; // < 0: character height, > 0: cell height, in pixels
     int32_t lfWidth = 0;
-    int32_t lfEscapement = 0;  // tenths of a degree, counter-clockwise
+    int32_t lfEscapement = 0; // tenths of a degree, counter-clockwise
     int32_t lfOrientation = 0;
     int32_t lfWeight = 0;
     uint8_t lfItalic = 0;
@@ -154,7 +229,8 @@ private:
 class Pen final : public Object {
 public:
     Pen(int32_t style, int32_t width, COLORREF color, bool dcPen = false)
-        : Object(Kind::Pen), style(style), width(width), color(color & 0xFFFFFF), dcPen(dcPen) {}
+        : Object(Kind::Pen), style(style), width(width), color(color & 0xFFFFFF), dcPen(dcPen)
+    {}
     const int32_t style;
     const int32_t width;
     const COLORREF color;
@@ -166,7 +242,8 @@ class Bitmap;
 class Brush final : public Object {
 public:
     Brush(int32_t style, int32_t hatch, COLORREF color, bool dcBrush = false)
-        : Object(Kind::Brush), style(style), hatch(hatch), color(color & 0xFFFFFF), dcBrush(dcBrush) {}
+        : Object(Kind::Brush), style(style), hatch(hatch), color(color & 0xFFFFFF), dcBrush(dcBrush)
+    {}
     const int32_t style;
     const int32_t hatch;
     const COLORREF color;
@@ -208,7 +285,10 @@ public:
     cairo_surface_t* Surface() const { return m_surface; }
 
     // Direct access: call Flush before reading and MarkDirty after writing.
-    uint32_t* Row(int32_t y) const { return reinterpret_cast<uint32_t*>(m_data + static_cast<ptrdiff_t>(y) * m_stride); }
+    uint32_t* Row(int32_t y) const
+    {
+        return reinterpret_cast<uint32_t*>(m_data + static_cast<ptrdiff_t>(y) * m_stride);
+    }
     uint32_t Pixel(int32_t x, int32_t y) const { return Row(y)[x]; }
     COLORREF GetColor(int32_t x, int32_t y) const;
     void Flush() const;
@@ -275,7 +355,7 @@ size_t LiveObjectCount();
 // negative), scaled to width x height by nearest pixels (0, 0: its own size).
 // Null for an unsupported header, a colour table too short for the pixels or
 // rows beyond the bytes given.
-HBITMAP BitmapFromDib(const BITMAPINFOHEADER* header, const RGBQUAD* colors, uint32_t colorCount,
-                      const uint8_t* bits, size_t bitsBytes, int32_t width = 0, int32_t height = 0);
+HBITMAP BitmapFromDib(const BITMAPINFOHEADER* header, const RGBQUAD* colors, uint32_t colorCount, const uint8_t* bits,
+                      size_t bitsBytes, int32_t width = 0, int32_t height = 0);
 
 } // namespace gdi

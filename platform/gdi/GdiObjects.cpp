@@ -32,9 +32,15 @@ LOGFONTW StockFont(int32_t height, int32_t weight, uint8_t pitch, const wchar_t*
 }
 } // namespace
 
-Object::Object(Kind kind) : m_kind(kind) { ++g_liveObjects; }
+Object::Object(Kind kind) : m_kind(kind)
+{
+    ++g_liveObjects;
+}
 
-Object::~Object() { --g_liveObjects; }
+Object::~Object()
+{
+    --g_liveObjects;
+}
 
 Object* MakeStock(Object* object)
 {
@@ -43,7 +49,10 @@ Object* MakeStock(Object* object)
     return object;
 }
 
-size_t LiveObjectCount() { return g_liveObjects; }
+size_t LiveObjectCount()
+{
+    return g_liveObjects;
+}
 
 // Drawing a plan touches pixels all over a screen-sized buffer: on large
 // pages the address lookups stay cached. A view paints through a new buffer
@@ -103,7 +112,8 @@ Bitmap::Bitmap(int32_t width, int32_t height, int32_t bitsPerPixel)
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(m_height);
     if (stride > 0 && bytes >= util::kHugePage) {
         m_pixels = std::make_unique<LargePixels>(bytes);
-        m_surface = cairo_image_surface_create_for_data(m_pixels->Data(), CAIRO_FORMAT_ARGB32, m_width, m_height, stride);
+        m_surface =
+            cairo_image_surface_create_for_data(m_pixels->Data(), CAIRO_FORMAT_ARGB32, m_width, m_height, stride);
     } else {
         m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
     }
@@ -129,7 +139,10 @@ COLORREF Bitmap::GetColor(int32_t x, int32_t y) const
     return RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
 }
 
-void Bitmap::Flush() const { cairo_surface_flush(m_surface); }
+void Bitmap::Flush() const
+{
+    cairo_surface_flush(m_surface);
+}
 
 void Bitmap::MarkDirty() const
 {
@@ -184,7 +197,10 @@ HPEN CreatePen(int32_t style, int32_t width, COLORREF color)
     return new Pen(style, std::max(width, 0), color);
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) { return new Brush(BS_SOLID, 0, color); }
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return new Brush(BS_SOLID, 0, color);
+}
 
 HBRUSH CreateHatchBrush(int32_t hatch, COLORREF color)
 {
@@ -232,8 +248,7 @@ HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bi
         for (int32_t y = 0; y < height; ++y) {
             uint32_t* row = bitmap->Row(y);
             const uint8_t* s = src + rowBytes * y;
-            for (int32_t x = 0; x < width; ++x)
-                row[x] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
+            for (int32_t x = 0; x < width; ++x) row[x] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
         }
     } else {
         const auto* s = static_cast<const uint32_t*>(bits);
@@ -310,8 +325,8 @@ bool GetObject(HBITMAP bitmap, BITMAP* out)
     return true;
 }
 
-HBITMAP BitmapFromDib(const BITMAPINFOHEADER* h, const RGBQUAD* colors, uint32_t colorCount,
-                      const uint8_t* bits, size_t bitsBytes, int32_t width, int32_t height)
+HBITMAP BitmapFromDib(const BITMAPINFOHEADER* h, const RGBQUAD* colors, uint32_t colorCount, const uint8_t* bits,
+                      size_t bitsBytes, int32_t width, int32_t height)
 {
     if (!h || !bits || h->biSize < 40 || h->biPlanes != 1 || h->biCompression != BI_RGB) return nullptr;
     const int32_t bpp = h->biBitCount;

@@ -5,13 +5,13 @@ namespace gdi {
 namespace {
 
 const DashPattern kDashes[] = {
-    {0, {}},                       // solid
-    {2, {18, 6}},                  // dash
-    {2, {3, 3}},                   // dot
-    {4, {9, 6, 3, 6}},             // dash dot
-    {6, {9, 3, 3, 3, 3, 3}},       // dash dot dot
-    {0, {}},                       // null
-    {0, {}},                       // inside frame
+    {0, {}},                 // solid
+    {2, {18, 6}},            // dash
+    {2, {3, 3}},             // dot
+    {4, {9, 6, 3, 6}},       // dash dot
+    {6, {9, 3, 3, 3, 3, 3}}, // dash dot dot
+    {0, {}},                 // null
+    {0, {}},                 // inside frame
 };
 
 const uint8_t kHatches[6][8] = {

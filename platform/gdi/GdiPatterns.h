@@ -8,8 +8,8 @@
 namespace gdi {
 
 struct DashPattern {
-    int count;            // entries used; 0 for a solid line
-    uint8_t lengths[6];   // on, off, on, off ...
+    int count;          // entries used; 0 for a solid line
+    uint8_t lengths[6]; // on, off, on, off ...
 };
 
 // By pen style 0 to 6 (PS_SOLID to PS_INSIDEFRAME); PS_NULL draws nothing.

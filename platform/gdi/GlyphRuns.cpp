@@ -58,9 +58,15 @@ bool Eligible(wchar_t c)
     return (u >= 0x20 && u <= 0x7E) || (u >= 0xA1 && u <= 0x2FF && u != 0xAD) || (u >= 0x370 && u <= 0x482);
 }
 
-bool Common(GUnicodeScript s) { return s == G_UNICODE_SCRIPT_COMMON || s == G_UNICODE_SCRIPT_INHERITED; }
+bool Common(GUnicodeScript s)
+{
+    return s == G_UNICODE_SCRIPT_COMMON || s == G_UNICODE_SCRIPT_INHERITED;
+}
 
-int32_t PixelWidth(int64_t units) { return static_cast<int32_t>(PANGO_PIXELS_CEIL(units)); }
+int32_t PixelWidth(int64_t units)
+{
+    return static_cast<int32_t>(PANGO_PIXELS_CEIL(units));
+}
 
 // The glyphs of a laid-out text that came out as one run of one font on one
 // line, with nothing moved; false otherwise.
@@ -149,8 +155,8 @@ struct RenderingStore {
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             cairo_set_source_rgba(cr, 0, 0, 0, 1);
             cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_antialias(
-                options, rendering == GlyphRendering::Smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+            cairo_font_options_set_antialias(options, rendering == GlyphRendering::Smooth ? CAIRO_ANTIALIAS_GRAY
+                                                                                          : CAIRO_ANTIALIAS_NONE);
             cairo_set_font_options(cr, options);
             cairo_font_options_destroy(options);
         }
@@ -379,8 +385,7 @@ const GlyphCover* TurnedCoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     bool cut = false;
     GlyphCover c;
-    if (ok)
-        c = InkedCover(surface, {centre - r, centre - r, centre + r + 1, centre + r + 1}, centre, centre, cut);
+    if (ok) c = InkedCover(surface, {centre - r, centre - r, centre + r + 1, centre + r + 1}, centre, centre, cut);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     s.coverBytes += sizeof(GlyphCover) + c.cover.size();
@@ -467,8 +472,10 @@ bool Eligible(const LOGFONTW& lf, std::wstring_view text)
 FontGlyphs& FontOf(RenderingStore& s, const LOGFONTW& lf)
 {
     thread_local std::string key;
-    if (s.last && std::memcmp(&lf, &s.lastFont, sizeof lf) == 0) key = s.lastKey;
-    else TextKey(key, lf, {});
+    if (s.last && std::memcmp(&lf, &s.lastFont, sizeof lf) == 0)
+        key = s.lastKey;
+    else
+        TextKey(key, lf, {});
     s.lastFont = lf;
     if (!s.last || key != s.lastKey) {
         auto found = s.fonts.find(key);
@@ -594,7 +601,10 @@ bool ShapeTurnedText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_
     return true;
 }
 
-PangoContext* RenderingContext(GlyphRendering rendering) { return Store(rendering).context; }
+PangoContext* RenderingContext(GlyphRendering rendering)
+{
+    return Store(rendering).context;
+}
 
 namespace {
 
@@ -676,8 +686,8 @@ bool TextWidthBound(const LOGFONTW& lf, std::wstring_view text, int32_t* width)
         auto it = f.pairs.find(pair);
         if (it == f.pairs.end()) {
             const wchar_t both[2] = {a, b};
-            const int32_t wider = LogicalWidth(context, lf, std::wstring_view(both, 2)) - advance(both[0]) -
-                                  advance(both[1]);
+            const int32_t wider =
+                LogicalWidth(context, lf, std::wstring_view(both, 2)) - advance(both[0]) - advance(both[1]);
             it = f.pairs.emplace(pair, std::max(wider, 0)).first;
         }
         if (ascii) *ascii = it->second;

@@ -119,7 +119,10 @@ FIXED ToFixed(FT_Pos v26_6)
     return f;
 }
 
-POINTFX ToPointFx(const FT_Vector& p) { return {ToFixed(p.x), ToFixed(p.y)}; }
+POINTFX ToPointFx(const FT_Vector& p)
+{
+    return {ToFixed(p.x), ToFixed(p.y)};
+}
 
 // Builds the polygon and curve records of an outline.
 struct OutlineWriter {
@@ -239,7 +242,8 @@ uint32_t Glyph(const LOGFONTW& lf, wchar_t ch, uint32_t format, GLYPHMETRICS* me
             *metrics = GLYPHMETRICS{};
             metrics->gmBlackBoxX = static_cast<uint32_t>((box.xMax - box.xMin + 63) >> 6);
             metrics->gmBlackBoxY = static_cast<uint32_t>((box.yMax - box.yMin + 63) >> 6);
-            metrics->gmptGlyphOrigin = {static_cast<int32_t>(box.xMin >> 6), static_cast<int32_t>((box.yMax + 63) >> 6)};
+            metrics->gmptGlyphOrigin = {static_cast<int32_t>(box.xMin >> 6),
+                                        static_cast<int32_t>((box.yMax + 63) >> 6)};
             metrics->gmCellIncX = advance;
         }
         const uint32_t size = static_cast<uint32_t>(writer.bytes.size());
@@ -307,8 +311,8 @@ bool GetGlyphFontMetrics(const LOGFONTW& lf, GlyphFontMetrics* metrics)
     return true;
 }
 
-uint32_t GetGlyphOutlineW(const LOGFONTW& lf, wchar_t ch, uint32_t format, GLYPHMETRICS* metrics,
-                          uint32_t bufferSize, void* buffer, const MAT2* transform)
+uint32_t GetGlyphOutlineW(const LOGFONTW& lf, wchar_t ch, uint32_t format, GLYPHMETRICS* metrics, uint32_t bufferSize,
+                          void* buffer, const MAT2* transform)
 {
     return Glyph(lf, ch, format, metrics, bufferSize, buffer, transform);
 }

@@ -58,7 +58,10 @@ struct MAT2 {
     FIXED eM22{0, 1};
 };
 
-inline double FixedToDouble(FIXED f) { return f.value + f.fract / 65536.0; }
+inline double FixedToDouble(FIXED f)
+{
+    return f.value + f.fract / 65536.0;
+}
 
 // The font's metrics as its glyphs are measured here, in pixels.
 struct GlyphFontMetrics {
@@ -76,8 +79,8 @@ bool GetGlyphFontMetrics(const LOGFONTW& lf, GlyphFontMetrics* metrics);
 // a buffer: the glyph written into it. GDI_ERROR when the font has no glyph
 // for the character, the buffer is too small or the format is unknown. Only
 // the identity transformation is served; others fail.
-uint32_t GetGlyphOutlineW(const LOGFONTW& lf, wchar_t ch, uint32_t format, GLYPHMETRICS* metrics,
-                          uint32_t bufferSize, void* buffer, const MAT2* transform);
+uint32_t GetGlyphOutlineW(const LOGFONTW& lf, wchar_t ch, uint32_t format, GLYPHMETRICS* metrics, uint32_t bufferSize,
+                          void* buffer, const MAT2* transform);
 
 // The device form: the font selected into hdc.
 uint32_t GetGlyphOutlineW(HDC hdc, wchar_t ch, uint32_t format, GLYPHMETRICS* metrics, uint32_t bufferSize,

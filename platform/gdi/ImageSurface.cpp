@@ -83,10 +83,8 @@ void PaintImage(cairo_t* cr, cairo_surface_t* image, int32_t width, int32_t heig
     cairo_pattern_set_filter(pattern, reduced ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, pattern);
-    const PointD corners[4] = {{dest[0].x, dest[0].y},
-                               {dest[1].x, dest[1].y},
-                               {dest[1].x + bx, dest[1].y + by},
-                               {dest[2].x, dest[2].y}};
+    const PointD corners[4] = {
+        {dest[0].x, dest[0].y}, {dest[1].x, dest[1].y}, {dest[1].x + bx, dest[1].y + by}, {dest[2].x, dest[2].y}};
     bool near = true;
     POINT rounded[4];
     for (int i = 0; i < 4; ++i) {

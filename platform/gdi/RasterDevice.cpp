@@ -44,7 +44,10 @@ RECT Intersect(const RECT& a, const RECT& b)
     return r;
 }
 
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsEmpty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 RECT BoundsOf(const POINT* pts, size_t count, int64_t margin)
 {
@@ -56,8 +59,8 @@ RECT BoundsOf(const POINT* pts, size_t count, int64_t margin)
         b = std::max<int64_t>(b, pts[i].y);
     }
     auto clamp32 = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                        std::numeric_limits<int32_t>::max()));
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     };
     return {clamp32(l - margin), clamp32(t - margin), clamp32(r + margin + 1), clamp32(b + margin + 1)};
 }
@@ -98,8 +101,7 @@ struct RowTile {
 struct PixelRows {
     explicit PixelRows(const Bitmap& b)
         : base(b.Row(0)), stride(cairo_image_surface_get_stride(b.Surface()) / static_cast<ptrdiff_t>(4))
-    {
-    }
+    {}
     uint32_t* Row(int32_t y) const { return base + y * stride; }
     uint32_t* base;
     ptrdiff_t stride; // in pixels
@@ -122,7 +124,10 @@ void ForEachCoveredRun(const uint8_t* cover, int32_t left, int32_t width, Paint&
 constexpr int64_t kNarrowSteps = int64_t{1} << 30;
 
 // Positive numerators and denominators.
-int64_t CeilDiv64(int64_t num, int64_t den) { return (num + den - 1) / den; }
+int64_t CeilDiv64(int64_t num, int64_t den)
+{
+    return (num + den - 1) / den;
+}
 
 int64_t CeilDiv(__int128 num, int64_t den)
 {
@@ -289,7 +294,10 @@ std::unique_ptr<RasterDevice> RasterDevice::CreateCompatible(const Device*)
 
 RasterDevice::~RasterDevice() = default;
 
-Bitmap* RasterDevice::Target() const { return m_bitmap ? m_bitmap : m_buffer.get(); }
+Bitmap* RasterDevice::Target() const
+{
+    return m_bitmap ? m_bitmap : m_buffer.get();
+}
 
 bool RasterDevice::WritePng(const std::filesystem::path& file) const
 {
@@ -412,7 +420,7 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
                 uint64_t increment = 0;
                 ptrdiff_t straight = majorStep;
                 if (rise == limit)
-                    straight += minorStep;  // a diagonal steps both ways every time
+                    straight += minorStep; // a diagonal steps both ways every time
                 else
                     increment = ceilFraction(rise);
                 auto advance = [&] {
@@ -498,8 +506,7 @@ public:
     BrushSpans(const RasterDevice& dev, const Brush& brush, bool plainCopy)
         : m_brush(brush), m_rop(plainCopy ? R2_COPYPEN : dev.m_rop2), m_color(ToPixel(dev.BrushColor(brush))),
           m_bk(ToPixel(dev.m_bkColor)), m_text(ToPixel(dev.m_textColor)), m_opaque(dev.m_bkMode == OPAQUE),
-          m_hatch(brush.style == BS_HATCHED ? GetHatchPattern(brush.hatch) : nullptr),
-          m_origin(dev.ToDevice({0, 0}))
+          m_hatch(brush.style == BS_HATCHED ? GetHatchPattern(brush.hatch) : nullptr), m_origin(dev.ToDevice({0, 0}))
     {
         const PixelOp fg = PixelOp::Rop2(m_rop, m_color);
         const PixelOp bg = m_opaque ? PixelOp::Rop2(m_rop, m_bk) : PixelOp{};
@@ -712,8 +719,13 @@ void RasterDevice::ScanFill(const POINT* device, const int32_t* counts, size_t p
             if (a.y == b.y) continue;
             const int dir = a.y < b.y ? 1 : -1;
             if (dir < 0) std::swap(a, b);
-            edges[edgeCount++] = {a.x, a.y, static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y,
-                                  std::max(a.y, box.top), std::min(b.y, box.bottom), dir};
+            edges[edgeCount++] = {a.x,
+                                  a.y,
+                                  static_cast<int64_t>(b.x) - a.x,
+                                  static_cast<int64_t>(b.y) - a.y,
+                                  std::max(a.y, box.top),
+                                  std::min(b.y, box.bottom),
+                                  dir};
         }
         offset += n;
     }
@@ -784,8 +796,8 @@ bool RasterDevice::FillRect(const RECT& rect, HBRUSH brush)
     if (brush->style == BS_NULL) return true;
     const POINT a = ToDevice({rect.left, rect.top});
     const POINT b = ToDevice({rect.right, rect.bottom});
-    const RECT box = Intersect(DeviceClip(), {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                             std::max(a.y, b.y)});
+    const RECT box =
+        Intersect(DeviceClip(), {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
     if (IsEmpty(box)) return true;
     // Every pixel of the box is covered: no mask needed.
     target->Flush();
@@ -997,7 +1009,10 @@ void RasterDevice::BlendText(const RECT& area, CoverRow&& coverRow)
 namespace {
 
 // What a device's kept image of a text depends on beside the font and text.
-uint32_t TextVariant(bool smooth, uint32_t align) { return (smooth ? 1u : 0u) | ((align & 30u) << 1); }
+uint32_t TextVariant(bool smooth, uint32_t align)
+{
+    return (smooth ? 1u : 0u) | ((align & 30u) << 1);
+}
 
 // Threads that make queued texts; a site plan opened afresh brings a quarter
 // of a million texts to one paint.
@@ -1090,8 +1105,7 @@ bool RasterDevice::MakeKeptTexts(KeptTextJob* jobs, size_t count)
     // each text measured and made as the drawing would: the store keeps the
     // first image made of a text, and every way of making it gives the same
     // pixels.
-    for (size_t i = 0; i < count; ++i)
-        jobs[i].text.variant = TextVariant(jobs[i].rop2 == R2_COPYPEN, jobs[i].align);
+    for (size_t i = 0; i < count; ++i) jobs[i].text.variant = TextVariant(jobs[i].rop2 == R2_COPYPEN, jobs[i].align);
     // The calling thread looks them up a run at a time while the others make
     // those looked up so far.
     std::atomic<size_t> looked{0};
@@ -1216,11 +1230,12 @@ bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text
     if (angle == lf.lfEscapement * M_PI / 1800.0 &&
         ComposeTurnedText(lf, smooth, text, reach, ox, oy, composed, drawn)) {
         const size_t stride = static_cast<size_t>(reach.right - reach.left);
-        KeepCovered(drawn,
-                    [&](int32_t py) {
-                        return composed.data() + static_cast<size_t>(py - reach.top) * stride + (drawn.left - reach.left);
-                    },
-                    image);
+        KeepCovered(
+            drawn,
+            [&](int32_t py) {
+                return composed.data() + static_cast<size_t>(py - reach.top) * stride + (drawn.left - reach.left);
+            },
+            image);
         return true;
     }
     Mask mask(reach);
@@ -1235,7 +1250,8 @@ bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text
     cairo_move_to(mask.cr, ox, oy);
     run.Show(mask.cr);
     mask.Finish();
-    KeepCovered(reach, [&](int32_t py) { return mask.CoverRow(py); }, image);
+    KeepCovered(
+        reach, [&](int32_t py) { return mask.CoverRow(py); }, image);
     return true;
 }
 
@@ -1329,9 +1345,8 @@ void RasterDevice::DrawTextImage(int32_t x, int32_t y, const TextImage& image)
             const size_t stride = static_cast<size_t>(b.right - b.left);
             const size_t left = static_cast<size_t>(area.left - origin.x - b.left);
             const uint8_t* cover = image.Cover();
-            BlendText(area, [&](int32_t py) {
-                return cover + static_cast<size_t>(py - origin.y - b.top) * stride + left;
-            });
+            BlendText(area,
+                      [&](int32_t py) { return cover + static_cast<size_t>(py - origin.y - b.top) * stride + left; });
         }
     }
     if (m_textAlign & TA_UPDATECP) m_position.x += image.drawn.width;
@@ -1458,8 +1473,7 @@ bool RasterDevice::Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap
     std::unique_ptr<Bitmap> copy;
     if (source == target && needsSource) {
         copy = std::make_unique<Bitmap>(target->Width(), target->Height(), 32);
-        for (int32_t r = 0; r < target->Height(); ++r)
-            std::copy_n(target->Row(r), target->Width(), copy->Row(r));
+        for (int32_t r = 0; r < target->Height(); ++r) std::copy_n(target->Row(r), target->Width(), copy->Row(r));
         source = copy.get();
     }
     // A plain copy at the same size, as a paint puts the back buffer on the

@@ -8,8 +8,7 @@ namespace gdi {
 
 RecordingDevice::RecordingDevice(const fw::DeviceCaps& caps, bool printing)
     : Device(caps, printing ? DT_RASPRINTER : DT_RASDISPLAY, printing)
-{
-}
+{}
 
 std::vector<DeviceCall> RecordingDevice::Calls(const std::string& op) const
 {
@@ -19,7 +18,10 @@ std::vector<DeviceCall> RecordingDevice::Calls(const std::string& op) const
     return out;
 }
 
-RECT RecordingDevice::SurfaceRect() const { return {0, 0, m_caps.horzRes, m_caps.vertRes}; }
+RECT RecordingDevice::SurfaceRect() const
+{
+    return {0, 0, m_caps.horzRes, m_caps.vertRes};
+}
 
 DeviceCall& RecordingDevice::Add(const char* op)
 {
@@ -38,7 +40,10 @@ DeviceCall& RecordingDevice::Add(const char* op)
     return c;
 }
 
-void RecordingDevice::OnStateChanged(const char* op) { Add(op); }
+void RecordingDevice::OnStateChanged(const char* op)
+{
+    Add(op);
+}
 
 bool RecordingDevice::PolyPolyline(const POINT* pts, const uint32_t* counts, size_t polylines)
 {

@@ -10,24 +10,24 @@
 namespace gdi {
 
 struct DeviceCall {
-    std::string op;                 // the operation's name, "PolyPolyline", "SetROP2" ...
-    std::vector<POINT> points;      // logical points as passed
-    std::vector<int32_t> counts;    // points per polyline or polygon
+    std::string op;                  // the operation's name, "PolyPolyline", "SetROP2" ...
+    std::vector<POINT> points;       // logical points as passed
+    std::vector<int32_t> counts;     // points per polyline or polygon
     std::vector<PointF> imagePoints; // DrawImage: three per parallelogram
     HPEN pen = nullptr;
     HBRUSH brush = nullptr;
     HFONT font = nullptr;
-    COLORREF penColor = 0;          // of the pen in force
-    COLORREF brushColor = 0;        // of the brush in force (solid and hatch)
+    COLORREF penColor = 0;   // of the pen in force
+    COLORREF brushColor = 0; // of the brush in force (solid and hatch)
     COLORREF textColor = 0;
-    COLORREF color = 0;             // SetPixel
+    COLORREF color = 0; // SetPixel
     int32_t rop2 = 0;
     int32_t fillMode = 0;
     int32_t bkMode = 0;
     uint32_t textAlign = 0;
-    uint32_t flags = 0;             // DrawText format, Blit raster operation
+    uint32_t flags = 0; // DrawText format, Blit raster operation
     std::wstring text;
-    RECT rect{};                    // DrawText, FillRect, Blit (x, y, x + w, y + h)
+    RECT rect{}; // DrawText, FillRect, Blit (x, y, x + w, y + h)
     const Bitmap* image = nullptr;
     bool hasAttributes = false;
     ImageAttributes attributes;

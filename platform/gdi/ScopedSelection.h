@@ -10,8 +10,7 @@ class ScopedSelection {
 public:
     ScopedSelection(Device& dc, HGDIOBJ object, bool owned)
         : m_dc(dc), m_object(object), m_owned(owned), m_old(dc.SelectObject(object))
-    {
-    }
+    {}
     ~ScopedSelection()
     {
         m_dc.SelectObject(m_old);

@@ -107,8 +107,10 @@ void OffscreenSurface::ReleaseDC(CDC* dc)
 
 void OffscreenSurface::ReleaseCapture()
 {
-    if (m_captures > 0) --m_captures;
-    else ++m_unbalancedReleases;
+    if (m_captures > 0)
+        --m_captures;
+    else
+        ++m_unbalancedReleases;
 }
 
 std::vector<uint32_t> OffscreenSurface::Pixels() const

@@ -54,17 +54,28 @@ std::string MapFontFamily(const LOGFONTW& lf)
     for (size_t i = 0; i < 32 && lf.lfFaceName[i]; ++i)
         face += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(lf.lfFaceName[i])));
     static const std::map<std::wstring, const char*> known = {
-        {L"arial", "Liberation Sans"},          {L"helvetica", "Liberation Sans"},
-        {L"ms sans serif", "Liberation Sans"},  {L"ms shell dlg", "Liberation Sans"},
-        {L"ms shell dlg 2", "Liberation Sans"}, {L"microsoft sans serif", "Liberation Sans"},
-        {L"system", "Liberation Sans"},         {L"tahoma", "Liberation Sans"},
-        {L"verdana", "Liberation Sans"},        {L"segoe ui", "Liberation Sans"},
-        {L"calibri", "Liberation Sans"},        {L"arial narrow", "Liberation Sans Narrow"},
-        {L"times new roman", "Liberation Serif"}, {L"times", "Liberation Serif"},
-        {L"ms serif", "Liberation Serif"},      {L"georgia", "Liberation Serif"},
-        {L"courier new", "Liberation Mono"},    {L"courier", "Liberation Mono"},
-        {L"terminal", "Liberation Mono"},       {L"fixedsys", "Liberation Mono"},
-        {L"consolas", "Liberation Mono"},       {L"lucida console", "Liberation Mono"},
+        {L"arial", "Liberation Sans"},
+        {L"helvetica", "Liberation Sans"},
+        {L"ms sans serif", "Liberation Sans"},
+        {L"ms shell dlg", "Liberation Sans"},
+        {L"ms shell dlg 2", "Liberation Sans"},
+        {L"microsoft sans serif", "Liberation Sans"},
+        {L"system", "Liberation Sans"},
+        {L"tahoma", "Liberation Sans"},
+        {L"verdana", "Liberation Sans"},
+        {L"segoe ui", "Liberation Sans"},
+        {L"calibri", "Liberation Sans"},
+        {L"arial narrow", "Liberation Sans Narrow"},
+        {L"times new roman", "Liberation Serif"},
+        {L"times", "Liberation Serif"},
+        {L"ms serif", "Liberation Serif"},
+        {L"georgia", "Liberation Serif"},
+        {L"courier new", "Liberation Mono"},
+        {L"courier", "Liberation Mono"},
+        {L"terminal", "Liberation Mono"},
+        {L"fixedsys", "Liberation Mono"},
+        {L"consolas", "Liberation Mono"},
+        {L"lucida console", "Liberation Mono"},
     };
     if (!face.empty()) {
         const auto it = known.find(face);
@@ -230,7 +241,10 @@ void TextRun::LayOut(const LOGFONTW& lf, std::wstring_view text, int32_t wrapWid
     m_layoutHeight = logical.height;
 }
 
-TextRun::~TextRun() { g_object_unref(m_layout); }
+TextRun::~TextRun()
+{
+    g_object_unref(m_layout);
+}
 
 void TextRun::Show(cairo_t* cr) const
 {
@@ -388,7 +402,10 @@ private:
 
     // A slot holds the upper half of its entry's hash and its index plus
     // one; 0 is empty.
-    static uint64_t SlotOf(uint64_t hash, uint32_t index) { return (hash & ~uint64_t{0xFFFFFFFF}) | (index + uint64_t{1}); }
+    static uint64_t SlotOf(uint64_t hash, uint32_t index)
+    {
+        return (hash & ~uint64_t{0xFFFFFFFF}) | (index + uint64_t{1});
+    }
 
     uint32_t Lookup(const std::string& key, uint64_t hash)
     {
@@ -443,8 +460,10 @@ private:
             std::memcpy(e.longKey.get(), key.data(), key.size());
         }
         ++m_live;
-        if (2 * m_live > m_slots.size()) Rehash(m_live);
-        else Place(hash, index);
+        if (2 * m_live > m_slots.size())
+            Rehash(m_live);
+        else
+            Place(hash, index);
         return index;
     }
 
@@ -571,20 +590,29 @@ TextMetrics MeasureKept(const LOGFONTW& lf, std::wstring_view text, KeptTextRef*
     return m;
 }
 
-TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text) { return MeasureKept(lf, text, nullptr); }
+TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
+{
+    return MeasureKept(lf, text, nullptr);
+}
 
 MeasureTextFn g_measure = &MeasureWithPango;
 
 } // namespace
 
-TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text) { return g_measure(lf, text); }
+TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text)
+{
+    return g_measure(lf, text);
+}
 
 TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text, KeptTextRef& ref)
 {
     return g_measure == &MeasureWithPango ? MeasureKept(lf, text, &ref) : g_measure(lf, text);
 }
 
-bool MeasuresWithPango() { return g_measure == &MeasureWithPango; }
+bool MeasuresWithPango()
+{
+    return g_measure == &MeasureWithPango;
+}
 
 bool SetTextCaching(bool on)
 {
@@ -594,7 +622,10 @@ bool SetTextCaching(bool on)
     return previous;
 }
 
-bool TextCaching() { return g_textCaching; }
+bool TextCaching()
+{
+    return g_textCaching;
+}
 
 uint64_t MeasureGeneration()
 {
@@ -635,8 +666,8 @@ const void* HeldRendering(KeptTextRef& ref, uint32_t variant, std::unique_lock<s
     return nullptr;
 }
 
-void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
-                   std::shared_ptr<const void> rendering, size_t bytes, KeptTextRef* ref)
+void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant, std::shared_ptr<const void> rendering,
+                   size_t bytes, KeptTextRef* ref)
 {
     if (!g_textCaching) return;
     KeptTexts& kept = Kept();
@@ -728,8 +759,10 @@ PangoContext* DrawingContext(cairo_t* cr)
         }
     };
     thread_local Kept kept;
-    if (!kept.context) kept.context = pango_cairo_create_context(cr);
-    else pango_cairo_update_context(cr, kept.context);
+    if (!kept.context)
+        kept.context = pango_cairo_create_context(cr);
+    else
+        pango_cairo_update_context(cr, kept.context);
     return kept.context;
 }
 

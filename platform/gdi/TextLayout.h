@@ -18,8 +18,8 @@ typedef struct _PangoContext PangoContext;
 namespace gdi {
 
 struct TextMetrics {
-    int32_t width = 0;   // advance of the text, pixels
-    int32_t height = 0;  // cell height of the font (ascent + descent)
+    int32_t width = 0;  // advance of the text, pixels
+    int32_t height = 0; // cell height of the font (ascent + descent)
     int32_t ascent = 0;
     int32_t externalLeading = 0; // the font's line gap beyond the cell
 };
@@ -72,8 +72,8 @@ struct KeptTextRef {
 // holds is pointed at the entry found.
 std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
                                               KeptTextRef* ref = nullptr);
-void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
-                   std::shared_ptr<const void> rendering, size_t bytes, KeptTextRef* ref = nullptr);
+void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant, std::shared_ptr<const void> rendering,
+                   size_t bytes, KeptTextRef* ref = nullptr);
 
 // MeasureText for a caller that draws the text next through ref: measured
 // through pango, a ref that holds the text's measured entry answers without

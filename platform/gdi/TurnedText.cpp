@@ -38,11 +38,13 @@ double RoundHalfUp(double d)
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsEmpty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 struct Placed {
     const GlyphCover* cover;
@@ -54,8 +56,8 @@ struct Placed {
 
 } // namespace
 
-bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, const RECT& box, double ox,
-                       double oy, std::vector<uint8_t>& cover, RECT& drawn)
+bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, const RECT& box, double ox, double oy,
+                       std::vector<uint8_t>& cover, RECT& drawn)
 {
     thread_local std::vector<TurnedGlyph> glyphs;
     thread_local std::vector<Placed> kept;
@@ -134,8 +136,9 @@ bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, 
             if (p.y < ay0) ay0 = p.y;
             if (p.y > ay1) ay1 = p.y;
         }
-        const RECT near{static_cast<int32_t>(std::floor(ax0 - font.pad)), static_cast<int32_t>(std::floor(ay0 - font.pad)),
-                        static_cast<int32_t>(std::ceil(ax1 + font.pad)), static_cast<int32_t>(std::ceil(ay1 + font.pad))};
+        const RECT near{
+            static_cast<int32_t>(std::floor(ax0 - font.pad)), static_cast<int32_t>(std::floor(ay0 - font.pad)),
+            static_cast<int32_t>(std::ceil(ax1 + font.pad)), static_cast<int32_t>(std::ceil(ay1 + font.pad))};
         bounded = Intersect(bounded, near);
         if (IsEmpty(bounded)) return true;
     }

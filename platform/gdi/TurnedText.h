@@ -18,7 +18,7 @@ namespace gdi {
 // corner at (ox, oy) before the turn: rows of the box's width, from its
 // top; drawn: the part of the box, in the same pixels, outside which it is
 // all 0. False when only the whole layout can make it.
-bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, const RECT& box, double ox,
-                       double oy, std::vector<uint8_t>& cover, RECT& drawn);
+bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, const RECT& box, double ox, double oy,
+                       std::vector<uint8_t>& cover, RECT& drawn);
 
 } // namespace gdi

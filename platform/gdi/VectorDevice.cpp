@@ -15,8 +15,8 @@
 
 namespace gdi {
 
-std::unique_ptr<VectorDevice> VectorDevice::Create(Format format, const std::filesystem::path& file,
-                                                   double widthMm, double heightMm, int32_t dpi)
+std::unique_ptr<VectorDevice> VectorDevice::Create(Format format, const std::filesystem::path& file, double widthMm,
+                                                   double heightMm, int32_t dpi)
 {
     if (widthMm <= 0 || heightMm <= 0 || dpi <= 0) return nullptr;
     const double wPt = widthMm / 25.4 * 72.0, hPt = heightMm / 25.4 * 72.0;
@@ -32,13 +32,12 @@ std::unique_ptr<VectorDevice> VectorDevice::Create(Format format, const std::fil
     caps.horzSize = static_cast<int32_t>(std::lround(widthMm));
     caps.vertSize = static_cast<int32_t>(std::lround(heightMm));
     caps.logPixelsX = caps.logPixelsY = dpi;
-    return std::unique_ptr<VectorDevice>(
-        new VectorDevice(caps, format == Format::Pdf, surface, 72.0 / dpi));
+    return std::unique_ptr<VectorDevice>(new VectorDevice(caps, format == Format::Pdf, surface, 72.0 / dpi));
 }
 
 VectorDevice::VectorDevice(const fw::DeviceCaps& caps, bool printing, cairo_surface_t* surface, double scale)
-    : Device(caps, printing ? DT_RASPRINTER : DT_RASDISPLAY, printing), m_surface(surface),
-      m_cr(cairo_create(surface)), m_scale(scale)
+    : Device(caps, printing ? DT_RASPRINTER : DT_RASDISPLAY, printing), m_surface(surface), m_cr(cairo_create(surface)),
+      m_scale(scale)
 {
     cairo_scale(m_cr, scale, scale);
 }
@@ -66,7 +65,10 @@ void VectorDevice::NextPage()
     if (!m_finished) cairo_show_page(m_cr);
 }
 
-RECT VectorDevice::SurfaceRect() const { return {0, 0, m_caps.horzRes, m_caps.vertRes}; }
+RECT VectorDevice::SurfaceRect() const
+{
+    return {0, 0, m_caps.horzRes, m_caps.vertRes};
+}
 
 void VectorDevice::Begin()
 {
@@ -76,7 +78,10 @@ void VectorDevice::Begin()
     cairo_clip(m_cr);
 }
 
-void VectorDevice::End() { cairo_restore(m_cr); }
+void VectorDevice::End()
+{
+    cairo_restore(m_cr);
+}
 
 void VectorDevice::SetSourceColor(COLORREF c)
 {
@@ -388,9 +393,8 @@ bool VectorDevice::DrawImage(const Bitmap& image, const PointF dest[3], const Im
     cairo_surface_t* src = PrepareImage(image, attributes);
     if (!src) return false;
     const POINT o = ToDevice({0, 0});
-    const PointF moved[3] = {{dest[0].x + o.x, dest[0].y + o.y},
-                             {dest[1].x + o.x, dest[1].y + o.y},
-                             {dest[2].x + o.x, dest[2].y + o.y}};
+    const PointF moved[3] = {
+        {dest[0].x + o.x, dest[0].y + o.y}, {dest[1].x + o.x, dest[1].y + o.y}, {dest[2].x + o.x, dest[2].y + o.y}};
     PaintImage(m_cr, src, image.Width(), image.Height(), moved, DeviceClip());
     cairo_surface_destroy(src);
     return true;

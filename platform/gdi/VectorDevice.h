@@ -18,8 +18,8 @@ public:
     enum class Format { Pdf, Svg };
 
     // Null when the file cannot be made. A PDF device reports printing.
-    static std::unique_ptr<VectorDevice> Create(Format format, const std::filesystem::path& file,
-                                                double widthMm, double heightMm, int32_t dpi);
+    static std::unique_ptr<VectorDevice> Create(Format format, const std::filesystem::path& file, double widthMm,
+                                                double heightMm, int32_t dpi);
     ~VectorDevice() override;
 
     // Ends the current page and starts the next (PDF).

@@ -136,8 +136,8 @@ bool CMarkup::AddElem(std::wstring_view name, std::wstring_view data)
         ResetPos();
     }
     Doc& d = *m_pDoc;
-    pugi::xml_node n = d.main ? d.parent.insert_child_after(pugi::node_element, d.main)
-                              : d.parent.append_child(pugi::node_element);
+    pugi::xml_node n =
+        d.main ? d.parent.insert_child_after(pugi::node_element, d.main) : d.parent.append_child(pugi::node_element);
     if (!n) return false;
     n.set_name(fw::ToUtf8(name).c_str());
     if (!data.empty()) n.text().set(fw::ToUtf8(data).c_str());

@@ -14,7 +14,11 @@ public:
     constexpr AffineTransformation2() = default;
     constexpr AffineTransformation2(const Matrix2<T>& m, const Vector2<T>& t) : matrix(m), translation(t) {}
 
-    AffineTransformation2& SetIdentity() { *this = AffineTransformation2(); return *this; }
+    AffineTransformation2& SetIdentity()
+    {
+        *this = AffineTransformation2();
+        return *this;
+    }
     AffineTransformation2& Set(const Matrix2<T>& m, const Vector2<T>& t)
     {
         matrix = m;
@@ -36,23 +40,40 @@ public:
         translation = t;
         return *this;
     }
-    AffineTransformation2& Translate(const Vector2<T>& v) { translation += v; return *this; }
-    AffineTransformation2& TranslateLocal(const Vector2<T>& v) { translation += matrix * v; return *this; }
+    AffineTransformation2& Translate(const Vector2<T>& v)
+    {
+        translation += v;
+        return *this;
+    }
+    AffineTransformation2& TranslateLocal(const Vector2<T>& v)
+    {
+        translation += matrix * v;
+        return *this;
+    }
     // Counter-clockwise rotation, after or before the transform.
     AffineTransformation2& Rotate(T angle) { return MulLeft(AffineTransformation2(Matrix2<T>().Rot(angle), {})); }
-    AffineTransformation2& RotateLocal(T angle) { matrix.MulRight(Matrix2<T>().Rot(angle)); return *this; }
-    AffineTransformation2& Scale(T sx, T sy)
+    AffineTransformation2& RotateLocal(T angle)
     {
-        return MulLeft(AffineTransformation2(Matrix2<T>(sx, 0, 0, sy), {}));
+        matrix.MulRight(Matrix2<T>().Rot(angle));
+        return *this;
     }
+    AffineTransformation2& Scale(T sx, T sy) { return MulLeft(AffineTransformation2(Matrix2<T>(sx, 0, 0, sy), {})); }
     AffineTransformation2& ScaleLocal(T sx, T sy)
     {
         matrix.MulRight(Matrix2<T>(sx, 0, 0, sy));
         return *this;
     }
 
-    AffineTransformation2& MulLeft(const AffineTransformation2& a) { *this = a * *this; return *this; }
-    AffineTransformation2& MulRight(const AffineTransformation2& b) { *this = *this * b; return *this; }
+    AffineTransformation2& MulLeft(const AffineTransformation2& a)
+    {
+        *this = a * *this;
+        return *this;
+    }
+    AffineTransformation2& MulRight(const AffineTransformation2& b)
+    {
+        *this = *this * b;
+        return *this;
+    }
     AffineTransformation2& Mul(const AffineTransformation2& a, const AffineTransformation2& b)
     {
         *this = a * b;

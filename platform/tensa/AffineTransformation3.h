@@ -15,9 +15,16 @@ public:
     constexpr AffineTransformation3() = default;
     constexpr AffineTransformation3(const Matrix3<T>& m, const Vector3<T>& t) : matrix(m), translation(t) {}
     template <class U>
-    explicit AffineTransformation3(const AffineTransformation3<U>& o) { Set(o); }
+    explicit AffineTransformation3(const AffineTransformation3<U>& o)
+    {
+        Set(o);
+    }
 
-    AffineTransformation3& SetIdentity() { *this = AffineTransformation3(); return *this; }
+    AffineTransformation3& SetIdentity()
+    {
+        *this = AffineTransformation3();
+        return *this;
+    }
     AffineTransformation3& Set(const Matrix3<T>& m, const Vector3<T>& t)
     {
         matrix = m;
@@ -47,8 +54,16 @@ public:
     // A line without direction gives the identity.
     AffineTransformation3& SetMirroring(const Line3<T>& line);
 
-    AffineTransformation3& Translate(const Vector3<T>& v) { translation += v; return *this; }
-    AffineTransformation3& TranslateLocal(const Vector3<T>& v) { translation += matrix * v; return *this; }
+    AffineTransformation3& Translate(const Vector3<T>& v)
+    {
+        translation += v;
+        return *this;
+    }
+    AffineTransformation3& TranslateLocal(const Vector3<T>& v)
+    {
+        translation += matrix * v;
+        return *this;
+    }
     AffineTransformation3& RotateX(T angle);
     AffineTransformation3& RotateY(T angle);
     AffineTransformation3& RotateZ(T angle);
@@ -58,8 +73,16 @@ public:
     AffineTransformation3& ScaleYLocal(T s);
 
     // this := a·this (a applied after), this := this·b (b applied first), this := a·b.
-    AffineTransformation3& MulLeft(const AffineTransformation3& a) { *this = a * *this; return *this; }
-    AffineTransformation3& MulRight(const AffineTransformation3& b) { *this = *this * b; return *this; }
+    AffineTransformation3& MulLeft(const AffineTransformation3& a)
+    {
+        *this = a * *this;
+        return *this;
+    }
+    AffineTransformation3& MulRight(const AffineTransformation3& b)
+    {
+        *this = *this * b;
+        return *this;
+    }
     AffineTransformation3& Mul(const AffineTransformation3& a, const AffineTransformation3& b)
     {
         *this = a * b;

@@ -22,9 +22,21 @@ constexpr double kTwoPi = 6.283185307179586;
 
 } // namespace
 
-double AdjustAngle(double angle) { return Periodic(angle, kTwoPi); }
-float AdjustAngle(float angle) { return Periodic(angle, static_cast<float>(kTwoPi)); }
-double AdjustPeriodic(double x, double period) { return Periodic(x, period); }
-float AdjustPeriodic(float x, float period) { return Periodic(x, period); }
+double AdjustAngle(double angle)
+{
+    return Periodic(angle, kTwoPi);
+}
+float AdjustAngle(float angle)
+{
+    return Periodic(angle, static_cast<float>(kTwoPi));
+}
+double AdjustPeriodic(double x, double period)
+{
+    return Periodic(x, period);
+}
+float AdjustPeriodic(float x, float period)
+{
+    return Periodic(x, period);
+}
 
 } // namespace Tensa

@@ -11,20 +11,15 @@ namespace Tensa {
 template <class T>
 class AxisAlignedBox3 {
 public:
-    Vector3<T> minimum{std::numeric_limits<T>::max(), std::numeric_limits<T>::max(),
-                       std::numeric_limits<T>::max()};
-    Vector3<T> maximum{-std::numeric_limits<T>::max(), -std::numeric_limits<T>::max(),
-                       -std::numeric_limits<T>::max()};
+    Vector3<T> minimum{std::numeric_limits<T>::max(), std::numeric_limits<T>::max(), std::numeric_limits<T>::max()};
+    Vector3<T> maximum{-std::numeric_limits<T>::max(), -std::numeric_limits<T>::max(), -std::numeric_limits<T>::max()};
 
     constexpr AxisAlignedBox3() = default;
     constexpr AxisAlignedBox3(const Vector3<T>& lo, const Vector3<T>& hi) : minimum(lo), maximum(hi) {}
 
     void SetEmpty() { *this = AxisAlignedBox3(); }
     // Empty when the minimum exceeds the maximum on any axis.
-    bool IsEmpty() const
-    {
-        return minimum.x > maximum.x || minimum.y > maximum.y || minimum.z > maximum.z;
-    }
+    bool IsEmpty() const { return minimum.x > maximum.x || minimum.y > maximum.y || minimum.z > maximum.z; }
 
     // The box of count points that lie stride bytes apart (a point may be the
     // first member of a larger record). No points give the empty box.

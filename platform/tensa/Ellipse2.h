@@ -15,7 +15,8 @@ public:
 
     constexpr Ellipse2() = default;
     constexpr Ellipse2(const Vector2<T>& c, const Vector2<T>& a0, const Vector2<T>& a1, T r0, T r1)
-        : center(c), axis{a0, a1}, radius{r0, r1} {}
+        : center(c), axis{a0, a1}, radius{r0, r1}
+    {}
 
     Vector2<T> GetPoint(T t) const;
     // The parameter t in (-pi, pi] of a point p on the ellipse (for other points,

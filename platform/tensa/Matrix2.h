@@ -12,12 +12,19 @@ public:
     constexpr Matrix2() : m{{1, 0}, {0, 1}} {}
     constexpr Matrix2(T m00, T m01, T m10, T m11) : m{{m00, m01}, {m10, m11}} {}
     template <class U>
-    explicit Matrix2(const Matrix2<U>& o) { Set(o); }
+    explicit Matrix2(const Matrix2<U>& o)
+    {
+        Set(o);
+    }
 
     T& operator()(int r, int c) { return m[r][c]; }
     T operator()(int r, int c) const { return m[r][c]; }
 
-    Matrix2& SetIdentity() { *this = Matrix2(); return *this; }
+    Matrix2& SetIdentity()
+    {
+        *this = Matrix2();
+        return *this;
+    }
     template <class U>
     Matrix2& Set(const Matrix2<U>& o)
     {
@@ -31,8 +38,10 @@ public:
     {
         const T c = std::cos(angle);
         const T s = std::sin(angle);
-        m[0][0] = c; m[0][1] = -s;
-        m[1][0] = s; m[1][1] = c;
+        m[0][0] = c;
+        m[0][1] = -s;
+        m[1][0] = s;
+        m[1][1] = c;
         return *this;
     }
 
@@ -48,9 +57,21 @@ public:
         return true;
     }
 
-    Matrix2& Mul(const Matrix2& a, const Matrix2& b) { *this = a * b; return *this; }
-    Matrix2& MulLeft(const Matrix2& a) { *this = a * *this; return *this; }
-    Matrix2& MulRight(const Matrix2& b) { *this = *this * b; return *this; }
+    Matrix2& Mul(const Matrix2& a, const Matrix2& b)
+    {
+        *this = a * b;
+        return *this;
+    }
+    Matrix2& MulLeft(const Matrix2& a)
+    {
+        *this = a * *this;
+        return *this;
+    }
+    Matrix2& MulRight(const Matrix2& b)
+    {
+        *this = *this * b;
+        return *this;
+    }
 
     friend Matrix2 operator*(const Matrix2& a, const Matrix2& b)
     {

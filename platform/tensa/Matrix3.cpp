@@ -22,9 +22,8 @@ void FromQuaternion(Matrix3<T>& r, const Q& q)
     }
     const double s = 2.0 / n;
     r = Matrix3<T>(static_cast<T>(1 - s * (y * y + z * z)), static_cast<T>(s * (x * y - z * w)),
-                   static_cast<T>(s * (x * z + y * w)),
-                   static_cast<T>(s * (x * y + z * w)), static_cast<T>(1 - s * (x * x + z * z)),
-                   static_cast<T>(s * (y * z - x * w)),
+                   static_cast<T>(s * (x * z + y * w)), static_cast<T>(s * (x * y + z * w)),
+                   static_cast<T>(1 - s * (x * x + z * z)), static_cast<T>(s * (y * z - x * w)),
                    static_cast<T>(s * (x * z - y * w)), static_cast<T>(s * (y * z + x * w)),
                    static_cast<T>(1 - s * (x * x + y * y)));
 }
@@ -53,9 +52,9 @@ Matrix3<T>& Matrix3<T>::Set(const AxisAngle4<T>& a)
     const T c = std::cos(a.angle);
     const T s = std::sin(a.angle);
     const T k = 1 - c;
-    *this = Matrix3(k * u.x * u.x + c, k * u.x * u.y - s * u.z, k * u.x * u.z + s * u.y,
-                    k * u.x * u.y + s * u.z, k * u.y * u.y + c, k * u.y * u.z - s * u.x,
-                    k * u.x * u.z - s * u.y, k * u.y * u.z + s * u.x, k * u.z * u.z + c);
+    *this = Matrix3(k * u.x * u.x + c, k * u.x * u.y - s * u.z, k * u.x * u.z + s * u.y, k * u.x * u.y + s * u.z,
+                    k * u.y * u.y + c, k * u.y * u.z - s * u.x, k * u.x * u.z - s * u.y, k * u.y * u.z + s * u.x,
+                    k * u.z * u.z + c);
     return *this;
 }
 
@@ -71,9 +70,8 @@ Matrix3<T>& Matrix3<T>::Transpose()
 template <class T>
 T Matrix3<T>::Determinant() const
 {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-         + m[0][1] * (m[1][2] * m[2][0] - m[1][0] * m[2][2])
-         + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) + m[0][1] * (m[1][2] * m[2][0] - m[1][0] * m[2][2]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
 template <class T>
@@ -143,9 +141,8 @@ Matrix3<T>& Matrix3<T>::RotZYX(T x, T y, T z)
     const T cx = std::cos(x), sx = std::sin(x);
     const T cy = std::cos(y), sy = std::sin(y);
     const T cz = std::cos(z), sz = std::sin(z);
-    *this = Matrix3(cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx,
-                    sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx,
-                    -sy, cy * sx, cy * cx);
+    *this = Matrix3(cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx, sz * cy, sz * sy * sx + cz * cx,
+                    sz * sy * cx - cz * sx, -sy, cy * sx, cy * cx);
     return *this;
 }
 
@@ -187,8 +184,8 @@ Matrix3<T>& Matrix3<T>::ArbAxis(const Vector3<T>& normal)
     Vector3<T> n = normal;
     if (!n.Normalize()) return SetIdentity();
     const T limit = static_cast<T>(1) / 64;
-    Vector3<T> ax = (std::abs(n.x) < limit && std::abs(n.y) < limit) ? Vector3<T>::UNIT_Y.Cross(n)
-                                                                      : Vector3<T>::UNIT_Z.Cross(n);
+    Vector3<T> ax =
+        (std::abs(n.x) < limit && std::abs(n.y) < limit) ? Vector3<T>::UNIT_Y.Cross(n) : Vector3<T>::UNIT_Z.Cross(n);
     ax.Normalize();
     Vector3<T> ay = n.Cross(ax);
     ay.Normalize();

@@ -12,15 +12,27 @@ public:
     // The identity.
     constexpr Matrix3() : m{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}} {}
     constexpr Matrix3(T m00, T m01, T m02, T m10, T m11, T m12, T m20, T m21, T m22)
-        : m{{m00, m01, m02}, {m10, m11, m12}, {m20, m21, m22}} {}
+        : m{{m00, m01, m02}, {m10, m11, m12}, {m20, m21, m22}}
+    {}
     template <class U>
-    explicit Matrix3(const Matrix3<U>& o) { Set(o); }
+    explicit Matrix3(const Matrix3<U>& o)
+    {
+        Set(o);
+    }
 
     T& operator()(int r, int c) { return m[r][c]; }
     T operator()(int r, int c) const { return m[r][c]; }
 
-    Matrix3& SetIdentity() { *this = Matrix3(); return *this; }
-    Matrix3& SetZero() { *this = Matrix3(0, 0, 0, 0, 0, 0, 0, 0, 0); return *this; }
+    Matrix3& SetIdentity()
+    {
+        *this = Matrix3();
+        return *this;
+    }
+    Matrix3& SetZero()
+    {
+        *this = Matrix3(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        return *this;
+    }
     // Element-wise conversion between float and double.
     template <class U>
     Matrix3& Set(const Matrix3<U>& o)
@@ -36,11 +48,25 @@ public:
 
     Vector3<T> GetRow(int r) const { return {m[r][0], m[r][1], m[r][2]}; }
     Vector3<T> GetColumn(int c) const { return {m[0][c], m[1][c], m[2][c]}; }
-    void SetRow(int r, const Vector3<T>& v) { m[r][0] = v.x; m[r][1] = v.y; m[r][2] = v.z; }
-    void SetColumn(int c, const Vector3<T>& v) { m[0][c] = v.x; m[1][c] = v.y; m[2][c] = v.z; }
+    void SetRow(int r, const Vector3<T>& v)
+    {
+        m[r][0] = v.x;
+        m[r][1] = v.y;
+        m[r][2] = v.z;
+    }
+    void SetColumn(int c, const Vector3<T>& v)
+    {
+        m[0][c] = v.x;
+        m[1][c] = v.y;
+        m[2][c] = v.z;
+    }
 
     Matrix3& Transpose();
-    Matrix3& Transpose(const Matrix3& o) { *this = o; return Transpose(); }
+    Matrix3& Transpose(const Matrix3& o)
+    {
+        *this = o;
+        return Transpose();
+    }
     T Determinant() const;
     // False, leaving the matrix unchanged, when it is singular.
     bool Invert();
@@ -51,9 +77,21 @@ public:
     bool EpsilonEquals(const Matrix3& o, T eps) const;
 
     // this := a·b, this := a·this, this := this·b.
-    Matrix3& Mul(const Matrix3& a, const Matrix3& b) { *this = a * b; return *this; }
-    Matrix3& MulLeft(const Matrix3& a) { *this = a * *this; return *this; }
-    Matrix3& MulRight(const Matrix3& b) { *this = *this * b; return *this; }
+    Matrix3& Mul(const Matrix3& a, const Matrix3& b)
+    {
+        *this = a * b;
+        return *this;
+    }
+    Matrix3& MulLeft(const Matrix3& a)
+    {
+        *this = a * *this;
+        return *this;
+    }
+    Matrix3& MulRight(const Matrix3& b)
+    {
+        *this = *this * b;
+        return *this;
+    }
 
     // Rotations by an angle in radians, counter-clockwise about the axis.
     Matrix3& RotX(T angle);
@@ -73,8 +111,7 @@ public:
     // Mᵀ·v, the inverse mapping of an orthonormal matrix.
     Vector3<T> TransposeTimes(const Vector3<T>& v) const
     {
-        return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z,
-                m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
+        return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z, m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
                 m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z};
     }
 

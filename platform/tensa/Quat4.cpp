@@ -126,8 +126,7 @@ Quat4<T>& Quat4<T>::Interpolate(const Quat4& q1, const Quat4& q2, T t)
         k2 = std::sin(t * theta) / s;
     }
     k2 *= sign;
-    return *this = Quat4(k1 * q1.x + k2 * q2.x, k1 * q1.y + k2 * q2.y, k1 * q1.z + k2 * q2.z,
-                         k1 * q1.w + k2 * q2.w);
+    return *this = Quat4(k1 * q1.x + k2 * q2.x, k1 * q1.y + k2 * q2.y, k1 * q1.z + k2 * q2.z, k1 * q1.w + k2 * q2.w);
 }
 
 template class Quat4<float>;

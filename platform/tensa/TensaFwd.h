@@ -4,22 +4,38 @@
 
 namespace Tensa {
 
-template <class T> class Vector2;
-template <class T> class Vector3;
-template <class T> class Matrix2;
-template <class T> class Matrix3;
-template <class T> class Quat4;
-template <class T> class AxisAngle4;
-template <class T> class AffineTransformation2;
-template <class T> class AffineTransformation3;
-template <class T> class AxisAlignedBox2;
-template <class T> class AxisAlignedBox3;
-template <class T> class Ellipse2;
-template <class T> class Circle2;
-template <class T> class Line3;
-template <class T> class LinComp;
-template <class T> class LinComp2;
-template <class T> class IntrLinComp2LinComp2;
+template <class T>
+class Vector2;
+template <class T>
+class Vector3;
+template <class T>
+class Matrix2;
+template <class T>
+class Matrix3;
+template <class T>
+class Quat4;
+template <class T>
+class AxisAngle4;
+template <class T>
+class AffineTransformation2;
+template <class T>
+class AffineTransformation3;
+template <class T>
+class AxisAlignedBox2;
+template <class T>
+class AxisAlignedBox3;
+template <class T>
+class Ellipse2;
+template <class T>
+class Circle2;
+template <class T>
+class Line3;
+template <class T>
+class LinComp;
+template <class T>
+class LinComp2;
+template <class T>
+class IntrLinComp2LinComp2;
 class Vector3fNoInit;
 
 using Vector2f = Vector2<float>;

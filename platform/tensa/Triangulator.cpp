@@ -16,7 +16,10 @@ struct Pt {
 };
 
 // Twice the signed area of a, b, c: positive when counter-clockwise.
-double Cross(const Pt& a, const Pt& b, const Pt& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+double Cross(const Pt& a, const Pt& b, const Pt& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 // True when d lies strictly inside the circle through the counter-clockwise a, b, c.
 bool InCircle(const Pt& a, const Pt& b, const Pt& c, const Pt& d)
@@ -49,8 +52,14 @@ Pt CircumCentre(const Pt& a, const Pt& b, const Pt& c)
 
 using Index = uint32_t;
 
-Index Next(Index h) { return h % 3 == 2 ? h - 2 : h + 1; }
-Index Prev(Index h) { return h % 3 == 0 ? h + 2 : h - 1; }
+Index Next(Index h)
+{
+    return h % 3 == 2 ? h - 2 : h + 1;
+}
+Index Prev(Index h)
+{
+    return h % 3 == 0 ? h + 2 : h - 1;
+}
 
 constexpr Index kNone = std::numeric_limits<Index>::max();
 
@@ -175,9 +184,12 @@ bool Sweep::Run(std::vector<int32_t>& out, const std::vector<size_t>& ids)
             const Index i = order[k].second;
             sorted[k] = m_p[i];
             original[k] = i;
-            if (i == seeds[0]) i0 = k;
-            else if (i == seeds[1]) i1 = k;
-            else if (i == seeds[2]) i2 = k;
+            if (i == seeds[0])
+                i0 = k;
+            else if (i == seeds[1])
+                i1 = k;
+            else if (i == seeds[2])
+                i2 = k;
             order[k].second = k;
         }
         m_p.swap(sorted);

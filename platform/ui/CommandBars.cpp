@@ -47,8 +47,8 @@ void FillMenu(wxMenu& menu, const std::vector<CommandBarControl>& controls)
             menu.AppendSubMenu(sub, c.caption, c.tooltip)->Enable(c.enabled);
             continue;
         }
-        wxMenuItem* item = AppendMenuCommand(menu, c.id, c.caption, c.tooltip,
-                                             c.checked ? wxITEM_CHECK : wxITEM_NORMAL);
+        wxMenuItem* item =
+            AppendMenuCommand(menu, c.id, c.caption, c.tooltip, c.checked ? wxITEM_CHECK : wxITEM_NORMAL);
         if (c.checked) item->Check(true);
         item->Enable(c.enabled);
     }
@@ -109,8 +109,10 @@ void CommandBars::Clear()
     // next idle time, without its number.
     for (wxPanel* row : m_rows) {
         row->Hide();
-        if (wxTheApp) wxTheApp->ScheduleForDestruction(row);
-        else row->Destroy();
+        if (wxTheApp)
+            wxTheApp->ScheduleForDestruction(row);
+        else
+            row->Destroy();
     }
     m_rows.clear();
     m_rowBars.clear();
@@ -145,8 +147,8 @@ void CommandBars::ShowBar(const CommandBar& bar)
         if (!c.visible || (c.type != BarControlType::Button && c.type != BarControlType::Popup)) continue;
         wxWindow* window = nullptr;
         if (c.type == BarControlType::Popup) {
-            auto* button = new wxButton(row, wxID_ANY, c.caption, wxDefaultPosition, wxDefaultSize,
-                                        wxBU_EXACTFIT | wxBORDER_NONE);
+            auto* button =
+                new wxButton(row, wxID_ANY, c.caption, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
             const int id = c.id;
             button->Bind(wxEVT_BUTTON, [this, id, button](wxCommandEvent&) {
                 CommandBarControl* popup = FindControl(id);
@@ -158,8 +160,8 @@ void CommandBars::ShowBar(const CommandBar& bar)
             });
             window = button;
         } else {
-            auto* button = new wxToggleButton(row, wxID_ANY, c.caption, wxDefaultPosition, wxDefaultSize,
-                                              wxBU_EXACTFIT);
+            auto* button =
+                new wxToggleButton(row, wxID_ANY, c.caption, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
             button->SetValue(c.checked);
             const int id = c.id;
             button->Bind(wxEVT_TOGGLEBUTTON, [this, id, button](wxCommandEvent&) {
@@ -199,7 +201,10 @@ wxWindow* CommandBars::GetControlWindow(int id) const
 
 namespace {
 
-std::wstring LayoutKey(int barId) { return L"Bar" + std::to_wstring(barId); }
+std::wstring LayoutKey(int barId)
+{
+    return L"Bar" + std::to_wstring(barId);
+}
 
 } // namespace
 
@@ -219,8 +224,7 @@ void CommandBars::LoadLayout(const fw::Profile& profile, const std::wstring& sec
 {
     for (CommandBar& bar : m_bars) {
         const std::wstring text = profile.GetString(section, LayoutKey(bar.barId), L"");
-        if (text.empty() || std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0 || c > 127; }))
-            continue;
+        if (text.empty() || std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0 || c > 127; })) continue;
         const std::string narrow(text.begin(), text.end());
         int v[7];
         const char* p = narrow.data();

@@ -32,9 +32,8 @@ void CommandRouter::Remove(const void* owner)
 
 bool CommandRouter::HasHandler(int id) const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [id](const Entry& e) {
-        return e.handler && e.first <= id && id <= e.last;
-    });
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [id](const Entry& e) { return e.handler && e.first <= id && id <= e.last; });
 }
 
 std::vector<CommandRouter::HandledRange> CommandRouter::HandledRanges() const
@@ -45,9 +44,15 @@ std::vector<CommandRouter::HandledRange> CommandRouter::HandledRanges() const
     return ranges;
 }
 
-bool CommandRouter::Route(int id) { return Route(id, true); }
+bool CommandRouter::Route(int id)
+{
+    return Route(id, true);
+}
 
-bool CommandRouter::RouteNow(int id) { return Route(id, false); }
+bool CommandRouter::RouteNow(int id)
+{
+    return Route(id, false);
+}
 
 bool CommandRouter::Route(int id, bool holdDestroying)
 {

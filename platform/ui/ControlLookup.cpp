@@ -29,6 +29,9 @@ wxWindow* FindControl(const wxWindow* parent, int id)
     return nullptr;
 }
 
-int ControlId(const wxWindow* window) { return window ? FromWindowId(window->GetId()) : 0; }
+int ControlId(const wxWindow* window)
+{
+    return window ? FromWindowId(window->GetId()) : 0;
+}
 
 } // namespace ui

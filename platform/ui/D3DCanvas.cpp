@@ -25,7 +25,10 @@ D3DCanvas::D3DCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     d3d::RegisterPresentWindow(this);
 }
 
-D3DCanvas::~D3DCanvas() { d3d::UnregisterPresentWindow(this); }
+D3DCanvas::~D3DCanvas()
+{
+    d3d::UnregisterPresentWindow(this);
+}
 
 void D3DCanvas::ClientSize(uint32_t& width, uint32_t& height) const
 {

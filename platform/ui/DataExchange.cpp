@@ -15,9 +15,15 @@ namespace {
 thread_local wxWindow* t_lockout = nullptr;
 }
 
-wxWindow* GetLockoutNotifyWindow() { return t_lockout; }
+wxWindow* GetLockoutNotifyWindow()
+{
+    return t_lockout;
+}
 
-void SetLockoutNotifyWindow(wxWindow* window) { t_lockout = window; }
+void SetLockoutNotifyWindow(wxWindow* window)
+{
+    t_lockout = window;
+}
 
 wxWindow* DataExchange::PrepareCtrl(int id)
 {
@@ -91,7 +97,10 @@ void DDX_CBIndex(DataExchange* pDX, int id, int& index)
         box->SetSelection(wxNOT_FOUND);
 }
 
-void DDX_LBIndex(DataExchange* pDX, int id, int& index) { DDX_CBIndex(pDX, id, index); }
+void DDX_LBIndex(DataExchange* pDX, int id, int& index)
+{
+    DDX_CBIndex(pDX, id, index);
+}
 
 void DDX_Text(DataExchange* pDX, int id, std::wstring& value)
 {

@@ -13,8 +13,7 @@ struct UserException {};
 
 class DataExchange {
 public:
-    DataExchange(wxWindow* dialog, bool saveAndValidate)
-        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+    DataExchange(wxWindow* dialog, bool saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
 
     // The control with that id, recorded as the one the exchange is at; null
     // when the dialog has none.
@@ -38,10 +37,7 @@ void SetLockoutNotifyWindow(wxWindow* window);
 // Makes a window the lockout-notify window for the life of a scope.
 class LockoutNotify {
 public:
-    explicit LockoutNotify(wxWindow* window) : m_previous(GetLockoutNotifyWindow())
-    {
-        SetLockoutNotifyWindow(window);
-    }
+    explicit LockoutNotify(wxWindow* window) : m_previous(GetLockoutNotifyWindow()) { SetLockoutNotifyWindow(window); }
     ~LockoutNotify() { SetLockoutNotifyWindow(m_previous); }
     LockoutNotify(const LockoutNotify&) = delete;
     LockoutNotify& operator=(const LockoutNotify&) = delete;

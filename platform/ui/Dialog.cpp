@@ -60,8 +60,8 @@ void WidenCombos(wxWindow* window, bool& widened)
 {
     for (wxWindow* child : window->GetChildren()) {
         if (child->IsTopLevel()) continue;
-        const bool combo = dynamic_cast<wxComboBox*>(child) || dynamic_cast<wxChoice*>(child) ||
-                           dynamic_cast<wxComboCtrl*>(child);
+        const bool combo =
+            dynamic_cast<wxComboBox*>(child) || dynamic_cast<wxChoice*>(child) || dynamic_cast<wxComboCtrl*>(child);
         if (!combo) {
             WidenCombos(child, widened);
             continue;
@@ -116,8 +116,7 @@ NotificationTranslator::NotificationTranslator(wxWindow* window, NotificationTar
     window->Bind(wxEVT_CHOICE, command(CBN_SELCHANGE));
     window->Bind(wxEVT_LISTBOX, command(LBN_SELCHANGE));
     window->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) &&
-            !e.HasAnyModifiers()) {
+        if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) && !e.HasAnyModifiers()) {
             auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
             if (m_target->OnReturn(control ? control : wxWindow::FindFocus())) return;
         }
@@ -185,16 +184,18 @@ void NotificationTranslator::AttachControl(wxWindow* control)
 }
 
 Dialog::Dialog(wxWindow* parent, const wxString& title, long style)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style),
-      m_translator(this, this)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style), m_translator(this, this)
 {
     Bind(wxEVT_INIT_DIALOG, &Dialog::HandleInit, this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
         const int id = FromWindowId(e.GetId());
         if (OnCommand(BN_CLICKED, id, dynamic_cast<wxWindow*>(e.GetEventObject()))) return;
-        if (id == IDOK) OnOK();
-        else if (id == IDCANCEL) OnCancel();
-        else e.Skip();
+        if (id == IDOK)
+            OnOK();
+        else if (id == IDCANCEL)
+            OnCancel();
+        else
+            e.Skip();
     });
     Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
         e.Skip();
@@ -232,7 +233,10 @@ void Dialog::OnOK()
     EndDialog(IDOK);
 }
 
-void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+void Dialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
 void Dialog::EndDialog(int result)
 {
@@ -244,9 +248,15 @@ void Dialog::EndDialog(int result)
     }
 }
 
-int Dialog::DoModal() { return FromWindowId(ShowModal()); }
+int Dialog::DoModal()
+{
+    return FromWindowId(ShowModal());
+}
 
-wxWindow* Dialog::GetDlgItem(int id) const { return FindControl(this, id); }
+wxWindow* Dialog::GetDlgItem(int id) const
+{
+    return FindControl(this, id);
+}
 
 wxSizer* Dialog::MakeOkCancel()
 {
@@ -264,8 +274,7 @@ PropertyPage::PropertyPage(wxWindow* parent, const wxString& caption)
     SetLabel(caption);
     // A page's buttons are its own; the sheet sees only those it leaves.
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-        if (!OnCommand(BN_CLICKED, FromWindowId(e.GetId()), dynamic_cast<wxWindow*>(e.GetEventObject())))
-            e.Skip();
+        if (!OnCommand(BN_CLICKED, FromWindowId(e.GetId()), dynamic_cast<wxWindow*>(e.GetEventObject()))) e.Skip();
     });
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) {
         if (m_initialized) return;

@@ -45,8 +45,7 @@ private:
 
 class Dialog : public wxDialog, public NotificationTarget {
 public:
-    Dialog(wxWindow* parent, const wxString& title,
-           long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    Dialog(wxWindow* parent, const wxString& title, long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     ~Dialog() override;
 
     // Set-up when the dialog is shown; the default loads the controls.

@@ -141,12 +141,11 @@ void PlaceClearOf(wxTopLevelWindow* window, const wxRect& keepClear)
 {
     const wxRect work = WorkAreaOf(window);
     const wxSize size = window->GetSize();
-    auto clamp = [](int at, int low, int length, int room) {
-        return std::max(low, std::min(at, low + room - length));
-    };
+    auto clamp = [](int at, int low, int length, int room) { return std::max(low, std::min(at, low + room - length)); };
     // Beside each edge of the area kept clear, and the work area's edges.
     const int xs[] = {keepClear.GetRight() + 1, keepClear.x - size.x, work.GetRight() + 1 - size.x, work.x};
-    const int ys[] = {keepClear.y, keepClear.GetBottom() + 1, keepClear.y - size.y, work.GetBottom() + 1 - size.y, work.y};
+    const int ys[] = {keepClear.y, keepClear.GetBottom() + 1, keepClear.y - size.y, work.GetBottom() + 1 - size.y,
+                      work.y};
     const wxPoint centre(keepClear.x + keepClear.width / 2, keepClear.y + keepClear.height / 2);
     wxPoint best = window->GetPosition();
     long long bestCovered = std::numeric_limits<long long>::max(), bestDistance = 0;
@@ -157,7 +156,8 @@ void PlaceClearOf(wxTopLevelWindow* window, const wxRect& keepClear)
             const wxRect covered = place.Intersect(keepClear);
             const long long area = covered.IsEmpty() ? 0 : static_cast<long long>(covered.width) * covered.height;
             // Of equal covers the nearest, so that it stays beside what it belongs to.
-            const long long distance = std::llabs(place.x + size.x / 2 - centre.x) + std::llabs(place.y + size.y / 2 - centre.y);
+            const long long distance =
+                std::llabs(place.x + size.x / 2 - centre.x) + std::llabs(place.y + size.y / 2 - centre.y);
             if (area < bestCovered || (area == bestCovered && distance < bestDistance)) {
                 bestCovered = area;
                 bestDistance = distance;

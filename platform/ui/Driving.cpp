@@ -36,8 +36,10 @@ void TypeChar(wxWindow* control, wxChar c)
     if (c == '\b') {
         long from = 0, to = 0;
         text->GetSelection(&from, &to);
-        if (from != to) text->Remove(from, to);
-        else if (from > 0) text->Remove(from - 1, from);
+        if (from != to)
+            text->Remove(from, to);
+        else if (from > 0)
+            text->Remove(from - 1, from);
     } else {
         text->WriteText(wxString(c));
     }
@@ -204,8 +206,7 @@ wxEventType ButtonEvent(int button, wxEventType left, wxEventType middle, wxEven
 
 void MousePress(wxWindow* window, const wxPoint& at, int button, int modifiers)
 {
-    SendMouse(window, ButtonEvent(button, wxEVT_LEFT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN), at, button,
-              modifiers);
+    SendMouse(window, ButtonEvent(button, wxEVT_LEFT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN), at, button, modifiers);
     RunPendingEvents();
 }
 

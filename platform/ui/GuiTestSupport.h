@@ -26,15 +26,14 @@ public:
     {
         ASSERT_TRUE(StartApp()) << "no display: run under xvfb-run";
         // A toolkit assertion fails the test instead of opening its dialog.
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
-                              const wxString& cond, const wxString& msg) {
-            ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " in " << func.utf8_string()
-                          << " (" << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
-        });
+        wxSetAssertHandler(
+            [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+                ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " in " << func.utf8_string() << " ("
+                              << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
+            });
     }
 };
 
-inline const bool kGuiEnvironmentAdded =
-    (::testing::AddGlobalTestEnvironment(new GuiTestEnvironment), true);
+inline const bool kGuiEnvironmentAdded = (::testing::AddGlobalTestEnvironment(new GuiTestEnvironment), true);
 
 } // namespace ui

@@ -37,8 +37,8 @@ wxMenuItem* InsertMenuCommand(wxMenu& menu, size_t position, int id, const wxStr
 
 wxMenuItem* CopyMenuCommand(wxMenu& menu, const wxMenuItem& item)
 {
-    wxMenuItem* copy = AppendMenuCommand(menu, FromWindowId(item.GetId()), item.GetItemLabel(), item.GetHelp(),
-                                         item.GetKind());
+    wxMenuItem* copy =
+        AppendMenuCommand(menu, FromWindowId(item.GetId()), item.GetItemLabel(), item.GetHelp(), item.GetKind());
     if (item.IsCheckable()) copy->Check(item.IsChecked());
     copy->Enable(item.IsEnabled());
     return copy;

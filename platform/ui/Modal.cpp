@@ -31,6 +31,9 @@ ScopedModalAnswer::ScopedModalAnswer(std::function<int(wxDialog&)> answer)
     g_answer = this;
 }
 
-ScopedModalAnswer::~ScopedModalAnswer() { g_answer = m_previous; }
+ScopedModalAnswer::~ScopedModalAnswer()
+{
+    g_answer = m_previous;
+}
 
 } // namespace ui

@@ -77,10 +77,19 @@ OperationScope::~OperationScope()
         CommandRouter::Instance().RunDeferred();
 }
 
-bool IsOperationRunning() { return g_depth > 0; }
+bool IsOperationRunning()
+{
+    return g_depth > 0;
+}
 
-void RegisterDestroyingCommand(int id) { DestroyingCommands().insert(id); }
+void RegisterDestroyingCommand(int id)
+{
+    DestroyingCommands().insert(id);
+}
 
-bool IsDestroyingCommand(int id) { return DestroyingCommands().count(id) != 0; }
+bool IsDestroyingCommand(int id)
+{
+    return DestroyingCommands().count(id) != 0;
+}
 
 } // namespace ui

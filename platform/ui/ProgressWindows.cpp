@@ -66,7 +66,10 @@ wxDialog* WxProgressService::Window(fw::ProgressHandle window) const
     return it == m_windows.end() ? nullptr : it->second->window.get();
 }
 
-bool WxProgressService::Exists(fw::ProgressHandle window) const { return Window(window) != nullptr; }
+bool WxProgressService::Exists(fw::ProgressHandle window) const
+{
+    return Window(window) != nullptr;
+}
 
 void WxProgressService::SetCaption(fw::ProgressHandle window, const std::wstring& caption)
 {

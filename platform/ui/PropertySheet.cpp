@@ -16,8 +16,8 @@ namespace {
 
 wxBookCtrlBase* MakeBook(wxWindow* parent, PropertySheet::Navigator navigator)
 {
-    if (navigator == PropertySheet::Navigator::List) return new wxListbook(parent, wxID_ANY, wxDefaultPosition,
-                                                                            wxDefaultSize, wxLB_LEFT);
+    if (navigator == PropertySheet::Navigator::List)
+        return new wxListbook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLB_LEFT);
     return new wxNotebook(parent, wxID_ANY);
 }
 
@@ -59,7 +59,10 @@ PropertySheet::PropertySheet(const wxString& caption, wxWindow* parent, int star
 
 PropertySheet::~PropertySheet() = default;
 
-wxWindow* PropertySheet::GetBookCtrl() const { return m_book; }
+wxWindow* PropertySheet::GetBookCtrl() const
+{
+    return m_book;
+}
 
 void PropertySheet::AddPage(PropertyPage* page)
 {
@@ -115,7 +118,10 @@ bool PropertySheet::SetActivePage(int index)
     return true;
 }
 
-int PropertySheet::DoModal() { return FromWindowId(RunModal(*this)); }
+int PropertySheet::DoModal()
+{
+    return FromWindowId(RunModal(*this));
+}
 
 int PropertySheet::OnInitDialog()
 {

@@ -24,8 +24,7 @@ public:
     enum class Navigator { Tabs, List };
 
     // startPage is the page shown first; one beyond the pages shows the first.
-    PropertySheet(const wxString& caption, wxWindow* parent, int startPage = 0,
-                  Navigator navigator = Navigator::Tabs);
+    PropertySheet(const wxString& caption, wxWindow* parent, int startPage = 0, Navigator navigator = Navigator::Tabs);
     ~PropertySheet() override;
 
     // Pages are made with GetBookCtrl() as their parent, then added in order.

@@ -36,7 +36,10 @@ std::wstring FormatOne(const std::string& conversion, double value)
     return Widen(buffer);
 }
 
-bool IsFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'0' || c == L'#'; }
+bool IsFlag(wchar_t c)
+{
+    return c == L'-' || c == L'+' || c == L' ' || c == L'0' || c == L'#';
+}
 
 // The conversion that starts at format[i] (after the '%'): its narrow form,
 // and the index after it; nullopt when it is no floating conversion.
@@ -106,7 +109,8 @@ std::optional<double> ParseReportNumber(const std::wstring& text)
     std::string number;
     for (; i < text.size(); ++i) {
         const wchar_t c = text[i];
-        if (c == L',') number += '.';
+        if (c == L',')
+            number += '.';
         else if ((c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'+' || c == L'e' || c == L'E')
             number += static_cast<char>(c);
         else
@@ -203,7 +207,7 @@ void ReportControl::SortBy(int column, bool ascending)
     auto less = [&](const std::unique_ptr<ReportRecord>& a, const std::unique_ptr<ReportRecord>& b) {
         const ReportRecordItem* ia = a->GetItem(column);
         const ReportRecordItem* ib = b->GetItem(column);
-        if (!ia || !ib) return !ia && ib;  // records without the cell first
+        if (!ia || !ib) return !ia && ib; // records without the cell first
         const auto* na = dynamic_cast<const ReportRecordItemNumber*>(ia);
         const auto* nb = dynamic_cast<const ReportRecordItemNumber*>(ib);
         if (na && nb) return na->GetValue() < nb->GetValue();

@@ -25,7 +25,8 @@ struct ReportItemButton {
 class ReportRecordItemNumber : public ReportRecordItem {
 public:
     explicit ReportRecordItemNumber(double value = 0, const std::wstring& format = L"%g")
-        : m_value(value), m_format(&InternFormat(format)) {}
+        : m_value(value), m_format(&InternFormat(format))
+    {}
 
     double GetValue() const { return m_value; }
     void SetValue(double value) { m_value = value; }

@@ -29,9 +29,9 @@ enum class ReportAlign { Left, Center, Right };
 
 class ReportColumn {
 public:
-    explicit ReportColumn(int index = 0, std::wstring caption = std::wstring(), int width = 100,
-                          bool autoSize = true)
-        : m_index(index), m_caption(std::move(caption)), m_width(width), m_autoSize(autoSize) {}
+    explicit ReportColumn(int index = 0, std::wstring caption = std::wstring(), int width = 100, bool autoSize = true)
+        : m_index(index), m_caption(std::move(caption)), m_width(width), m_autoSize(autoSize)
+    {}
     int GetIndex() const { return m_index; }
     const std::wstring& GetCaption() const { return m_caption; }
     ReportEditOptions& GetEditOptions() { return m_editOptions; }

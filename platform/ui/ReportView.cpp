@@ -95,7 +95,8 @@ wxString ReportView::OnGetItemText(long item, long column) const
 int ReportView::OnGetItemColumnImage(long item, long column) const
 {
     const ReportRecord* record = m_report.GetRecord(static_cast<int>(item));
-    const ReportRecordItemNumber* cell = record ? record->GetNumberItem(ModelColumn(static_cast<int>(column))) : nullptr;
+    const ReportRecordItemNumber* cell =
+        record ? record->GetNumberItem(ModelColumn(static_cast<int>(column))) : nullptr;
     return cell && cell->GetButton() ? cell->GetButton()->imageNormal : -1;
 }
 
@@ -179,8 +180,10 @@ bool ReportView::BeginEdit(int row, int column)
         CallAfter([this] { EndEdit(true); });
     });
     m_editor->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE) CallAfter([this] { EndEdit(false); });
-        else event.Skip();
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            CallAfter([this] { EndEdit(false); });
+        else
+            event.Skip();
     });
     m_editor->SetFocus();
     return true;

@@ -34,9 +34,15 @@ int KeyCodeFor(int32_t vk)
     case VK_BACK: return WXK_BACK;
     case VK_TAB: return WXK_TAB;
     case VK_RETURN: return WXK_RETURN;
-    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return WXK_SHIFT;
-    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return WXK_CONTROL;
-    case VK_MENU: case VK_LMENU: case VK_RMENU: return WXK_ALT;
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: return WXK_SHIFT;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: return WXK_CONTROL;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: return WXK_ALT;
     case VK_PAUSE: return WXK_PAUSE;
     case VK_CAPITAL: return WXK_CAPITAL;
     case VK_ESCAPE: return WXK_ESCAPE;
@@ -68,25 +74,38 @@ int32_t VirtualKeyFromWx(int code)
     if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9) return VK_NUMPAD0 + (code - WXK_NUMPAD0);
     switch (code) {
     case WXK_BACK: return VK_BACK;
-    case WXK_TAB: case WXK_NUMPAD_TAB: return VK_TAB;
-    case WXK_RETURN: case WXK_NUMPAD_ENTER: return VK_RETURN;
+    case WXK_TAB:
+    case WXK_NUMPAD_TAB: return VK_TAB;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: return VK_RETURN;
     case WXK_SHIFT: return VK_SHIFT;
     case WXK_CONTROL: return VK_CONTROL;
     case WXK_ALT: return VK_MENU;
     case WXK_PAUSE: return VK_PAUSE;
     case WXK_CAPITAL: return VK_CAPITAL;
     case WXK_ESCAPE: return VK_ESCAPE;
-    case WXK_SPACE: case WXK_NUMPAD_SPACE: return VK_SPACE;
-    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return VK_PRIOR;
-    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return VK_NEXT;
-    case WXK_END: case WXK_NUMPAD_END: return VK_END;
-    case WXK_HOME: case WXK_NUMPAD_HOME: return VK_HOME;
-    case WXK_LEFT: case WXK_NUMPAD_LEFT: return VK_LEFT;
-    case WXK_UP: case WXK_NUMPAD_UP: return VK_UP;
-    case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return VK_RIGHT;
-    case WXK_DOWN: case WXK_NUMPAD_DOWN: return VK_DOWN;
-    case WXK_INSERT: case WXK_NUMPAD_INSERT: return VK_INSERT;
-    case WXK_DELETE: case WXK_NUMPAD_DELETE: return VK_DELETE;
+    case WXK_SPACE:
+    case WXK_NUMPAD_SPACE: return VK_SPACE;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP: return VK_PRIOR;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN: return VK_NEXT;
+    case WXK_END:
+    case WXK_NUMPAD_END: return VK_END;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME: return VK_HOME;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT: return VK_LEFT;
+    case WXK_UP:
+    case WXK_NUMPAD_UP: return VK_UP;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT: return VK_RIGHT;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN: return VK_DOWN;
+    case WXK_INSERT:
+    case WXK_NUMPAD_INSERT: return VK_INSERT;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE: return VK_DELETE;
     case WXK_NUMPAD_MULTIPLY: return VK_MULTIPLY;
     case WXK_NUMPAD_ADD: return VK_ADD;
     case WXK_NUMPAD_SEPARATOR: return VK_SEPARATOR;
@@ -148,8 +167,7 @@ int WxMessageService::Show(const fw::MessageRecord& m)
     }
 }
 
-bool WxMessageService::PromptText(const std::wstring& question, const std::wstring& caption,
-                                  std::wstring& answer)
+bool WxMessageService::PromptText(const std::wstring& question, const std::wstring& caption, std::wstring& answer)
 {
     wxTextEntryDialog box(nullptr, wxString(question), wxString(caption), wxString(answer));
     if (box.ShowModal() != wxID_OK) return false;
@@ -231,8 +249,7 @@ bool WxKeyState::IsDown(int32_t vk) const
     return code != 0 && wxGetKeyState(static_cast<wxKeyCode>(code));
 }
 
-WxKeyState::Typed::Typed(int32_t vk, std::wstring characters)
-    : m_state(dynamic_cast<WxKeyState*>(&fw::KeyState()))
+WxKeyState::Typed::Typed(int32_t vk, std::wstring characters) : m_state(dynamic_cast<WxKeyState*>(&fw::KeyState()))
 {
     if (!m_state) return;
     m_state->m_typedKey = vk;
@@ -253,9 +270,15 @@ bool WxKeyState::IsToggled(int32_t vk) const
     return wxGetKeyState(static_cast<wxKeyCode>(code));
 }
 
-WxEventPump::WxEventPump() { wxEvtHandler::AddFilter(this); }
+WxEventPump::WxEventPump()
+{
+    wxEvtHandler::AddFilter(this);
+}
 
-WxEventPump::~WxEventPump() { wxEvtHandler::RemoveFilter(this); }
+WxEventPump::~WxEventPump()
+{
+    wxEvtHandler::RemoveFilter(this);
+}
 
 int WxEventPump::FilterEvent(wxEvent& event)
 {
@@ -266,8 +289,7 @@ int WxEventPump::FilterEvent(wxEvent& event)
         what.kind = fw::PendingEvent::KeyDown;
         const int code = static_cast<wxKeyEvent&>(event).GetKeyCode();
         // The long operations look for Esc and Return; letters keep their codes.
-        what.key = code == WXK_ESCAPE ? fw::VK_ESCAPE : code == WXK_RETURN ? fw::VK_RETURN
-                 : (code < 128 ? code : 0);
+        what.key = code == WXK_ESCAPE ? fw::VK_ESCAPE : code == WXK_RETURN ? fw::VK_RETURN : (code < 128 ? code : 0);
     } else if (type == wxEVT_LEFT_DOWN) {
         what = {fw::PendingEvent::MouseDown, fw::VK_LBUTTON};
     } else if (type == wxEVT_RIGHT_DOWN) {
@@ -297,8 +319,7 @@ fw::PendingEvent WxEventPump::Peek()
     }
     if (!m_kept.empty()) return m_kept.front().what;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if ((loop && loop->Pending()) || (wxTheApp && wxTheApp->HasPendingEvents()))
-        return {fw::PendingEvent::Other, 0};
+    if ((loop && loop->Pending()) || (wxTheApp && wxTheApp->HasPendingEvents())) return {fw::PendingEvent::Other, 0};
     return {};
 }
 

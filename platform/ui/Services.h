@@ -21,8 +21,7 @@ namespace ui {
 class WxMessageService : public fw::MessageService {
 public:
     int Show(const fw::MessageRecord& message) override;
-    bool PromptText(const std::wstring& question, const std::wstring& caption,
-                    std::wstring& answer) override;
+    bool PromptText(const std::wstring& question, const std::wstring& caption, std::wstring& answer) override;
 };
 
 // The characters a key typed come with the character event that follows its
@@ -59,6 +58,7 @@ class WxCursorService : public fw::CursorService {
 public:
     void Show(fw::CursorShape shape) override;
     void ShowNumbered(int number) override;
+
 private:
     void Busy(const wxCursor* cursor);
     bool m_busy = false;

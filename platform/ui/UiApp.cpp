@@ -88,7 +88,10 @@ bool StartApp(int argc, char** argv)
     return true;
 }
 
-bool IsAppStarted() { return g_started; }
+bool IsAppStarted()
+{
+    return g_started;
+}
 
 int RunMainLoop()
 {
@@ -100,9 +103,15 @@ int RunMainLoop()
     return g_endedByException ? EXIT_FAILURE : code;
 }
 
-void SetExceptionHook(ExceptionHook hook) { g_exceptionHook = std::move(hook); }
+void SetExceptionHook(ExceptionHook hook)
+{
+    g_exceptionHook = std::move(hook);
+}
 
-bool EndedByException() { return g_endedByException; }
+bool EndedByException()
+{
+    return g_endedByException;
+}
 
 void StopApp()
 {

@@ -49,10 +49,7 @@ public:
         m_free = nullptr;
     }
 
-    static constexpr size_t NodesPerLaterBlock()
-    {
-        return std::max<size_t>(1, kBlockBytes / kSlotSize);
-    }
+    static constexpr size_t NodesPerLaterBlock() { return std::max<size_t>(1, kBlockBytes / kSlotSize); }
     size_t BlockCount() const noexcept
     {
         size_t n = 0;

@@ -59,7 +59,8 @@ class HashMap {
 public:
     struct Node : Link {
         template <class VV>
-        Node(const K& k, VV&& v) : Link{nullptr, nullptr}, key(k), value(std::forward<VV>(v)) {}
+        Node(const K& k, VV&& v) : Link{nullptr, nullptr}, key(k), value(std::forward<VV>(v))
+        {}
         K key;
         V value;
     };

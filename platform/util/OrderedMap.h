@@ -22,7 +22,9 @@ class OrderedMap {
 public:
     struct Node : NodeBase {
         template <class KK, class VV>
-        Node(KK&& k, VV&& v) : NodeBase{nullptr, nullptr, nullptr, true}, key(std::forward<KK>(k)), value(std::forward<VV>(v)) {}
+        Node(KK&& k, VV&& v)
+            : NodeBase{nullptr, nullptr, nullptr, true}, key(std::forward<KK>(k)), value(std::forward<VV>(v))
+        {}
         K key;
         V value;
     };
@@ -195,9 +197,12 @@ private:
         NodeBase* x = m_header.parent;
         while (x) {
             const K& k = static_cast<Node*>(x)->key;
-            if (m_compare(key, k)) x = x->left;
-            else if (m_compare(k, key)) x = x->right;
-            else return x;
+            if (m_compare(key, k))
+                x = x->left;
+            else if (m_compare(k, key))
+                x = x->right;
+            else
+                return x;
         }
         return Header();
     }
@@ -235,9 +240,12 @@ private:
         x->*Far = y->*Near;
         if (y->*Near) (y->*Near)->parent = x;
         y->parent = x->parent;
-        if (x == m_header.parent) m_header.parent = y;
-        else if (x == x->parent->*Near) x->parent->*Near = y;
-        else x->parent->*Far = y;
+        if (x == m_header.parent)
+            m_header.parent = y;
+        else if (x == x->parent->*Near)
+            x->parent->*Near = y;
+        else
+            x->parent->*Far = y;
         y->*Near = x;
         x->parent = y;
     }
@@ -316,8 +324,10 @@ private:
         }
         ++m_count;
         while (x != m_header.parent && x->parent->red) {
-            if (x->parent == x->parent->parent->left) x = RepairRedParent<kLeft, kRight>(x);
-            else x = RepairRedParent<kRight, kLeft>(x);
+            if (x->parent == x->parent->parent->left)
+                x = RepairRedParent<kLeft, kRight>(x);
+            else
+                x = RepairRedParent<kRight, kLeft>(x);
         }
         m_header.parent->red = false;
     }
@@ -330,8 +340,10 @@ private:
         NodeBase* y = z;
         NodeBase* x;
         NodeBase* xParent;
-        if (!y->left) x = y->right;
-        else if (!y->right) x = y->left;
+        if (!y->left)
+            x = y->right;
+        else if (!y->right)
+            x = y->left;
         else {
             y = Minimum(y->right);
             x = y->right;
@@ -349,17 +361,23 @@ private:
             } else {
                 xParent = y;
             }
-            if (root == z) root = y;
-            else if (z->parent->left == z) z->parent->left = y;
-            else z->parent->right = y;
+            if (root == z)
+                root = y;
+            else if (z->parent->left == z)
+                z->parent->left = y;
+            else
+                z->parent->right = y;
             y->parent = z->parent;
             std::swap(y->red, z->red);
         } else {
             xParent = y->parent;
             if (x) x->parent = y->parent;
-            if (root == z) root = x;
-            else if (z->parent->left == z) z->parent->left = x;
-            else z->parent->right = x;
+            if (root == z)
+                root = x;
+            else if (z->parent->left == z)
+                z->parent->left = x;
+            else
+                z->parent->right = x;
             if (m_header.left == z) m_header.left = z->right ? Minimum(x) : z->parent;
             if (m_header.right == z) m_header.right = z->left ? Maximum(x) : z->parent;
         }

@@ -68,11 +68,9 @@ public:
     PodVector() noexcept = default;
     PodVector(const PodVector& other) { *this = other; }
     PodVector(PodVector&& other) noexcept
-        : m_first(std::exchange(other.m_first, nullptr)),
-          m_last(std::exchange(other.m_last, nullptr)),
+        : m_first(std::exchange(other.m_first, nullptr)), m_last(std::exchange(other.m_last, nullptr)),
           m_end(std::exchange(other.m_end, nullptr))
-    {
-    }
+    {}
     ~PodVector() { Free(); }
 
     // Reuses the storage when it holds the source, otherwise allocates exactly
@@ -185,8 +183,10 @@ public:
     void Resize(size_t n)
     {
         const size_t count = Size();
-        if (n <= Capacity()) m_last = m_first + n;
-        else Grow((n - count) * sizeof(T));
+        if (n <= Capacity())
+            m_last = m_first + n;
+        else
+            Grow((n - count) * sizeof(T));
     }
     void Clear() noexcept { m_last = m_first; }
 
@@ -233,7 +233,6 @@ private:
 
 // Raw pointers that the vector does not own: destroying it frees only its storage.
 template <class T>
-class PtrVector : public PodVector<T*, T*> {
-};
+class PtrVector : public PodVector<T*, T*> {};
 
 } // namespace util

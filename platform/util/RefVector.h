@@ -152,8 +152,10 @@ private:
     static void Release(ref_ptr<T>* storage, size_t n) noexcept
     {
         if (!storage) return;
-        if (IsLarge(n)) std::free(storage);
-        else ::operator delete(storage);
+        if (IsLarge(n))
+            std::free(storage);
+        else
+            ::operator delete(storage);
     }
     static T* ToPointer(T* p) { return p; }
     static T* ToPointer(const ref_ptr<T>& p) { return p.get(); }

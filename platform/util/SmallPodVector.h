@@ -23,8 +23,7 @@ public:
     PodSpan(const T* first, size_t count) noexcept : m_first(first), m_count(count) {}
     template <class Array, class = decltype(std::declval<const Array&>().Data())>
     PodSpan(const Array& array) noexcept : m_first(array.Data()), m_count(array.Size())
-    {
-    }
+    {}
 
     size_t Size() const noexcept { return m_count; }
     bool Empty() const noexcept { return m_count == 0; }
@@ -143,8 +142,10 @@ public:
     // New elements within the storage stay uninitialised; beyond it the vector grows.
     void Resize(size_t n)
     {
-        if (n <= Capacity()) m_size = static_cast<uint32_t>(n);
-        else Grow((n - Size()) * sizeof(T));
+        if (n <= Capacity())
+            m_size = static_cast<uint32_t>(n);
+        else
+            Grow((n - Size()) * sizeof(T));
     }
     void Clear() noexcept { m_size = 0; }
 

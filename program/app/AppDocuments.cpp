@@ -43,7 +43,10 @@ namespace {
 std::function<void(const std::wstring&)> s_videoPlayer;
 } // namespace
 
-void SetVideoPlayer(std::function<void(const std::wstring& path)> player) { s_videoPlayer = std::move(player); }
+void SetVideoPlayer(std::function<void(const std::wstring& path)> player)
+{
+    s_videoPlayer = std::move(player);
+}
 
 void FileOpeners::PlayVideoFile(const std::wstring& path)
 {
@@ -75,7 +78,10 @@ bool OneOf(const std::wstring& ext, std::initializer_list<const wchar_t*> list)
     return false;
 }
 
-bool ShiftHeld() { return fw::KeyState().IsDown(fw::VK_SHIFT); }
+bool ShiftHeld()
+{
+    return fw::KeyState().IsDown(fw::VK_SHIFT);
+}
 
 void AddRefreshMode(uint32_t bits)
 {
@@ -98,11 +104,20 @@ void GroupAndPlaceSelection(Zeichna::CDxfDraw& drawing, const float* point)
 
 } // namespace
 
-FileOpeners& TheFileOpeners() { return *g_openers; }
+FileOpeners& TheFileOpeners()
+{
+    return *g_openers;
+}
 
-void SetFileOpeners(FileOpeners* openers) { g_openers = openers ? openers : &g_programOpeners; }
+void SetFileOpeners(FileOpeners* openers)
+{
+    g_openers = openers ? openers : &g_programOpeners;
+}
 
-CColvexDoc* CColvexApp::OpenDocumentFile(const std::wstring& path) { return OpenFileByExt(path, -1, nullptr); }
+CColvexDoc* CColvexApp::OpenDocumentFile(const std::wstring& path)
+{
+    return OpenFileByExt(path, -1, nullptr);
+}
 
 CColvexDoc* CColvexApp::OpenFileByExt(const std::wstring& path, int vehicle, const float* point)
 {
@@ -191,9 +206,7 @@ void CColvexApp::ReadVehicleDrawing(CCar& car, int vehicle, const std::wstring& 
         return;
     }
     int index = car.m_DxfTime.DrawingCount();
-    if (index > 0 &&
-        QuestionBox(kStrReplaceVehicleDrawing) == fw::IDYES)
-        index = 0;
+    if (index > 0 && QuestionBox(kStrReplaceVehicleDrawing) == fw::IDYES) index = 0;
     Zeichna::CDxfDraw* drawing = car.m_DxfTime.GetDrawing(index);
     const bool fit = fw::AppProfile().GetInt(L"PARAMETERS", L"DXFADAPT", 1) != 0;
     open.DxfFileIO(kDxfReadReplace, drawing, path, kVehicleBodyDrawing, vehicle, fit);

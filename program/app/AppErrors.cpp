@@ -47,13 +47,13 @@ std::wstring CColvexApp::UnhandledErrorText(const std::string& className, int wi
     std::snprintf(numbers, sizeof numbers, "HWND\t0x%04x\nmsg\t0x%04x\nwParam\t0x%08x\nlParam\t0x%08x",
                   static_cast<unsigned>(windowId), static_cast<unsigned>(eventType), 0u, 0u);
     return L"An unhandled error occurred in your program.\n\n"
-           L"type\t" + fw::FromUtf8(className) + L"\n" + fw::FromUtf8(numbers) +
+           L"type\t" +
+           fw::FromUtf8(className) + L"\n" + fw::FromUtf8(numbers) +
            L"\n\nSelect:\nAbort \tto terminate the program;\nRetry \tto see the error's own message and go on; or\n"
            L"Ignore \tto do nothing.\n\nAfter this dialog, you'll have a chance to save modified documents";
 }
 
-CColvexApp::AfterException CColvexApp::ProcessWndProcException(std::exception_ptr error, int windowId,
-                                                                int eventType)
+CColvexApp::AfterException CColvexApp::ProcessWndProcException(std::exception_ptr error, int windowId, int eventType)
 {
     if (!error) return AfterException::GoOn;
     try {
@@ -64,8 +64,7 @@ CColvexApp::AfterException CColvexApp::ProcessWndProcException(std::exception_pt
         return AfterException::GoOn;
     } catch (...) {
         const int answer = fw::ShowMessage(UnhandledErrorText(CurrentExceptionClass(), windowId, eventType),
-                                           fw::MB_ABORTRETRYIGNORE | fw::MB_ICONERROR, L"Error!",
-                                           MainWindowHandle());
+                                           fw::MB_ABORTRETRYIGNORE | fw::MB_ICONERROR, L"Error!", MainWindowHandle());
         SaveAllModified();
         if (answer == fw::IDABORT) return AfterException::EndProgram;
         if (answer == fw::IDRETRY) {

@@ -7,6 +7,12 @@ AppFrameLink* g_link = &g_noFrame;
 
 } // namespace
 
-AppFrameLink& FrameLink() { return *g_link; }
+AppFrameLink& FrameLink()
+{
+    return *g_link;
+}
 
-void SetFrameLink(AppFrameLink* link) { g_link = link ? link : &g_noFrame; }
+void SetFrameLink(AppFrameLink* link)
+{
+    g_link = link ? link : &g_noFrame;
+}

@@ -28,8 +28,8 @@ bool CColvexApp::OnIdle(int32_t count)
 {
     (void)count;
     // The dialogs bring their controls up to date between commands, never during one.
-    for (ToolSlot slot : {ToolSlot::ForwardImpactDlg, ToolSlot::BaseValuesDlg, ToolSlot::SequenceEditor,
-                          ToolSlot::ValuesWnd})
+    for (ToolSlot slot :
+         {ToolSlot::ForwardImpactDlg, ToolSlot::BaseValuesDlg, ToolSlot::SequenceEditor, ToolSlot::ValuesWnd})
         ForEachOpen(m_ToolWindows, slot, &ToolWindow::OnIdle);
     AppFrameLink& frame = FrameLink();
     if (frame.HasMainFrame()) {
@@ -102,19 +102,40 @@ void CColvexApp::RedrawAll()
     ForEachOpen(m_ToolWindows, ToolSlot::SideViewWnd, &ToolWindow::Update);
 }
 
-void CColvexApp::InvalidateView(bool erase) { FrameLink().InvalidateActiveView(erase); }
+void CColvexApp::InvalidateView(bool erase)
+{
+    FrameLink().InvalidateActiveView(erase);
+}
 
-bool CColvexApp::HasMainFrame() const { return FrameLink().HasMainFrame(); }
+bool CColvexApp::HasMainFrame() const
+{
+    return FrameLink().HasMainFrame();
+}
 
-void* CColvexApp::MainWindowHandle() const { return FrameLink().Window(); }
+void* CColvexApp::MainWindowHandle() const
+{
+    return FrameLink().Window();
+}
 
-void CColvexApp::InvalidateMainFrame() { FrameLink().Invalidate(); }
+void CColvexApp::InvalidateMainFrame()
+{
+    FrameLink().Invalidate();
+}
 
-void CColvexApp::RefreshValuesWindow() { UpdateValuesWnd(); }
+void CColvexApp::RefreshValuesWindow()
+{
+    UpdateValuesWnd();
+}
 
-CColvexDoc* CColvexApp::ActiveDocument() { return HasMainFrame() ? GetDocument() : nullptr; }
+CColvexDoc* CColvexApp::ActiveDocument()
+{
+    return HasMainFrame() ? GetDocument() : nullptr;
+}
 
-CColvexDoc* CColvexApp::OpenProjectDocument(const std::wstring& path) { return m_Documents.OpenDocumentFile(path); }
+CColvexDoc* CColvexApp::OpenProjectDocument(const std::wstring& path)
+{
+    return m_Documents.OpenDocumentFile(path);
+}
 
 void CColvexApp::SaveAllModified()
 {

@@ -63,8 +63,7 @@ void CColvexApp::RefreshForwardImpactDialog()
 
 void CColvexApp::RefreshSequenceEditor()
 {
-    if (ToolWindow* editor = m_ToolWindows.Get(ToolSlot::SequenceEditor); editor && editor->IsOpen())
-        editor->Update();
+    if (ToolWindow* editor = m_ToolWindows.Get(ToolSlot::SequenceEditor); editor && editor->IsOpen()) editor->Update();
 }
 
 void CColvexApp::InvalidatePlanView()

@@ -72,6 +72,12 @@ static ProgramRunCouplings& Couplings()
     return couplings;
 }
 
-RunCouplings& ApplicationRunCouplings() { return Couplings(); }
+RunCouplings& ApplicationRunCouplings()
+{
+    return Couplings();
+}
 
-void SetFiniteElementsStep(std::function<void(double dt)> step) { Couplings().feStep = std::move(step); }
+void SetFiniteElementsStep(std::function<void(double dt)> step)
+{
+    Couplings().feStep = std::move(step);
+}

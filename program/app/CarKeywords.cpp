@@ -82,8 +82,9 @@ void TargetKeywords(std::vector<Keyword>& out, const char* prefix, CarTargetPos&
     static const char* const kNames[6] = {"X", "Y", "Z", "YAW", "PITCH", "ROLL"};
     for (int k = 0; k < 6; ++k) {
         const double factor = k < 3 ? 1.0 : kRadToDeg;
-        out.push_back(Scaled(std::string(prefix) + kNames[k],
-                             [target, k](CCar& c, int) -> double& { return TargetValue(target(c), k); }, factor));
+        out.push_back(Scaled(
+            std::string(prefix) + kNames[k], [target, k](CCar& c, int) -> double& { return TargetValue(target(c), k); },
+            factor));
     }
 }
 
@@ -191,8 +192,10 @@ std::vector<Keyword> BuildKeywords()
                  }});
     k.push_back(Stored("VEL_Z", [](CCar& c, int) -> double& { return c.m_AxleData.startVel.z; }));
     k.push_back(Scaled("ANGLE_YAW", StartYaw, kRadToDeg));
-    k.push_back(Scaled("ANGLE_ROLL", [](CCar& c, int) -> double& { return c.m_AxleData.startPhi.x; }, kRadToDeg));
-    k.push_back(Scaled("ANGLE_PITCH", [](CCar& c, int) -> double& { return c.m_AxleData.startPhi.y; }, kRadToDeg));
+    k.push_back(Scaled(
+        "ANGLE_ROLL", [](CCar& c, int) -> double& { return c.m_AxleData.startPhi.x; }, kRadToDeg));
+    k.push_back(Scaled(
+        "ANGLE_PITCH", [](CCar& c, int) -> double& { return c.m_AxleData.startPhi.y; }, kRadToDeg));
     k.push_back(Stored("VEL_YAW", [](CCar& c, int) -> double& { return c.m_AxleData.startAVel.z; }));
     k.push_back(Stored("VEL_ROLL", [](CCar& c, int) -> double& { return c.m_AxleData.startAVel.x; }));
     k.push_back(Stored("VEL_PITCH", [](CCar& c, int) -> double& { return c.m_AxleData.startAVel.y; }));
@@ -225,8 +228,9 @@ std::vector<Keyword> BuildKeywords()
     for (const TyreFamily& f : families) {
         for (int w = 0; w < 6; ++w) {
             const auto field = f.field;
-            k.push_back(Scaled(std::string(f.name) + kWheelSuffix[w],
-                               [w, field](CCar& c, int) -> double& { return c.m_WheelData[w].*field; }, f.factor));
+            k.push_back(Scaled(
+                std::string(f.name) + kWheelSuffix[w],
+                [w, field](CCar& c, int) -> double& { return c.m_WheelData[w].*field; }, f.factor));
         }
     }
     k.push_back({"USETMEASY", [](CCar& c, int) { return D(c.m_nTyreModel); },

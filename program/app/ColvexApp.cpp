@@ -241,8 +241,7 @@ int CColvexApp::InitInstance()
     if (!CKZVWinApp::InitInstance()) return 0;
 
     // Profiles of 32-bit installations name "...32.dll".
-    const std::wstring language =
-        ReplaceAll(profile.GetString(L"PARAMETERS", L"LANGUAGE", L"eng64.dll"), L"32", L"64");
+    const std::wstring language = ReplaceAll(profile.GetString(L"PARAMETERS", L"LANGUAGE", L"eng64.dll"), L"32", L"64");
     if ((language.empty() || !ChangeLanguage(language, 1)) && !ChangeLanguage(L"lang64.dll", 1)) {
         std::wstring text;
         if (!GetResourceHandler().LoadStringW(KZVLib::kStrLanguageResourcesMissing, text))
@@ -259,8 +258,8 @@ int CColvexApp::InitInstance()
     if (m_bWorkerStart)
         dx::SetNoDeviceReason(L"a worker draws nothing");
     else if (!deviceCreator->CreateDevice(profile.GetInt(L"DIRECTX9", L"ADAPTER", 0),
-                                     profile.GetInt(L"DIRECTX", L"DEVTYPE", 1)) &&
-        dx::NoDeviceReason().empty())
+                                          profile.GetInt(L"DIRECTX", L"DEVTYPE", 1)) &&
+             dx::NoDeviceReason().empty())
         dx::SetNoDeviceReason(L"the 3D device could not be created");
 
     g_strModulePath = m_strProgramFolder.empty() ? GetModulePath() : m_strProgramFolder;
@@ -390,8 +389,8 @@ void CColvexApp::LoadRecentFiles()
     m_RecentFiles.clear();
     for (int i = 1; i <= kRecentFileCount; ++i) {
         const std::wstring path = profile.GetString(kRecentFileSection, L"File" + std::to_wstring(i), L"");
-        if (UpperExtension(path) == L".PRO" && std::find(m_RecentFiles.begin(), m_RecentFiles.end(), path) ==
-                                                    m_RecentFiles.end())
+        if (UpperExtension(path) == L".PRO" &&
+            std::find(m_RecentFiles.begin(), m_RecentFiles.end(), path) == m_RecentFiles.end())
             m_RecentFiles.push_back(path);
     }
 }
@@ -401,8 +400,10 @@ void CColvexApp::SaveRecentFiles() const
     fw::Profile& profile = fw::AppProfile();
     for (int i = 1; i <= kRecentFileCount; ++i) {
         const std::wstring key = L"File" + std::to_wstring(i);
-        if (size_t(i) <= m_RecentFiles.size()) profile.WriteString(kRecentFileSection, key, m_RecentFiles[i - 1]);
-        else profile.DeleteKey(kRecentFileSection, key);
+        if (size_t(i) <= m_RecentFiles.size())
+            profile.WriteString(kRecentFileSection, key, m_RecentFiles[i - 1]);
+        else
+            profile.DeleteKey(kRecentFileSection, key);
     }
 }
 
@@ -440,7 +441,10 @@ void CColvexApp::SetRoadSheet(std::function<void(CRoadParams&, SlopePolygonList&
     g_roadSheet = std::move(run);
 }
 
-bool CColvexApp::HasRoadSheet() { return static_cast<bool>(g_roadSheet); }
+bool CColvexApp::HasRoadSheet()
+{
+    return static_cast<bool>(g_roadSheet);
+}
 
 void CColvexApp::OnNewRoad()
 {

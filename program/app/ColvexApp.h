@@ -35,7 +35,7 @@ class SlopePolygonList;
 namespace Zeichna {
 class CDxfDraw;
 class DrawHandler;
-}
+} // namespace Zeichna
 
 // The command ids the application object answers itself.
 constexpr int32_t kCmdAppAbout = 57664;
@@ -194,8 +194,8 @@ public:
     // The background pictures (g_pRasterImages); they hold entries of the
     // texture manager above, so they go first.
     RasterImageList m_RasterImages;
-    void* m_pAnimExport = nullptr;                  // the document's 2D animation export
-    int32_t m_bRunning = 0;                         // the simulation run loops
+    void* m_pAnimExport = nullptr; // the document's 2D animation export
+    int32_t m_bRunning = 0;        // the simulation run loops
     // g_ImpactParams (program/model/collision/RurovList.h), g_Cars
     // (program/model/vehicle/Car.h).
     // The vehicles in use; published in g_pCarList while the application lives.
@@ -204,12 +204,12 @@ public:
     CRegistryIOList m_RegistryIO;
     // g_pMBSystem (program/model/multibody/MBSystem.h), never null. The table
     // dialogs and modeless dialogs are slots of m_ToolWindows.
-    CRefreshParams m_RefreshParams;                 // g_pRefreshParams
+    CRefreshParams m_RefreshParams; // g_pRefreshParams
     // g_DxfDraw (program/core/SceneDrawing.h); g_strDocPath
     // (ProgramState.h); g_strModulePath, g_strDxfCarPath, g_strCarDataPath below.
-    int32_t m_bOpenFlag = 1;                        // the document's open operations
-    int32_t m_bFrameFlag = 0;                       // the main frame
-    std::wstring m_strAppTitle;                     // filled by the program state reset
+    int32_t m_bOpenFlag = 1;    // the document's open operations
+    int32_t m_bFrameFlag = 0;   // the main frame
+    std::wstring m_strAppTitle; // filled by the program state reset
     // g_nMabaMode, g_dMabaMaxDisp (program/model/vehicle/Car.h); g_dTimeStep
     // (ForwardRun.h); g_DiaWindows, g_UndoRedo, g_RurovList, g_ServerCardata
     // in their owners' files.
@@ -267,7 +267,6 @@ private:
     uint32_t ContextHelpId(uint32_t data) const;
 
 public:
-
     // The roads outlive the polygons that hold them.
     RoadList m_RoadList;
     // The slope and friction polygons (g_SlopePolygons, g_FrictionPolygons).
@@ -275,9 +274,9 @@ public:
     // The wheel-load factor is g_dFzMaxFactor (program/model/vehicle/Car.h).
     // The fuzzy driver's rule base (g_pDriverRuleBase while the application lives).
     ExpertSystem m_DriverRules;
-    Zeichna::CDxfDraw* m_pEditDxf = nullptr;        // the explicit edit drawing of SetEditDxf
-    int32_t m_nEditMode = -1;                       // the mode given to SetEditDxf
-    int32_t m_bViewSwitches[2] = {1, 1};            // the plan view, its printing and pictures
+    Zeichna::CDxfDraw* m_pEditDxf = nullptr; // the explicit edit drawing of SetEditDxf
+    int32_t m_nEditMode = -1;                // the mode given to SetEditDxf
+    int32_t m_bViewSwitches[2] = {1, 1};     // the plan view, its printing and pictures
     // g_pMainFrame (program/app/FrameGlobals.h); the values window is a
     // slot of m_ToolWindows.
     ToolWindowTable m_ToolWindows;

@@ -189,8 +189,7 @@ public:
     void SetMBDefVal(int16_t body, int16_t index, double value);
     void SetCameraParameters(float posX, float posY, float posZ, float rotX, float rotY, float focalLength,
                              int16_t relMode);
-    void Set3DSensorCone(int16_t car, float x, float y, float z, float phi, float dist, int32_t rgba,
-                         int16_t enabled);
+    void Set3DSensorCone(int16_t car, float x, float y, float z, float phi, float dist, int32_t rgba, int16_t enabled);
 
     // --- User dynamics library ----------------------------------------------
     bool LoadDynDLL(const std::string& path);

@@ -69,8 +69,8 @@ bool CColvexDoc::Open2DAnimFile(const std::string& path, int16_t frameRate)
     // Below 1 the writer gets 0, which it refuses at the first frame, rather
     // than a rate its header would divide by.
     const uint32_t rate = frameRate < 1 ? 0u : static_cast<uint32_t>(frameRate);
-    g_pAviFile = std::make_unique<KZVLib::CAviFile>(fw::FromUtf8(path), KZVLib::CAviFile::MakeFourCC('M', 'S', 'V', 'C'),
-                                                    rate);
+    g_pAviFile =
+        std::make_unique<KZVLib::CAviFile>(fw::FromUtf8(path), KZVLib::CAviFile::MakeFourCC('M', 'S', 'V', 'C'), rate);
     return true;
 }
 

@@ -56,8 +56,14 @@ bool FindTouchingPair(int& car1, int& car2)
     return g_CollDetector.Detect(car1, car2, overlap, 0.0, 1) == 1;
 }
 
-void SendToFrame(int id) { Dde().SendCommand(Target::MainFrame, id); }
-void PostToFrame(int id) { Dde().PostCommand(Target::MainFrame, id); }
+void SendToFrame(int id)
+{
+    Dde().SendCommand(Target::MainFrame, id);
+}
+void PostToFrame(int id)
+{
+    Dde().PostCommand(Target::MainFrame, id);
+}
 
 } // namespace
 

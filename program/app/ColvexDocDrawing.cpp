@@ -49,7 +49,7 @@ const Tensa::Vector3d* StateVector(const CMBBodyState& s, int value, int& compon
     const struct {
         int first;
         const Tensa::Vector3d* v;
-    } groups[] = {{kPosX, &s.m_Pos},     {kOrientX, &s.m_Phi}, {kVelX, &s.m_Vel},
+    } groups[] = {{kPosX, &s.m_Pos},      {kOrientX, &s.m_Phi}, {kVelX, &s.m_Vel},
                   {kAngVelX, &s.m_Omega}, {kAccX, &s.m_Acc},    {kAngAccX, &s.m_AngAcc}};
     for (const auto& g : groups)
         if (value >= g.first && value < g.first + 3) {
@@ -65,8 +65,8 @@ void CColvexDoc::AddDxfLine(int16_t scm1, int16_t scm2, float x1, float y1, floa
 {
     const auto first = static_cast<uint16_t>(scm1);
     const auto second = static_cast<uint16_t>(scm2);
-    g_DxfDraw.AppendToLine(x1, y1, z1, x2, y2, z2, GetRGB(first, second), GetStyle(first, second), 0, 0.0f, 0.0f,
-                           0.0f, 0, 0, nullptr, 1, 0);
+    g_DxfDraw.AppendToLine(x1, y1, z1, x2, y2, z2, GetRGB(first, second), GetStyle(first, second), 0, 0.0f, 0.0f, 0.0f,
+                           0, 0, nullptr, 1, 0);
     Dde().InvalidateMainFrame();
 }
 

@@ -37,9 +37,15 @@ constexpr int kDxfRead = 0;
 constexpr int kDxfWrite = 1;
 
 // Driver settings live in every slot of the table, whether a vehicle uses it or not.
-bool IsDriverSlot(int car) { return car >= 0 && car < kMaxCars; }
+bool IsDriverSlot(int car)
+{
+    return car >= 0 && car < kMaxCars;
+}
 
-CPIDCtrl& SteeringPID(int car) { return g_Cars[car].m_PID[1]; }
+CPIDCtrl& SteeringPID(int car)
+{
+    return g_Cars[car].m_PID[1];
+}
 
 SlopePolygon* FrictionPolygon(int which)
 {
@@ -199,8 +205,7 @@ void CColvexDoc::SaveDxf(const std::string& path)
 
 void CColvexDoc::SaveProjectAs(const std::string& path)
 {
-    TheFileOpeners().ProjectFileOp(FrameLink().Window(), PROJ_SAVEAS, fw::FromUtf8(path), 0,
-                                   kAutomationSaveVersion);
+    TheFileOpeners().ProjectFileOp(FrameLink().Window(), PROJ_SAVEAS, fw::FromUtf8(path), 0, kAutomationSaveVersion);
 }
 
 void CColvexDoc::DxfSelectAll()

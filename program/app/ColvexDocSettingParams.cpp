@@ -29,7 +29,6 @@ constexpr double kGravity = 9.81;
 // The body-contact stiffness is entered as a deflection; none is thinner than this [m].
 constexpr double kMinDeflection = 1e-8;
 
-
 // Sum of the squared energy-equivalent speeds of the vehicle over the
 // collisions of the run, in list order [m/s].
 double OverallEES(int car)
@@ -92,11 +91,8 @@ void SetImpactModel(double value)
         g_bRurovDetectTrailer = 0;
         g_bMeshContact = 0;
         break;
-    case 2:
-        g_bRolloverContact = 0;
-        break;
-    default:
-        break;
+    case 2: g_bRolloverContact = 0; break;
+    default: break;
     }
 }
 
@@ -171,10 +167,19 @@ namespace {
 bool IsStartValue(int param)
 {
     switch (param) {
-    case 155: case 156: case 157:  // position
-    case 134: case 133: case 141:  // roll, pitch, yaw
-    case 295: case 298: case 296: case 301:  // speed, its direction, vertical speed
-    case 299: case 297: case 300:  // angular velocities
+    case 155:
+    case 156:
+    case 157: // position
+    case 134:
+    case 133:
+    case 141: // roll, pitch, yaw
+    case 295:
+    case 298:
+    case 296:
+    case 301: // speed, its direction, vertical speed
+    case 299:
+    case 297:
+    case 300: // angular velocities
         return true;
     default: return false;
     }
@@ -372,8 +377,7 @@ double CColvexDoc::GetParameterDouble_2(int16_t carIndex, int16_t param, int16_t
         return polygon ? GetSlopePolyParam(polygon, param) : 0.0;
     }
     switch (param) {
-    case 522:
-        return index >= 0 && index < kMaxWheels ? car.m_Sim.mu[index] : 0.0;
+    case 522: return index >= 0 && index < kMaxWheels ? car.m_Sim.mu[index] : 0.0;
     case 523:
     case 524: {
         if (!car.HasTrackPoints(1)) return 0.0;
@@ -382,10 +386,8 @@ double CColvexDoc::GetParameterDouble_2(int16_t carIndex, int16_t param, int16_t
         const Tensa::Vector2d& p = car.m_Path.GetTrackPoint(i);
         return param == 523 ? p.x : p.y;
     }
-    case 611:
-        return IsRollStiffnessEntry(car, index) ? car.m_dRollStiffness[index] : 0.0;
-    default:
-        return 0.0;
+    case 611: return IsRollStiffnessEntry(car, index) ? car.m_dRollStiffness[index] : 0.0;
+    default: return 0.0;
     }
 }
 
@@ -416,8 +418,7 @@ void CColvexDoc::SetParameterDouble_2(int16_t carIndex, int16_t param, int16_t i
     case 611:
         if (IsRollStiffnessEntry(car, index)) car.m_dRollStiffness[index] = value;
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -452,8 +453,7 @@ double CColvexDoc::GetImpactParameter(int16_t impact, int16_t param)
     case 119: return r.impactPoint[2];
     case 120: return MyAtan2(r.contactPlaneDir[1], r.contactPlaneDir[0]);
     case 121: return r.contactPlanePsi;
-    case 122:
-        return 0.5 * LoadedMass(r.car1) * r.ees1 * r.ees1 + 0.5 * LoadedMass(r.car2) * r.ees2 * r.ees2;
+    case 122: return 0.5 * LoadedMass(r.car1) * r.ees1 * r.ees1 + 0.5 * LoadedMass(r.car2) * r.ees2 * r.ees2;
     case 123: return Magnitude(r.impulse);
     case 124: return r.impulse[0];
     case 125: return r.impulse[1];
@@ -469,10 +469,8 @@ double CColvexDoc::GetImpactParameter(int16_t impact, int16_t param)
     // The vehicle-frame values need the data set the record kept.
     if (param >= 129 && param <= 131 && set1) return set1->GetWorldToLocal().Transform(point)[param - 129];
     if (param >= 132 && param <= 134 && set2) return set2->GetWorldToLocal().Transform(point)[param - 132];
-    if (param >= 135 && param <= 137 && set1)
-        return set1->GetWorldToLocal().TransformVector(impulse)[param - 135];
-    if (param >= 138 && param <= 140 && set2)
-        return set2->GetWorldToLocal().TransformVector(-impulse)[param - 138];
+    if (param >= 135 && param <= 137 && set1) return set1->GetWorldToLocal().TransformVector(impulse)[param - 135];
+    if (param >= 138 && param <= 140 && set2) return set2->GetWorldToLocal().TransformVector(-impulse)[param - 138];
     if (param >= 141 && param <= 142 && set1) {
         const Tensa::Vector3d dv = ToVector(r.postVel1) - ToVector(r.preVel1);
         return set1->GetWorldToLocal().TransformVector(dv)[param - 141];

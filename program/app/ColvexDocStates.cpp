@@ -104,9 +104,8 @@ void CColvexDoc::SetState(int16_t car, int16_t number, double value)
     SetPhaseAcceleration(g_Cars[car], active->seq, value, false);
 }
 
-void CColvexDoc::GetParameterArray2(int16_t count, const std::vector<int16_t>& cars,
-                                    const std::vector<int16_t>& codes, const std::vector<int16_t>& numbers,
-                                    std::vector<double>& values)
+void CColvexDoc::GetParameterArray2(int16_t count, const std::vector<int16_t>& cars, const std::vector<int16_t>& codes,
+                                    const std::vector<int16_t>& numbers, std::vector<double>& values)
 {
     if (!ArraysCover(count, cars.size(), codes.size(), numbers.size(), values.size())) return;
     for (int i = 0; i < count; ++i) {
@@ -120,10 +119,9 @@ void CColvexDoc::GetParameterArray2(int16_t count, const std::vector<int16_t>& c
     }
 }
 
-void CColvexDoc::SetParameterArray2(int16_t count, const std::vector<int16_t>& cars,
-                                    const std::vector<int16_t>& codes, const std::vector<int16_t>& numbers,
-                                    const std::vector<double>& values, int16_t word, const std::string& text,
-                                    int32_t longWord)
+void CColvexDoc::SetParameterArray2(int16_t count, const std::vector<int16_t>& cars, const std::vector<int16_t>& codes,
+                                    const std::vector<int16_t>& numbers, const std::vector<double>& values,
+                                    int16_t word, const std::string& text, int32_t longWord)
 {
     if (!ArraysCover(count, cars.size(), codes.size(), numbers.size(), values.size())) return;
     m_nArrayWord = word;

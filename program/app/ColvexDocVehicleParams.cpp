@@ -120,30 +120,22 @@ int SideFirstSlot(int j)
 }
 
 struct WheelFamily {
-    int l1;          // the number of the first name
-    int rest;        // the number of the second; the other four follow it
+    int l1;   // the number of the first name
+    int rest; // the number of the second; the other four follow it
     bool sideFirst;
     double CarWheelData::*field;
     Unit unit;
 };
 
 const WheelFamily kWheelFamilies[] = {
-    {165, 166, true, &CarWheelData::fx0p, Unit::None},
-    {171, 172, true, &CarWheelData::fxMax, Unit::Percent},
-    {177, 178, true, &CarWheelData::fxSlip, Unit::Percent},
-    {242, 237, true, &CarWheelData::sxMax, Unit::Percent},
-    {248, 243, true, &CarWheelData::sxSlip, Unit::Percent},
-    {183, 184, true, &CarWheelData::fy0p, Unit::None},
-    {189, 190, true, &CarWheelData::fyMax, Unit::Percent},
-    {195, 196, true, &CarWheelData::fySlip, Unit::Percent},
-    {254, 249, true, &CarWheelData::syMax, Unit::Percent},
-    {260, 255, true, &CarWheelData::sySlip, Unit::Percent},
-    {206, 207, true, &CarWheelData::inertia, Unit::None},
-    {224, 225, false, &CarWheelData::stiffness, Unit::None},
-    {158, 159, false, &CarWheelData::damping, Unit::None},
-    {135, 136, false, &CarWheelData::maxSlipAngle, Unit::None},
-    {586, 587, false, &CarWheelData::tireWidth, Unit::None},
-    {592, 593, false, &CarWheelData::twinSpacing, Unit::None},
+    {165, 166, true, &CarWheelData::fx0p, Unit::None},       {171, 172, true, &CarWheelData::fxMax, Unit::Percent},
+    {177, 178, true, &CarWheelData::fxSlip, Unit::Percent},  {242, 237, true, &CarWheelData::sxMax, Unit::Percent},
+    {248, 243, true, &CarWheelData::sxSlip, Unit::Percent},  {183, 184, true, &CarWheelData::fy0p, Unit::None},
+    {189, 190, true, &CarWheelData::fyMax, Unit::Percent},   {195, 196, true, &CarWheelData::fySlip, Unit::Percent},
+    {254, 249, true, &CarWheelData::syMax, Unit::Percent},   {260, 255, true, &CarWheelData::sySlip, Unit::Percent},
+    {206, 207, true, &CarWheelData::inertia, Unit::None},    {224, 225, false, &CarWheelData::stiffness, Unit::None},
+    {158, 159, false, &CarWheelData::damping, Unit::None},   {135, 136, false, &CarWheelData::maxSlipAngle, Unit::None},
+    {586, 587, false, &CarWheelData::tireWidth, Unit::None}, {592, 593, false, &CarWheelData::twinSpacing, Unit::None},
 };
 
 int FamilyPosition(int param, int l1, int rest)
@@ -241,8 +233,7 @@ Field StoredField(CCar& car, int carIndex, int param)
 bool OpensWithStartAndBraking(const CCar& car)
 {
     const SeqList* first = car.GetSeqs();
-    return first && first->seq.type == SeqType::StartPoint && first->next &&
-           first->next->seq.type == SeqType::Braking;
+    return first && first->seq.type == SeqType::StartPoint && first->next && first->next->seq.type == SeqType::Braking;
 }
 
 // Wheel slot of BRAKING_L1 ... BRAKING_R3 (142 to 147); -1 for other numbers.

@@ -54,7 +54,8 @@ int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks, int argc, cha
     if (hooks.install) hooks.install();
     if (hooks.createWindows) app.SetWindowMaker(hooks.createWindows);
     if (hooks.openAutomation)
-        app.SetAutomationOpener([&hooks, socketPath](CColvexApp& started) { hooks.openAutomation(started, socketPath); });
+        app.SetAutomationOpener(
+            [&hooks, socketPath](CColvexApp& started) { hooks.openAutomation(started, socketPath); });
     if (!app.InitInstance()) {
         if (hooks.closeAutomation) hooks.closeAutomation();
         if (hooks.discardWindows) hooks.discardWindows();
@@ -64,8 +65,8 @@ int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks, int argc, cha
 
     const wchar_t* units = app.m_nUnitWay == 0 ? L"metric" : app.m_nUnitWay == 1 ? L"imperial" : L"other";
     const std::wstring line = L"Colvex " + g_strModulePath + L"colvex100: language " + app.GetLangFile() + L" (" +
-                              app.LanguageFilePath() + L"), profile " +
-                              fw::FromUtf8(fw::AppProfile().File().string()) + L", units " + units;
+                              app.LanguageFilePath() + L"), profile " + fw::FromUtf8(fw::AppProfile().File().string()) +
+                              L", units " + units;
     out << fw::ToUtf8(line) << '\n';
     out.flush();
 

@@ -9,14 +9,10 @@ struct DateTimeValue {
     bool valid = false;
 
     // All parts 0 and invalid.
-    bool IsEmpty() const
-    {
-        return !valid && !year && !month && !day && !hour && !minute && !second;
-    }
+    bool IsEmpty() const { return !valid && !year && !month && !day && !hour && !minute && !second; }
     bool operator==(const DateTimeValue&) const = default;
 };
 
 // Sets the value from its parts; it is valid only when the parts name a real
 // moment (years 100 to 9999). All parts 0 give the empty date.
-void SetDateTimeChecked(DateTimeValue& value, int year, int month, int day, int hour, int minute,
-                        int second);
+void SetDateTimeChecked(DateTimeValue& value, int year, int month, int day, int hour, int minute, int second);

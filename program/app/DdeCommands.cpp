@@ -153,8 +153,7 @@ const std::vector<Row>& Rows()
         {L"RESETUNDO", false, [](CColvexApp&, const Command&) { g_bUndoOn = 0; }},
         {L"GOTOCOLL", false, [](CColvexApp&, const Command&) { Optimizer().ResetToStart(1); }},
         {L"SETBUSY", false, [](CColvexApp&, const Command&) { g_ServerCardata.SetValue("BUSY", "1"); }},
-        {L"[CALCULATESOLUTION]", false,
-         [](CColvexApp&, const Command&) { Dde().PostMessage(kMsgCalculateSolution); }},
+        {L"[CALCULATESOLUTION]", false, [](CColvexApp&, const Command&) { Dde().PostMessage(kMsgCalculateSolution); }},
         {L"[EVALUATESOLUTION]", false,
          [](CColvexApp&, const Command&) {
              g_ServerCardata.SetValue("SOLUTION", KZVLib::FormatC("%lf", Optimizer().EvaluateSolution()));
@@ -162,8 +161,7 @@ const std::vector<Row>& Rows()
          }},
         {L"[EVALUATESOLUTION_FULLROT]", false,
          [](CColvexApp&, const Command&) {
-             g_ServerCardata.SetValue("SOLUTION",
-                                      KZVLib::FormatC("%lf", Optimizer().EvaluateSolutionFullRotation()));
+             g_ServerCardata.SetValue("SOLUTION", KZVLib::FormatC("%lf", Optimizer().EvaluateSolutionFullRotation()));
              SetBusyDone();
          }},
         {L"[STARTPOSNEWSIM]", false,
@@ -309,8 +307,7 @@ const std::vector<Row>& Rows()
              if (Dde().PlanViewActive()) PumpMessages(DdeDelay());
          }},
         {L"[SETUPV42]", false, [](CColvexApp&, const Command&) {}},
-        {L"[ZOOMALL]", false,
-         [](CColvexApp&, const Command&) { Dde().SendCommand(Target::MainFrame, kCmdZoomAll); }},
+        {L"[ZOOMALL]", false, [](CColvexApp&, const Command&) { Dde().SendCommand(Target::MainFrame, kCmdZoomAll); }},
     };
     return rows;
 }

@@ -19,14 +19,21 @@ constexpr AutoType kBool = AutoType::Bool;
 constexpr AutoType kString = AutoType::String;
 constexpr AutoType kVariant = AutoType::Variant;
 
-inline AutoParam In(const char* name, AutoType type) { return AutoParam{name, type, false}; }
-inline AutoParam Out(const char* name, AutoType type) { return AutoParam{name, type, true}; }
+inline AutoParam In(const char* name, AutoType type)
+{
+    return AutoParam{name, type, false};
+}
+inline AutoParam Out(const char* name, AutoType type)
+{
+    return AutoParam{name, type, true};
+}
 
 // The document a call works on; an error reply when there is none.
 using DocFn = std::function<CColvexDoc&()>;
 
 // A handler for a method without result.
-template <class Body> AutoHandler Run(const DocFn& doc, Body body)
+template <class Body>
+AutoHandler Run(const DocFn& doc, Body body)
 {
     return [doc, body](AutoCall& c) {
         body(doc(), c);
@@ -35,7 +42,8 @@ template <class Body> AutoHandler Run(const DocFn& doc, Body body)
 }
 
 // A handler whose result is the method's.
-template <class Body> AutoHandler Get(const DocFn& doc, Body body)
+template <class Body>
+AutoHandler Get(const DocFn& doc, Body body)
 {
     return [doc, body](AutoCall& c) { return Json(body(doc(), c)); };
 }

@@ -42,8 +42,7 @@ struct ParameterArrays {
     ParameterArrays(const AutoCall& c, int count)
         : cars(Shorts(c.Variant(1), count, "vCar")), codes(Shorts(c.Variant(2), count, "vCode")),
           numbers(Shorts(c.Variant(3), count, "vNumber")), values(Doubles(c.Variant(4), count, "vVal"))
-    {
-    }
+    {}
     std::vector<int16_t> cars, codes, numbers;
     std::vector<double> values;
 };
@@ -55,28 +54,37 @@ void AddStateRows(AutoTable& t, const DocFn& doc)
     const auto run = [doc](auto body) { return Run(doc, body); };
     const auto get = [doc](auto body) { return Get(doc, body); };
 
-    t.Add({15, "GetSequenceVal",
-           {In("iCar", kShort), In("iSeq", kShort), In("iIndex", kShort), Out("iType", kShort),
-            Out("pSeqData", kDouble)},
-           kBool, get([](CColvexDoc& d, AutoCall& c) {
-               int16_t type = c.Short(3);
-               double value = c.Double(4);
-               const bool found = d.GetSequenceVal(c.Short(0), c.Short(1), c.Short(2), &type, &value);
-               c.SetOut(3, type);
-               c.SetOut(4, value);
-               return found;
-           })});
-    t.Add({16, "GetSequenceVal_1", {In("iCar", kShort), In("iSeq", kShort), In("iIndex", kShort)}, kDouble,
+    t.Add(
+        {15,
+         "GetSequenceVal",
+         {In("iCar", kShort), In("iSeq", kShort), In("iIndex", kShort), Out("iType", kShort), Out("pSeqData", kDouble)},
+         kBool,
+         get([](CColvexDoc& d, AutoCall& c) {
+             int16_t type = c.Short(3);
+             double value = c.Double(4);
+             const bool found = d.GetSequenceVal(c.Short(0), c.Short(1), c.Short(2), &type, &value);
+             c.SetOut(3, type);
+             c.SetOut(4, value);
+             return found;
+         })});
+    t.Add({16,
+           "GetSequenceVal_1",
+           {In("iCar", kShort), In("iSeq", kShort), In("iIndex", kShort)},
+           kDouble,
            get([](CColvexDoc& d, AutoCall& c) { return d.GetSequenceVal_1(c.Short(0), c.Short(1), c.Short(2)); })});
-    t.Add({17, "SetSequenceVal",
+    t.Add({17,
+           "SetSequenceVal",
            {In("iCar", kShort), In("iSeq", kShort), In("iIndex", kShort), In("iType", kShort), In("dVal", kDouble)},
-           kVoid, run([](CColvexDoc& d, AutoCall& c) {
+           kVoid,
+           run([](CColvexDoc& d, AutoCall& c) {
                d.SetSequenceVal(c.Short(0), c.Short(1), c.Short(2), c.Short(3), c.Double(4));
            })});
-    t.Add({22, "SetParameterArray2",
+    t.Add({22,
+           "SetParameterArray2",
            {In("iCnt", kShort), In("vCar", kVariant), In("vCode", kVariant), In("vNumber", kVariant),
             In("vVal", kVariant), In("sWord", kShort), In("strText", kString), In("lWord", kLong)},
-           kVoid, run([](CColvexDoc& d, AutoCall& c) {
+           kVoid,
+           run([](CColvexDoc& d, AutoCall& c) {
                const ParameterArrays a(c, c.Short(0));
                // Code 0 sets a parameter by number: every value is checked before any is set.
                for (size_t i = 0; i < a.values.size(); ++i)
@@ -85,31 +93,49 @@ void AddStateRows(AutoTable& t, const DocFn& doc)
                                     c.Long(7));
            })});
     // The values come back in the array sent; elements from count on stay as sent.
-    t.Add({23, "GetParameterArray2",
+    t.Add({23,
+           "GetParameterArray2",
            {In("iCnt", kShort), In("vCar", kVariant), In("vCode", kVariant), In("vNumber", kVariant),
             Out("vVal", kVariant)},
-           kVoid, run([](CColvexDoc& d, AutoCall& c) {
+           kVoid,
+           run([](CColvexDoc& d, AutoCall& c) {
                ParameterArrays a(c, c.Short(0));
                d.GetParameterArray2(c.Short(0), a.cars, a.codes, a.numbers, a.values);
                Json values = c.Variant(4);
                for (size_t i = 0; i < a.values.size(); ++i) values[i] = a.values[i];
                c.SetOut(4, std::move(values));
            })});
-    t.Add({59, "SetState", {In("iCar", kShort), In("iIndex", kShort), In("dVal", kDouble)}, kVoid,
+    t.Add({59,
+           "SetState",
+           {In("iCar", kShort), In("iIndex", kShort), In("dVal", kDouble)},
+           kVoid,
            run([](CColvexDoc& d, AutoCall& c) { d.SetState(c.Short(0), c.Short(1), c.Double(2)); })});
-    t.Add({60, "SetSeqBrakingAccIntensity", {In("iCar", kShort), In("iSeq", kShort), In("dAcc", kDouble)}, kVoid,
+    t.Add({60,
+           "SetSeqBrakingAccIntensity",
+           {In("iCar", kShort), In("iSeq", kShort), In("dAcc", kDouble)},
+           kVoid,
            run([](CColvexDoc& d, AutoCall& c) { d.SetSeqBrakingAccIntensity(c.Short(0), c.Short(1), c.Double(2)); })});
-    t.Add({61, "GetSeqBrakingAccIntensity", {In("iCar", kShort), In("iSeq", kShort)}, kDouble,
+    t.Add({61,
+           "GetSeqBrakingAccIntensity",
+           {In("iCar", kShort), In("iSeq", kShort)},
+           kDouble,
            get([](CColvexDoc& d, AutoCall& c) { return d.GetSeqBrakingAccIntensity(c.Short(0), c.Short(1)); })});
-    t.Add({73, "DeleteSequence", {In("iCar", kShort), In("iSeq", kShort)}, kVoid,
-           run([](CColvexDoc& d, AutoCall& c) { d.DeleteSequence(c.Short(0), c.Short(1)); })});
-    t.Add({83, "GetSequenceType", {In("iCar", kShort), In("iSeq", kShort)}, kShort,
-           get([](CColvexDoc& d, AutoCall& c) { return d.GetSequenceType(c.Short(0), c.Short(1)); })});
-    t.Add({90, "GetState", {In("iCar", kShort), In("iIndex", kShort)}, kDouble,
-           get([](CColvexDoc& d, AutoCall& c) { return d.GetState(c.Short(0), c.Short(1)); })});
-    t.Add({91, "GetSequenceCount", {In("iCar", kShort)}, kShort,
-           get([](CColvexDoc& d, AutoCall& c) { return d.GetSequenceCount(c.Short(0)); })});
-    t.Add({92, "AddSequence", {In("iCar", kShort), In("iIndex", kShort), In("iSeqType", kShort)}, kVoid,
+    t.Add({73, "DeleteSequence", {In("iCar", kShort), In("iSeq", kShort)}, kVoid, run([](CColvexDoc& d, AutoCall& c) {
+               d.DeleteSequence(c.Short(0), c.Short(1));
+           })});
+    t.Add({83, "GetSequenceType", {In("iCar", kShort), In("iSeq", kShort)}, kShort, get([](CColvexDoc& d, AutoCall& c) {
+               return d.GetSequenceType(c.Short(0), c.Short(1));
+           })});
+    t.Add({90, "GetState", {In("iCar", kShort), In("iIndex", kShort)}, kDouble, get([](CColvexDoc& d, AutoCall& c) {
+               return d.GetState(c.Short(0), c.Short(1));
+           })});
+    t.Add({91, "GetSequenceCount", {In("iCar", kShort)}, kShort, get([](CColvexDoc& d, AutoCall& c) {
+               return d.GetSequenceCount(c.Short(0));
+           })});
+    t.Add({92,
+           "AddSequence",
+           {In("iCar", kShort), In("iIndex", kShort), In("iSeqType", kShort)},
+           kVoid,
            run([](CColvexDoc& d, AutoCall& c) { d.AddSequence(c.Short(0), c.Short(1), c.Short(2)); })});
 }
 

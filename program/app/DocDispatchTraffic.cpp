@@ -4,8 +4,9 @@ namespace automation::rows {
 
 void AddTrafficRows(AutoTable& t, const DocFn& doc)
 {
-    t.Add({112, "ReadDynDataTrafficEnv", {In("FName", kString)}, kBool,
-           Get(doc, [](CColvexDoc& d, AutoCall& c) { return d.ReadDynDataTrafficEnv(c.String(0)); })});
+    t.Add({112, "ReadDynDataTrafficEnv", {In("FName", kString)}, kBool, Get(doc, [](CColvexDoc& d, AutoCall& c) {
+               return d.ReadDynDataTrafficEnv(c.String(0));
+           })});
 }
 
 } // namespace automation::rows

@@ -8,9 +8,18 @@ namespace {
 LibraryPictureFunctions g_library;
 } // namespace
 
-HDIB LibraryPictureFunctions::CopyDIB(HDIB picture) { return ::CopyDIB(picture); }
-HDIB LibraryPictureFunctions::InvertDIB(HDIB picture) { return ::InvertDIB(picture); }
-HDIB LibraryPictureFunctions::GrayDIB(HDIB picture) { return ::GrayDIB(picture); }
+HDIB LibraryPictureFunctions::CopyDIB(HDIB picture)
+{
+    return ::CopyDIB(picture);
+}
+HDIB LibraryPictureFunctions::InvertDIB(HDIB picture)
+{
+    return ::InvertDIB(picture);
+}
+HDIB LibraryPictureFunctions::GrayDIB(HDIB picture)
+{
+    return ::GrayDIB(picture);
+}
 
 // The picture changes in place; the dialogs have nothing to do with the
 // results.

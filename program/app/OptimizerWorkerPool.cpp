@@ -35,7 +35,6 @@ constexpr int kMostWorkers = 8;
 // The largest message: a job of every vehicle of the table.
 constexpr size_t kMaxMessage = 64 * 1024;
 
-
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -194,7 +193,8 @@ int OptimizerWorkerPool::Begin(COptimizer& optimizer)
             CheckUserAbort();
             if (g_bUserAbort || std::chrono::steady_clock::now() > deadline) {
                 m_broken = true;
-                m_refusal = g_bUserAbort ? "stopped while the workers loaded the project" : "the workers did not answer";
+                m_refusal =
+                    g_bUserAbort ? "stopped while the workers loaded the project" : "the workers did not answer";
                 return 0;
             }
             continue;
@@ -203,8 +203,8 @@ int OptimizerWorkerPool::Begin(COptimizer& optimizer)
             if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             std::string message(kMaxMessage, '\0');
             const ssize_t got = ::recv(fds[k].fd, message.data(), message.size(), 0);
-            const auto ready = got > 0 ? ow::DecodeReady(std::string_view(message.data(), static_cast<size_t>(got)))
-                                       : std::nullopt;
+            const auto ready =
+                got > 0 ? ow::DecodeReady(std::string_view(message.data(), static_cast<size_t>(got))) : std::nullopt;
             if (!ready || !ready->first) {
                 m_broken = true;
                 m_refusal = !ready ? "a worker failed while it loaded the project" : ready->second;

@@ -369,7 +369,8 @@ void TakeValues(const ValueBuffer& buffer)
 
 // The optimiser's settings a trial reads, in one fixed order; the same walk
 // writes and reads them.
-template <class Io, class Opt> bool WalkOptimizer(Io& io, Opt& o)
+template <class Io, class Opt>
+bool WalkOptimizer(Io& io, Opt& o)
 {
     for (int i = 0; i < kOptCars; ++i) {
         io.F64(o.m_dRestDistWeight[i]);
@@ -561,8 +562,8 @@ bool ApplySession(std::string_view record, COptimizer& optimizer)
         Tensa::Vector3d m_StartPos[kOptCars];
         int m_nRestAngleFlags[kOptCars];
         int m_nMethod, m_bVarySpeeds, m_bVaryImpactXY, m_bVaryImpactZ, m_bVaryContactAngle, m_bVaryHeadings,
-            m_bVaryPositions, m_bVaryRestitution, m_bVaryFriction, m_nCar1, m_nCar2, m_bPairFound,
-            m_bShowSingleResults, g_bNoScreenUpdate;
+            m_bVaryPositions, m_bVaryRestitution, m_bVaryFriction, m_nCar1, m_nCar2, m_bPairFound, m_bShowSingleResults,
+            g_bNoScreenUpdate;
     } s{};
     IntReader ir{r};
     WalkOptimizer(ir, s);

@@ -22,14 +22,12 @@ constexpr const wchar_t* kSectionDirectories = L"DIRECTORIES";
 constexpr const wchar_t* kSectionParameters = L"PARAMETERS";
 
 constexpr const wchar_t* kFrontDefaults[12] = {
-    L"255   0   0", L"  0   0 255", L"  0 255   0", L"150 150 150",
-    L"  0 255 255", L"255   0 255", L"255 128   0", L"  0 128 255",
-    L"128   0 255", L"128 255   0", L"255   0 128", L"255 255 128",
+    L"255   0   0", L"  0   0 255", L"  0 255   0", L"150 150 150", L"  0 255 255", L"255   0 255",
+    L"255 128   0", L"  0 128 255", L"128   0 255", L"128 255   0", L"255   0 128", L"255 255 128",
 };
 constexpr const wchar_t* kRearDefaults[12] = {
-    L"128   0   0", L"  0   0 128", L"  0 128   0", L" 75  75  75",
-    L"  0 128 128", L"128   0 128", L"128 64   0", L"  0 64 128",
-    L"64   0 128", L"64 128   0", L"128   0 64", L"128 128 64",
+    L"128   0   0", L"  0   0 128", L"  0 128   0", L" 75  75  75", L"  0 128 128", L"128   0 128",
+    L"128 64   0",  L"  0 64 128",  L"64   0 128",  L"64 128   0",  L"128   0 64",  L"128 128 64",
 };
 constexpr const wchar_t* kImpactDefault = L"0 0 0";
 
@@ -98,7 +96,10 @@ void WriteDouble(const wchar_t* key, double value)
     fw::AppProfile().WriteString(kSectionParameters, key, fw::FromUtf8(KZVLib::FormatC("%lf", value)));
 }
 
-void WriteInt(const wchar_t* key, int32_t value) { fw::AppProfile().WriteInt(kSectionParameters, key, value); }
+void WriteInt(const wchar_t* key, int32_t value)
+{
+    fw::AppProfile().WriteInt(kSectionParameters, key, value);
+}
 
 // A value below lo or above hi becomes def; the bounds themselves are kept.
 double InRangeOr(double value, double lo, double hi, double def)
@@ -232,9 +233,9 @@ bool ReadVehicleColorSetting(int slot, int kind, uint8_t* red, uint8_t* green, u
 void WriteVehicleColorSetting(int slot, int kind, uint8_t red, uint8_t green, uint8_t blue)
 {
     if (kind < 0 || kind > 2) return;
-    fw::AppProfile().WriteString(L"KFZ", ColorKey(slot, kind),
-                                 ColorText(red | static_cast<uint32_t>(green) << 8 |
-                                           static_cast<uint32_t>(blue) << 16));
+    fw::AppProfile().WriteString(
+        L"KFZ", ColorKey(slot, kind),
+        ColorText(red | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16));
 }
 
 std::optional<std::filesystem::path> ResolveVehicleDBDir()

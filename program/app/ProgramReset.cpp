@@ -139,8 +139,8 @@ void OfferRecovery()
 {
     if (!g_bRecoverPending) return;
     if (g_nMessageLevel & kOfferRecoveryMessages) {
-        const int answer = fw::Messages().Show(fw::MessageRecord{
-            LoadAppString(kStrOfferRecovery), {}, fw::MB_YESNO | fw::MB_ICONQUESTION, g_hwndView});
+        const int answer = fw::Messages().Show(
+            fw::MessageRecord{LoadAppString(kStrOfferRecovery), {}, fw::MB_YESNO | fw::MB_ICONQUESTION, g_hwndView});
         if (answer == fw::IDYES) {
             g_bRecoverPending = 0;
             ReadRecoverFile(nullptr);
@@ -156,9 +156,15 @@ void OfferRecovery()
 
 } // namespace
 
-void SetProgramResetLinks(ProgramResetLinks* links) { g_links = links ? links : &g_noLinks; }
+void SetProgramResetLinks(ProgramResetLinks* links)
+{
+    g_links = links ? links : &g_noLinks;
+}
 
-ProgramResetLinks& ProgramResetLink() { return *g_links; }
+ProgramResetLinks& ProgramResetLink()
+{
+    return *g_links;
+}
 
 void InitProgramState(int16_t first, int32_t op)
 {
@@ -215,7 +221,8 @@ void InitProgramState(int16_t first, int32_t op)
     g_bBitmapsChanged = 0;
     g_bRurovFwdDlgOpen = 0;
     g_dSyncOffset = g_dSyncTimeShift = 0.0;
-    if (g_pRefreshParams) g_pRefreshParams->m_dImpFactor = KZVLib::CKZVWinApp::GetProfileDouble(L"REFRESH", L"IMPFACTOR", 10.0);
+    if (g_pRefreshParams)
+        g_pRefreshParams->m_dImpFactor = KZVLib::CKZVWinApp::GetProfileDouble(L"REFRESH", L"IMPFACTOR", 10.0);
 
     if (g_pRasterImages) g_pRasterImages->RemoveAll();
     Zeichna::CDxfTrafficLight::ResetGlobTrafficLightDefinition();

@@ -14,7 +14,10 @@ namespace {
 
 constexpr const wchar_t* kSectionParameters = L"PARAMETERS";
 
-int32_t ReadInt(const wchar_t* key, int32_t def) { return fw::AppProfile().GetInt(kSectionParameters, key, def); }
+int32_t ReadInt(const wchar_t* key, int32_t def)
+{
+    return fw::AppProfile().GetInt(kSectionParameters, key, def);
+}
 
 } // namespace
 

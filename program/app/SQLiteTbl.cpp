@@ -237,9 +237,15 @@ bool SQLiteTbl::MoveNext()
     return true;
 }
 
-bool SQLiteTbl::IsEOF() const { return m_nRecordCount == 0 || m_nCurrentRecord > m_nRecordCount; }
+bool SQLiteTbl::IsEOF() const
+{
+    return m_nRecordCount == 0 || m_nCurrentRecord > m_nRecordCount;
+}
 
-bool SQLiteTbl::IsBOF() const { return m_nRecordCount == 0 || m_nCurrentRecord <= 1; }
+bool SQLiteTbl::IsBOF() const
+{
+    return m_nRecordCount == 0 || m_nCurrentRecord <= 1;
+}
 
 void SQLiteTbl::ReadRecord(sqlite3_stmt* statement)
 {
@@ -251,15 +257,9 @@ void SQLiteTbl::ReadRecord(sqlite3_stmt* statement)
         if (!field.address || field.ordinal < 0 || field.ordinal >= columns) continue;
         const int column = field.ordinal;
         switch (field.type) {
-        case kFieldString:
-            *static_cast<std::wstring*>(field.address) = ColumnText(statement, column);
-            break;
-        case kFieldInt:
-            *static_cast<int32_t*>(field.address) = sqlite3_column_int(statement, column);
-            break;
-        case kFieldDouble:
-            *static_cast<double*>(field.address) = sqlite3_column_double(statement, column);
-            break;
+        case kFieldString: *static_cast<std::wstring*>(field.address) = ColumnText(statement, column); break;
+        case kFieldInt: *static_cast<int32_t*>(field.address) = sqlite3_column_int(statement, column); break;
+        case kFieldDouble: *static_cast<double*>(field.address) = sqlite3_column_double(statement, column); break;
         case kFieldBlob: {
             const void* bytes = sqlite3_column_blob(statement, column);
             const int length = sqlite3_column_bytes(statement, column);
@@ -275,8 +275,7 @@ void SQLiteTbl::ReadRecord(sqlite3_stmt* statement)
                 date = DateTimeValue{};
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     m_nState[1] = m_nState[2] = 0;
@@ -340,7 +339,10 @@ std::wstring SQLiteTbl::GetFieldName(int column) const
     return name ? fw::FromUtf8(name) : std::wstring();
 }
 
-int SQLiteTbl::GetColumnCount() const { return m_pStatement ? sqlite3_column_count(m_pStatement) : 0; }
+int SQLiteTbl::GetColumnCount() const
+{
+    return m_pStatement ? sqlite3_column_count(m_pStatement) : 0;
+}
 
 int SQLiteTbl::Step()
 {

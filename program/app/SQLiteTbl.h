@@ -36,7 +36,7 @@ enum SQLiteFieldType : int32_t {
 struct SQLiteField {
     int32_t type = 0;
     void* address = nullptr;
-    int32_t ordinal = -1;     // the result column; -1 when unmatched
+    int32_t ordinal = -1; // the result column; -1 when unmatched
     std::wstring name;
 };
 

@@ -69,28 +69,28 @@ protected:
 enum class ToolSlot : int {
     ForwardImpactDlg,
     BaseValuesDlg,
-    CarShapeDlg,          // g_pCarDxfDlg
-    SequenceEditor,       // g_pSequenzDlg
-    ValuesWnd,            // g_ValuesWnd
-    DiagramWnd,           // every diagram window of g_DiaWindows
-    RecorderWnd,          // g_pUDSWnd
-    CameraDlg,            // g_pKameraDlg
+    CarShapeDlg,    // g_pCarDxfDlg
+    SequenceEditor, // g_pSequenzDlg
+    ValuesWnd,      // g_ValuesWnd
+    DiagramWnd,     // every diagram window of g_DiaWindows
+    RecorderWnd,    // g_pUDSWnd
+    CameraDlg,      // g_pKameraDlg
     OptimizerFrame,
     KinematicsFrame,
-    FrameToolWindow,      // the main frame's floating tool window
+    FrameToolWindow, // the main frame's floating tool window
     SideViewWnd,
     AxleLoadWnd,
     FiniteElementWnd,
-    EesCatalogueFrame,    // g_pEESFrame
-    Magnifier,            // every CZoomDlg
+    EesCatalogueFrame, // g_pEESFrame
+    Magnifier,         // every CZoomDlg
     View3DWnd,
-    ImpactBar,            // the main frame's command bar 1006
-    KineticAvoidanceDlg,  // g_pAvoidanceKineticDlg
+    ImpactBar,           // the main frame's command bar 1006
+    KineticAvoidanceDlg, // g_pAvoidanceKineticDlg
     BackwardPathDlg,
     BackwardImpactDlg,
-    PictureAdjustDlg,     // contrast, brightness and colour of a picture
+    PictureAdjustDlg, // contrast, brightness and colour of a picture
     BrakingForcesDlg,
-    ManoeuvreDlg1,        // the two manoeuvre dialogs held by pointer
+    ManoeuvreDlg1, // the two manoeuvre dialogs held by pointer
     ManoeuvreDlg2,
     FurtherManoeuvreDlg1, // the two further plain dialogs of the manoeuvre editors
     FurtherManoeuvreDlg2,
@@ -99,7 +99,7 @@ enum class ToolSlot : int {
     SpeedLimitsDlg,
     RecorderStartTimeDlg,
     RecorderOffsetDlg,
-    TableDialog,          // every open CTableDialog
+    TableDialog, // every open CTableDialog
     Count
 };
 

@@ -45,9 +45,12 @@ std::wstring UserDataFolder()
 {
     std::filesystem::path base;
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') base = data;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local" / "share";
-    else return {};
+    if (data && *data == '/')
+        base = data;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "share";
+    else
+        return {};
     return fw::FromUtf8((base / "colvex").string()) + L"/";
 }
 

@@ -59,8 +59,7 @@ void ShowRangeMessage(ValueDialog* dlg, double min, double max, uint32_t extraTy
                     dlg ? dlg->MessageOwner() : nullptr);
 }
 
-bool ReadEditDouble(ValueDialog* dlg, int id, double min, double max, double* value, ValueScrollBar* bar,
-                    int factor)
+bool ReadEditDouble(ValueDialog* dlg, int id, double min, double max, double* value, ValueScrollBar* bar, int factor)
 {
     const std::string text = FieldText(dlg, id);
     const double number = KZVLib::LeadingDouble(std::string_view(text));
@@ -77,8 +76,8 @@ bool ReadEditDouble(ValueDialog* dlg, int id, double min, double max, double* va
     return false;
 }
 
-bool OnEditDoubleNotify(ValueDialog* dlg, int code, int id, double min, double max, double* value,
-                        ValueScrollBar* bar, int factor)
+bool OnEditDoubleNotify(ValueDialog* dlg, int code, int id, double min, double max, double* value, ValueScrollBar* bar,
+                        int factor)
 {
     if (code == ui::EN_SETFOCUS) {
         s_lastValidDouble = KZVLib::LeadingDouble(std::string_view(FieldText(dlg, id)));
@@ -126,8 +125,8 @@ bool OnEditIntValue(ValueDialog* dlg, int code, int id, int min, int max, int* v
     return false;
 }
 
-void OnValueScroll(ValueDialog* dlg, uint32_t request, ValueScrollBar* bar, int* pos, int min, int max,
-                   int textId, double* value, int factor)
+void OnValueScroll(ValueDialog* dlg, uint32_t request, ValueScrollBar* bar, int* pos, int min, int max, int textId,
+                   double* value, int factor)
 {
     int p = *pos;
     switch (static_cast<int>(request & 0xFFFF)) {
@@ -144,11 +143,8 @@ void OnValueScroll(ValueDialog* dlg, uint32_t request, ValueScrollBar* bar, int*
         if (p + 5 < max) p += 5;
         break;
     case ui::SB_THUMBPOSITION:
-    case ui::SB_THUMBTRACK:
-        p = static_cast<int16_t>(request >> 16);
-        break;
-    default:
-        break;
+    case ui::SB_THUMBTRACK: p = static_cast<int16_t>(request >> 16); break;
+    default: break;
     }
     if (bar) bar->SetScrollPos(p, true);
     *pos = p;
@@ -161,9 +157,15 @@ void OnValueScroll(ValueDialog* dlg, uint32_t request, ValueScrollBar* bar, int*
         dlg->SetItemText(textId, Widen(KZVLib::FormatC("%-6.2f", *value)));
 }
 
-void FormatFixed0(double value, std::wstring& out) { out = Widen(KZVLib::FormatC("%.0f", value)); }
+void FormatFixed0(double value, std::wstring& out)
+{
+    out = Widen(KZVLib::FormatC("%.0f", value));
+}
 
-void FormatFixed2(double value, std::wstring& out) { out = Widen(KZVLib::FormatC("%.2f", value)); }
+void FormatFixed2(double value, std::wstring& out)
+{
+    out = Widen(KZVLib::FormatC("%.2f", value));
+}
 
 std::wstring Fixed2(double value)
 {

@@ -37,15 +37,14 @@ extern int g_bDlgInputValid;
 // value and moves the scroll bar to factor x value; anything else gives value
 // the text's number clamped into the range, is reported with the range and
 // puts the focus back into the field. True when the text was accepted.
-bool ReadEditDouble(ValueDialog* dlg, int id, double min, double max, double* value, ValueScrollBar* bar,
-                    int factor);
+bool ReadEditDouble(ValueDialog* dlg, int id, double min, double max, double* value, ValueScrollBar* bar, int factor);
 
 // A notification of a double field (ui::EN_...): EN_SETFOCUS remembers the text as the
 // last valid value; EN_KILLFOCUS and EN_UPDATE validate. An emptied field gets
 // the last valid value back; a rejected text is replaced by the current value
 // clamped into the range and reported. True when a value was accepted.
-bool OnEditDoubleNotify(ValueDialog* dlg, int code, int id, double min, double max, double* value,
-                        ValueScrollBar* bar, int factor);
+bool OnEditDoubleNotify(ValueDialog* dlg, int code, int id, double min, double max, double* value, ValueScrollBar* bar,
+                        int factor);
 
 // The same for an integer field, without scroll bar; a rejected text gets
 // the last valid integer back. Code 0 (a call of the dialog's own, not a
@@ -59,8 +58,8 @@ inline bool OnEditIntNotify(ValueDialog* dlg, int id, int code, int min, int max
 // One scroll request (ui::SB_LINEUP, ...) on a bar whose position is *pos: the new position goes
 // to the bar and *pos, value = position / factor, and field textId (0 none)
 // shows the position (|factor| < 2) or the value with two decimals.
-void OnValueScroll(ValueDialog* dlg, uint32_t request, ValueScrollBar* bar, int* pos, int min, int max,
-                   int textId, double* value, int factor);
+void OnValueScroll(ValueDialog* dlg, uint32_t request, ValueScrollBar* bar, int* pos, int min, int max, int textId,
+                   double* value, int factor);
 
 void FormatFixed0(double value, std::wstring& out);
 void FormatFixed2(double value, std::wstring& out);

@@ -32,7 +32,10 @@ std::wstring Upper(std::wstring s)
     return s;
 }
 
-bool Holds(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+bool Holds(const std::wstring& text, const wchar_t* part)
+{
+    return text.find(part) != std::wstring::npos;
+}
 
 bool BeginsNoCase(const std::wstring& text, const std::wstring& prefix)
 {
@@ -65,7 +68,10 @@ std::wstring WithSeparator(std::wstring folder)
     return folder;
 }
 
-int CurrentYear() { return fw::Clock().Now().year; }
+int CurrentYear()
+{
+    return fw::Clock().Now().year;
+}
 
 std::wstring Trim(const std::wstring& s)
 {
@@ -134,9 +140,15 @@ int QueryYear(const std::vector<std::wstring>& words, int comboYear)
     return n >= 1950 && n <= 2049 ? static_cast<int>(n) : comboYear;
 }
 
-VehicleDbBrowser::VehicleDbBrowser() { NextFreeSlot(); }
+VehicleDbBrowser::VehicleDbBrowser()
+{
+    NextFreeSlot();
+}
 
-VehicleDbBrowser::~VehicleDbBrowser() { m_table.Close(); }
+VehicleDbBrowser::~VehicleDbBrowser()
+{
+    m_table.Close();
+}
 
 void VehicleDbBrowser::NextFreeSlot()
 {
@@ -150,7 +162,10 @@ bool VehicleDbBrowser::IsKzv() const
     return Holds(upper, L"KZV 2013") || Holds(upper, L"KBA 2013");
 }
 
-bool VehicleDbBrowser::IsKba() const { return Holds(Upper(label), L"KBA 2013"); }
+bool VehicleDbBrowser::IsKba() const
+{
+    return Holds(Upper(label), L"KBA 2013");
+}
 
 fs::path VehicleDbBrowser::FileOf(const std::wstring& name) const
 {
@@ -193,7 +208,8 @@ void VehicleDbBrowser::Start()
     if (Holds(name, L"SPE") || Holds(name, L"SDATA")) {
         // The number after the name's letters: a year, or a year after 1900.
         const size_t digits = name.find_first_of(L"0123456789");
-        const int n = digits == std::wstring::npos ? 0 : static_cast<int>(std::wcstol(name.c_str() + digits, nullptr, 10));
+        const int n =
+            digits == std::wstring::npos ? 0 : static_cast<int>(std::wcstol(name.c_str() + digits, nullptr, 10));
         wanted = Format(L"%d Specs", Holds(name, L"SDATA") ? 1900 + n : n);
     }
     databaseIndex = -1;
@@ -346,7 +362,8 @@ void VehicleDbBrowser::InitKzvManufacturers()
 
 void VehicleDbBrowser::ListVehicles()
 {
-    int year = yearIndex >= 0 && static_cast<size_t>(yearIndex) < years.size() ? years[static_cast<size_t>(yearIndex)] : 0;
+    int year =
+        yearIndex >= 0 && static_cast<size_t>(yearIndex) < years.size() ? years[static_cast<size_t>(yearIndex)] : 0;
     if (!IsKzv()) {
         currentText = ManufacturerText();
         rows.clear();
@@ -356,8 +373,8 @@ void VehicleDbBrowser::ListVehicles()
             table.m_FilterParams.assign(1, currentText);
             if (table.Open(nullptr)) {
                 int nameColumn = -1, noColumn = -1;
-                ForEachRow(table, L"SELECT * FROM [KZVJapan2000] WHERE MANUFACTURER = ? ORDER BY MANUFACTURER, NAME ASC",
-                           [&] {
+                ForEachRow(table,
+                           L"SELECT * FROM [KZVJapan2000] WHERE MANUFACTURER = ? ORDER BY MANUFACTURER, NAME ASC", [&] {
                                if (nameColumn < 0 && noColumn < 0)
                                    for (int c = 0; c < table.GetColumnCount(); ++c) {
                                        if (Upper(table.GetFieldName(c)) == L"NAME") nameColumn = c;
@@ -392,7 +409,8 @@ void VehicleDbBrowser::ListVehicles()
     }
     const std::vector<std::wstring> words = SplitQueryWords(query);
     year = QueryYear(words, year);
-    if (year != 0) filter += Format(L" AND ([GefertigtVon] <= '%d-12-31') AND ([GefertigtBis] >= '%d-01-01')", year, year);
+    if (year != 0)
+        filter += Format(L" AND ([GefertigtVon] <= '%d-12-31') AND ([GefertigtBis] >= '%d-01-01')", year, year);
     if (!m_keyFilter.empty()) {
         filter += L" AND " + m_keyFilter;
         params.push_back(m_keyParam);
@@ -408,13 +426,16 @@ void VehicleDbBrowser::ListVehicles()
     for (; !m_table.IsEOF(); m_table.MoveNext()) {
         Row row;
         wchar_t power[64];
-        if (m_table.m_LeistungKW > 0.0) std::swprintf(power, 64, L"%.f", m_table.m_LeistungKW);
-        else std::wcscpy(power, L"?");
+        if (m_table.m_LeistungKW > 0.0)
+            std::swprintf(power, 64, L"%.f", m_table.m_LeistungKW);
+        else
+            std::wcscpy(power, L"?");
         row.dates = DateText(m_table.m_GefertigtVon) + L"-" + DateText(m_table.m_GefertigtBis);
         const std::wstring text = Upper(m_table.m_VerkBez + L" - " + power + L" kW, " + row.dates);
         const int kind = m_table.m_FahrzeugArt_ID;
         if (kind >= 2 && kind <= 7) continue;
-        if (!std::all_of(search.begin(), search.end(), [&text](const std::wstring& w) { return Holds(text, w.c_str()); }))
+        if (!std::all_of(search.begin(), search.end(),
+                         [&text](const std::wstring& w) { return Holds(text, w.c_str()); }))
             continue;
         row.name = m_table.m_VerkBez;
         row.power = std::wstring(power) + L" kW";
@@ -508,7 +529,8 @@ void VehicleDbBrowser::ShowRecordText()
                 for (int c = 0; first && c < table.GetColumnCount(); ++c) {
                     std::wstring value = table.GetFieldValue(c);
                     const size_t from = value.find_first_not_of(L' ');
-                    value = from == std::wstring::npos ? L"" : value.substr(from, value.find_last_not_of(L' ') - from + 1);
+                    value =
+                        from == std::wstring::npos ? L"" : value.substr(from, value.find_last_not_of(L' ') - from + 1);
                     text += table.GetFieldName(c) + L" \t= " + value + L"\r\n";
                 }
                 first = false;
@@ -571,8 +593,10 @@ VehicleDbBrowser::LoadResult VehicleDbBrowser::LoadVehicle(void* owner)
         return kDeclined;
     const int slot = vehicleNumber - 1;
     if (slot == g_nCars) {
-        if (g_pCarList) g_pCarList->AddCar(true);
-        else ++g_nCars;
+        if (g_pCarList)
+            g_pCarList->AddCar(true);
+        else
+            ++g_nCars;
     }
     InitWertByIndex(L"", slot, inUse ? 1 : 0, 1);
     CCar& car = g_Cars[slot];
@@ -581,8 +605,10 @@ VehicleDbBrowser::LoadResult VehicleDbBrowser::LoadVehicle(void* owner)
     car.ModelToUser();
 
     const Row& row = rows[static_cast<size_t>(selectedRow)];
-    if (IsKzv()) ApplyKZVRecord(m_table, slot);
-    else ReadRecordByKind(detectedKind, owner, currentText, slot, static_cast<int>(row.data), 0);
+    if (IsKzv())
+        ApplyKZVRecord(m_table, slot);
+    else
+        ReadRecordByKind(detectedKind, owner, currentText, slot, static_cast<int>(row.data), 0);
 
     car.m_nValuesAfterTexts[0] = GetDBaseType(label, detectedKind);
     car.m_nValuesAfterTexts[1] = IsKzv() ? static_cast<int32_t>(row.data) : selectedRow;

@@ -26,7 +26,7 @@ int QueryYear(const std::vector<std::wstring>& words, int comboYear);
 
 // Texts of the dialog.
 enum : uint32_t {
-    kStrAllKinds = 520,           // 520 .. 525 the kinds; 520 also all years
+    kStrAllKinds = 520, // 520 .. 525 the kinds; 520 also all years
     kStrNoVehicleSelected = 1157,
     kStrBadVehicleNumber = 1159,
     kStrReplaceVehicleAsk = 1165,
@@ -37,7 +37,7 @@ class VehicleDbBrowser {
 public:
     struct Row {
         std::wstring name, power, dates;
-        int64_t data = 0;   // Kennummer, the Japanese NO, or the row number
+        int64_t data = 0; // Kennummer, the Japanese NO, or the row number
     };
 
     // Vehicle number and driver of the next free slot.
@@ -53,7 +53,7 @@ public:
     void ChooseKind(int index);
     void ChooseManufacturer(int index);
     void ChooseYear(int index);
-    void QueryChanged();           // the query edit lost the focus
+    void QueryChanged(); // the query edit lost the focus
     void TypeKeyQuery();
     void SelectVehicle(int row);
     // The number typed into the edit: the driver goes to the slot shown so
@@ -65,7 +65,7 @@ public:
     // The window goes: files closed, the values window given back.
     void Finish();
 
-    bool IsKzv() const;   // "KZV 2013" or "KBA 2013"
+    bool IsKzv() const; // "KZV 2013" or "KBA 2013"
     bool IsKba() const;
     // The preview picture of the selected car row; empty for none.
     std::filesystem::path PreviewPicture() const { return m_preview; }
@@ -75,14 +75,14 @@ public:
     std::vector<std::wstring> databases;
     int databaseIndex = -1;
     std::vector<std::wstring> kinds;
-    std::vector<int> years;         // item data; 0 the all-years entry
+    std::vector<int> years; // item data; 0 the all-years entry
     std::vector<std::wstring> manufacturers;
     std::vector<Row> rows;
 
     // The dialog's values, exchanged with its controls.
     int fixedSlot = 0;
     std::wstring label;
-    std::wstring folder;            // with a trailing separator
+    std::wstring folder; // with a trailing separator
     int vehicleNumber = 1;
     std::wstring driver;
     int selectedRow = -1;

@@ -157,8 +157,8 @@ std::wstring MonthYear(const DateTimeValue& date)
 void CDaoKZVDBase::ReadRecord(sqlite3_stmt* statement)
 {
     SQLiteTbl::ReadRecord(statement);
-    for (std::wstring* t : {&m_Wendekreis, &m_GetrUeS, &m_MVerlauf, &m_Radstand, &m_Spurweite, &m_Breite, &m_Vmax,
-                            &m_GetrUeP, &m_T0_100})
+    for (std::wstring* t :
+         {&m_Wendekreis, &m_GetrUeS, &m_MVerlauf, &m_Radstand, &m_Spurweite, &m_Breite, &m_Vmax, &m_GetrUeP, &m_T0_100})
         CommasToPoints(*t);
     const size_t first = m_ReifenDim.find_first_not_of(L" \t\r\n\f\v");
     m_ReifenDim.erase(0, first == std::wstring::npos ? m_ReifenDim.size() : first);
@@ -188,26 +188,46 @@ void CDaoKZVDBase::GetRecordText(std::wstring& text) const
         std::wstring value;
     };
     const Line lines[] = {
-        {223, TextValue(m_Hersteller)},       {224, TextValue(m_VerkBez)},
-        {225, TextValue(m_Typ)},              {226, TextValue(m_Herkunftsland)},
-        {227, MonthYear(m_GefertigtVon)},     {228, MonthYear(m_GefertigtBis)},
-        {229, FormatKzvNumber(m_Hubraum)},    {230, FormatKzvNumber(m_LeistungKW)},
-        {231, TextValue(m_Motorart)},         {232, TextValue(m_KarosserieForm)},
-        {233, FormatKzvNumber(m_LGewicht)},   {234, FormatKzvNumber(m_Laenge)},
-        {235, TextValue(m_Breite)},           {236, FormatKzvNumber(m_Hoehe)},
-        {237, TextValue(m_Spurweite)},        {238, FormatKzvNumber(m_L_H_S)},
-        {239, FormatKzvNumber(m_L_S_VA)},     {240, TextValue(m_Vmax)},
-        {241, TextValue(m_Wendekreis)},       {242, TextValue(m_Antriebsart)},
-        {243, FormatKzvNumber(m_AnzAchs)},    {244, IntValue(m_FahrzeugArt_ID)},
-        {245, TextValue(m_GetrGaenge)},       {246, TextValue(m_GetrUeP)},
-        {247, TextValue(m_GetrUeS)},          {248, TextValue(m_MVerlauf)},
-        {249, FormatKzvNumber(m_NKWmax)},     {250, FormatKzvNumber(m_Nmax)},
-        {251, FormatKzvNumber(m_NMmax)},      {252, FormatKzvNumber(m_NNMmax)},
-        {253, TextValue(m_Radstand)},         {254, TextValue(m_ReifenDim)},
-        {257, TextValue(m_T0_100)},           {258, FormatKzvNumber(m_UeberhangH)},
-        {259, FormatKzvNumber(m_UeberhangV)}, {262, TextValue(m_Dxf2DNormal)},
-        {263, TextValue(m_Dxf2DSeite)},       {264, TextValue(m_Dxf3D)},
-        {265, TextValue(m_Photos)},           {kStrKzvSideViewLabel, TextValue(m_Seitenansicht)},
+        {223, TextValue(m_Hersteller)},
+        {224, TextValue(m_VerkBez)},
+        {225, TextValue(m_Typ)},
+        {226, TextValue(m_Herkunftsland)},
+        {227, MonthYear(m_GefertigtVon)},
+        {228, MonthYear(m_GefertigtBis)},
+        {229, FormatKzvNumber(m_Hubraum)},
+        {230, FormatKzvNumber(m_LeistungKW)},
+        {231, TextValue(m_Motorart)},
+        {232, TextValue(m_KarosserieForm)},
+        {233, FormatKzvNumber(m_LGewicht)},
+        {234, FormatKzvNumber(m_Laenge)},
+        {235, TextValue(m_Breite)},
+        {236, FormatKzvNumber(m_Hoehe)},
+        {237, TextValue(m_Spurweite)},
+        {238, FormatKzvNumber(m_L_H_S)},
+        {239, FormatKzvNumber(m_L_S_VA)},
+        {240, TextValue(m_Vmax)},
+        {241, TextValue(m_Wendekreis)},
+        {242, TextValue(m_Antriebsart)},
+        {243, FormatKzvNumber(m_AnzAchs)},
+        {244, IntValue(m_FahrzeugArt_ID)},
+        {245, TextValue(m_GetrGaenge)},
+        {246, TextValue(m_GetrUeP)},
+        {247, TextValue(m_GetrUeS)},
+        {248, TextValue(m_MVerlauf)},
+        {249, FormatKzvNumber(m_NKWmax)},
+        {250, FormatKzvNumber(m_Nmax)},
+        {251, FormatKzvNumber(m_NMmax)},
+        {252, FormatKzvNumber(m_NNMmax)},
+        {253, TextValue(m_Radstand)},
+        {254, TextValue(m_ReifenDim)},
+        {257, TextValue(m_T0_100)},
+        {258, FormatKzvNumber(m_UeberhangH)},
+        {259, FormatKzvNumber(m_UeberhangV)},
+        {262, TextValue(m_Dxf2DNormal)},
+        {263, TextValue(m_Dxf2DSeite)},
+        {264, TextValue(m_Dxf3D)},
+        {265, TextValue(m_Photos)},
+        {kStrKzvSideViewLabel, TextValue(m_Seitenansicht)},
     };
     text.clear();
     for (const Line& line : lines) {
@@ -238,8 +258,7 @@ std::wstring CDaoEESDBase::GetDefaultPath()
     std::wstring path = fw::AppProfile().GetString(L"EESCAT", L"DBASE", L"eescat AZT 2008.db");
     ReplaceAll(path, L".mdb", L".db");
     // A plain file name lies in the program folder, as the other tables' do.
-    if (path.find(L'/') == std::wstring::npos && path.find(L'\\') == std::wstring::npos)
-        path = ProgramFolder() + path;
+    if (path.find(L'/') == std::wstring::npos && path.find(L'\\') == std::wstring::npos) path = ProgramFolder() + path;
     return path;
 }
 

@@ -73,9 +73,9 @@ private:
 
 } // namespace
 
-AutoHost::AutoHost(const AutoTable& table, std::function<const DdeServer*()> dde) : m_table(table), m_dde(std::move(dde))
-{
-}
+AutoHost::AutoHost(const AutoTable& table, std::function<const DdeServer*()> dde)
+    : m_table(table), m_dde(std::move(dde))
+{}
 
 bool AutoHost::IsDdeForm(const Json& request)
 {
@@ -108,7 +108,8 @@ Json AutoHost::Run(ConnectionId connection, const Json& request)
     if (!IsDdeForm(request)) return m_table.Dispatch(request);
     const Json id = request.value("id", Json());
     try {
-        const std::string form = request["method"].get<std::string>().substr(std::char_traits<char>::length(kDdePrefix));
+        const std::string form =
+            request["method"].get<std::string>().substr(std::char_traits<char>::length(kDdePrefix));
         return Json{{"id", id}, {"result", HandleDde(connection, form, request)}};
     } catch (const AutoError& e) {
         return ErrorReply(id, e.Code(), e.what());

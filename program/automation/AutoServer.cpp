@@ -246,8 +246,10 @@ void AutoServer::Loop()
                     continue;
                 }
                 const bool answered = Idle(c) && c.input.find('\n') == std::string::npos;
-                if ((c.endOfInput || c.closeAfterReplies) && answered) gone.push_back(ids[i]);
-                else if (Idle(c) && now - c.lastActive >= m_limits.idleTimeout) gone.push_back(ids[i]);
+                if ((c.endOfInput || c.closeAfterReplies) && answered)
+                    gone.push_back(ids[i]);
+                else if (Idle(c) && now - c.lastActive >= m_limits.idleTimeout)
+                    gone.push_back(ids[i]);
             }
         }
         for (const ConnectionId id : gone) Drop(id);
@@ -272,9 +274,8 @@ void AutoServer::Accept()
         }
         std::lock_guard lock(m_mutex);
         if (m_connections.size() >= m_limits.maxConnections) {
-            const std::string refusal =
-                Dump(ErrorReply(nullptr, kErrRefused,
-                                "too many connections: at most " + std::to_string(m_limits.maxConnections)));
+            const std::string refusal = Dump(ErrorReply(
+                nullptr, kErrRefused, "too many connections: at most " + std::to_string(m_limits.maxConnections)));
             [[maybe_unused]] const ssize_t n = ::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             ::close(fd);
             continue;
@@ -298,9 +299,12 @@ void AutoServer::ReadFrom(ConnectionId id, Connection& c)
             TakeLines(id, c);
             return;
         }
-        if (n == 0) c.endOfInput = true;
-        else if (errno == EINTR) continue;
-        else if (errno != EAGAIN && errno != EWOULDBLOCK) c.endOfInput = true;
+        if (n == 0)
+            c.endOfInput = true;
+        else if (errno == EINTR)
+            continue;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            c.endOfInput = true;
         return;
     }
 }
@@ -438,8 +442,9 @@ void AutoServer::RunPending()
         }
         Json reply;
         try {
-            reply = m_hooks.handle ? m_hooks.handle(next.connection, next.request)
-                                   : ErrorReply(next.request.value("id", Json()), kErrFailed, "nothing serves requests");
+            reply = m_hooks.handle
+                        ? m_hooks.handle(next.connection, next.request)
+                        : ErrorReply(next.request.value("id", Json()), kErrFailed, "nothing serves requests");
         } catch (const std::exception& e) {
             reply = ErrorReply(next.request.value("id", Json()), kErrFailed, e.what());
         }

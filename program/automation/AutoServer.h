@@ -102,19 +102,19 @@ private:
         int fd = -1;
         std::string input;
         std::string output;
-        uint64_t nextSeq = 0;       // the next request line's number
-        uint64_t nextWrite = 0;     // the next reply to go out
+        uint64_t nextSeq = 0;   // the next request line's number
+        uint64_t nextWrite = 0; // the next reply to go out
         std::map<uint64_t, std::string> ready;
-        bool endOfInput = false;    // the client sent all it will send
+        bool endOfInput = false; // the client sent all it will send
         bool closeAfterReplies = false;
-        bool client = false;        // it has sent a line
+        bool client = false; // it has sent a line
         std::chrono::steady_clock::time_point lastActive;
     };
     struct Pending {
         ConnectionId connection = 0;
         uint64_t seq = 0;
-        bool closedMark = false;    // the connection ended
-        bool wasClient = false;     // ... after sending a line
+        bool closedMark = false; // the connection ended
+        bool wasClient = false;  // ... after sending a line
         Json request;
     };
 
@@ -140,15 +140,15 @@ private:
     int m_wakeFd = -1;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
-    std::chrono::steady_clock::time_point m_acceptAgain;   // socket thread only
+    std::chrono::steady_clock::time_point m_acceptAgain; // socket thread only
 
     mutable std::mutex m_mutex;
     std::map<ConnectionId, Connection> m_connections;
     std::deque<Pending> m_queue;
     ConnectionId m_nextId = 1;
     bool m_postPending = false;
-    size_t m_clients = 0;           // clients the GUI thread has not yet seen end
-    int m_depth = 0;                // requests running on the GUI thread
+    size_t m_clients = 0; // clients the GUI thread has not yet seen end
+    int m_depth = 0;      // requests running on the GUI thread
 };
 
 } // namespace automation

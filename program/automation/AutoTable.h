@@ -31,13 +31,13 @@ struct AutoParam {
 
 // Error codes of the replies.
 enum : int {
-    kErrParse = -32700,     // not a JSON object on one line
-    kErrRequest = -32600,   // no method or id to call
-    kErrUnknown = -32601,   // no such method or dispatch id
-    kErrParams = -32602,    // wrong count or type of arguments
-    kErrFailed = -32000,    // the handler failed
-    kErrTooLong = -32001,   // the line is over the limit; the connection closes
-    kErrRefused = -32002,   // too many connections; this one closes
+    kErrParse = -32700,   // not a JSON object on one line
+    kErrRequest = -32600, // no method or id to call
+    kErrUnknown = -32601, // no such method or dispatch id
+    kErrParams = -32602,  // wrong count or type of arguments
+    kErrFailed = -32000,  // the handler failed
+    kErrTooLong = -32001, // the line is over the limit; the connection closes
+    kErrRefused = -32002, // too many connections; this one closes
 };
 
 // Thrown by a handler or a conversion: the request's error reply.
@@ -55,8 +55,7 @@ class AutoCall {
 public:
     AutoCall(std::vector<AutoParam> params, std::vector<Json> args)
         : m_params(std::move(params)), m_args(std::move(args))
-    {
-    }
+    {}
 
     size_t Count() const { return m_args.size(); }
     int16_t Short(size_t i) const { return m_args.at(i).get<int16_t>(); }
@@ -85,8 +84,7 @@ struct AutoRow {
     AutoRow() = default;
     AutoRow(int32_t id, std::string rowName, std::vector<AutoParam> rowParams, AutoType rowResult, AutoHandler run)
         : dispid(id), name(std::move(rowName)), params(std::move(rowParams)), result(rowResult), handler(std::move(run))
-    {
-    }
+    {}
     static AutoRow Property(int32_t id, std::string rowName, AutoType type, AutoHandler get, AutoHandler set)
     {
         AutoRow row(id, std::move(rowName), {}, type, std::move(get));
@@ -127,7 +125,7 @@ public:
 private:
     std::vector<AutoRow> m_rows;
     std::map<int32_t, size_t> m_byId;
-    std::map<std::string, size_t> m_byName;   // upper case
+    std::map<std::string, size_t> m_byName; // upper case
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, int32_t>>>> m_enums;
     Json m_identity = Json::object();
 };

@@ -17,11 +17,9 @@ DdeServer::DdeServer(std::wstring applicationName, std::function<bool()> frameEn
                      std::function<void(const std::wstring&)> runCommand)
     : m_application(std::move(applicationName)), m_frameEnabled(std::move(frameEnabled)),
       m_runCommand(std::move(runCommand))
-{
-}
+{}
 
-std::optional<DdeInitiateAck> DdeServer::OnDDEInitiate(std::wstring_view application,
-                                                       std::wstring_view topic) const
+std::optional<DdeInitiateAck> DdeServer::OnDDEInitiate(std::wstring_view application, std::wstring_view topic) const
 {
     if (m_application.empty() || application.empty() || topic.empty()) return std::nullopt;
     if (!fw::SameNameNoCase(application, m_application) || topic != kTopic) return std::nullopt;

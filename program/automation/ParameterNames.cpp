@@ -153,8 +153,8 @@ EnumValues BuildParameterDoubleNames()
     AddSeries(v, "IMPACT_", {"X", "Y", "Z"}, {202, 203, 204});
     Add(v, "PENETRATION_DEPTH", 105);
     Add(v, "OVERALL_EES", 307);
-    AddSeries(v, "IMP_", {"FIXEDCONTPLANE", "FIXEDRESTITUTION", "FIXEDFRICTION", "FIXEDCONTSLOPEANGLE",
-                          "FIXEDPOIHEIGHT"},
+    AddSeries(v, "IMP_",
+              {"FIXEDCONTPLANE", "FIXEDRESTITUTION", "FIXEDFRICTION", "FIXEDCONTSLOPEANGLE", "FIXEDPOIHEIGHT"},
               {620, 621, 622, 623, 624});
     AddSeries(v, "IMP_", {"CONTPLANEANGLE", "RESTITUTION", "CONTFRICTION", "CONTPLANESLOPEANGLE", "POIHEIGHT"},
               {625, 626, 627, 628, 629});
@@ -177,8 +177,9 @@ EnumValues BuildParameterDoubleNames()
     Add(v, "PROJECTNAME", 218);
 
     // Wind.
-    AddSeries(v, "", {"CWAFRONT", "CWASIDE", "CWAREAR", "CWATOP", "PROZHFRONT", "PROZHSIDE", "PROZHREAR",
-                      "PROZHTOP", "PROZVFRONT", "PROZVSIDE", "PROZVREAR"},
+    AddSeries(v, "",
+              {"CWAFRONT", "CWASIDE", "CWAREAR", "CWATOP", "PROZHFRONT", "PROZHSIDE", "PROZHREAR", "PROZHTOP",
+               "PROZVFRONT", "PROZVSIDE", "PROZVREAR"},
               {540, 541, 542, 543, 544, 545, 546, 547, 548, 549, 550});
     AddSeries(v, "WIND_", {"TON", "TOFF", "VWIND_X", "VWIND_Y", "VWIND_Z", "USEWIND", "VWINDRES", "VWINDDIR"},
               {551, 552, 553, 554, 555, 556, 557, 558});
@@ -188,8 +189,9 @@ EnumValues BuildParameterDoubleNames()
     Add(v, "FOLLOWPOINT_X", 523);
     Add(v, "FOLLOWPOINT_Y", 524);
     Add(v, "ROLLSTIFFNESS", 611);
-    AddSeries(v, "PSLOPE_", {"ZREF", "SANGLE_X", "SANGLE_Y", "USESOFTSOIL", "SS_VK", "SS_VN", "SS_Z0",
-                             "SS_FRICT_MIN", "SS_FRICT_MAX", "SS_FRICT_K"},
+    AddSeries(v, "PSLOPE_",
+              {"ZREF", "SANGLE_X", "SANGLE_Y", "USESOFTSOIL", "SS_VK", "SS_VN", "SS_Z0", "SS_FRICT_MIN", "SS_FRICT_MAX",
+               "SS_FRICT_K"},
               {633, 634, 635, 636, 637, 638, 639, 640, 641, 642});
     Add(v, "ROAD3D_DITCHSLOPE_LEFT", 643);
     Add(v, "ROAD3D_DITCHSLOPE_RIGHT", 644);
@@ -202,17 +204,50 @@ EnumValues BuildImpactParameterNames()
 {
     EnumValues v;
     const char* const names[] = {
-        "IMP_CAR1",         "IMP_CAR2",         "IMP_TIME1",        "IMP_TIME2",
-        "IMP_V1PRE",        "IMP_V1POST",       "IMP_DELTAV1",      "IMP_EES1",
-        "IMP_DEF1",         "IMP_V2PRE",        "IMP_V2POST",       "IMP_DELTAV2",
-        "IMP_EES2",         "IMP_DEF2",         "IMP_REST",         "IMP_VSEP",
-        "IMP_MY",           "IMP_PIMPX",        "IMP_PIMPY",        "IMP_PIMPZ",
-        "IMP_PHI",          "IMP_PSI",          "IMP_DEFENERGY",    "IMP_IMPFORCE",
-        "IMP_IMPFORCE_X",   "IMP_IMPFORCE_Y",   "IMP_IMPFORCE_Z",   "IMP_IMPFORCE_PHI",
-        "IMP_RELCOLLANGLE", "IMP_PIMPX_LOC_1",  "IMP_PIMPY_LOC_1",  "IMP_PIMPZ_LOC_1",
-        "IMP_PIMPX_LOC_2",  "IMP_PIMPY_LOC_2",  "IMP_PIMPZ_LOC_2",  "IMP_IMPFORCE_X_LOC_1",
-        "IMP_IMPFORCE_Y_LOC_1", "IMP_IMPFORCE_Z_LOC_1", "IMP_IMPFORCE_X_LOC_2", "IMP_IMPFORCE_Y_LOC_2",
-        "IMP_IMPFORCE_Z_LOC_2", "IMP_DELTAV1_LONG", "IMP_DELTAV1_LAT", "IMP_DELTAV2_LONG",
+        "IMP_CAR1",
+        "IMP_CAR2",
+        "IMP_TIME1",
+        "IMP_TIME2",
+        "IMP_V1PRE",
+        "IMP_V1POST",
+        "IMP_DELTAV1",
+        "IMP_EES1",
+        "IMP_DEF1",
+        "IMP_V2PRE",
+        "IMP_V2POST",
+        "IMP_DELTAV2",
+        "IMP_EES2",
+        "IMP_DEF2",
+        "IMP_REST",
+        "IMP_VSEP",
+        "IMP_MY",
+        "IMP_PIMPX",
+        "IMP_PIMPY",
+        "IMP_PIMPZ",
+        "IMP_PHI",
+        "IMP_PSI",
+        "IMP_DEFENERGY",
+        "IMP_IMPFORCE",
+        "IMP_IMPFORCE_X",
+        "IMP_IMPFORCE_Y",
+        "IMP_IMPFORCE_Z",
+        "IMP_IMPFORCE_PHI",
+        "IMP_RELCOLLANGLE",
+        "IMP_PIMPX_LOC_1",
+        "IMP_PIMPY_LOC_1",
+        "IMP_PIMPZ_LOC_1",
+        "IMP_PIMPX_LOC_2",
+        "IMP_PIMPY_LOC_2",
+        "IMP_PIMPZ_LOC_2",
+        "IMP_IMPFORCE_X_LOC_1",
+        "IMP_IMPFORCE_Y_LOC_1",
+        "IMP_IMPFORCE_Z_LOC_1",
+        "IMP_IMPFORCE_X_LOC_2",
+        "IMP_IMPFORCE_Y_LOC_2",
+        "IMP_IMPFORCE_Z_LOC_2",
+        "IMP_DELTAV1_LONG",
+        "IMP_DELTAV1_LAT",
+        "IMP_DELTAV2_LONG",
         "IMP_DELTAV2_LAT",
     };
     int32_t number = 100;

@@ -14,7 +14,7 @@ namespace vr = value_ranges;
 struct Limited {
     int number;
     const ValueRange* range;
-    bool indexed = false;   // a number of SetParameterDouble_2
+    bool indexed = false; // a number of SetParameterDouble_2
 };
 
 // One row per number, in the order of the published tables.
@@ -110,8 +110,8 @@ std::string RefusedParameterValue(int number, double value, bool indexed)
 {
     const ValueRange* range = ParameterRange(number, indexed);
     if (!range || range->Holds(value)) return {};
-    return KZVLib::FormatC("%s (%d) takes values from %.9g to %.9g; %.9g is refused", NameOf(number).c_str(),
-                           number, range->lo, range->hi, value);
+    return KZVLib::FormatC("%s (%d) takes values from %.9g to %.9g; %.9g is refused", NameOf(number).c_str(), number,
+                           range->lo, range->hi, value);
 }
 
 } // namespace automation

@@ -38,7 +38,10 @@ double g_Npm2Lbpin = 1, g_Lbpin2Npm = 1;
 double g_kg2Slug = 1, g_Slug2kg = 1;
 double g_N2Lbf = 1, g_Lbf2N = 1;
 
-KZVLib::CKZVWinApp* AppObject() { return KZVLib::GetKZVApp(); }
+KZVLib::CKZVWinApp* AppObject()
+{
+    return KZVLib::GetKZVApp();
+}
 
 std::wstring LoadAppString(uint32_t number)
 {
@@ -48,9 +51,15 @@ std::wstring LoadAppString(uint32_t number)
     return {};
 }
 
-int16_t AppUnitV() { return AppObject() ? AppObject()->m_nUnitV : 0; }
+int16_t AppUnitV()
+{
+    return AppObject() ? AppObject()->m_nUnitV : 0;
+}
 
-int16_t AppUnitWay() { return AppObject() ? AppObject()->m_nUnitWay : 0; }
+int16_t AppUnitWay()
+{
+    return AppObject() ? AppObject()->m_nUnitWay : 0;
+}
 
 void SetLengthUnitFactors(bool imperial)
 {
@@ -132,9 +141,15 @@ std::wstring DocumentTitle(const wchar_t* text, const std::wstring& appTitle)
     return appTitle + L" - " + g_strProjectFileName;
 }
 
-void SetAppMessageOutput(AppMessageOutput* output) { g_messageOutput = output; }
+void SetAppMessageOutput(AppMessageOutput* output)
+{
+    g_messageOutput = output;
+}
 
-AppMessageOutput* GetAppMessageOutput() { return g_messageOutput; }
+AppMessageOutput* GetAppMessageOutput()
+{
+    return g_messageOutput;
+}
 
 void ShowAppMessage(const std::wstring& text, bool popup)
 {

@@ -14,9 +14,21 @@ class CMemDC;
 class OptimizerLink {
 public:
     virtual ~OptimizerLink() = default;
-    virtual double GetCarEES(int car) { (void)car; return 0.0; }
-    virtual double GetTargetEES(int car) { (void)car; return 0.0; }
-    virtual void SetTargetEES(int car, double ees) { (void)car; (void)ees; }
+    virtual double GetCarEES(int car)
+    {
+        (void)car;
+        return 0.0;
+    }
+    virtual double GetTargetEES(int car)
+    {
+        (void)car;
+        return 0.0;
+    }
+    virtual void SetTargetEES(int car, double ees)
+    {
+        (void)car;
+        (void)ees;
+    }
     virtual void ResetToStart(int mode) { (void)mode; }
     virtual double EvaluateSolution() { return 0.0; }
     virtual double EvaluateSolutionFullRotation() { return 0.0; }
@@ -48,8 +60,16 @@ public:
     virtual bool HasMainFrame() { return false; }
     virtual bool PlanViewActive() { return false; }
     // Posted commands run after the current command; sent ones before Send returns.
-    virtual void PostCommand(Target target, int id) { (void)target; (void)id; }
-    virtual void SendCommand(Target target, int id) { (void)target; (void)id; }
+    virtual void PostCommand(Target target, int id)
+    {
+        (void)target;
+        (void)id;
+    }
+    virtual void SendCommand(Target target, int id)
+    {
+        (void)target;
+        (void)id;
+    }
     virtual void PostMessage(uint32_t message) { (void)message; }
     virtual void Save2DAnimFrame() {}
     // The whole plan view scene drawn into a memory context of the view's
@@ -71,27 +91,45 @@ public:
     virtual void RecolourVehicles() {}
     // The clipboard's picture into a file (the vector picture as SVG); false
     // when the clipboard holds none.
-    virtual bool SaveClipboardPicture(const std::wstring& path) { (void)path; return false; }
-    virtual bool SaveClipboardBitmap(const std::wstring& path) { (void)path; return false; }
+    virtual bool SaveClipboardPicture(const std::wstring& path)
+    {
+        (void)path;
+        return false;
+    }
+    virtual bool SaveClipboardBitmap(const std::wstring& path)
+    {
+        (void)path;
+        return false;
+    }
     // Background pictures of the plan view.
     virtual bool HasBackgroundPicture() { return false; }
     // All pictures replaced by the clipboard's bitmap (none without one),
     // one of fewer than 8 bits per pixel widened when asked; false when the
     // clipboard cannot be opened.
-    virtual bool ReplaceBackgroundFromClipboard(bool toEightBits) { (void)toEightBits; return false; }
+    virtual bool ReplaceBackgroundFromClipboard(bool toEightBits)
+    {
+        (void)toEightBits;
+        return false;
+    }
     virtual void ReloadBackground(const std::wstring& path) { (void)path; }
     virtual void SetBackgroundScale(double percent) { (void)percent; }
     // The 3D window records the video into the file; driversView 0 or the vehicle number.
     virtual void CreateVideo(const std::string& file, int driversView, int front)
     {
-        (void)file; (void)driversView; (void)front;
+        (void)file;
+        (void)driversView;
+        (void)front;
     }
     // Closes a visible forward impact dialog and runs the vehicle database dialog.
     virtual void LoadCars() {}
     virtual void WriteWordExchangeFile() {}
     // Opens the forward impact dialog when it is not visible; otherwise enters
     // the speed change (or switches to restitution given directly) and calculates.
-    virtual void CalcCrash0(bool deltaV, const std::wstring& value) { (void)deltaV; (void)value; }
+    virtual void CalcCrash0(bool deltaV, const std::wstring& value)
+    {
+        (void)deltaV;
+        (void)value;
+    }
 
     // Shows the main frame (a program started for automation starts hidden).
     virtual void ShowMainFrame() {}
@@ -106,7 +144,11 @@ public:
         float focalLength = 0;
         int16_t relMode = 0;
     };
-    virtual bool GetCameraParameters(Camera& camera) { (void)camera; return false; }
+    virtual bool GetCameraParameters(Camera& camera)
+    {
+        (void)camera;
+        return false;
+    }
     // The 3D window takes the camera (redrawn only when a value differs) and
     // its relative mode; nothing when no 3D window is open.
     virtual void SetCameraParameters(const Camera& camera) { (void)camera; }

@@ -8,8 +8,7 @@
 
 std::wstring* g_pSkyTexturePath = nullptr;
 
-void CalcAxleLoads(int n, double weight, const double* x, double force, double forcePos, double* loads,
-                   int closedForm)
+void CalcAxleLoads(int n, double weight, const double* x, double force, double forcePos, double* loads, int closedForm)
 {
     if (!loads) return;
     const double total = weight + force;

@@ -14,8 +14,7 @@ constexpr int kAxleLoadSlots = 21;
 // room for 21 values, all of which are cleared; counts above 21 are cut to 21.
 // With closedForm set, 3 and 4 axles have the first axle alone and the others
 // sharing equally.
-void CalcAxleLoads(int n, double weight, const double* x, double force, double forcePos, double* loads,
-                   int closedForm);
+void CalcAxleLoads(int n, double weight, const double* x, double force, double forcePos, double* loads, int closedForm);
 
 constexpr int32_t kS_OK = 0;
 constexpr int32_t kE_INVALIDARG = static_cast<int32_t>(0x80070057);

@@ -4,6 +4,12 @@ namespace {
 ClipboardPictureService* s_service = nullptr;
 }
 
-void SetClipboardPictureService(ClipboardPictureService* service) { s_service = service; }
+void SetClipboardPictureService(ClipboardPictureService* service)
+{
+    s_service = service;
+}
 
-ClipboardPictureService* GetClipboardPictureService() { return s_service; }
+ClipboardPictureService* GetClipboardPictureService()
+{
+    return s_service;
+}

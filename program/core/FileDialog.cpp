@@ -14,7 +14,10 @@ constexpr size_t kFolderChars = 128;
 constexpr size_t kFilterChars = 256;
 constexpr size_t kTitleChars = 60;
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
 
 bool FileExists(const std::wstring& path)
 {
@@ -55,7 +58,7 @@ std::vector<std::pair<std::wstring, std::wstring>> SplitFileFilter(std::wstring 
         start = i + 1;
     }
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].empty()) break;   // two zeros end the list
+        if (parts[i].empty()) break; // two zeros end the list
         pairs.emplace_back(parts[i], parts[i + 1]);
     }
     return pairs;
@@ -73,7 +76,10 @@ FileDialogSetup PrepareFileDialog(std::wstring& path, bool open, int kind)
     return setup;
 }
 
-void SetFileDialogService(FileDialogService* service) { g_fileDialog = service; }
+void SetFileDialogService(FileDialogService* service)
+{
+    g_fileDialog = service;
+}
 
 bool ShowFileDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen)
 {
@@ -97,7 +103,10 @@ bool SelectFileDlg(void* owner, std::wstring& path, bool open, int kind)
     return false;
 }
 
-void SetClipboardService(ClipboardService* service) { g_clipboard = service; }
+void SetClipboardService(ClipboardService* service)
+{
+    g_clipboard = service;
+}
 
 void CopyTextToClipboard(void* owner, const char* text)
 {

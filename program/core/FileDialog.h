@@ -81,7 +81,10 @@ public:
     virtual bool SetData(void* owner, uint32_t format, const std::string& bytes) = 0;
     // Adds the format beside what the clipboard holds; a service that can
     // hold only one replaces it.
-    virtual bool AddData(void* owner, uint32_t format, const std::string& bytes) { return SetData(owner, format, bytes); }
+    virtual bool AddData(void* owner, uint32_t format, const std::string& bytes)
+    {
+        return SetData(owner, format, bytes);
+    }
 };
 void SetClipboardService(ClipboardService* service);
 

@@ -62,9 +62,15 @@ void ShowErrorMessage(uint32_t text)
     ShowAppMessage(LoadAppString(text), true);
 }
 
-void SetVehicleStateStore(void (*store)()) { g_storeVehicleStates = store; }
+void SetVehicleStateStore(void (*store)())
+{
+    g_storeVehicleStates = store;
+}
 
-void SetTaskDialogService(TaskDialogService* service) { g_taskDialog = service; }
+void SetTaskDialogService(TaskDialogService* service)
+{
+    g_taskDialog = service;
+}
 
 int ConfirmTaskDialog(void* parent, const std::wstring& question, uint32_t, int n)
 {
@@ -83,7 +89,10 @@ int ConfirmTaskDialog(void* parent, const std::wstring& question, uint32_t, int 
     return fw::IDYES;
 }
 
-void SetBeepHandler(void (*beep)()) { g_beep = beep; }
+void SetBeepHandler(void (*beep)())
+{
+    g_beep = beep;
+}
 
 void MessageBeep()
 {

@@ -7,8 +7,8 @@
 
 // Texts the program itself names.
 enum : uint32_t {
-    kStrDrawingWriteFailed = 1116,     // writing the drawing into the project file failed
-    kStrDoNotAskAgain = 367,           // check-box text of the task dialog
+    kStrDrawingWriteFailed = 1116, // writing the drawing into the project file failed
+    kStrDoNotAskAgain = 367,       // check-box text of the task dialog
     kStrTrailerUncoupled = 5400,
 };
 
@@ -31,9 +31,9 @@ void SetVehicleStateStore(void (*store)());
 // service and the check box keeps its start state (checked).
 struct TaskDialogRequest {
     void* parent = nullptr;
-    std::wstring title;          // "Colvex"
+    std::wstring title; // "Colvex"
     std::wstring question;
-    std::wstring verification;   // the check box text
+    std::wstring verification; // the check box text
 };
 class TaskDialogService {
 public:

@@ -3,7 +3,13 @@
 namespace {
 OccupantReplayAccess g_none;
 OccupantReplayAccess* g_replay = &g_none;
-}  // namespace
+} // namespace
 
-OccupantReplayAccess& TheOccupantReplay() { return *g_replay; }
-void SetOccupantReplay(OccupantReplayAccess* replay) { g_replay = replay ? replay : &g_none; }
+OccupantReplayAccess& TheOccupantReplay()
+{
+    return *g_replay;
+}
+void SetOccupantReplay(OccupantReplayAccess* replay)
+{
+    g_replay = replay ? replay : &g_none;
+}

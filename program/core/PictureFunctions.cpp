@@ -4,6 +4,12 @@ namespace {
 PictureFunctions* s_functions = nullptr;
 }
 
-void SetPictureFunctions(PictureFunctions* functions) { s_functions = functions; }
+void SetPictureFunctions(PictureFunctions* functions)
+{
+    s_functions = functions;
+}
 
-PictureFunctions* GetPictureFunctions() { return s_functions; }
+PictureFunctions* GetPictureFunctions()
+{
+    return s_functions;
+}

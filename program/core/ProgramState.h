@@ -30,9 +30,9 @@ extern int32_t g_bRurovDetectTrailer;
 extern int32_t g_bRolloverContact;
 extern int32_t g_nLastSimRunKind;
 extern int32_t g_bClipCol;
-extern double g_dPenetrationDepth;   // [m]
-extern double g_dIntegrStep;         // [s]
-extern double g_TMax;                // [s]
+extern double g_dPenetrationDepth; // [m]
+extern double g_dIntegrStep;       // [s]
+extern double g_TMax;              // [s]
 extern int32_t g_SaveInter;
 extern int32_t g_LinBrakeLag;
 
@@ -111,8 +111,8 @@ extern int32_t g_bDiagramGrid;
 struct CViewParams {
     static constexpr double kMinZoom = 0.001;
 
-    int32_t restore = 0;                 // a print preview saved the view: put it back after printing
-    Tensa::Vector2f centre{0.0f, 0.0f};  // [m]
+    int32_t restore = 0;                // a print preview saved the view: put it back after printing
+    Tensa::Vector2f centre{0.0f, 0.0f}; // [m]
     double zoom = 2.0;
     Tensa::Vector2f prevCentre{0.0f, 0.0f};
     double prevZoom = 2.0;
@@ -142,4 +142,3 @@ struct CViewParams {
     double GetScaleNumber() const { return 400.0 / (zoom > kMinZoom ? zoom : kMinZoom); }
 };
 extern CViewParams g_ViewParams;
-

@@ -57,7 +57,10 @@ bool ReadScaleNumber(const std::wstring& file, double& scale)
 
 } // namespace
 
-void SetPictureTextureManager(Zeichna::CTextureManager* manager) { s_manager = manager; }
+void SetPictureTextureManager(Zeichna::CTextureManager* manager)
+{
+    s_manager = manager;
+}
 
 Zeichna::CTextureManager& GetPictureTextureManager()
 {
@@ -78,9 +81,15 @@ std::wstring LegacyScaleFileName(const std::wstring& path)
     return path.size() < 4 ? std::wstring() : path.substr(0, path.size() - 3) + L"scl";
 }
 
-C2DBitmap::C2DBitmap() { SetIdentity(m_ColorMatrix); }
+C2DBitmap::C2DBitmap()
+{
+    SetIdentity(m_ColorMatrix);
+}
 
-C2DBitmap::C2DBitmap(const C2DBitmap& other) { CopyFields(other); }
+C2DBitmap::C2DBitmap(const C2DBitmap& other)
+{
+    CopyFields(other);
+}
 
 C2DBitmap& C2DBitmap::operator=(const C2DBitmap& other)
 {
@@ -227,7 +236,10 @@ void C2DBitmap::SetProperties(const RasterImageProps& props)
     FreeDXTexture();
 }
 
-void C2DBitmap::SetColorProcessing(bool on) { m_bColorProcessing = on ? 1 : 0; }
+void C2DBitmap::SetColorProcessing(bool on)
+{
+    m_bColorProcessing = on ? 1 : 0;
+}
 
 void C2DBitmap::SetWhiteTransparency(bool on)
 {
@@ -270,7 +282,10 @@ void C2DBitmap::AddColors(float f)
     FreeDXTexture();
 }
 
-void C2DBitmap::ResetColorMatrix() { SetIdentity(m_ColorMatrix); }
+void C2DBitmap::ResetColorMatrix()
+{
+    SetIdentity(m_ColorMatrix);
+}
 
 void C2DBitmap::FreeDXTexture()
 {
@@ -436,11 +451,20 @@ void C2DCarBitmap::GetCorners(Tensa::Vector2f corners[4])
     for (int k = 0; k < 4; ++k) corners[k] = m_Corners[k];
 }
 
-RasterImage::RasterImage() { m_dScale = g_dBmpZoom; }
+RasterImage::RasterImage()
+{
+    m_dScale = g_dBmpZoom;
+}
 
-void RasterImage::SetDefaultZoom(double zoom) { g_dBmpZoom = zoom >= 0.001 && zoom <= 20 ? zoom : 1.0; }
+void RasterImage::SetDefaultZoom(double zoom)
+{
+    g_dBmpZoom = zoom >= 0.001 && zoom <= 20 ? zoom : 1.0;
+}
 
-RasterImageList::RasterImageList() : m_pPrevious(g_pRasterImages) { g_pRasterImages = this; }
+RasterImageList::RasterImageList() : m_pPrevious(g_pRasterImages)
+{
+    g_pRasterImages = this;
+}
 
 RasterImageList::~RasterImageList()
 {

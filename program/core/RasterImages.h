@@ -76,7 +76,7 @@ public:
     Zeichna::CTextureEntry* GetTexture() const { return m_pTexture.get(); }
     bool HasTexture() const { return m_pTexture.get() != nullptr; }
 
-    double m_dAngle = 0; // [rad], counter-clockwise
+    double m_dAngle = 0;     // [rad], counter-clockwise
     double m_X = 0, m_Y = 0; // [m], where the first pixel row starts
     double m_dScale = 1.0;   // one pixel's side in hundredths of a world unit
     std::wstring m_strFileName;
@@ -159,7 +159,8 @@ public:
 private:
     // A picture counts as selected when flagged or when it is the only one.
     bool Counts(const RasterImage* picture) const { return picture->IsSelected() || m_nCount == 1; }
-    template <class F> bool ForSelected(F&& apply);
+    template <class F>
+    bool ForSelected(F&& apply);
     void Unlink(RasterImage* picture);
     void LinkTail(RasterImage* picture);
     void LinkHead(RasterImage* picture);

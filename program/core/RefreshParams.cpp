@@ -8,9 +8,12 @@ CRefreshParams* g_pRefreshParams = nullptr;
 namespace {
 constexpr uint32_t kDefaultBodyBit = 0x40000000;
 void (*g_bodyStyleChanged)() = nullptr;
-}
+} // namespace
 
-void SetBodyStyleChanged(void (*rebuild)()) { g_bodyStyleChanged = rebuild; }
+void SetBodyStyleChanged(void (*rebuild)())
+{
+    g_bodyStyleChanged = rebuild;
+}
 
 CRefreshParams::CRefreshParams()
 {
@@ -31,7 +34,10 @@ void CRefreshParams::Save()
     p.WriteInt(L"OPTIONS", L"RIGHTHANDDRIVENCARS", m_bRightHandDrivenCars);
 }
 
-void CRefreshParams::Load() { LoadRightHandDrive(); }
+void CRefreshParams::Load()
+{
+    LoadRightHandDrive();
+}
 
 int32_t CRefreshParams::LoadRightHandDrive()
 {

@@ -24,7 +24,7 @@ public:
     int16_t m_nWhen2Save = 0;
     double m_dTIncr = 0;
     double m_dSIncr = 0;
-    int32_t m_bAlignPosMarks = 1;            // step marks on whole multiples of the step
+    int32_t m_bAlignPosMarks = 1; // step marks on whole multiples of the step
     uint32_t m_CurveColors[200] = {};
     double m_dImpFactor = 0;
     int32_t m_bShowGrid = 0;
@@ -38,23 +38,23 @@ public:
     int32_t m_bDrawSensorPos = 0;
     int32_t m_bNoRedraw = 0;
     int32_t m_bDrawImpactOutlines = 1;
-    int32_t m_bShowImpactPoints = 0;         // impact points P, P' and S
+    int32_t m_bShowImpactPoints = 0; // impact points P, P' and S
     double m_dTireMarkLimit = 0;
-    int32_t m_bShowSimProgress = 1;          // update the time display during runs
+    int32_t m_bShowSimProgress = 1; // update the time display during runs
     int32_t m_bShowRurovDetectShape = 1;
     int32_t m_bShowCustomVehPos = 1;
-    int32_t m_bGridSwitch = 0;               // grid drawing and 3D view
+    int32_t m_bGridSwitch = 0; // grid drawing and 3D view
     uint32_t m_GridColor2 = 235u | 240u << 8 | 247u << 16;
     uint32_t m_GridColor = 215u | 225u << 8 | 238u << 16;
     int32_t m_bShowSightLines = 1;
-    int32_t m_bRightHandDrivenCars = 0;      // OPTIONS/RIGHTHANDDRIVENCARS
-    int32_t m_bSceneDisplaySwitch = 1;       // scene drawing
-    int32_t m_DiaXAxis = 0;                  // DIAGRAMS/XAXIS
-    int32_t m_bDrawSeqLines = 0;             // DIAGRAMS/DRAWSEQLINES
-    int32_t m_nDiaFontSize = 0;              // DIAGRAMS/FONTSIZE
+    int32_t m_bRightHandDrivenCars = 0; // OPTIONS/RIGHTHANDDRIVENCARS
+    int32_t m_bSceneDisplaySwitch = 1;  // scene drawing
+    int32_t m_DiaXAxis = 0;             // DIAGRAMS/XAXIS
+    int32_t m_bDrawSeqLines = 0;        // DIAGRAMS/DRAWSEQLINES
+    int32_t m_nDiaFontSize = 0;         // DIAGRAMS/FONTSIZE
     uint32_t m_RefreshMode = 0;
-    int32_t m_bVehicleDisplaySwitch = 0;     // vehicle drawing and plan view
-    int32_t m_bShowMomentumLabels = 0;       // momentum arrows of collisions without their bands
+    int32_t m_bVehicleDisplaySwitch = 0; // vehicle drawing and plan view
+    int32_t m_bShowMomentumLabels = 0;   // momentum arrows of collisions without their bands
 };
 
 // The application object's instance while it lives: the first one made

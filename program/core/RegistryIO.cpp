@@ -16,14 +16,20 @@ CRegistryIO::~CRegistryIO()
     if (g_pRegistryIOList) g_pRegistryIOList->Remove(this);
 }
 
-CRegistryIOList::CRegistryIOList() { g_pRegistryIOList = this; }
+CRegistryIOList::CRegistryIOList()
+{
+    g_pRegistryIOList = this;
+}
 
 CRegistryIOList::~CRegistryIOList()
 {
     if (g_pRegistryIOList == this) g_pRegistryIOList = nullptr;
 }
 
-void CRegistryIOList::Add(CRegistryIO* object) { m_objects.PushBack(object); }
+void CRegistryIOList::Add(CRegistryIO* object)
+{
+    m_objects.PushBack(object);
+}
 
 void CRegistryIOList::Remove(CRegistryIO* object)
 {

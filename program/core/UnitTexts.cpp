@@ -33,10 +33,16 @@ constexpr Arrow kVelArrowsBr[4] = {{5209, 5208}, {5208, 5209}, {5208, 5216}, {52
 // The bracketed forms for UNITV 0 to 3.
 constexpr uint32_t kVelBracketed[4] = {5208, 5209, 5216, 5215};
 
-bool ValidUnitV(int16_t unitV) { return unitV >= 0 && unitV <= 3; }
+bool ValidUnitV(int16_t unitV)
+{
+    return unitV >= 0 && unitV <= 3;
+}
 
 // Direction 1 (imperial to metric) in the metric system, 0 otherwise.
-int WayDirection() { return AppUnitWay() == 0 ? 1 : 0; }
+int WayDirection()
+{
+    return AppUnitWay() == 0 ? 1 : 0;
+}
 
 void ReplaceVelInItem(DialogItemTexts& dlg, int id, const Arrow (&arrows)[4])
 {
@@ -93,9 +99,15 @@ void SwapUnitDlgItem(DialogItemTexts& dlg, int id, uint32_t a, uint32_t b, int d
     dlg.SetItemText(id, text);
 }
 
-void ReplaceVelUnitDlgItem(DialogItemTexts& dlg, int id) { ReplaceVelInItem(dlg, id, kVelArrows); }
+void ReplaceVelUnitDlgItem(DialogItemTexts& dlg, int id)
+{
+    ReplaceVelInItem(dlg, id, kVelArrows);
+}
 
-void ReplaceVelUnitDlgItemBr(DialogItemTexts& dlg, int id) { ReplaceVelInItem(dlg, id, kVelArrowsBr); }
+void ReplaceVelUnitDlgItemBr(DialogItemTexts& dlg, int id)
+{
+    ReplaceVelInItem(dlg, id, kVelArrowsBr);
+}
 
 void ReplaceVelUnitText(std::wstring& text)
 {
@@ -112,28 +124,88 @@ void ReplaceVelUnitTextBr(std::wstring& text)
         if (form != target) ReplaceUnit(text, form, target);
 }
 
-void ReplaceVelUnitString(std::wstring& text) { ReplaceVelUnitText(text); }
+void ReplaceVelUnitString(std::wstring& text)
+{
+    ReplaceVelUnitText(text);
+}
 
-void ReplaceVelUnitStringBr(std::wstring& text) { ReplaceVelUnitTextBr(text); }
+void ReplaceVelUnitStringBr(std::wstring& text)
+{
+    ReplaceVelUnitTextBr(text);
+}
 
-void ReplaceWayUnitDlgItem(DialogItemTexts& dlg, int id) { SwapUnitDlgItem(dlg, id, 5203, 5204, WayDirection()); }
-void ReplaceWayUnitDlgItemIn(DialogItemTexts& dlg, int id) { SwapUnitDlgItem(dlg, id, 5203, 5207, WayDirection()); }
-void ReplaceWayUnitDlgItemBr(DialogItemTexts& dlg, int id) { SwapUnitDlgItem(dlg, id, 5205, 5206, WayDirection()); }
-void ReplaceCmUnitDlgItemBr(DialogItemTexts& dlg, int id) { SwapUnitDlgItem(dlg, id, 5211, 5212, WayDirection()); }
-void ReplaceCmUnitTextBr(std::wstring& text) { SwapUnitStrings(text, 5211, 5212, WayDirection()); }
-void ReplaceMassUnitDlgItem(DialogItemTexts& dlg, int id) { SwapUnitDlgItem(dlg, id, 5301, 5302, WayDirection()); }
-void ReplaceInertiaUnitDlgItem(DialogItemTexts& dlg, int id) { SwapUnitDlgItem(dlg, id, 5305, 5306, WayDirection()); }
-void ReplaceStiffUnitDlgItem(DialogItemTexts& dlg, int id) { SwapUnitDlgItem(dlg, id, 5309, 5310, WayDirection()); }
-void ReplaceDampUnitDlgItem(DialogItemTexts& dlg, int id) { SwapUnitDlgItem(dlg, id, 5313, 5314, WayDirection()); }
-void ReplaceWayUnitString(std::wstring& text) { SwapUnitStrings(text, 5203, 5204, WayDirection()); }
-void ReplaceWayUnitStringBr(std::wstring& text) { SwapUnitStrings(text, 5205, 5206, WayDirection()); }
-void ReplaceWayUnitStringBrIn(std::wstring& text) { SwapUnitStrings(text, 5205, 5212, WayDirection()); }
-void ReplaceMassUnitString(std::wstring& text) { SwapUnitStrings(text, 5303, 5304, WayDirection()); }
-void ReplaceMassUnitString2(std::wstring& text) { SwapUnitStrings(text, 5317, 5304, WayDirection()); }
-void ReplaceTorquePowerUnitString(std::wstring& text) { SwapUnitStrings(text, 5318, 5319, WayDirection()); }
-void ReplaceInertiaUnitString(std::wstring& text) { SwapUnitStrings(text, 5307, 5308, WayDirection()); }
-void ReplaceStiffUnitString(std::wstring& text) { SwapUnitStrings(text, 5311, 5312, WayDirection()); }
-void ReplaceDampUnitString(std::wstring& text) { SwapUnitStrings(text, 5315, 5316, WayDirection()); }
+void ReplaceWayUnitDlgItem(DialogItemTexts& dlg, int id)
+{
+    SwapUnitDlgItem(dlg, id, 5203, 5204, WayDirection());
+}
+void ReplaceWayUnitDlgItemIn(DialogItemTexts& dlg, int id)
+{
+    SwapUnitDlgItem(dlg, id, 5203, 5207, WayDirection());
+}
+void ReplaceWayUnitDlgItemBr(DialogItemTexts& dlg, int id)
+{
+    SwapUnitDlgItem(dlg, id, 5205, 5206, WayDirection());
+}
+void ReplaceCmUnitDlgItemBr(DialogItemTexts& dlg, int id)
+{
+    SwapUnitDlgItem(dlg, id, 5211, 5212, WayDirection());
+}
+void ReplaceCmUnitTextBr(std::wstring& text)
+{
+    SwapUnitStrings(text, 5211, 5212, WayDirection());
+}
+void ReplaceMassUnitDlgItem(DialogItemTexts& dlg, int id)
+{
+    SwapUnitDlgItem(dlg, id, 5301, 5302, WayDirection());
+}
+void ReplaceInertiaUnitDlgItem(DialogItemTexts& dlg, int id)
+{
+    SwapUnitDlgItem(dlg, id, 5305, 5306, WayDirection());
+}
+void ReplaceStiffUnitDlgItem(DialogItemTexts& dlg, int id)
+{
+    SwapUnitDlgItem(dlg, id, 5309, 5310, WayDirection());
+}
+void ReplaceDampUnitDlgItem(DialogItemTexts& dlg, int id)
+{
+    SwapUnitDlgItem(dlg, id, 5313, 5314, WayDirection());
+}
+void ReplaceWayUnitString(std::wstring& text)
+{
+    SwapUnitStrings(text, 5203, 5204, WayDirection());
+}
+void ReplaceWayUnitStringBr(std::wstring& text)
+{
+    SwapUnitStrings(text, 5205, 5206, WayDirection());
+}
+void ReplaceWayUnitStringBrIn(std::wstring& text)
+{
+    SwapUnitStrings(text, 5205, 5212, WayDirection());
+}
+void ReplaceMassUnitString(std::wstring& text)
+{
+    SwapUnitStrings(text, 5303, 5304, WayDirection());
+}
+void ReplaceMassUnitString2(std::wstring& text)
+{
+    SwapUnitStrings(text, 5317, 5304, WayDirection());
+}
+void ReplaceTorquePowerUnitString(std::wstring& text)
+{
+    SwapUnitStrings(text, 5318, 5319, WayDirection());
+}
+void ReplaceInertiaUnitString(std::wstring& text)
+{
+    SwapUnitStrings(text, 5307, 5308, WayDirection());
+}
+void ReplaceStiffUnitString(std::wstring& text)
+{
+    SwapUnitStrings(text, 5311, 5312, WayDirection());
+}
+void ReplaceDampUnitString(std::wstring& text)
+{
+    SwapUnitStrings(text, 5315, 5316, WayDirection());
+}
 
 void ReplaceAccelUnitDlgItem(DialogItemTexts& dlg, int id)
 {

@@ -37,8 +37,9 @@ constexpr const char* kProgramName = "colvex100";
 
 int Usage()
 {
-    std::cerr << "usage: colvexctl [--socket PATH | --pid N | --new] METHOD [ARG...]\n"
-                 "       colvexctl [--socket PATH | --pid N | --new] --execute TEXT | --request NAME | --describe | -\n";
+    std::cerr
+        << "usage: colvexctl [--socket PATH | --pid N | --new] METHOD [ARG...]\n"
+           "       colvexctl [--socket PATH | --pid N | --new] --execute TEXT | --request NAME | --describe | -\n";
     return kExitNoProgram;
 }
 
@@ -184,7 +185,8 @@ int main(int argc, char** argv)
         }
         socket = startNew ? StartProgram(*folder) : automation::FindProgramSocket(*folder);
         if (!socket) {
-            std::cerr << (startNew ? "colvexctl: the new Colvex did not answer\n" : "colvexctl: no running Colvex answers\n");
+            std::cerr << (startNew ? "colvexctl: the new Colvex did not answer\n"
+                                   : "colvexctl: no running Colvex answers\n");
             return kExitNoProgram;
         }
     }
@@ -202,8 +204,10 @@ int main(int argc, char** argv)
     Json request{{"id", 1}};
     char* end = nullptr;
     const long dispid = std::strtol(what.c_str(), &end, 10);
-    if (!what.empty() && end && *end == '\0') request["dispid"] = dispid;
-    else request["method"] = what;
+    if (!what.empty() && end && *end == '\0')
+        request["dispid"] = dispid;
+    else
+        request["method"] = what;
     Json params = Json::array();
     for (size_t k = i + 1; k < args.size(); ++k) params.push_back(Argument(args[k]));
     request["params"] = std::move(params);

@@ -22,12 +22,14 @@ void DrawDibFitted(gdi::HDC dc, RECT& rect, HDIB dib)
     if (H < 2) H = 1;
     if (static_cast<float>(w) / static_cast<float>(h) > static_cast<float>(W) / static_cast<float>(H)) {
         const int32_t centre = (rect.left + rect.right) / 2;
-        const auto half = static_cast<int32_t>(static_cast<float>(h) * static_cast<float>(W) / static_cast<float>(H) * 0.5f);
+        const auto half =
+            static_cast<int32_t>(static_cast<float>(h) * static_cast<float>(W) / static_cast<float>(H) * 0.5f);
         rect.left = centre - half;
         rect.right = centre + half;
     } else {
         const int32_t centre = (rect.top + rect.bottom) / 2;
-        const auto half = static_cast<int32_t>(static_cast<float>(w) * static_cast<float>(H) / static_cast<float>(W) * 0.5f);
+        const auto half =
+            static_cast<int32_t>(static_cast<float>(w) * static_cast<float>(H) / static_cast<float>(W) * 0.5f);
         rect.top = centre - half;
         rect.bottom = centre + half;
     }

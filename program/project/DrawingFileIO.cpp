@@ -39,7 +39,10 @@ const bool g_outlineReaderSet = [] {
 }();
 
 // Front overhang plus the centre of gravity's place behind the front axle [m].
-double FrontDistance(const CCar& car) { return car.m_dFrontOverhang + car.GetCOGPosition(1); }
+double FrontDistance(const CCar& car)
+{
+    return car.m_dFrontOverhang + car.GetCOGPosition(1);
+}
 
 bool FileExists(const std::wstring& path)
 {
@@ -47,8 +50,7 @@ bool FileExists(const std::wstring& path)
     return std::filesystem::exists(fw::ToUtf8(path), ec);
 }
 
-void ReadVehicleDrawing(int mode, Zeichna::CDxfDraw& drawing, const std::wstring& path, int kind, CCar& car,
-                        bool fit)
+void ReadVehicleDrawing(int mode, Zeichna::CDxfDraw& drawing, const std::wstring& path, int kind, CCar& car, bool fit)
 {
     if (mode == kDxfReadReplace) drawing.ClearAll();
     drawing.m_nState = kStateVehicle;
@@ -125,8 +127,7 @@ bool ReadOrWrite(int mode, Zeichna::CDxfDraw& drawing, const std::wstring& path,
     const bool vehicleDrawing = kind == kVehicleBodyDrawing || kind == kVehicle3DDrawing;
     const std::wstring ext = UpperExtension(path);
     if (mode == kDxfWrite) {
-        if (ext == L".IDF")
-            return WriteIDF(path, &drawing) != 0;
+        if (ext == L".IDF") return WriteIDF(path, &drawing) != 0;
         if (vehicleDrawing) return WriteDXFNew(path, &drawing, 0) != 0;
         if (ext == L".EMF")
             ProjectLink().DrawScene2DToFile(path);

@@ -12,10 +12,10 @@ class CDxfDraw;
 }
 
 enum DxfFileMode : int {
-    kDxfReadReplace = 0,   // read, a vehicle drawing cleared first
+    kDxfReadReplace = 0, // read, a vehicle drawing cleared first
     kDxfWrite = 1,
     kDxfRead = 2,
-    kDxfReadAsBlock = 3,   // read as a block named after the file
+    kDxfReadAsBlock = 3, // read as a block named after the file
 };
 
 // Which drawing DxfFileIO works on.

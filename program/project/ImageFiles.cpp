@@ -75,15 +75,36 @@ void SaveImage(const std::wstring& path, HDIB dib, int format, bool options, boo
 
 } // namespace
 
-bool ImageConversionLibrary::ConvertDIBtoGIF(const std::wstring&, HDIB, bool) { return false; }
-bool ImageConversionLibrary::ConvertDIBtoTIF(const std::wstring&, HDIB) { return false; }
-bool ImageConversionLibrary::ConvertDIBtoPCX(const std::wstring&, HDIB, bool) { return false; }
-bool ImageConversionLibrary::ConvertDIBtoJPG(const std::wstring&, HDIB, bool) { return false; }
-bool ImageConversionLibrary::ConvertDIBtoPCD(const std::wstring&, HDIB) { return false; }
+bool ImageConversionLibrary::ConvertDIBtoGIF(const std::wstring&, HDIB, bool)
+{
+    return false;
+}
+bool ImageConversionLibrary::ConvertDIBtoTIF(const std::wstring&, HDIB)
+{
+    return false;
+}
+bool ImageConversionLibrary::ConvertDIBtoPCX(const std::wstring&, HDIB, bool)
+{
+    return false;
+}
+bool ImageConversionLibrary::ConvertDIBtoJPG(const std::wstring&, HDIB, bool)
+{
+    return false;
+}
+bool ImageConversionLibrary::ConvertDIBtoPCD(const std::wstring&, HDIB)
+{
+    return false;
+}
 
-void SetImageConversionLibrary(ImageConversionLibrary* library) { g_library = library ? library : &g_noLibrary; }
+void SetImageConversionLibrary(ImageConversionLibrary* library)
+{
+    g_library = library ? library : &g_noLibrary;
+}
 
-ImageConversionLibrary* GetImageConversionLibrary() { return g_library == &g_noLibrary ? nullptr : g_library; }
+ImageConversionLibrary* GetImageConversionLibrary()
+{
+    return g_library == &g_noLibrary ? nullptr : g_library;
+}
 
 ImageFormat ImageFormatOf(const std::wstring& path)
 {

@@ -102,8 +102,14 @@ struct Gates {
     }
 };
 
-int StiffnessWheel(int slot) { return slot < 10 ? kStiffnessOrder[slot] : slot; }
-int DampingWheel(int slot) { return slot < 10 ? kDampingOrder[slot] : slot; }
+int StiffnessWheel(int slot)
+{
+    return slot < 10 ? kStiffnessOrder[slot] : slot;
+}
+int DampingWheel(int slot)
+{
+    return slot < 10 ? kDampingOrder[slot] : slot;
+}
 
 class RecordWriter {
 public:
@@ -331,8 +337,8 @@ void FillFromCar(LegacyRecord& r, const CCar& car, int16_t index, int n)
         r.wheelD[w] = ws.fz;
     }
     for (int w = 0; w < 10; ++w) r.maxSlip4[w] = car.m_WheelData[w].maxSlipAngle;
-    const double motion[9] = {car.m_dInitEnergy, car.m_dDissEnergy, car.m_dCurEnergy,
-                              car.m_dEES,        car.m_dLocalTime,  car.m_dLocalWay,
+    const double motion[9] = {car.m_dInitEnergy,   car.m_dDissEnergy,   car.m_dCurEnergy,
+                              car.m_dEES,          car.m_dLocalTime,    car.m_dLocalWay,
                               car.m_dRunValues[0], car.m_dRunValues[1], car.m_dRunValues[2]};
     std::copy_n(motion, 9, r.motion);
     r.h = car.m_dRunValues[3];
@@ -366,9 +372,9 @@ void FillFromCar(LegacyRecord& r, const CCar& car, int16_t index, int n)
     r.axles = axle.axles;
     std::copy_n(axle.track, kMaxAxles, r.track);
     std::copy_n(axle.axleDist, kMaxAxles, r.axleDist);
-    const double massBlock[11] = {axle.emptyMass,     axle.cogHeight,   axle.cogPos,      axle.loadedCogHeight,
-                                  axle.loadedCogPos,  axle.inertia[0],  axle.inertia[1],  axle.inertia[2],
-                                  axle.further[0],    axle.further[1],  axle.further[2]};
+    const double massBlock[11] = {axle.emptyMass,    axle.cogHeight,  axle.cogPos,     axle.loadedCogHeight,
+                                  axle.loadedCogPos, axle.inertia[0], axle.inertia[1], axle.inertia[2],
+                                  axle.further[0],   axle.further[1], axle.further[2]};
     std::copy_n(massBlock, 11, r.massBlock);
     r.startSpeed = std::hypot(axle.startVel.x, axle.startVel.y);
     r.startDirection = std::atan2(axle.startVel.y, axle.startVel.x) * kDegPerRad;
@@ -385,8 +391,8 @@ void FillFromCar(LegacyRecord& r, const CCar& car, int16_t index, int n)
 bool ApplyToCar(const LegacyRecord& r, CCar& car, int32_t version, int n)
 {
     int32_t tyreValue = 0, axles = 0;
-    if (r.wheels > kMaxWheels || !DoubleToInt(r.p, std::numeric_limits<int32_t>::min(),
-                                              std::numeric_limits<int32_t>::max(), tyreValue) ||
+    if (r.wheels > kMaxWheels ||
+        !DoubleToInt(r.p, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), tyreValue) ||
         !DoubleToInt(r.axles, 0, kMaxAxles, axles))
         return false;
 
@@ -437,8 +443,8 @@ bool ApplyToCar(const LegacyRecord& r, CCar& car, int32_t version, int n)
     for (int slot = 0; slot < r.maxSlip4Count; ++slot)
         car.m_WheelData[DampingWheel(slot)].maxSlipAngle = r.maxSlip4[DampingWheel(slot)];
 
-    double* motion[9] = {&car.m_dInitEnergy, &car.m_dDissEnergy, &car.m_dCurEnergy,
-                         &car.m_dEES,        &car.m_dLocalTime,  &car.m_dLocalWay,
+    double* motion[9] = {&car.m_dInitEnergy,   &car.m_dDissEnergy,   &car.m_dCurEnergy,
+                         &car.m_dEES,          &car.m_dLocalTime,    &car.m_dLocalWay,
                          &car.m_dRunValues[0], &car.m_dRunValues[1], &car.m_dRunValues[2]};
     for (int k = 0; k < 9; ++k) *motion[k] = r.motion[k];
     car.m_dRunValues[3] = r.h;

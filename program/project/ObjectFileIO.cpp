@@ -26,7 +26,10 @@ constexpr int32_t kMabaMultipleLoad = 0x1;
 // The dialog's overwrite prompt.
 constexpr uint32_t kOverwritePrompt = 0x2;
 
-bool IsCarInUse(int vehicle) { return vehicle >= 0 && vehicle < g_nCars; }
+bool IsCarInUse(int vehicle)
+{
+    return vehicle >= 0 && vehicle < g_nCars;
+}
 
 // The next free slot as a new vehicle of the list; -1 when the table is full.
 int AddNewCar()
@@ -95,11 +98,20 @@ int SaveVehicle(void* owner, const std::wstring& path, int vehicle)
 
 } // namespace
 
-QuietObjectFiles::QuietObjectFiles() : m_previous(g_quietObjectFiles) { g_quietObjectFiles = true; }
+QuietObjectFiles::QuietObjectFiles() : m_previous(g_quietObjectFiles)
+{
+    g_quietObjectFiles = true;
+}
 
-QuietObjectFiles::~QuietObjectFiles() { g_quietObjectFiles = m_previous; }
+QuietObjectFiles::~QuietObjectFiles()
+{
+    g_quietObjectFiles = m_previous;
+}
 
-void CCar::SetBoxName(const std::wstring& text) { m_strBoxName = text; }
+void CCar::SetBoxName(const std::wstring& text)
+{
+    m_strBoxName = text;
+}
 
 int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, const float* start)
 {
@@ -110,8 +122,8 @@ int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, con
         if (op == kObjectLoad) {
             bool replace = false;
             if (links.MultibodyHasBodies())
-                replace = fw::ShowMessage(LoadAppString(kStrReplaceMultibody), fw::MB_YESNO, L"", g_hwndView) ==
-                          fw::IDYES;
+                replace =
+                    fw::ShowMessage(LoadAppString(kStrReplaceMultibody), fw::MB_YESNO, L"", g_hwndView) == fw::IDYES;
             const bool read = links.ReadMultibodyDefinition(path, replace, start);
             TheProjectHost().InvalidatePlanView();
             if (!read && !g_quietObjectFiles) ErrorBoxText(links.MultibodyRefusalMessage(), path);
@@ -138,7 +150,10 @@ namespace {
 VehicleFileDialog g_vehicleFileDialog;
 }
 
-void SetVehicleFileDialog(VehicleFileDialog dialog) { g_vehicleFileDialog = std::move(dialog); }
+void SetVehicleFileDialog(VehicleFileDialog dialog)
+{
+    g_vehicleFileDialog = std::move(dialog);
+}
 
 int VehicleFileDlg(void* owner, int open, int number, int)
 {
@@ -161,8 +176,8 @@ int VehicleFileDlg(void* owner, int open, int number, int)
     }
     int count = -1;
     if (g_nMabaMode & kMabaMultipleLoad) {
-        if (fw::ShowMessage(L"Sollen mehrere gleichartige Objekte geladen werden ?", fw::MB_YESNO, L"MABA",
-                            owner) == fw::IDYES) {
+        if (fw::ShowMessage(L"Sollen mehrere gleichartige Objekte geladen werden ?", fw::MB_YESNO, L"MABA", owner) ==
+            fw::IDYES) {
             const int most = kMaxCars - g_nCars;
             if (!TheProjectHost().AskLoadCount(most, count)) return 1;
             count = std::clamp(count, 0, most);

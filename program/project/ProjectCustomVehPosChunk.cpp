@@ -6,7 +6,7 @@
 namespace {
 // Time, an empty name's byte count and the mask.
 constexpr uint64_t kSmallestRecord = 16;
-}
+} // namespace
 
 int WriteCustomVehPosChunk(Zeichna::CBinOutputFile* file)
 {

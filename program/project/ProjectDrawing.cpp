@@ -108,8 +108,7 @@ public:
     BlockReader(CBinInputFile& file, CDxfDraw& draw, int32_t version)
         : m_file(file), m_draw(draw), m_version(version), m_shortBefore(file.GetShortReads()),
           m_nonFiniteBefore(file.GetNonFiniteReads())
-    {
-    }
+    {}
 
     // A NaN or infinite real is as damaged as a missing one.
     bool Intact() const
@@ -317,12 +316,10 @@ int ReadBlock(CBinInputFile& file, CDxfDraw& draw, int32_t version, bool append)
     // From 0x13131401 on the objects carry every trace: the list's copy is
     // passed over so that no trace is read twice.
     const bool tracesInObjects = version >= kObjects;
-    if (!reader.ReadList(h.counts[Texts], h.sizes[Texts], 4, [&](int32_t n) {
-            return reader.ReadEntities<CDxfText>(n, false);
-        }) ||
-        !reader.ReadList(h.counts[Traces], h.sizes[Traces], 4, [&](int32_t n) {
-            return reader.ReadEntities<CDxfTrace>(n, false, !tracesInObjects);
-        }) ||
+    if (!reader.ReadList(h.counts[Texts], h.sizes[Texts], 4,
+                         [&](int32_t n) { return reader.ReadEntities<CDxfText>(n, false); }) ||
+        !reader.ReadList(h.counts[Traces], h.sizes[Traces], 4,
+                         [&](int32_t n) { return reader.ReadEntities<CDxfTrace>(n, false, !tracesInObjects); }) ||
         !reader.ReadList(h.counts[Solids], h.sizes[Solids], 4,
                          [&](int32_t n) { return reader.ReadEntities<CDxfSolid>(n, false); }) ||
         !reader.ReadList(h.counts[Lines], h.sizes[Lines], 4, [&](int32_t n) { return reader.ReadLines(n); }) ||

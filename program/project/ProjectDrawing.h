@@ -15,8 +15,7 @@ class CBinOutputFile;
 // position behind it. 0, or 2 when the drawing cannot be stored at that
 // version (below 0x13131393, or more textures than the count holds):
 // message 1116 shown, nothing written.
-int WriteDrawingToProFile(Zeichna::CBinOutputFile& file, const Zeichna::CDxfDraw& draw, uint64_t& end,
-                          int32_t version);
+int WriteDrawingToProFile(Zeichna::CBinOutputFile& file, const Zeichna::CDxfDraw& draw, uint64_t& end, int32_t version);
 
 // Reads a block of the file's version into the drawing; `append` goes on to
 // the drawing's object reader. 0, or 2 when the block is damaged or cut

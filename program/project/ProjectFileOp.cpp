@@ -26,7 +26,10 @@ constexpr int32_t kActionOpened = 35;
 // The plan view's command that opens the forward impact dialog.
 constexpr int32_t kCmdForwardImpactDialog = 106;
 
-std::filesystem::path OnDisk(const std::wstring& path) { return fw::ToUtf8(path); }
+std::filesystem::path OnDisk(const std::wstring& path)
+{
+    return fw::ToUtf8(path);
+}
 
 bool FileExists(const std::wstring& path)
 {
@@ -41,7 +44,10 @@ std::wstring FolderOf(const std::wstring& path)
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-std::wstring FileNameOf(const std::wstring& path) { return path.substr(FolderOf(path).size()); }
+std::wstring FileNameOf(const std::wstring& path)
+{
+    return path.substr(FolderOf(path).size());
+}
 
 // The extension with its dot, empty when the file name has none.
 std::wstring ExtensionOf(const std::wstring& path)
@@ -68,7 +74,10 @@ std::wstring ProjectNameFor(const std::wstring& path, bool keepTemplate)
     return name.substr(0, name.size() - ext.size()) + wanted;
 }
 
-bool MentionsRecoveryFile(const std::wstring& path) { return path.find(kRecoverFileName) != std::wstring::npos; }
+bool MentionsRecoveryFile(const std::wstring& path)
+{
+    return path.find(kRecoverFileName) != std::wstring::npos;
+}
 
 // "//server/share" of a network path; a local path has no drive here.
 std::wstring DriveOf(const std::wstring& path)
@@ -227,8 +236,7 @@ int Save(int16_t op, const std::wstring& path, int32_t action, int32_t version)
         if (showsCursor) fw::ShowArrowCursor();
         return 0;
     }
-    if (saveAs && !IsProjectTemplate(resolved) && !MentionsRecoveryFile(resolved))
-        host.AddToRecentFileList(resolved);
+    if (saveAs && !IsProjectTemplate(resolved) && !MentionsRecoveryFile(resolved)) host.AddToRecentFileList(resolved);
     if (showsCursor) fw::ShowArrowCursor();
     if (saveAs) {
         ClearChangeFlags();
@@ -246,14 +254,12 @@ int ProjectFileOp(void* owner, int16_t op, const std::wstring& path, int32_t act
     switch (op) {
     case PROJ_OPEN:
     case PROJ_OPENRECOVER:
-    case PROJ_OPENSNAPSHOT:
-        return Open(owner, op, path);
+    case PROJ_OPENSNAPSHOT: return Open(owner, op, path);
     case PROJ_SAVE:
     case PROJ_SAVEAS:
     case PROJ_SAVECOPY:
     case PROJ_SAVESNAPSHOT:
-    case PROJ_SAVESNAPSHOT_NODATA:
-        return Save(op, path, action, version);
+    case PROJ_SAVESNAPSHOT_NODATA: return Save(op, path, action, version);
     default:
         fw::ShowArrowCursor();
         ClearChangeFlags();
@@ -272,9 +278,12 @@ std::wstring RecoveryFolder()
     std::filesystem::path base;
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
-    if (state && *state == '/') base = std::filesystem::path(state) / "colvex";
-    else if (home && *home == '/') base = std::filesystem::path(home) / ".local" / "state" / "colvex";
-    else return {};
+    if (state && *state == '/')
+        base = std::filesystem::path(state) / "colvex";
+    else if (home && *home == '/')
+        base = std::filesystem::path(home) / ".local" / "state" / "colvex";
+    else
+        return {};
     std::error_code ec;
     std::filesystem::create_directories(base, ec);
     if (ec) return {};

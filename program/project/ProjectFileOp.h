@@ -13,10 +13,10 @@ enum : int16_t {
     PROJ_OPEN = 100,
     PROJ_SAVE = kProOpSave,
     PROJ_SAVEAS = kProOpSaveAs,
-    PROJ_SAVECOPY = kProOpSaveCopy,  // the recovery copy: names and flags untouched
-    PROJ_OPENRECOVER = 104,          // the recovery file or a file handed over from outside
+    PROJ_SAVECOPY = kProOpSaveCopy, // the recovery copy: names and flags untouched
+    PROJ_OPENRECOVER = 104,         // the recovery file or a file handed over from outside
     PROJ_OPENSNAPSHOT = 105,
-    PROJ_SAVESNAPSHOT = kProOpSnapshot,  // with the vehicles' stored time histories
+    PROJ_SAVESNAPSHOT = kProOpSnapshot, // with the vehicles' stored time histories
     PROJ_SAVESNAPSHOT_NODATA = kProOpSnapshotWithoutData,
 };
 

@@ -42,7 +42,10 @@ constexpr int32_t kVersionSteeringSeqs = 0x1313138b;
 constexpr int32_t kVersionChunksFoundByHeader = 0x13131412;
 constexpr int kVehicleSlots = 4;
 
-[[noreturn]] void Fail(uint32_t message) { FailProjectOpen(message); }
+[[noreturn]] void Fail(uint32_t message)
+{
+    FailProjectOpen(message);
+}
 
 // Everything the reader sets outside the vehicle records, as it stood before
 // the open (the state the dispatcher's reset made), to be put back when the
@@ -84,15 +87,15 @@ struct ProjectScalars {
     {
         for (int i = 0; i < kVehicleSlots; ++i) {
             const CCar& c = g_Cars[i];
-            coupling[i] = Coupling{c.m_nTowingVehicle, c.m_nTowedTrailer, c.m_dDrawbarLength, c.m_dHitchHeight,
-                                   c.m_dCouplingUnused, c.m_dHitchOverhang, c.m_dHitchLateral, c.m_dEyeLateral};
+            coupling[i] = Coupling{c.m_nTowingVehicle,  c.m_nTowedTrailer,  c.m_dDrawbarLength, c.m_dHitchHeight,
+                                   c.m_dCouplingUnused, c.m_dHitchOverhang, c.m_dHitchLateral,  c.m_dEyeLateral};
         }
         std::copy(g_ImpactImpulse, g_ImpactImpulse + 3, impulse);
         const double* v[4] = {g_PreImpactVel1, g_PreImpactVel2, g_PostImpactVel1, g_PostImpactVel2};
         for (int k = 0; k < 4; ++k) std::copy(v[k], v[k] + 3, vel[k]);
         std::copy(g_bCarChanged, g_bCarChanged + 32, carChanged);
         if (const CRefreshParams* r = g_pRefreshParams)
-            refresh = Refresh{r->m_nWhen2Save, r->m_dTIncr,    r->m_dSIncr,     r->m_dImpFactor,
+            refresh = Refresh{r->m_nWhen2Save, r->m_dTIncr,         r->m_dSIncr,    r->m_dImpFactor,
                               r->m_dGridSize,  r->m_dTireMarkLimit, r->m_bShowGrid, r->m_RefreshMode};
     }
 
@@ -281,7 +284,10 @@ void ResetAfterFailedOpen(const ProjectScalars& before, const SceneDrawingCopy& 
     before.Restore();
 }
 
-void CheckNotShort(const Zeichna::CBinInputFile& file) { CheckProjectNotShort(file); }
+void CheckNotShort(const Zeichna::CBinInputFile& file)
+{
+    CheckProjectNotShort(file);
+}
 
 void SkipByte(Zeichna::CBinInputFile& file)
 {
@@ -325,7 +331,10 @@ private:
     std::filesystem::path m_path;
 };
 
-int ActiveCars() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int ActiveCars()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 void AddCars(int count)
 {

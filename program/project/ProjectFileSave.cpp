@@ -112,8 +112,7 @@ int SaveProject(const std::wstring& path, int op, int32_t actionCode, int32_t ve
     }
     try {
         Zeichna::CBinOutputFile file(0x40000, 0x100000);
-        if (!file.Open(fw::FromUtf8(replacer.TempPath().string()),
-                       fw::CFile::modeCreate | fw::CFile::modeWrite)) {
+        if (!file.Open(fw::FromUtf8(replacer.TempPath().string()), fw::CFile::modeCreate | fw::CFile::modeWrite)) {
             ErrorBox(kStrProWriteFailed);
             return 2;
         }

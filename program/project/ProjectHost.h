@@ -8,8 +8,8 @@
 
 // Who asked for an operation, as far as the dispatcher cares.
 enum class ProjectOwnerKind {
-    PlanView,     // the plan view, also for a null owner
-    ModalDialog,  // a dialog running modally: it is ended with result 0
+    PlanView,    // the plan view, also for a null owner
+    ModalDialog, // a dialog running modally: it is ended with result 0
     Other,
 };
 
@@ -57,7 +57,8 @@ public:
     // The count dialog of a multiple vehicle load: true with a count from 0 to max.
     virtual bool AskLoadCount(int max, int& count)
     {
-        (void)max; (void)count;
+        (void)max;
+        (void)count;
         return false;
     }
 };

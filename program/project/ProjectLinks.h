@@ -26,7 +26,8 @@ public:
     // The time range of the finite-element results [ms]; false without results.
     virtual bool GetFEResultTimeRange(double& firstMs, double& lastMs)
     {
-        (void)firstMs; (void)lastMs;
+        (void)firstMs;
+        (void)lastMs;
         return false;
     }
 
@@ -42,8 +43,16 @@ public:
     virtual uint32_t MultibodyRefusalMessage() { return m_nMultibodyRefusal; }
 
     // Finite-element models.
-    virtual bool LoadFEModel(const std::wstring& path) { (void)path; return false; }
-    virtual bool SaveFEModel(const std::wstring& path) { (void)path; return false; }
+    virtual bool LoadFEModel(const std::wstring& path)
+    {
+        (void)path;
+        return false;
+    }
+    virtual bool SaveFEModel(const std::wstring& path)
+    {
+        (void)path;
+        return false;
+    }
 
     // Recorder data: read into a listed vehicle; false when the file could
     // not be opened or there is no such vehicle.

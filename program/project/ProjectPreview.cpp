@@ -29,17 +29,19 @@ struct ReleaseName {
 };
 
 constexpr ReleaseName kReleaseNames[] = {
-    {0x13131400, L"V82a"}, {0x13131401, L"V82b"}, {0x13131402, L"V82c"}, {0x13131403, L"V82d"},
-    {0x13131404, L"V82e"}, {0x13131405, L"V82f"}, {0x13131406, L"V82g"}, {0x13131407, L"V82h"},
-    {0x13131408, L"V82i"}, {0x13131409, L"V82j"}, {0x1313140a, L"V82k"}, {0x1313140b, L"V82l"},
-    {0x1313140c, L"V82m"}, {0x1313140d, L"V82n"}, {0x1313140e, L"V82o"}, {0x1313140f, L"V82p"},
-    {0x13131410, L"V83a"}, {0x13131411, L"V83b"}, {0x13131412, L"V83c"}, {0x13131420, L"V90a"},
-    {0x13131421, L"V90b"}, {0x13131422, L"V90c"}, {0x13131430, L"V91a"}, {0x13131431, L"V91b"},
-    {0x13131432, L"V91c"}, {0x13131440, L"V92a"},
+    {0x13131400, L"V82a"}, {0x13131401, L"V82b"}, {0x13131402, L"V82c"}, {0x13131403, L"V82d"}, {0x13131404, L"V82e"},
+    {0x13131405, L"V82f"}, {0x13131406, L"V82g"}, {0x13131407, L"V82h"}, {0x13131408, L"V82i"}, {0x13131409, L"V82j"},
+    {0x1313140a, L"V82k"}, {0x1313140b, L"V82l"}, {0x1313140c, L"V82m"}, {0x1313140d, L"V82n"}, {0x1313140e, L"V82o"},
+    {0x1313140f, L"V82p"}, {0x13131410, L"V83a"}, {0x13131411, L"V83b"}, {0x13131412, L"V83c"}, {0x13131420, L"V90a"},
+    {0x13131421, L"V90b"}, {0x13131422, L"V90c"}, {0x13131430, L"V91a"}, {0x13131431, L"V91b"}, {0x13131432, L"V91c"},
+    {0x13131440, L"V92a"},
 };
 
 // Pictures may be stored top-down: the rows are the height's magnitude.
-int64_t PictureRows(fw::HGLOBAL dib) { return std::abs(int64_t(GetDIBHeight(dib))); }
+int64_t PictureRows(fw::HGLOBAL dib)
+{
+    return std::abs(int64_t(GetDIBHeight(dib)));
+}
 
 // The picture of chunk 19, read from the chunk's own bytes so that no size
 // in it reaches past the chunk.
@@ -77,9 +79,15 @@ void PreviewSize(int32_t width, int32_t height, int32_t& previewWidth, int32_t& 
     previewHeight = static_cast<int32_t>(h);
 }
 
-void SetMainFrameCapture(MainFrameCapture* capture) { s_capture = capture; }
+void SetMainFrameCapture(MainFrameCapture* capture)
+{
+    s_capture = capture;
+}
 
-MainFrameCapture* GetMainFrameCapture() { return s_capture; }
+MainFrameCapture* GetMainFrameCapture()
+{
+    return s_capture;
+}
 
 int WritePreviewChunk(Zeichna::CBinOutputFile* file)
 {
@@ -116,35 +124,36 @@ fw::HGLOBAL ReadProjectPreview(const std::wstring& path, std::wstring& descripti
     // The dialog shows whatever file the user points at: a file that breaks
     // the walk in any way has no picture.
     if (version >= kVersionWithPreview && first >= kProHeaderBytes && static_cast<uint64_t>(first) <= length) try {
-        file.Seek(first, fw::CFile::begin);
-        // Every chunk moves the walk at least one header on, and each must lie
-        // inside the file: the walk ends.
-        while (!picture && file.GetRemaining() >= kHeaderSize) {
-            Zeichna::CKZVChunk chunk;
-            if (!chunk.ReadChunkHeader(&file)) break;
-            const uint64_t start = chunk.GetStart();
-            if (chunk.GetSize() < kHeaderSize || static_cast<uint64_t>(chunk.GetSize()) > length - start) break;
-            const int32_t id = chunk.GetChunkID();
-            if (id == kChunkPrintText || id == kChunkPreview) {
-                std::string body(static_cast<size_t>(chunk.GetSize() - kHeaderSize), '\0');
-                if (!body.empty() && file.Read(body.data(), static_cast<uint32_t>(body.size())) != body.size()) break;
-                if (id == kChunkPreview) {
-                    picture = ReadPreviewPicture(body);
-                    break;
+            file.Seek(first, fw::CFile::begin);
+            // Every chunk moves the walk at least one header on, and each must lie
+            // inside the file: the walk ends.
+            while (!picture && file.GetRemaining() >= kHeaderSize) {
+                Zeichna::CKZVChunk chunk;
+                if (!chunk.ReadChunkHeader(&file)) break;
+                const uint64_t start = chunk.GetStart();
+                if (chunk.GetSize() < kHeaderSize || static_cast<uint64_t>(chunk.GetSize()) > length - start) break;
+                const int32_t id = chunk.GetChunkID();
+                if (id == kChunkPrintText || id == kChunkPreview) {
+                    std::string body(static_cast<size_t>(chunk.GetSize() - kHeaderSize), '\0');
+                    if (!body.empty() && file.Read(body.data(), static_cast<uint32_t>(body.size())) != body.size())
+                        break;
+                    if (id == kChunkPreview) {
+                        picture = ReadPreviewPicture(body);
+                        break;
+                    }
+                    try {
+                        ChunkBody fields(body, chunk.GetVersion());
+                        for (int k = 0; k < 6; ++k) fields.String();
+                        if (fields.Version() >= 1) comments = fields.String();
+                    } catch (const ChunkBodyShort&) {
+                        break;
+                    }
                 }
-                try {
-                    ChunkBody fields(body, chunk.GetVersion());
-                    for (int k = 0; k < 6; ++k) fields.String();
-                    if (fields.Version() >= 1) comments = fields.String();
-                } catch (const ChunkBodyShort&) {
-                    break;
-                }
+                chunk.GotoNextChunk(&file);
             }
-            chunk.GotoNextChunk(&file);
+        } catch (const fw::Exception&) {
+            picture = fw::GlobalFree(picture);
         }
-    } catch (const fw::Exception&) {
-        picture = fw::GlobalFree(picture);
-    }
     file.Close();
     description = GetProjectVersionName(version) + comments;
     return picture;

@@ -112,9 +112,15 @@ constexpr double kWindMarker = -100000.0;
 constexpr double kOldMaxSteerAngle = 0.8726646259971648; // [rad]
 constexpr int kPointBits[5] = {1, 2, 4, 8, 16};
 
-[[noreturn]] void Damaged() { FailProjectOpen(kStrProReadFailed); }
+[[noreturn]] void Damaged()
+{
+    FailProjectOpen(kStrProReadFailed);
+}
 
-void Need(const CBinInputFile& f, uint64_t bytes) { RequireProjectBytes(f, bytes); }
+void Need(const CBinInputFile& f, uint64_t bytes)
+{
+    RequireProjectBytes(f, bytes);
+}
 
 // A count of items of at least bytesEach bytes that must fit into the rest of
 // the file and stay at most max.
@@ -149,12 +155,21 @@ void WriteZeros(CBinOutputFile& f, size_t n)
     }
 }
 
-int16_t ClampI16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+int16_t ClampI16(int32_t v)
+{
+    return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
+}
 
-int Cars() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int Cars()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 // A stored trailer link: -1 unless it names a table record.
-int32_t CarLink(int v) { return v >= 0 && v < kMaxCars ? v : -1; }
+int32_t CarLink(int v)
+{
+    return v >= 0 && v < kMaxCars ? v : -1;
+}
 
 void WriteDrawing(CBinOutputFile& f, const Zeichna::CDxfDraw& draw, int32_t version)
 {
@@ -201,7 +216,10 @@ void ReadExtraIds(CBinInputFile& f)
     }
 }
 
-int OldEngineRatioCount() { return 6; }
+int OldEngineRatioCount()
+{
+    return 6;
+}
 
 void WriteExtraRecords(CBinOutputFile& f, int32_t version)
 {
@@ -385,8 +403,9 @@ void ReadVideoAndOldPhases(CBinInputFile& f, int32_t version)
 int StoredBodyCount(const CDxfTime& bodies, int32_t version)
 {
     if (bodies.DrawingCount() == 0) return 0;
-    const int last = version < kProVersionBodyDrawingCounts ? std::min(bodies.DrawingCount(), kOldDescriptionEntries)
-                                                            : std::min(bodies.DrawingCount(), kMaxBodyDrawingNumber + 1);
+    const int last = version < kProVersionBodyDrawingCounts
+                         ? std::min(bodies.DrawingCount(), kOldDescriptionEntries)
+                         : std::min(bodies.DrawingCount(), kMaxBodyDrawingNumber + 1);
     int count = 1;
     for (int k = 1; k < last; ++k)
         if (!bodies.FindDrawing(k)->IsEmpty()) count = k + 1;
@@ -554,8 +573,14 @@ int TargetCount(int32_t version)
 }
 
 // Target k of the file's order: the rest position, then intermediate position k - 1.
-int TargetKind(int k) { return k == 0 ? kTargetRest : kTargetIntermediate; }
-int TargetIndex(int k) { return k == 0 ? 0 : k - 1; }
+int TargetKind(int k)
+{
+    return k == 0 ? kTargetRest : kTargetIntermediate;
+}
+int TargetIndex(int k)
+{
+    return k == 0 ? 0 : k - 1;
+}
 
 void WriteTargets(CBinOutputFile& f, int32_t version)
 {
@@ -838,8 +863,8 @@ int WeightedTargets(int32_t version)
 void WriteOptimiserSettings(CBinOutputFile& f, int32_t version)
 {
     const COptimizer& o = g_Optimizer;
-    for (const int v : {o.m_bVarySpeeds, o.m_bVaryImpactXY, o.m_bVaryImpactZ, o.m_nMethod, o.m_bVaryPositions,
-                        o.m_bVaryRestitution})
+    for (const int v :
+         {o.m_bVarySpeeds, o.m_bVaryImpactXY, o.m_bVaryImpactZ, o.m_nMethod, o.m_bVaryPositions, o.m_bVaryRestitution})
         f.lWrite(v);
     for (int i = 0; i < Cars(); ++i) {
         f.dWrite(o.m_dRestDistWeight[i]);
@@ -904,7 +929,7 @@ struct OptimiserSettingsCopy {
 
     static int* Vary(COptimizer& o, int k)
     {
-        int* v[7] = {&o.m_bVarySpeeds, &o.m_bVaryImpactXY, &o.m_bVaryImpactZ, &o.m_nMethod,
+        int* v[7] = {&o.m_bVarySpeeds,    &o.m_bVaryImpactXY,    &o.m_bVaryImpactZ, &o.m_nMethod,
                      &o.m_bVaryPositions, &o.m_bVaryRestitution, &o.m_bVaryFriction};
         return v[k];
     }
@@ -953,21 +978,24 @@ void ReadPolygonGroups(CBinInputFile& f, int32_t version)
     for (int32_t k = 0; k < count; ++k) {
         const int32_t group = f.lRead();
         if (spare) f.lRead();
-        if (SlopePolygon* p = g_SlopePolygons.GetPolygon(k, false)) p->SetGroupNr(static_cast<uint16_t>(group & 0xFFFF));
+        if (SlopePolygon* p = g_SlopePolygons.GetPolygon(k, false))
+            p->SetGroupNr(static_cast<uint16_t>(group & 0xFFFF));
     }
     if (version > kVersionOldRoadsLast) return;
     constexpr uint64_t kOldRoadBytes = 1000 * 4 * 8 + 6 * 8 + 4 * 4;
     const int32_t roads = ReadCount(f, kOldRoadBytes, INT32_MAX);
     if (roads == 0) return;
-    fw::ShowMessage(L"Die Speicherung von 3D Straßenobjekten wurde\rgeändert, die Daten werden ignoriert!",
-                    fw::MB_OK);
+    fw::ShowMessage(L"Die Speicherung von 3D Straßenobjekten wurde\rgeändert, die Daten werden ignoriert!", fw::MB_OK);
     Skip(f, kOldRoadBytes * uint64_t(roads));
 }
 
 // ---- A24 to A35: collisions, wheels, texts, traces, roads, axle steering
 
 // The vehicle a stored collision names, -1 for none.
-int32_t CollisionCar(int32_t v) { return v >= 0 && v < Cars() ? v : -1; }
+int32_t CollisionCar(int32_t v)
+{
+    return v >= 0 && v < Cars() ? v : -1;
+}
 
 int32_t DataSetIndex(int32_t car, const CDataSet* set, uint64_t serial)
 {
@@ -987,9 +1015,9 @@ void WriteCollisions(CBinOutputFile& f, int32_t version)
         f.lWrite(DataSetIndex(r->car1, r->dataSet1, r->dataSetSerial1));
         f.lWrite(DataSetIndex(r->car2, r->dataSet2, r->dataSetSerial2));
         WriteZeros(f, 4 * size_t(Cars()));
-        for (const double v : {r->contactPlaneDir[0], r->contactPlaneDir[1], r->contactPlanePsi, r->impactPoint[0],
-                               r->impactPoint[1], r->impactPoint[2], r->coeffRest, r->coeffFriction,
-                               r->separationSpeed})
+        for (const double v :
+             {r->contactPlaneDir[0], r->contactPlaneDir[1], r->contactPlanePsi, r->impactPoint[0], r->impactPoint[1],
+              r->impactPoint[2], r->coeffRest, r->coeffFriction, r->separationSpeed})
             f.dWrite(v);
         for (const double* v : {r->impulse, r->preVel1, r->preVel2, r->postVel1, r->postVel2})
             for (int k = 0; k < 3; ++k) f.dWrite(v[k]);
@@ -1015,8 +1043,9 @@ void ReadCollisions(CBinInputFile& f, int32_t version)
     const bool energy = version >= kVersionDeformationEnergy;
     const bool pointVel = version >= kVersionImpactPointVel;
     const bool time = version >= kVersionCollisionTime;
-    const uint64_t bytes = 6 * 4 + 4 * uint64_t(Cars()) + 8 * uint64_t(9 + 19 + (ees ? 2 : 0) + (energy ? 1 : 0) +
-                                                                         (pointVel ? 6 : 0) + 2 + (time ? 1 : 0));
+    const uint64_t bytes =
+        6 * 4 + 4 * uint64_t(Cars()) +
+        8 * uint64_t(9 + 19 + (ees ? 2 : 0) + (energy ? 1 : 0) + (pointVel ? 6 : 0) + 2 + (time ? 1 : 0));
     const int32_t count = ReadCount(f, bytes, INT32_MAX);
     for (int32_t k = 0; k < count; ++k) {
         CRurovData r;
@@ -1154,7 +1183,10 @@ void ReadPermittedSpeed(CBinInputFile& f)
 }
 
 // The fourth and fifth name strings.
-std::wstring* VehicleText(CCar& c, int k) { return &c.m_strText[k]; }
+std::wstring* VehicleText(CCar& c, int k)
+{
+    return &c.m_strText[k];
+}
 
 void WriteTexts(CBinOutputFile& f)
 {
@@ -1178,7 +1210,10 @@ void ReadTexts(CBinInputFile& f)
         }
 }
 
-void WriteWizard(CBinOutputFile& f) { f.lWrite(g_nWizardPages); }
+void WriteWizard(CBinOutputFile& f)
+{
+    f.lWrite(g_nWizardPages);
+}
 
 void ReadWizard(CBinInputFile& f)
 {

@@ -103,7 +103,10 @@ constexpr int32_t kKeptResultsAll = 4000;
 // A colour matrix entry beyond this is taken as damage: the identity replaces the matrix.
 constexpr double kColorMatrixLimit = 1000;
 
-int Cars() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int Cars()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 // The rollover detector's reference deflection, hysteresis and friction.
 template <class IO>
@@ -305,8 +308,7 @@ std::wstring FindSideViewPicture(const std::wstring& stored)
     const std::wstring& name = parts.components.back();
     // The replacement never climbs out of the picture folder.
     if (folder == L".." || name == L"..") return stored;
-    const std::optional<std::filesystem::path> found =
-        fw::ResolveInFolder(fw::ToLocalPath(base), folder + L"/" + name);
+    const std::optional<std::filesystem::path> found = fw::ResolveInFolder(fw::ToLocalPath(base), folder + L"/" + name);
     return found ? fw::FromUtf8(found->string()) : stored;
 }
 

@@ -41,7 +41,7 @@ using Zeichna::CBinOutputFile;
 // The versions from which the sections and their later fields are present.
 enum : int32_t {
     kRurov3 = 0x13131395,
-    kRurov3Pairs = 0x131313a0,     // below: six values, a width and a count
+    kRurov3Pairs = 0x131313a0, // below: six values, a width and a count
     kTrackPoint = 0x1313139e,
     kTravelLimit = 0x1313139f,
     kStiffness = 0x131313ae,
@@ -66,13 +66,13 @@ enum : int32_t {
     kSceneArchive = 0x131313d1,
     kKinTexts = 0x131313d3,
     kKinTextsAll = 0x131313d4,
-    kEarlyFlag = 0x131313d5,       // d5 and d6 hold the per-vehicle flag behind the archive
+    kEarlyFlag = 0x131313d5, // d5 and d6 hold the per-vehicle flag behind the archive
     kEndsAfterSimStop = 0x131313d6,
     kTireContact = 0x131313e0,
     kTirePlacement = 0x131313e1,
     kTireColor = 0x131313e2,
     kTireDirection = 0x131313e3,
-    kWheelInertia = 0x131313e4,    // also the last version without the kinematics texts
+    kWheelInertia = 0x131313e4, // also the last version without the kinematics texts
     kVehicleFlag = 0x131313e6,
     kTireMarks = 0x131313e8,
     kEarlySimStop = 0x131313ea,
@@ -103,7 +103,10 @@ struct OccupantWriter {
     void operator()(const double& d) const { file.dWrite(d); }
 };
 
-int Cars() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int Cars()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 template <class F>
 void ForEachCar(F f)
@@ -118,12 +121,21 @@ bool HasKinTexts(int32_t version)
     return version >= kKinTexts && (version < kTireContact || version > kWheelInertia);
 }
 
-bool HasSimStop(int32_t version) { return version >= kSimStop || version == kEarlySimStop; }
+bool HasSimStop(int32_t version)
+{
+    return version >= kSimStop || version == kEarlySimStop;
+}
 
 // A 16-bit field read from a file and kept as 32 bits.
-int32_t ReadShort(CBinInputFile& file) { return file.sRead(); }
+int32_t ReadShort(CBinInputFile& file)
+{
+    return file.sRead();
+}
 
-void Fail() { FailProjectOpen(kStrProReadFailed); }
+void Fail()
+{
+    FailProjectOpen(kStrProReadFailed);
+}
 
 // A count of records of at least minBytes each, refused when the file cannot hold them.
 int32_t ReadCount(CBinInputFile& file, uint64_t minBytes, int32_t limit)
@@ -545,9 +557,7 @@ void WriteProjectSectionsB2(CBinOutputFile& file, int32_t version)
                 fw::ShowMessage(fw::FromUtf8(note), fw::MB_OK | fw::MB_ICONWARNING);
         });
     if (version >= kOccupant)
-        ForEachCar([&](const CCar& car) {
-            CarMadymoParams::ForEachField(car.m_Occupant, OccupantWriter{file});
-        });
+        ForEachCar([&](const CCar& car) { CarMadymoParams::ForEachField(car.m_Occupant, OccupantWriter{file}); });
     if (version >= kKeptValues)
         ForEachCar([&](const CCar& car) {
             file.sWrite(static_cast<int16_t>(car.m_bESP));
@@ -712,8 +722,7 @@ bool ReadProjectSectionsB2(CBinInputFile& file, int32_t version)
             const int kept = version >= kKeptValuesAll ? 4 : 2;
             for (int k = 0; k < kept; ++k) car.m_dKeptValues[k] = file.dRead();
         });
-    if (version >= kPathBackwards)
-        ForEachCar([&](CCar& car) { ReadPathBackwards(file, car.m_KinBackwards, version); });
+    if (version >= kPathBackwards) ForEachCar([&](CCar& car) { ReadPathBackwards(file, car.m_KinBackwards, version); });
     if (version >= kImpactParams) {
         ImpactParamTable& p = g_ImpactParams;
         p.fromPathBackwards = file.BRead();

@@ -25,7 +25,10 @@
 
 std::vector<KeptSettingsChunk> g_KeptSettingsChunks;
 
-void ClearKeptSettingsChunks() { g_KeptSettingsChunks.clear(); }
+void ClearKeptSettingsChunks()
+{
+    g_KeptSettingsChunks.clear();
+}
 
 namespace {
 
@@ -78,7 +81,10 @@ const OwnedChunk* FindOwned(int32_t id)
     return nullptr;
 }
 
-[[noreturn]] void Damaged() { FailProjectOpen(kStrProReadFailed); }
+[[noreturn]] void Damaged()
+{
+    FailProjectOpen(kStrProReadFailed);
+}
 
 FEModelChunkLink* g_feChunkLink = nullptr;
 
@@ -95,8 +101,14 @@ void WriteFEModelChunk(Zeichna::CBinOutputFile* file, int op)
 
 } // namespace
 
-void SetFEModelChunkLink(FEModelChunkLink* link) { g_feChunkLink = link; }
-FEModelChunkLink* TheFEModelChunkLink() { return g_feChunkLink; }
+void SetFEModelChunkLink(FEModelChunkLink* link)
+{
+    g_feChunkLink = link;
+}
+FEModelChunkLink* TheFEModelChunkLink()
+{
+    return g_feChunkLink;
+}
 
 bool IsSettingsChunkId(int32_t id)
 {
@@ -254,9 +266,9 @@ std::function<void()> KeepSettingsChunksState()
             car.m_Path.SetSplineMode(v.splineMode);
         }
         if (CRefreshParams* r = g_pRefreshParams; r && state->haveRefresh) {
-            int32_t* targets[7] = {&r->m_nGridMode,           &r->m_bDrawSensorPos,    &r->m_bDrawTimeLabels,
-                                   &r->m_bDrawWheelCross,     &r->m_bShowRurovDetectShape,
-                                   &r->m_bShowCustomVehPos,   &r->m_bShowSightLines};
+            int32_t* targets[7] = {&r->m_nGridMode,       &r->m_bDrawSensorPos,        &r->m_bDrawTimeLabels,
+                                   &r->m_bDrawWheelCross, &r->m_bShowRurovDetectShape, &r->m_bShowCustomVehPos,
+                                   &r->m_bShowSightLines};
             for (int k = 0; k < 7; ++k) *targets[k] = state->refresh.values[k];
             r->m_bDrawSeqLines = state->diaSeqLines;
         }

@@ -39,9 +39,15 @@ void SetPlanViewSceneWriters(SceneFileWriter picture, SceneFileWriter dxf)
     g_sceneDxf = dxf;
 }
 
-bool ProjectLinks::DrawScene2DToFile(const std::wstring& path) { return g_scenePicture && g_scenePicture(path); }
+bool ProjectLinks::DrawScene2DToFile(const std::wstring& path)
+{
+    return g_scenePicture && g_scenePicture(path);
+}
 
-bool ProjectLinks::ExportPlanViewDxf(const std::wstring& path) { return g_sceneDxf && g_sceneDxf(path); }
+bool ProjectLinks::ExportPlanViewDxf(const std::wstring& path)
+{
+    return g_sceneDxf && g_sceneDxf(path);
+}
 
 std::vector<std::wstring> ProjectLinks::LoadedVehicleModels()
 {
@@ -52,7 +58,10 @@ std::vector<std::wstring> ProjectLinks::LoadedVehicleModels()
     return files;
 }
 
-bool ProjectLinks::WriteCarRecordListText(int fd) { return ::WriteCarRecordListText(fd); }
+bool ProjectLinks::WriteCarRecordListText(int fd)
+{
+    return ::WriteCarRecordListText(fd);
+}
 
 bool ProjectLinks::ExportVehicleDataFile(const std::wstring& path, int vehicle)
 {
@@ -70,7 +79,10 @@ void ProjectLinks::RecorderCurrentVehicle(int vehicle)
     if (CUDSWndCore* window = RecorderWindow()) window->OnCurrentCarChanged(vehicle);
 }
 
-bool ProjectLinks::MultibodyHasBodies() { return g_pMBSystem && !g_pMBSystem->m_Bodies.empty(); }
+bool ProjectLinks::MultibodyHasBodies()
+{
+    return g_pMBSystem && !g_pMBSystem->m_Bodies.empty();
+}
 
 bool ProjectLinks::ReadMultibodyDefinition(const std::wstring& path, bool replace, const float* start)
 {
@@ -87,11 +99,20 @@ bool ProjectLinks::WriteMultibodyDefinition(const std::wstring& path)
     return g_pMBSystem && g_pMBSystem->WriteDefinitionFile(path) == 1;
 }
 
-void SetProjectLinks(ProjectLinks* links) { g_links = links ? links : &g_noLinks; }
+void SetProjectLinks(ProjectLinks* links)
+{
+    g_links = links ? links : &g_noLinks;
+}
 
-ProjectLinks& ProjectLink() { return *g_links; }
+ProjectLinks& ProjectLink()
+{
+    return *g_links;
+}
 
-void ProjectLinks::CenterDxfDrawing(Zeichna::CDxfDraw& drawing) { ::CenterDxfDrawing(drawing); }
+void ProjectLinks::CenterDxfDrawing(Zeichna::CDxfDraw& drawing)
+{
+    ::CenterDxfDrawing(drawing);
+}
 
 void GetResultTimeRange(double& earliest, double& latest)
 {
@@ -146,8 +167,8 @@ bool RecalcSequences()
 
     host.HideDiagrams();
     fw::ShowWaitCursor();
-    for (int32_t command : std::initializer_list<int32_t>{kCmdResetSimulation, kCmdRunForward, kCmdPlanViewStartPos, kCmdRunBackward,
-                            kCmdPlanViewStartPos})
+    for (int32_t command : std::initializer_list<int32_t>{kCmdResetSimulation, kCmdRunForward, kCmdPlanViewStartPos,
+                                                          kCmdRunBackward, kCmdPlanViewStartPos})
         host.SendCommand(command);
     host.ShowDiagrams();
 

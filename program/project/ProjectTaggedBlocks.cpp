@@ -79,15 +79,30 @@ int16_t ClampI16(double v)
     return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
 }
 
-float F(double v) { return static_cast<float>(v); }
+float F(double v)
+{
+    return static_cast<float>(v);
+}
 
-CCar& Car(int i) { return g_Cars[i]; }
-bool InUse(int i) { return i < std::clamp<int>(g_nCars, 0, kMaxCars); }
+CCar& Car(int i)
+{
+    return g_Cars[i];
+}
+bool InUse(int i)
+{
+    return i < std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 // A stored vehicle index: -1 unless it names a table record.
-int32_t CarIndex(int v) { return v >= 0 && v < kMaxCars ? v : -1; }
+int32_t CarIndex(int v)
+{
+    return v >= 0 && v < kMaxCars ? v : -1;
+}
 
-CRefreshParams* Refresh() { return g_pRefreshParams; }
+CRefreshParams* Refresh()
+{
+    return g_pRefreshParams;
+}
 
 // ---- first list
 

@@ -8,7 +8,7 @@
 namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
-}
+} // namespace Zeichna
 
 // A zero-terminated 8-bit text in a field of size bytes: cut to size - 1
 // bytes when written, read up to its first zero.

@@ -13,7 +13,10 @@ namespace {
 
 constexpr int32_t kCarDisplayVersion = 8;
 
-int ActiveCars() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int ActiveCars()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 // A vehicle count from a chunk: at most the vehicles in use.
 int CheckedCount(int32_t count)
@@ -22,7 +25,10 @@ int CheckedCount(int32_t count)
     return count;
 }
 
-int WheelCount(const CCar& car) { return std::min<int>(car.m_nWheels, kMaxWheels); }
+int WheelCount(const CCar& car)
+{
+    return std::min<int>(car.m_nWheels, kMaxWheels);
+}
 
 // Rows of a time table as the chunk stores them; `input` is the row's own
 // value (steering-wheel angle or deceleration).

@@ -70,7 +70,8 @@ int ShellCopy(const std::wstring& destination, const std::wstring& source)
     const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     if (src.filename() == "*.*") {
         const fs::path folder = src.parent_path().empty() ? fs::path(".") : src.parent_path();
-        if (!fs::is_directory(folder, ec)) return ErrorTextLength(std::make_error_code(std::errc::no_such_file_or_directory));
+        if (!fs::is_directory(folder, ec))
+            return ErrorTextLength(std::make_error_code(std::errc::no_such_file_or_directory));
         // A copy into its own source would never end.
         if (IsInside(dst, folder)) return ErrorTextLength(std::make_error_code(std::errc::invalid_argument));
         fs::create_directories(dst, ec);
@@ -107,5 +108,6 @@ void CopyReferencedFiles(const std::wstring& projectPath)
     }
     const std::wstring targetText = fw::FromUtf8(target.string());
     if (g_pRasterImages)
-        for (const RasterImage* p = g_pRasterImages->GetHead(); p; p = p->m_pNext) ShellCopy(targetText, p->m_strFileName);
+        for (const RasterImage* p = g_pRasterImages->GetHead(); p; p = p->m_pNext)
+            ShellCopy(targetText, p->m_strFileName);
 }

@@ -22,7 +22,10 @@ namespace {
 // Action number of the step Undo saves of the current state.
 constexpr int32_t kActionUndo = 2;
 
-std::filesystem::path OnDisk(const std::wstring& path) { return fw::ToUtf8(path); }
+std::filesystem::path OnDisk(const std::wstring& path)
+{
+    return fw::ToUtf8(path);
+}
 
 bool Exists(const std::wstring& path)
 {
@@ -34,8 +37,7 @@ bool Exists(const std::wstring& path)
 // name is not one of ours.
 pid_t SnapshotOwner(const std::string& name)
 {
-    if (name.size() < 14 || name.compare(0, 3, "QVL") != 0 || name.compare(name.size() - 4, 4, ".PRO") != 0)
-        return 0;
+    if (name.size() < 14 || name.compare(0, 3, "QVL") != 0 || name.compare(name.size() - 4, 4, ".PRO") != 0) return 0;
     const size_t underscore = name.find('_', 3);
     if (underscore == std::string::npos || underscore == 3 || underscore > 11) return 0;
     unsigned long pid = 0;

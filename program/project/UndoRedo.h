@@ -41,9 +41,8 @@ private:
     int OpenNeighbour(int32_t step);
 
 public:
-
-    int32_t m_nDepth = 10;  // snapshots kept on each side of the counter
-    int32_t m_nCounter = kFirstSnapshot;  // the number the next snapshot takes
+    int32_t m_nDepth = 10;               // snapshots kept on each side of the counter
+    int32_t m_nCounter = kFirstSnapshot; // the number the next snapshot takes
 };
 
 // The one undo store. Whether it takes snapshots is g_bUndoOn.

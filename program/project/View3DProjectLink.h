@@ -13,21 +13,21 @@
 struct View3DProjectValues {
     LightSourceParams lights[8];
     std::wstring photoFile;
-    float eye[3] = {0, 0, 1.8f};         // [m]
-    float phiX = 0, phiY = 0;            // [deg]
-    float focalLength = 0.05f;           // [m]
+    float eye[3] = {0, 0, 1.8f}; // [m]
+    float phiX = 0, phiY = 0;    // [deg]
+    float focalLength = 0.05f;   // [m]
     float viewValues[4] = {};
     std::wstring sceneFile;
     int32_t relMode = 0, targetMode = 0; // the camera's relative object and target vehicle
     uint8_t cameraFlag = 0;
-    uint32_t groundColor = 0x31AA31;     // Windows colours, red in the low byte
+    uint32_t groundColor = 0x31AA31; // Windows colours, red in the low byte
     uint32_t fogColor = 0xCCCCCC;
     uint32_t backgroundColor = 0xFFFFFF;
     double animTMin = -1000, animTMax = 1000; // [s]
-    double scale = 1.0;                  // 1 / n for the ratio n:1
-    float textureAngle = 0;              // [deg]
+    double scale = 1.0;                       // 1 / n for the ratio n:1
+    float textureAngle = 0;                   // [deg]
     uint8_t photoShown = 1, photoInFront = 0;
-    int32_t textureTransparency = 0;     // [%]
+    int32_t textureTransparency = 0; // [%]
 };
 
 class View3DProjectLink {

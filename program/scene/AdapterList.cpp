@@ -19,8 +19,8 @@ namespace dx {
 namespace {
 
 // Candidates in the order the lists keep them.
-constexpr std::array kBackBufferFormats{D3DFMT_A8R8G8B8,    D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10,
-                                        D3DFMT_R5G6B5,      D3DFMT_A1R5G5B5, D3DFMT_X1R5G5B5};
+constexpr std::array kBackBufferFormats{D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10,
+                                        D3DFMT_R5G6B5,   D3DFMT_A1R5G5B5, D3DFMT_X1R5G5B5};
 constexpr std::array kDepthStencilFormats{D3DFMT_D32,     D3DFMT_D24S8, D3DFMT_D24X8,
                                           D3DFMT_D24X4S4, D3DFMT_D16,   D3DFMT_D15S1};
 constexpr std::array<DWORD, 5> kMultiSampleTypes{0, 1, 2, 4, 8};
@@ -41,7 +41,10 @@ AdapterInfo::~AdapterInfo()
     if (g_pDeviceInfo == &m_DeviceInfo) g_pDeviceInfo = nullptr;
 }
 
-AdapterList::AdapterList() { g_pAdapterList = this; }
+AdapterList::AdapterList()
+{
+    g_pAdapterList = this;
+}
 
 AdapterList::~AdapterList()
 {
@@ -55,12 +58,12 @@ bool DeviceInfo::CreateDevice(D3DPRESENT_PARAMETERS& parameters)
     DWORD flags = D3DCREATE_FPU_PRESERVE;
     if (m_Caps.DevCaps & D3DDEVCAPS_PUREDEVICE) flags |= D3DCREATE_PUREDEVICE;
     flags |= (m_Caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                                : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+                                                               : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     // A driver busy with a mode change refuses the first attempt now and then.
     for (int attempt = 0; attempt < 2 && !g_pD3DDevice; ++attempt) {
         IDirect3DDevice9* device = nullptr;
-        if (SUCCEEDED(g_pD3D->CreateDevice(m_Caps.AdapterOrdinal, m_Caps.DeviceType, nullptr, flags, &parameters,
-                                           &device)))
+        if (SUCCEEDED(
+                g_pD3D->CreateDevice(m_Caps.AdapterOrdinal, m_Caps.DeviceType, nullptr, flags, &parameters, &device)))
             g_pD3DDevice = device;
     }
     return g_pD3DDevice != nullptr;

@@ -32,7 +32,10 @@ void Pad(M4 m)
     m[3][3] = 1;
 }
 
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Dot(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 void Cross(const double* a, const double* b, double* out)
 {
@@ -53,8 +56,14 @@ double Norm(const M4 m, bool columns)
     }
     return max;
 }
-double NormOne(const M4 m) { return Norm(m, true); }
-double NormInf(const M4 m) { return Norm(m, false); }
+double NormOne(const M4 m)
+{
+    return Norm(m, true);
+}
+double NormInf(const M4 m)
+{
+    return Norm(m, false);
+}
 
 // The column holding the largest absolute element (strictly larger wins,
 // row by row); -1 for a zero matrix.
@@ -246,9 +255,15 @@ QuaternionD Multiply(const QuaternionD& l, const QuaternionD& r)
             l.w * r.z + l.z * r.w + l.x * r.y - l.y * r.x, l.w * r.w - l.x * r.x - l.y * r.y - l.z * r.z};
 }
 
-QuaternionD Conjugate(const QuaternionD& q) { return {-q.x, -q.y, -q.z, q.w}; }
+QuaternionD Conjugate(const QuaternionD& q)
+{
+    return {-q.x, -q.y, -q.z, q.w};
+}
 
-void Swap(double* a, int i, int j) { std::swap(a[i], a[j]); }
+void Swap(double* a, int i, int j)
+{
+    std::swap(a[i], a[j]);
+}
 // Forward: a0 <- a1 <- a2 <- a0; backward the other way.
 void Cycle(double* a, bool forward)
 {
@@ -295,11 +310,8 @@ QuaternionD AdjustAxes(QuaternionD q, Vector4D& k)
             q = Multiply(q, qtoz);
             Swap(ka, Y, Z);
             break;
-        case Z:
-            qtoz = q0001;
-            break;
-        default:
-            return Conjugate(q);
+        case Z: qtoz = q0001; break;
+        default: return Conjugate(q);
         }
         q = Conjugate(q);
         double mag[3] = {q.z * q.z + q.w * q.w - 0.5, q.x * q.z - q.y * q.w, q.y * q.z + q.x * q.w};
@@ -314,9 +326,7 @@ QuaternionD AdjustAxes(QuaternionD q, Vector4D& k)
         else
             win = mag[1] > mag[2] ? 1 : 2;
         switch (win) {
-        case 0:
-            p = neg[0] ? q1000 : q0001;
-            break;
+        case 0: p = neg[0] ? q1000 : q0001; break;
         case 1:
             p = neg[1] ? qppmm : qpppp;
             Cycle(ka, true);

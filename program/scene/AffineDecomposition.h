@@ -14,11 +14,11 @@ struct Vector4D {
 
 // The given matrix is T F R U K Uᵀ.
 struct AffineDecomposition {
-    Vector4D translation;           // w always 0
-    QuaternionD rotation;           // R
-    QuaternionD stretchRotation;    // U, the orientation of the scale axes
-    Vector4D scale{1, 1, 1, 1};     // K, w always 1
-    double sign = 1;                // F, the sign of the determinant
+    Vector4D translation;        // w always 0
+    QuaternionD rotation;        // R
+    QuaternionD stretchRotation; // U, the orientation of the scale axes
+    Vector4D scale{1, 1, 1, 1};  // K, w always 1
+    double sign = 1;             // F, the sign of the determinant
 };
 
 // m in the column-vector convention: the translation is m[0][3], m[1][3], m[2][3].

@@ -8,10 +8,9 @@ namespace dx {
 
 AnimationTrack::AnimationTrack(AnimationController* controller, uint32_t index, AnimationSet* set, bool enabled,
                                float weight, float speed, bool looping)
-    : m_pController(controller), m_nIndex(index), m_pSet(set), m_fWeight(weight), m_fSpeed(speed),
-      m_bEnabled(enabled), m_bLooping(looping)
-{
-}
+    : m_pController(controller), m_nIndex(index), m_pSet(set), m_fWeight(weight), m_fSpeed(speed), m_bEnabled(enabled),
+      m_bLooping(looping)
+{}
 
 AnimationTrack::~AnimationTrack()
 {

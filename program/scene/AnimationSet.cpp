@@ -18,8 +18,7 @@ constexpr float kSameKeyTicks = 0.0001f;
 template <class Key>
 void InsertKey(std::vector<Key>& keys, const Key& key)
 {
-    auto later = std::upper_bound(keys.begin(), keys.end(), key.Time,
-                                  [](float t, const Key& k) { return t < k.Time; });
+    auto later = std::upper_bound(keys.begin(), keys.end(), key.Time, [](float t, const Key& k) { return t < k.Time; });
     if (later == keys.end() || later->Time - key.Time > kSameKeyTicks)
         keys.insert(later, key);
     else
@@ -46,7 +45,10 @@ void FillNext(KeyTrack<Key>& track, const std::vector<float>& times)
     }
 }
 
-D3DXVECTOR3 Lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float s) { return a + (b - a) * s; }
+D3DXVECTOR3 Lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float s)
+{
+    return a + (b - a) * s;
+}
 
 D3DXQUATERNION Lerp(const D3DXQUATERNION& a, const D3DXQUATERNION& b, float s)
 {
@@ -115,8 +117,7 @@ void AnimationChannel::SetBone(Bone& bone, float t, uint32_t slot, float weight)
 
 AnimationSet::AnimationSet(const std::string& name, float ticksPerSecond, float period)
     : m_Name(name), m_fTicksPerSecond(ticksPerSecond), m_fPeriod(period)
-{
-}
+{}
 
 AnimationSet::AnimationSet(ID3DXKeyframedAnimationSet* source)
 {

@@ -113,8 +113,7 @@ class LineRenderer : public BatchRenderer<Vertex> {
 public:
     LineRenderer(uint32_t capacity, uint32_t lockSize, DWORD fvf)
         : BatchRenderer<Vertex>(capacity, lockSize, D3DPT_LINELIST, fvf)
-    {
-    }
+    {}
 };
 
 template <class Vertex>
@@ -122,8 +121,7 @@ class PointRenderer : public BatchRenderer<Vertex> {
 public:
     PointRenderer(uint32_t capacity, uint32_t lockSize, DWORD fvf)
         : BatchRenderer<Vertex>(capacity, lockSize, D3DPT_POINTLIST, fvf)
-    {
-    }
+    {}
 };
 
 template <class Vertex>
@@ -131,8 +129,7 @@ class TriangleRenderer : public BatchRenderer<Vertex> {
 public:
     TriangleRenderer(uint32_t capacity, uint32_t lockSize, DWORD fvf)
         : BatchRenderer<Vertex>(capacity, lockSize, D3DPT_TRIANGLELIST, fvf)
-    {
-    }
+    {}
 };
 
 } // namespace dx

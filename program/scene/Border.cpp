@@ -47,10 +47,22 @@ ColorSetting Derived(Component& component, const ColorSetting& own, float factor
 
 } // namespace
 
-ColorSetting BevelBorder::GetHighlightOuter(Component& c) { return Derived(c, m_HighlightOuter, 1.44f); }
-ColorSetting BevelBorder::GetHighlightInner(Component& c) { return Derived(c, m_HighlightInner, 1.2f); }
-ColorSetting BevelBorder::GetShadowInner(Component& c) { return Derived(c, m_ShadowInner, 0.833f); }
-ColorSetting BevelBorder::GetShadowOuter(Component& c) { return Derived(c, m_ShadowOuter, 0.693889f); }
+ColorSetting BevelBorder::GetHighlightOuter(Component& c)
+{
+    return Derived(c, m_HighlightOuter, 1.44f);
+}
+ColorSetting BevelBorder::GetHighlightInner(Component& c)
+{
+    return Derived(c, m_HighlightInner, 1.2f);
+}
+ColorSetting BevelBorder::GetShadowInner(Component& c)
+{
+    return Derived(c, m_ShadowInner, 0.833f);
+}
+ColorSetting BevelBorder::GetShadowOuter(Component& c)
+{
+    return Derived(c, m_ShadowOuter, 0.693889f);
+}
 
 void BevelBorder::Draw(Component& component, DrawContext& context, float x, float y, float w, float h)
 {

@@ -21,8 +21,7 @@ public:
     enum Sides : uint8_t { LEFT = 0x01, TOP = 0x02, RIGHT = 0x04, BOTTOM = 0x08, ALL = 0x0F };
     LineBorder(const ColorSetting& colour, int32_t thickness, uint8_t sides = ALL)
         : m_Colour(colour), m_nThickness(thickness), m_nSides(sides)
-    {
-    }
+    {}
     Insets GetInsets() const override;
     void Draw(Component& component, DrawContext& context, float x, float y, float width, float height) override;
 

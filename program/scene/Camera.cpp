@@ -359,8 +359,12 @@ void Camera::UpdateFrustum()
     D3DXMATRIX m;
     D3DXMatrixMultiply(&m, &view, &projection);
     auto column = [&m](int j) { return D3DXPLANE(m.m[0][j], m.m[1][j], m.m[2][j], m.m[3][j]); };
-    auto plus = [](const D3DXPLANE& a, const D3DXPLANE& b) { return D3DXPLANE(a.a + b.a, a.b + b.b, a.c + b.c, a.d + b.d); };
-    auto minus = [](const D3DXPLANE& a, const D3DXPLANE& b) { return D3DXPLANE(a.a - b.a, a.b - b.b, a.c - b.c, a.d - b.d); };
+    auto plus = [](const D3DXPLANE& a, const D3DXPLANE& b) {
+        return D3DXPLANE(a.a + b.a, a.b + b.b, a.c + b.c, a.d + b.d);
+    };
+    auto minus = [](const D3DXPLANE& a, const D3DXPLANE& b) {
+        return D3DXPLANE(a.a - b.a, a.b - b.b, a.c - b.c, a.d - b.d);
+    };
     const D3DXPLANE c0 = column(0), c1 = column(1), c2 = column(2), c3 = column(3);
     D3DXPLANE planes[6] = {plus(c3, c0), minus(c3, c0), plus(c3, c1), minus(c3, c1), plus(c3, c2), minus(c3, c2)};
     const int count = m_fFar > 0.0f ? 6 : 5;

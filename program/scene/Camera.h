@@ -107,14 +107,14 @@ private:
     D3DXVECTOR3 m_FixedYawAxis{0, 0, 1};
     bool m_bUseRenderingDistances = true;
     D3DXQUATERNION m_Orientation;
-    D3DXVECTOR3 m_Position;           // in the node's axes when attached
+    D3DXVECTOR3 m_Position; // in the node's axes when attached
     SceneNode* m_pTrackingTarget = nullptr;
-    D3DXVECTOR3 m_TrackingOffset;     // in the target's axes
+    D3DXVECTOR3 m_TrackingOffset; // in the target's axes
     ProjectionType m_nProjectionType = PROJECTION_PERSPECTIVE;
-    float m_fFieldOfView = 45.0f;     // full vertical angle [deg]; 0: the extents give the frustum
+    float m_fFieldOfView = 45.0f; // full vertical angle [deg]; 0: the extents give the frustum
     float m_fNear = 10.0f;
     float m_fFar = 10000.0f;
-    float m_fAspect = 4.0f / 3.0f;    // width over height
+    float m_fAspect = 4.0f / 3.0f; // width over height
     float m_fLeft = 0, m_fRight = 0, m_fBottom = 0, m_fTop = 0;
     bool m_bFrustumValid = false;
     uint8_t m_nMatrixFlags = 0;

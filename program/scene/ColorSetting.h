@@ -14,8 +14,7 @@ struct ColorSetting {
     ColorSetting() = default;
     ColorSetting(float red, float green, float blue, float alpha)
         : m_fRed(red), m_fGreen(green), m_fBlue(blue), m_fAlpha(alpha), m_nFlags(COMPLETE)
-    {
-    }
+    {}
 
     bool IsComplete() const { return (m_nFlags & COMPLETE) == COMPLETE; }
     void SetRed(float v) { Set(m_fRed, v, RED); }
@@ -46,8 +45,7 @@ public:
     GradientFill(const ColorSetting& topLeft, const ColorSetting& topRight, const ColorSetting& bottomLeft,
                  const ColorSetting& bottomRight)
         : m_Corners{topLeft, topRight, bottomLeft, bottomRight}
-    {
-    }
+    {}
     bool IsComplete() const
     {
         return m_Corners[0].IsComplete() && m_Corners[1].IsComplete() && m_Corners[2].IsComplete() &&

@@ -144,7 +144,10 @@ Insets Component::GetInsets() const
     return m_pBorder && m_bBorderShown ? m_pBorder->GetInsets() : Insets{};
 }
 
-void Component::AttachToParentContext() { SetContext(m_pParent ? m_pParent->m_pOverlay : nullptr); }
+void Component::AttachToParentContext()
+{
+    SetContext(m_pParent ? m_pParent->m_pOverlay : nullptr);
+}
 
 void Component::InvalidateLayout()
 {
@@ -252,7 +255,10 @@ void Component::QueueSelf(RenderQueue& queue, int32_t group)
     queue.AddRenderable(this, group, m_bOnTop ? 600 : 500);
 }
 
-void Component::QueueRenderables(RenderQueue& queue, int32_t group, float, float) { QueueSelf(queue, group); }
+void Component::QueueRenderables(RenderQueue& queue, int32_t group, float, float)
+{
+    QueueSelf(queue, group);
+}
 
 void Component::Draw(DrawContext& context)
 {
@@ -366,7 +372,10 @@ void Container::QueueRenderables(RenderQueue&, int32_t group, float depth, float
     QueueChildren(group, depth, range);
 }
 
-Panel::Panel(Border* border) { m_pBorder = border; }
+Panel::Panel(Border* border)
+{
+    m_pBorder = border;
+}
 
 void Panel::QueueRenderables(RenderQueue& queue, int32_t group, float depth, float range)
 {

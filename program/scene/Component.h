@@ -89,7 +89,7 @@ public:
 
     bool m_bVisible = true;
     bool m_bEnabled = true;
-    bool m_bOnTop = false;      // queued with priority 600 instead of 500
+    bool m_bOnTop = false;       // queued with priority 600 instead of 500
     bool m_bTransparent = false; // no background fill
     bool m_bBorderShown = true;
     bool m_bBoundedByParent = true;

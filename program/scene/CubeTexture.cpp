@@ -18,7 +18,10 @@ IDirect3DDevice9* Device()
     return g_pD3DDevice;
 }
 
-bool IsPowerOfTwo(UINT n) { return n && !(n & (n - 1)); }
+bool IsPowerOfTwo(UINT n)
+{
+    return n && !(n & (n - 1));
+}
 
 } // namespace
 
@@ -115,8 +118,8 @@ void CubeTexture::CreateDeviceObjects()
     if (m_nRequestedEdge == 0) m_nRequestedEdge = 1;
     if (!IsPowerOfTwo(m_nRequestedEdge)) m_nUsage &= ~D3DUSAGE_AUTOGENMIPMAP;
     IDirect3DCubeTexture9* texture = nullptr;
-    ThrowIfFailed(D3DXCreateCubeTexture(Device(), m_nRequestedEdge, m_nMipLevels, m_nUsage, m_nWorkingFormat,
-                                        m_nPool, &texture));
+    ThrowIfFailed(
+        D3DXCreateCubeTexture(Device(), m_nRequestedEdge, m_nMipLevels, m_nUsage, m_nWorkingFormat, m_nPool, &texture));
     m_pTexture = texture;
     ReadBack();
 }

@@ -11,8 +11,7 @@ class CullVisitor : public NodeVisitor {
 public:
     CullVisitor(SceneManager& manager, bool onlyFlagged)
         : NodeVisitor(TRAVERSE_ACTIVE_CHILDREN), m_pSceneManager(&manager), m_bOnlyFlagged(onlyFlagged)
-    {
-    }
+    {}
     void Apply(SceneNode& node) override;
 
 private:

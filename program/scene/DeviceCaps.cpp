@@ -58,16 +58,13 @@ D3DTEXTUREFILTERTYPE DeviceInfo::GetSupportedFilter(D3DSAMPLERSTATETYPE state, D
         return D3DTEXF_POINT;
     };
     switch (state) {
-    case D3DSAMP_MAGFILTER:
-        return magOrMin(D3DPTFILTERCAPS_MAGFANISOTROPIC, D3DPTFILTERCAPS_MAGFLINEAR);
-    case D3DSAMP_MINFILTER:
-        return magOrMin(D3DPTFILTERCAPS_MINFANISOTROPIC, D3DPTFILTERCAPS_MINFLINEAR);
+    case D3DSAMP_MAGFILTER: return magOrMin(D3DPTFILTERCAPS_MAGFANISOTROPIC, D3DPTFILTERCAPS_MAGFLINEAR);
+    case D3DSAMP_MINFILTER: return magOrMin(D3DPTFILTERCAPS_MINFANISOTROPIC, D3DPTFILTERCAPS_MINFLINEAR);
     case D3DSAMP_MIPFILTER:
         if (requested >= D3DTEXF_LINEAR) return (caps & D3DPTFILTERCAPS_MIPFLINEAR) ? D3DTEXF_LINEAR : D3DTEXF_NONE;
         if (requested == D3DTEXF_POINT) return (caps & D3DPTFILTERCAPS_MIPFPOINT) ? D3DTEXF_POINT : D3DTEXF_NONE;
         return D3DTEXF_NONE;
-    default:
-        return D3DTEXF_NONE;
+    default: return D3DTEXF_NONE;
     }
 }
 
@@ -77,8 +74,7 @@ bool DeviceInfo::SupportsTextureOp(DWORD op) const
     return (m_Caps.TextureOpCaps & TextureOpCap(op)) != 0;
 }
 
-void ChooseFormats(const DeviceInfo& info, D3DFORMAT colour, D3DFORMAT depth, D3DFORMAT& outColour,
-                   D3DFORMAT& outDepth)
+void ChooseFormats(const DeviceInfo& info, D3DFORMAT colour, D3DFORMAT depth, D3DFORMAT& outColour, D3DFORMAT& outDepth)
 {
     outColour = D3DFMT_UNKNOWN;
     outDepth = D3DFMT_UNKNOWN;

@@ -10,10 +10,19 @@ const Tavlin::RuntimeClass kDxErrorClass{"DxError", Tavlin::SystemError::GetThis
 
 } // namespace
 
-const Tavlin::RuntimeClass* DxError::GetThisClass() { return &kDxErrorClass; }
-const Tavlin::RuntimeClass* DxError::GetRuntimeClass() const { return &kDxErrorClass; }
+const Tavlin::RuntimeClass* DxError::GetThisClass()
+{
+    return &kDxErrorClass;
+}
+const Tavlin::RuntimeClass* DxError::GetRuntimeClass() const
+{
+    return &kDxErrorClass;
+}
 
-std::wstring DxError::GetMessage() const { return d3d::ResultName(static_cast<HRESULT>(GetErrorCode())); }
+std::wstring DxError::GetMessage() const
+{
+    return d3d::ResultName(static_cast<HRESULT>(GetErrorCode()));
+}
 
 void DxError::_Raise(HRESULT hr)
 {

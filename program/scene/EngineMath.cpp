@@ -211,8 +211,7 @@ void MatrixInvertRigid(D3DXMATRIX& out, const D3DXMATRIX& source)
         out.m[i][3] = 0.0f;
     }
     // -t x Rᵀ: component j is -(t . row j of R).
-    for (int j = 0; j < 3; ++j)
-        out.m[3][j] = -(m.m[3][0] * m.m[j][0] + m.m[3][1] * m.m[j][1] + m.m[3][2] * m.m[j][2]);
+    for (int j = 0; j < 3; ++j) out.m[3][j] = -(m.m[3][0] * m.m[j][0] + m.m[3][1] * m.m[j][1] + m.m[3][2] * m.m[j][2]);
     out.m[3][3] = 1.0f;
 }
 

@@ -16,7 +16,10 @@ Font* EngineTextFactory::CreateOutlineFont(const NameKey& key, const FontParamet
     return new OutlineFont(key, parameters);
 }
 
-OverlayResource* EngineTextFactory::CreateOverlay(const NameKey& key) { return new Overlay(key); }
+OverlayResource* EngineTextFactory::CreateOverlay(const NameKey& key)
+{
+    return new Overlay(key);
+}
 
 EngineTextFactory& TheEngineTextFactory()
 {

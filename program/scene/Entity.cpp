@@ -22,7 +22,8 @@ class ScopedMeshLock {
 public:
     ScopedMeshLock(Mesh& mesh, bool indices) : m_mesh(mesh), m_bIndices(indices)
     {
-        m_pData = indices ? mesh.LockIndexBuffer(D3DLOCK_READONLY).pData : mesh.LockVertexBuffer(D3DLOCK_READONLY).pData;
+        m_pData =
+            indices ? mesh.LockIndexBuffer(D3DLOCK_READONLY).pData : mesh.LockVertexBuffer(D3DLOCK_READONLY).pData;
     }
     ~ScopedMeshLock()
     {
@@ -104,7 +105,10 @@ void Entity::ResetSkeleton()
     NotifyBoundsChanged();
 }
 
-void Entity::SetAnimation(AnimationController* animation) { m_pAnimation = animation; }
+void Entity::SetAnimation(AnimationController* animation)
+{
+    m_pAnimation = animation;
+}
 
 void Entity::LinkIntoMesh()
 {
@@ -119,8 +123,8 @@ void Entity::BuildSubEntities()
     const uint32_t count = m_pMesh->GetSubMeshCount();
     m_subEntities.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        auto* sub = new SubEntity(m_nRenderFlags, static_cast<SubEntity*>(m_pOwnedRenderables), this,
-                                  &m_pMesh->GetSubMesh(i));
+        auto* sub =
+            new SubEntity(m_nRenderFlags, static_cast<SubEntity*>(m_pOwnedRenderables), this, &m_pMesh->GetSubMesh(i));
         m_pOwnedRenderables = sub;
         m_subEntities.push_back(sub);
     }
@@ -136,9 +140,15 @@ void Entity::ClearSubEntities()
 }
 
 // Normals are turned by the processor only; the device's blending needs none.
-bool Entity::NeedsNormalMatrices() const { return m_pMesh->IsSoftwareSkinning() && (m_pMesh->GetFVF() & D3DFVF_NORMAL); }
+bool Entity::NeedsNormalMatrices() const
+{
+    return m_pMesh->IsSoftwareSkinning() && (m_pMesh->GetFVF() & D3DFVF_NORMAL);
+}
 
-bool Entity::SkinsInSoftware() const { return m_pSkeleton && m_pMesh->IsSoftwareSkinning(); }
+bool Entity::SkinsInSoftware() const
+{
+    return m_pSkeleton && m_pMesh->IsSoftwareSkinning();
+}
 
 void Entity::SetSceneManager(SceneManager* manager)
 {
@@ -146,8 +156,8 @@ void Entity::SetSceneManager(SceneManager* manager)
     MovableObject::SetSceneManager(manager);
     m_pSkinnedVertices = nullptr;
     if (manager && SkinsInSoftware()) {
-        util::ref_ptr<VertexBuffer> buffer(new VertexBuffer(m_pMesh->GetVertexSize(), m_pMesh->GetVertexCount(),
-                                                            D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT));
+        util::ref_ptr<VertexBuffer> buffer(
+            new VertexBuffer(m_pMesh->GetVertexSize(), m_pMesh->GetVertexCount(), D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT));
         buffer->AddListener(this);
         m_pSkinnedVertices = buffer;
         FillSkinnedVertices();

@@ -24,7 +24,10 @@ T* Made(T* made)
     return made;
 }
 
-ResourceGroup* InternalGroup() { return g_pResourceGroupManager ? g_pResourceGroupManager->GetInternalGroup() : nullptr; }
+ResourceGroup* InternalGroup()
+{
+    return g_pResourceGroupManager ? g_pResourceGroupManager->GetInternalGroup() : nullptr;
+}
 
 FontParameters Parameters(int32_t height, int32_t weight, bool italic, bool antialiased, uint8_t pitchAndFamily,
                           uint8_t charSet, const std::wstring& face)
@@ -42,10 +45,19 @@ FontParameters Parameters(int32_t height, int32_t weight, bool italic, bool anti
 
 } // namespace
 
-void SetSceneTextFactory(SceneTextFactory* factory) { g_pFactory = factory; }
-SceneTextFactory* GetSceneTextFactory() { return g_pFactory; }
+void SetSceneTextFactory(SceneTextFactory* factory)
+{
+    g_pFactory = factory;
+}
+SceneTextFactory* GetSceneTextFactory()
+{
+    return g_pFactory;
+}
 
-FontManager::FontManager() { g_pFontManager = this; }
+FontManager::FontManager()
+{
+    g_pFontManager = this;
+}
 
 FontManager::~FontManager()
 {
@@ -59,15 +71,17 @@ util::ref_ptr<Font> FontManager::CreateTextureFont(const std::string& name, Reso
                                                    uint8_t pitchAndFamily, uint8_t charSet, const std::wstring& face)
 {
     const FontParameters p = Parameters(height, weight, italic, antialiased, pitchAndFamily, charSet, face);
-    return GetOrCreate<Font>(name, group, [&](const NameKey& key) { return Made(Factory().CreateTextureFont(key, p)); });
+    return GetOrCreate<Font>(name, group,
+                             [&](const NameKey& key) { return Made(Factory().CreateTextureFont(key, p)); });
 }
 
 util::ref_ptr<Font> FontManager::CreateOutlineFont(const std::string& name, ResourceGroup* group, int32_t height,
-                                                   int32_t weight, bool italic, uint8_t pitchAndFamily,
-                                                   uint8_t charSet, const std::wstring& face)
+                                                   int32_t weight, bool italic, uint8_t pitchAndFamily, uint8_t charSet,
+                                                   const std::wstring& face)
 {
     const FontParameters p = Parameters(height, weight, italic, false, pitchAndFamily, charSet, face);
-    return GetOrCreate<Font>(name, group, [&](const NameKey& key) { return Made(Factory().CreateOutlineFont(key, p)); });
+    return GetOrCreate<Font>(name, group,
+                             [&](const NameKey& key) { return Made(Factory().CreateOutlineFont(key, p)); });
 }
 
 const util::ref_ptr<Font>& FontManager::GetDefaultFont()

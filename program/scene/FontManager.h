@@ -11,11 +11,11 @@ public:
     FontManager();
     ~FontManager() override;
 
-    util::ref_ptr<Font> CreateTextureFont(const std::string& name, ResourceGroup* group, int32_t height,
-                                          int32_t weight, bool italic, bool antialiased, uint8_t pitchAndFamily,
-                                          uint8_t charSet, const std::wstring& face);
-    util::ref_ptr<Font> CreateOutlineFont(const std::string& name, ResourceGroup* group, int32_t height,
-                                          int32_t weight, bool italic, uint8_t pitchAndFamily, uint8_t charSet,
+    util::ref_ptr<Font> CreateTextureFont(const std::string& name, ResourceGroup* group, int32_t height, int32_t weight,
+                                          bool italic, bool antialiased, uint8_t pitchAndFamily, uint8_t charSet,
+                                          const std::wstring& face);
+    util::ref_ptr<Font> CreateOutlineFont(const std::string& name, ResourceGroup* group, int32_t height, int32_t weight,
+                                          bool italic, uint8_t pitchAndFamily, uint8_t charSet,
                                           const std::wstring& face);
     // Made once and loaded; a failure passes out.
     const util::ref_ptr<Font>& GetDefaultFont();

@@ -17,8 +17,8 @@ void Grid::SetMode(int32_t mode)
     m_nMode = mode;
 }
 
-bool Grid::ChooseCells(float xmin, float xmax, float ymin, float ymax, int64_t pixels, bool dots, float sx,
-                       float sy, Cells& cells)
+bool Grid::ChooseCells(float xmin, float xmax, float ymin, float ymax, int64_t pixels, bool dots, float sx, float sy,
+                       Cells& cells)
 {
     const int64_t perCell = dots ? 5 : 10;
     // A viewport too small for one cell (a minimised window) shows no grid.

@@ -39,7 +39,10 @@ VertexBuffer::VertexBuffer(UINT vertexSize, UINT vertexCount, DWORD usage, D3DPO
     Register(KIND_VERTEX);
 }
 
-VertexBuffer::~VertexBuffer() { ReleaseDeviceObject(); }
+VertexBuffer::~VertexBuffer()
+{
+    ReleaseDeviceObject();
+}
 
 void VertexBuffer::CreateDeviceObject()
 {
@@ -70,7 +73,10 @@ void* VertexBuffer::Lock(UINT offset, UINT size, DWORD flags)
     return data;
 }
 
-HRESULT VertexBuffer::Unlock() { return m_buffer ? m_buffer->Unlock() : D3DERR_INVALIDCALL; }
+HRESULT VertexBuffer::Unlock()
+{
+    return m_buffer ? m_buffer->Unlock() : D3DERR_INVALIDCALL;
+}
 
 void VertexBuffer::SetVertexSize(UINT vertexSize)
 {
@@ -85,7 +91,10 @@ IndexBuffer::IndexBuffer(UINT indexSize, UINT indexCount, DWORD usage, D3DPOOL p
     Register(KIND_INDEX);
 }
 
-IndexBuffer::~IndexBuffer() { ReleaseDeviceObject(); }
+IndexBuffer::~IndexBuffer()
+{
+    ReleaseDeviceObject();
+}
 
 void IndexBuffer::CreateDeviceObject()
 {
@@ -118,9 +127,15 @@ void* IndexBuffer::Lock(UINT offset, UINT size, DWORD flags)
     return data;
 }
 
-HRESULT IndexBuffer::Unlock() { return m_buffer ? m_buffer->Unlock() : D3DERR_INVALIDCALL; }
+HRESULT IndexBuffer::Unlock()
+{
+    return m_buffer ? m_buffer->Unlock() : D3DERR_INVALIDCALL;
+}
 
-HardwareBufferManager::HardwareBufferManager() { g_pHardwareBuffers = this; }
+HardwareBufferManager::HardwareBufferManager()
+{
+    g_pHardwareBuffers = this;
+}
 
 HardwareBufferManager::~HardwareBufferManager()
 {

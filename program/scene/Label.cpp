@@ -12,7 +12,10 @@ namespace dx::ui {
 
 namespace {
 
-float Centred(float from, float to, float size) { return std::floor((to - from - size) * 0.5f + from + 0.5f); }
+float Centred(float from, float to, float size)
+{
+    return std::floor((to - from - size) * 0.5f + from + 0.5f);
+}
 
 } // namespace
 
@@ -143,7 +146,10 @@ void Label::DrawTextW::Draw(DrawContext& context)
     context.DrawText(*font, m_fX, m_fY, text.data(), text.size());
 }
 
-Technique* Label::DrawIcon::GetTechnique() { return m_pIcon ? m_pIcon->GetTechnique() : nullptr; }
+Technique* Label::DrawIcon::GetTechnique()
+{
+    return m_pIcon ? m_pIcon->GetTechnique() : nullptr;
+}
 
 void Label::DrawIcon::Draw(DrawContext& context)
 {

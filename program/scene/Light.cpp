@@ -35,15 +35,17 @@ Light::Light(const Light& other)
       m_WorldPosition(other.m_WorldPosition), m_WorldDirection(other.m_WorldDirection),
       m_bWorldPositionValid(other.m_bWorldPositionValid), m_bWorldDirectionValid(other.m_bWorldDirectionValid),
       m_Light(other.m_Light)
-{
-}
+{}
 
 Light::~Light()
 {
     if (m_pSceneManager) m_pSceneManager->UnlinkLight(this);
 }
 
-std::unique_ptr<SceneLight> CreateSceneLight() { return std::make_unique<Light>(); }
+std::unique_ptr<SceneLight> CreateSceneLight()
+{
+    return std::make_unique<Light>();
+}
 
 void Light::Advance()
 {
@@ -132,9 +134,15 @@ void Light::UpdateWorldDirection()
     m_bWorldDirectionValid = true;
 }
 
-void Light::SetDiffuseColour(float r, float g, float b) { m_Light.Diffuse = {r, g, b, 1.0f}; }
+void Light::SetDiffuseColour(float r, float g, float b)
+{
+    m_Light.Diffuse = {r, g, b, 1.0f};
+}
 
-void Light::SetAmbientColour(float r, float g, float b) { m_Light.Ambient = {r, g, b, 1.0f}; }
+void Light::SetAmbientColour(float r, float g, float b)
+{
+    m_Light.Ambient = {r, g, b, 1.0f};
+}
 
 void Light::SetDistanceAttenuation(float linear, float quadratic)
 {

@@ -14,21 +14,24 @@ float ToFloat(double v, float def)
     return static_cast<float>(v);
 }
 
-float Finite(float v, float def) { return std::isfinite(v) ? v : def; }
+float Finite(float v, float def)
+{
+    return std::isfinite(v) ? v : def;
+}
 
 } // namespace
 
 void LightSourceParams::GetStoredValues(double values[10]) const
 {
-    const float* order[10] = {&unused[0], &unused[1], &unused[2], &lightParams[0], &lightParams[1],
-                              &coneAngle, &further, &spotDirection[0], &spotDirection[1], &spotDirection[2]};
+    const float* order[10] = {&unused[0], &unused[1], &unused[2],        &lightParams[0],   &lightParams[1],
+                              &coneAngle, &further,   &spotDirection[0], &spotDirection[1], &spotDirection[2]};
     for (int i = 0; i < 10; ++i) values[i] = *order[i];
 }
 
 void LightSourceParams::SetStoredValues(const double values[10])
 {
-    float* order[10] = {&unused[0], &unused[1], &unused[2], &lightParams[0], &lightParams[1],
-                        &coneAngle, &further, &spotDirection[0], &spotDirection[1], &spotDirection[2]};
+    float* order[10] = {&unused[0], &unused[1], &unused[2],        &lightParams[0],   &lightParams[1],
+                        &coneAngle, &further,   &spotDirection[0], &spotDirection[1], &spotDirection[2]};
     double defaults[10];
     LightSourceParams().GetStoredValues(defaults);
     for (int i = 0; i < 10; ++i) *order[i] = ToFloat(values[i], static_cast<float>(defaults[i]));

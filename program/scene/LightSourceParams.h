@@ -29,9 +29,9 @@ struct LightSourceParams {
     float position[3] = {0, 0, 2000}; // [m]
     // The ten values after the position, in the file's order.
     float unused[3] = {1.0f, 1.0f, 1.0f};
-    float lightParams[2] = {0, 0};    // distance attenuation, handed on unchanged
-    float coneAngle = 180;            // [deg]; below 180 a spot
-    float further = 0;                // kept, not used for the light
+    float lightParams[2] = {0, 0}; // distance attenuation, handed on unchanged
+    float coneAngle = 180;         // [deg]; below 180 a spot
+    float further = 0;             // kept, not used for the light
     float spotDirection[3] = {0, 0, -1};
     int32_t enabled = 0;
     float intensity = 1.0f;

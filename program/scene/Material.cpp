@@ -1,12 +1,13 @@
 #include "program/scene/Material.h"
 
-
 namespace dx {
 
 namespace {
 
-uint32_t Pack(float f) { return uint32_t(int32_t(f * 255.0f)) & 0xFF; }
-
+uint32_t Pack(float f)
+{
+    return uint32_t(int32_t(f * 255.0f)) & 0xFF;
+}
 
 } // namespace
 
@@ -45,9 +46,15 @@ Material::Material(const NameKey& key, const Material& source)
     }
 }
 
-Material::~Material() { RemoveAllTechniques(); }
+Material::~Material()
+{
+    RemoveAllTechniques();
+}
 
-Technique* Material::CreateTechnique() { return new Technique(this); }
+Technique* Material::CreateTechnique()
+{
+    return new Technique(this);
+}
 
 void Material::AddTechnique(Technique* t)
 {

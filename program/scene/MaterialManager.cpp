@@ -8,11 +8,17 @@ namespace dx {
 
 namespace {
 
-ResourceGroup* InternalGroup() { return g_pResourceGroupManager ? g_pResourceGroupManager->GetInternalGroup() : nullptr; }
+ResourceGroup* InternalGroup()
+{
+    return g_pResourceGroupManager ? g_pResourceGroupManager->GetInternalGroup() : nullptr;
+}
 
 } // namespace
 
-MaterialManager::MaterialManager() { g_pMaterialManager = this; }
+MaterialManager::MaterialManager()
+{
+    g_pMaterialManager = this;
+}
 
 MaterialManager::~MaterialManager()
 {
@@ -48,7 +54,10 @@ const util::ref_ptr<Material>& MaterialManager::GetDefault(util::ref_ptr<Materia
     return slot;
 }
 
-const util::ref_ptr<Material>& MaterialManager::GetDefaultMaterial() { return GetDefault(m_pDefault, "Default", 0); }
+const util::ref_ptr<Material>& MaterialManager::GetDefaultMaterial()
+{
+    return GetDefault(m_pDefault, "Default", 0);
+}
 
 const util::ref_ptr<Material>& MaterialManager::GetDefaultNoLightingMaterial()
 {

@@ -41,8 +41,7 @@ DWORD UsageOf(DWORD options, int shift)
 
 Mesh::Mesh(const NameKey& key, MeshBuilder* builder)
     : Resource(key, builder ? static_cast<MeshLoader*>(builder) : nullptr), m_pBuilder(builder)
-{
-}
+{}
 
 Mesh::~Mesh()
 {
@@ -72,7 +71,10 @@ void Mesh::TakeMesh(ID3DXMesh* mesh)
     m_bBoundsValid = false;
 }
 
-void Mesh::ReleaseD3DXMesh() { ReleaseCom(m_pMesh); }
+void Mesh::ReleaseD3DXMesh()
+{
+    ReleaseCom(m_pMesh);
+}
 
 void Mesh::ReleaseRenderData()
 {
@@ -149,9 +151,9 @@ void Mesh::BuildRenderData(DWORD optimisation, bool freeAdjacency)
         DWORD influences = 0, combinations = 0;
         d3d::ComPtr<ID3DXBuffer> table;
         d3d::ComPtr<ID3DXMesh> blended;
-        ThrowIfFailed(m_pSkinData->GetSkinInfo()->ConvertToBlendedMesh(
-            m_pMesh, 0x4000110, m_adjacency.data(), nullptr, nullptr, nullptr, &influences, &combinations,
-            table.Out(), blended.Out()));
+        ThrowIfFailed(m_pSkinData->GetSkinInfo()->ConvertToBlendedMesh(m_pMesh, 0x4000110, m_adjacency.data(), nullptr,
+                                                                       nullptr, nullptr, &influences, &combinations,
+                                                                       table.Out(), blended.Out()));
         D3DCAPS9 caps{};
         ThrowIfFailed(g_pD3DDevice->GetDeviceCaps(&caps));
         if (caps.MaxVertexBlendMatrices < influences || !blended) m_bSoftwareSkinning = true;
@@ -163,8 +165,8 @@ void Mesh::BuildRenderData(DWORD optimisation, bool freeAdjacency)
         ThrowIfFailed(m_pMesh->OptimizeInplace(optimisation, m_adjacency.data(), m_adjacency.data(), nullptr,
                                                m_pSkinData ? remap.Out() : nullptr));
         if (m_pSkinData && remap)
-            ThrowIfFailed(m_pSkinData->GetSkinInfo()->Remap(
-                remap->GetBufferSize() / sizeof(DWORD), static_cast<const DWORD*>(remap->GetBufferPointer())));
+            ThrowIfFailed(m_pSkinData->GetSkinInfo()->Remap(remap->GetBufferSize() / sizeof(DWORD),
+                                                            static_cast<const DWORD*>(remap->GetBufferPointer())));
         m_nVertexCount = m_pMesh->GetNumVertices();
         m_bBoundsValid = false;
     }

@@ -116,7 +116,7 @@ private:
     std::unique_ptr<SkinData> m_pSkinData;
     bool m_bSoftwareSkinning = false;
     std::vector<SubMesh> m_subMeshes;
-    Entity* m_pFirstEntity = nullptr; // the entities that show this mesh, newest first
+    Entity* m_pFirstEntity = nullptr;                  // the entities that show this mesh, newest first
     IDirect3DVertexBuffer9* m_pVertexBuffer = nullptr; // one reference each
     IDirect3DIndexBuffer9* m_pIndexBuffer = nullptr;
     std::unique_ptr<VertexDeclaration> m_pDeclaration;

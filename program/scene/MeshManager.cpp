@@ -77,7 +77,10 @@ void DropAdded(ResourceGroup* group, const std::unordered_set<const Resource*>& 
 
 } // namespace
 
-MeshManager::MeshManager() { g_pMeshManager = this; }
+MeshManager::MeshManager()
+{
+    g_pMeshManager = this;
+}
 
 MeshManager::~MeshManager()
 {
@@ -99,8 +102,8 @@ util::ref_ptr<Mesh> MeshManager::CreateManual(const std::string& name, ResourceG
     });
 }
 
-util::ref_ptr<Mesh> MeshManager::CreateFromBuilder(const std::string& name, ResourceGroup* group,
-                                                   MeshBuilder* builder, DWORD options)
+util::ref_ptr<Mesh> MeshManager::CreateFromBuilder(const std::string& name, ResourceGroup* group, MeshBuilder* builder,
+                                                   DWORD options)
 {
     if (!builder) DxError::_Raise(D3DERR_INVALIDCALL);
     return GetOrCreate<Mesh>(name, group, [&](const NameKey& key) {
@@ -159,7 +162,8 @@ SceneNode* MeshManager::LoadHierarchy(SceneNode* parent, const std::string& mode
     try {
         TakeFrame(*parent, *root);
         for (; childrenAdded < children.size(); ++childrenAdded) parent->AddChild(children[childrenAdded].get());
-        for (; objectsAttached < objects.size(); ++objectsAttached) parent->AttachObject(objects[objectsAttached].get());
+        for (; objectsAttached < objects.size(); ++objectsAttached)
+            parent->AttachObject(objects[objectsAttached].get());
     } catch (...) {
         while (objectsAttached) parent->DetachObject(objects[--objectsAttached].get());
         while (childrenAdded) parent->RemoveChild(children[--childrenAdded].get());
@@ -176,8 +180,7 @@ SceneNode* MeshManager::LoadHierarchy(SceneNode* parent, const std::string& mode
 }
 
 void MeshManager::BuildEntities(HierarchyFrame* frame, HierarchyFrame* root, const std::string& modelName,
-                                ResourceGroup* group, DWORD options,
-                                std::unordered_map<std::string, uint32_t>& names)
+                                ResourceGroup* group, DWORD options, std::unordered_map<std::string, uint32_t>& names)
 {
     for (; frame; frame = static_cast<HierarchyFrame*>(frame->pFrameSibling)) {
         for (D3DXMESHCONTAINER* c = frame->m_pSceneNode ? frame->pMeshContainer : nullptr; c;
@@ -195,7 +198,8 @@ void MeshManager::BuildEntities(HierarchyFrame* frame, HierarchyFrame* root, con
                     made->m_dwOptions = options | (source->GetOptions() & D3DXMESH_32BIT);
                     source->AddRef();
                     made->TakeMesh(source);
-                    if (c->pAdjacency) made->m_adjacency.assign(c->pAdjacency, c->pAdjacency + size_t(made->m_nFaceCount) * 3);
+                    if (c->pAdjacency)
+                        made->m_adjacency.assign(c->pAdjacency, c->pAdjacency + size_t(made->m_nFaceCount) * 3);
                     return made;
                 },
                 [&](Mesh& made) {

@@ -45,8 +45,8 @@ public:
     const std::wstring& GetTextureFolder() const { return m_strTextureFolder; }
 
 private:
-    void BuildEntities(HierarchyFrame* frame, HierarchyFrame* root, const std::string& modelName,
-                       ResourceGroup* group, DWORD options, std::unordered_map<std::string, uint32_t>& names);
+    void BuildEntities(HierarchyFrame* frame, HierarchyFrame* root, const std::string& modelName, ResourceGroup* group,
+                       DWORD options, std::unordered_map<std::string, uint32_t>& names);
 
     std::wstring m_strModelFile;
     std::wstring m_strTextureFolder;

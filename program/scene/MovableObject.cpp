@@ -12,8 +12,7 @@ MovableObject::MovableObject(const MovableObject& other)
       m_WorldBounds(other.m_WorldBounds), m_fBoundingRadius(other.m_fBoundingRadius),
       m_fRenderingDistance(other.m_fRenderingDistance), m_nRenderQueueGroup(other.m_nRenderQueueGroup),
       m_nRenderFlags(other.m_nRenderFlags)
-{
-}
+{}
 
 MovableObject::~MovableObject()
 {

@@ -95,7 +95,7 @@ protected:
     bool m_bWorldBoundsValid = false;
     AxisAlignedBox m_LocalBounds;
     AxisAlignedBox m_WorldBounds;
-    float m_fBoundingRadius = 0.0f;   // for the light selection
+    float m_fBoundingRadius = 0.0f; // for the light selection
     float m_fRenderingDistance = 0.0f;
     int32_t m_nRenderQueueGroup = 0;
     std::vector<Light*> m_Lights;     // nearest first

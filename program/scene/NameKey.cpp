@@ -6,7 +6,9 @@ uint32_t HashName(std::string_view name)
 {
     // The name ends at its first NUL, as the engine's C strings did.
     name = name.substr(0, name.find('\0'));
-    auto byte = [&name](size_t i) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[i]))); };
+    auto byte = [&name](size_t i) {
+        return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[i])));
+    };
     uint32_t h = 0;
     size_t i = 0;
     // Eight bytes a step: h * 17^8 plus the eight terms, the same sum modulo

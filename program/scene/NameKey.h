@@ -40,8 +40,8 @@ class NameMap : public util::HashMap<NameKey, V, NameKeyHash> {
     using Base = util::HashMap<NameKey, V, NameKeyHash>;
 
 public:
-    using typename Base::iterator;
     using Base::Base;
+    using typename Base::iterator;
 
     // The table first grows for one more entry; an absent name gets an entry
     // with an empty value.

@@ -11,7 +11,10 @@ bool g_bReasonNew = false;
 
 } // namespace
 
-const std::wstring& NoDeviceReason() { return g_strReason; }
+const std::wstring& NoDeviceReason()
+{
+    return g_strReason;
+}
 
 void SetNoDeviceReason(std::wstring reason)
 {
@@ -19,6 +22,9 @@ void SetNoDeviceReason(std::wstring reason)
     g_bReasonNew = !g_strReason.empty();
 }
 
-bool TakeNewNoDeviceReason() { return std::exchange(g_bReasonNew, false); }
+bool TakeNewNoDeviceReason()
+{
+    return std::exchange(g_bReasonNew, false);
+}
 
 } // namespace dx

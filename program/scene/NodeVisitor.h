@@ -35,7 +35,6 @@ public:
 
 // A traversal callback a node may carry; the nodes above count the subtrees
 // that need one.
-class NodeCallback : public util::RefBase {
-};
+class NodeCallback : public util::RefBase {};
 
 } // namespace dx

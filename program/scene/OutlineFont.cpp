@@ -28,7 +28,10 @@ T Read(const uint8_t* p)
     return value;
 }
 
-double Fixed(const uint8_t* p) { return gdi::FixedToDouble(Read<gdi::FIXED>(p)); }
+double Fixed(const uint8_t* p)
+{
+    return gdi::FixedToDouble(Read<gdi::FIXED>(p));
+}
 
 } // namespace
 
@@ -125,7 +128,7 @@ struct OutlineFont::Tess {
         f.m_Primitives.push_back(y);
         ++f.m_Primitives[header + 1];
     }
-    static void Combine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
+    static void Combine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data)
     {
         auto& f = *static_cast<OutlineFont*>(data);
         const size_t index = f.m_Coords.size();

@@ -83,7 +83,7 @@ private:
     uint64_t m_nCurrentPrimitive = ~uint64_t(0); // byte offset of the header being filled
     std::vector<uint32_t> m_Primitives;
     std::vector<float> m_Lists;
-    std::vector<double> m_Coords; // x, y, z of the glyph being tessellated
+    std::vector<double> m_Coords;  // x, y, z of the glyph being tessellated
     std::vector<float> m_Vertices; // scratch of DrawText
     PrimitiveSink m_pSink = nullptr;
 };

@@ -26,9 +26,15 @@ Overlay::~Overlay()
     delete m_pRoot;
 }
 
-void Overlay::LoadImpl() { m_pRoot->SetContext(this); }
+void Overlay::LoadImpl()
+{
+    m_pRoot->SetContext(this);
+}
 
-void Overlay::UnloadImpl() { m_pRoot->SetContext(nullptr); }
+void Overlay::UnloadImpl()
+{
+    m_pRoot->SetContext(nullptr);
+}
 
 void Overlay::SetViewport(Viewport* viewport)
 {
@@ -36,7 +42,10 @@ void Overlay::SetViewport(Viewport* viewport)
     if (m_pRoot->IsLaidOut()) m_pRoot->InvalidateLayout();
 }
 
-void Overlay::OnFontChanged(Font* font) { m_pRoot->OnFontChanged(font); }
+void Overlay::OnFontChanged(Font* font)
+{
+    m_pRoot->OnFontChanged(font);
+}
 
 void Overlay::Update(Viewport& viewport)
 {

@@ -6,7 +6,10 @@ dx::OverlayManager* g_pOverlayManager = nullptr;
 
 namespace dx {
 
-OverlayManager::OverlayManager() { g_pOverlayManager = this; }
+OverlayManager::OverlayManager()
+{
+    g_pOverlayManager = this;
+}
 
 OverlayManager::~OverlayManager()
 {

@@ -33,32 +33,14 @@ Pass::Pass(Technique* technique, uintptr_t userData) : m_nUserData(userData)
 }
 
 Pass::Pass(const Pass& s, Technique* technique)
-    : m_bLighting(s.m_bLighting),
-      m_bIteratePerLight(s.m_bIteratePerLight),
-      m_bColorWrite(s.m_bColorWrite),
-      m_bDepthCheck(s.m_bDepthCheck),
-      m_bDepthWrite(s.m_bDepthWrite),
-      m_bOnlyOneLightType(s.m_bOnlyOneLightType),
-      m_nLightType(s.m_nLightType),
-      m_nMaxLights(s.m_nMaxLights),
-      m_nFirstLight(s.m_nFirstLight),
-      m_nLightsPerIteration(s.m_nLightsPerIteration),
-      m_nSourceBlend(s.m_nSourceBlend),
-      m_nDestBlend(s.m_nDestBlend),
-      m_nAlphaSourceBlend(s.m_nAlphaSourceBlend),
-      m_nAlphaDestBlend(s.m_nAlphaDestBlend),
-      m_nAlphaFunc(s.m_nAlphaFunc),
-      m_nAlphaRef(s.m_nAlphaRef),
-      m_nDepthFunc(s.m_nDepthFunc),
-      m_fDepthBias(s.m_fDepthBias),
-      m_fSlopeScaledDepthBias(s.m_fSlopeScaledDepthBias),
-      m_nShadeMode(s.m_nShadeMode),
-      m_nFillMode(s.m_nFillMode),
-      m_bUnread(s.m_bUnread),
-      m_bOwnFog(s.m_bOwnFog),
-      m_Material(s.m_Material),
-      m_Fog(s.m_Fog),
-      m_Points(s.m_Points)
+    : m_bLighting(s.m_bLighting), m_bIteratePerLight(s.m_bIteratePerLight), m_bColorWrite(s.m_bColorWrite),
+      m_bDepthCheck(s.m_bDepthCheck), m_bDepthWrite(s.m_bDepthWrite), m_bOnlyOneLightType(s.m_bOnlyOneLightType),
+      m_nLightType(s.m_nLightType), m_nMaxLights(s.m_nMaxLights), m_nFirstLight(s.m_nFirstLight),
+      m_nLightsPerIteration(s.m_nLightsPerIteration), m_nSourceBlend(s.m_nSourceBlend), m_nDestBlend(s.m_nDestBlend),
+      m_nAlphaSourceBlend(s.m_nAlphaSourceBlend), m_nAlphaDestBlend(s.m_nAlphaDestBlend), m_nAlphaFunc(s.m_nAlphaFunc),
+      m_nAlphaRef(s.m_nAlphaRef), m_nDepthFunc(s.m_nDepthFunc), m_fDepthBias(s.m_fDepthBias),
+      m_fSlopeScaledDepthBias(s.m_fSlopeScaledDepthBias), m_nShadeMode(s.m_nShadeMode), m_nFillMode(s.m_nFillMode),
+      m_bUnread(s.m_bUnread), m_bOwnFog(s.m_bOwnFog), m_Material(s.m_Material), m_Fog(s.m_Fog), m_Points(s.m_Points)
 {
     try {
         for (const TextureUnitState* u = s.m_pFirstUnit; u; u = u->GetNext()) new TextureUnitState(*u, this);
@@ -69,7 +51,10 @@ Pass::Pass(const Pass& s, Technique* technique)
     if (technique) technique->AddPass(this);
 }
 
-Pass::~Pass() { RemoveAllTextureUnits(); }
+Pass::~Pass()
+{
+    RemoveAllTextureUnits();
+}
 
 ResourceGroup* Pass::GetResourceGroup() const
 {
@@ -184,10 +169,10 @@ bool UnitTextureHash(const TextureUnitState* unit, uint32_t& hash)
 {
     if (!unit || unit->GetFrames().empty() || !unit->GetFrames()[0].m_pTexture) return false;
     const int32_t current = unit->m_nCurrentFrame;
-    const Texture* t = (current >= 0 && size_t(current) < unit->GetFrames().size() &&
-                        unit->GetFrames()[size_t(current)].m_pTexture)
-                           ? unit->GetFrames()[size_t(current)].m_pTexture.get()
-                           : unit->GetFrames()[0].m_pTexture.get();
+    const Texture* t =
+        (current >= 0 && size_t(current) < unit->GetFrames().size() && unit->GetFrames()[size_t(current)].m_pTexture)
+            ? unit->GetFrames()[size_t(current)].m_pTexture.get()
+            : unit->GetFrames()[0].m_pTexture.get();
     hash = t->GetNameHash();
     return true;
 }
@@ -235,8 +220,8 @@ bool Pass::CheckSupport()
         !(m_nAlphaSourceBlend == D3DBLEND_ONE && m_nAlphaDestBlend == D3DBLEND_ZERO))
         return false;
     for (const TextureUnitState* u = m_pFirstUnit; u; u = u->GetNext()) {
-        if (g_pDeviceInfo && (!g_pDeviceInfo->SupportsTextureOp(u->m_nColorOp) ||
-                              !g_pDeviceInfo->SupportsTextureOp(u->m_nAlphaOp)))
+        if (g_pDeviceInfo &&
+            (!g_pDeviceInfo->SupportsTextureOp(u->m_nColorOp) || !g_pDeviceInfo->SupportsTextureOp(u->m_nAlphaOp)))
             return false;
         const DWORD args[6] = {u->m_nColorArg1, u->m_nColorArg2, u->m_nColorArg0,
                                u->m_nAlphaArg1, u->m_nAlphaArg2, u->m_nAlphaArg0};

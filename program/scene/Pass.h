@@ -67,7 +67,7 @@ public:
     // The group of the owning material; textures made by name go there.
     ResourceGroup* GetResourceGroup() const;
 
-    util::ref_ptr<util::RefBase> m_pProgram;  // takes over the world transforms when present
+    util::ref_ptr<util::RefBase> m_pProgram; // takes over the world transforms when present
     util::ref_ptr<util::RefBase> m_pProgram2;
     bool m_bLighting = true;
     bool m_bIteratePerLight = false;

@@ -17,7 +17,10 @@ IDirect3DDevice9* Device()
     return g_pD3DDevice;
 }
 
-bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool IsEmpty(const RECT& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 // Null for a rectangle that covers the whole surface.
 const RECT* Whole(const RECT& r, int32_t width, int32_t height)
@@ -90,8 +93,7 @@ void PixelBuffer2D::CreateSurface()
         if (m_pTexture && m_pTexture->GetD3DTexture2D())
             hr = m_pTexture->GetD3DTexture2D()->GetSurfaceLevel(m_nLevel, &surface);
         else if (m_pCubeTexture && m_pCubeTexture->GetD3DCubeTexture())
-            hr = m_pCubeTexture->GetD3DCubeTexture()->GetCubeMapSurface(D3DCUBEMAP_FACES(m_nFace), m_nLevel,
-                                                                         &surface);
+            hr = m_pCubeTexture->GetD3DCubeTexture()->GetCubeMapSurface(D3DCUBEMAP_FACES(m_nFace), m_nLevel, &surface);
         ThrowIfFailed(hr);
         D3DSURFACE_DESC desc{};
         hr = surface->GetDesc(&desc);
@@ -104,11 +106,11 @@ void PixelBuffer2D::CreateSurface()
         m_nFormat = desc.Format;
         m_pool = desc.Pool;
     } else if (m_usage & D3DUSAGE_RENDERTARGET) {
-        ThrowIfFailed(Device()->CreateRenderTarget(UINT(m_nWidth), UINT(m_nHeight), m_nFormat, D3DMULTISAMPLE_NONE,
-                                                   0, FALSE, &surface, nullptr));
+        ThrowIfFailed(Device()->CreateRenderTarget(UINT(m_nWidth), UINT(m_nHeight), m_nFormat, D3DMULTISAMPLE_NONE, 0,
+                                                   FALSE, &surface, nullptr));
     } else {
-        ThrowIfFailed(
-            Device()->CreateOffscreenPlainSurface(UINT(m_nWidth), UINT(m_nHeight), m_nFormat, m_pool, &surface, nullptr));
+        ThrowIfFailed(Device()->CreateOffscreenPlainSurface(UINT(m_nWidth), UINT(m_nHeight), m_nFormat, m_pool,
+                                                            &surface, nullptr));
     }
     m_pSurface = surface;
     m_size = UINT(d3d::RowBytes(m_nFormat, UINT(m_nWidth)) * d3d::RowCount(m_nFormat, UINT(m_nHeight)));
@@ -132,8 +134,8 @@ void PixelBuffer2D::Blit(const RECT& destRect, PixelBuffer2D* source, const RECT
                           (destRect.bottom - destRect.top) == (sourceRect.bottom - sourceRect.top);
     if (m_pool == D3DPOOL_DEFAULT) {
         if (source->m_pool == D3DPOOL_DEFAULT) {
-            if (g_pD3D && SUCCEEDED(g_pD3D->CheckDeviceFormatConversion(0, D3DDEVTYPE_HAL, source->m_nFormat,
-                                                                          m_nFormat)) &&
+            if (g_pD3D &&
+                SUCCEEDED(g_pD3D->CheckDeviceFormatConversion(0, D3DDEVTYPE_HAL, source->m_nFormat, m_nFormat)) &&
                 SUCCEEDED(device->StretchRect(source->m_pSurface, rs, m_pSurface, rd, D3DTEXTUREFILTERTYPE(filter))))
                 return;
         } else if (source->m_pool == D3DPOOL_SYSTEMMEM && source->m_nFormat == m_nFormat && sameSize) {

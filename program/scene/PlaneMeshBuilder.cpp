@@ -50,8 +50,10 @@ ID3DXMesh* PlaneMeshBuilder::CreateMesh() const
     const bool wide = options & D3DXMESH_32BIT;
     size_t at = 0;
     auto put = [&](uint32_t v) {
-        if (wide) static_cast<uint32_t*>(ib)[at++] = v;
-        else static_cast<uint16_t*>(ib)[at++] = uint16_t(v);
+        if (wide)
+            static_cast<uint32_t*>(ib)[at++] = v;
+        else
+            static_cast<uint16_t*>(ib)[at++] = uint16_t(v);
     };
     for (int side = 0; side < (m_bTwoSided ? 2 : 1); ++side)
         for (uint32_t j = 0; j < n2; ++j)

@@ -12,12 +12,12 @@ namespace dx {
 
 class PlaneMeshBuilder : public MeshBuilder {
 public:
-    D3DXPLANE m_plane{0, 0, 1, 0}; // a, b, c: unit normal; the plane a x + b y + c z + d = 0
-    float m_fSize1 = 1, m_fSize2 = 1;      // along the first and second axis
+    D3DXPLANE m_plane{0, 0, 1, 0};    // a, b, c: unit normal; the plane a x + b y + c z + d = 0
+    float m_fSize1 = 1, m_fSize2 = 1; // along the first and second axis
     uint32_t m_nSegments1 = 1, m_nSegments2 = 1;
     DWORD m_dwFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
-    D3DCOLOR m_diffuse = 0xFFFFFFFFu;      // ARGB
-    float m_fTiling1 = 1, m_fTiling2 = 1;  // texture repeats along each axis
+    D3DCOLOR m_diffuse = 0xFFFFFFFFu;     // ARGB
+    float m_fTiling1 = 1, m_fTiling2 = 1; // texture repeats along each axis
     bool m_bTwoSided = false;
 
     // A new system-memory mesh on the program's device; raises dx::DxError.

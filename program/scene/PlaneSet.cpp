@@ -5,9 +5,15 @@
 
 namespace dx {
 
-PlaneSet::PlaneSet() { ResetMask(); }
+PlaneSet::PlaneSet()
+{
+    ResetMask();
+}
 
-PlaneSet::PlaneSet(const PlaneSet& other) : m_planes(other.m_planes) { ResetMask(); }
+PlaneSet::PlaneSet(const PlaneSet& other) : m_planes(other.m_planes)
+{
+    ResetMask();
+}
 
 PlaneSet& PlaneSet::operator=(const PlaneSet& other)
 {
@@ -48,7 +54,10 @@ void PlaneSet::ClearPlanes()
     ResetMask();
 }
 
-uint32_t PlaneSet::GetFullMask() const { return uint32_t((uint64_t(1) << m_planes.size()) - 1); }
+uint32_t PlaneSet::GetFullMask() const
+{
+    return uint32_t((uint64_t(1) << m_planes.size()) - 1);
+}
 
 uint32_t* PlaneSet::Slot(size_t index)
 {

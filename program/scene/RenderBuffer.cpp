@@ -51,7 +51,7 @@ void RenderBuffer::CreateDeviceObjects()
     if (m_nMultisampleType != D3DMULTISAMPLE_NONE) {
         DWORD levels = 0;
         bool ok = g_pD3D && SUCCEEDED(g_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, m_nColorFormat, FALSE,
-                                                                          m_nMultisampleType, &levels));
+                                                                         m_nMultisampleType, &levels));
         if (ok) {
             if (levels && m_nMultisampleQuality > levels - 1) m_nMultisampleQuality = levels - 1;
             if (m_nDepthFormat != D3DFMT_UNKNOWN)

@@ -82,11 +82,9 @@ void RenderableCollection::Sort(Camera& camera)
 }
 
 QueuePriorityGroup::QueuePriorityGroup(QueueGroup* owner)
-    : m_pOwner(owner),
-      m_Collections{RenderableCollection(1), RenderableCollection(1), RenderableCollection(1),
-                    RenderableCollection(1), RenderableCollection(3)}
-{
-}
+    : m_pOwner(owner), m_Collections{RenderableCollection(1), RenderableCollection(1), RenderableCollection(1),
+                                     RenderableCollection(1), RenderableCollection(3)}
+{}
 
 void QueuePriorityGroup::AddRenderable(Renderable* renderable, Technique* technique)
 {

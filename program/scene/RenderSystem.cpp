@@ -59,7 +59,10 @@ IDirect3DDevice9* Device()
 
 } // namespace
 
-void RenderSystem::AlignedFree::operator()(D3DXMATRIX* p) const noexcept { std::free(p); }
+void RenderSystem::AlignedFree::operator()(D3DXMATRIX* p) const noexcept
+{
+    std::free(p);
+}
 
 RenderSystem::RenderSystem()
 {
@@ -81,8 +84,7 @@ RenderSystem::~RenderSystem()
         try {
             for (DWORD u = 0; u < MaxTextureUnits(); ++u) DisableTextureUnit(u);
             ClearStreamSources(0);
-        } catch (const Tavlin::Throwable&) {
-        }
+        } catch (const Tavlin::Throwable&) {}
     }
     ReleaseDeclarations();
 }
@@ -99,7 +101,10 @@ uint32_t RenderSystem::MaxTextureUnits() const
     return n < kMaxTextureUnits ? n : kMaxTextureUnits;
 }
 
-Resource* RenderSystem::GetFirstResource() const { return Resource::GetFirstLive(); }
+Resource* RenderSystem::GetFirstResource() const
+{
+    return Resource::GetFirstLive();
+}
 
 void RenderSystem::ForgetViewport(const Viewport* viewport)
 {
@@ -141,8 +146,12 @@ void RenderSystem::SetViewport(Viewport* viewport)
     if (viewport == m_pCurrentViewport) return;
     m_pCurrentViewport = viewport;
     if (!viewport) return;
-    D3DVIEWPORT9 vp{DWORD(viewport->GetLeft()), DWORD(viewport->GetTop()), DWORD(viewport->GetWidth()),
-                    DWORD(viewport->GetHeight()), 0.0f, 1.0f};
+    D3DVIEWPORT9 vp{DWORD(viewport->GetLeft()),
+                    DWORD(viewport->GetTop()),
+                    DWORD(viewport->GetWidth()),
+                    DWORD(viewport->GetHeight()),
+                    0.0f,
+                    1.0f};
     m_fViewportLeft = float(viewport->GetLeft());
     m_fViewportTop = float(viewport->GetTop());
     m_fViewportRight = float(viewport->GetLeft() + viewport->GetWidth());
@@ -216,8 +225,7 @@ void RenderSystem::ResetStateCache()
     for (auto& t : m_pTextures) t = nullptr;
 }
 
-void RenderSystem::SetTransform(int index, uint32_t derivedFlags, D3DTRANSFORMSTATETYPE state,
-                                const D3DXMATRIX& matrix)
+void RenderSystem::SetTransform(int index, uint32_t derivedFlags, D3DTRANSFORMSTATETYPE state, const D3DXMATRIX& matrix)
 {
     const uint32_t flag = 1u << index;
     D3DXMATRIX& stored = m_pMatrices[index];
@@ -241,7 +249,10 @@ void RenderSystem::SetWorldMatrix(uint32_t n, const D3DXMATRIX& matrix)
     SetTransform(kWorld, kDerivedOfWorld, D3DTS_WORLDMATRIX(0), matrix);
 }
 
-void RenderSystem::SetViewMatrix(const D3DXMATRIX& matrix) { SetTransform(kView, kDerivedOfWorld, D3DTS_VIEW, matrix); }
+void RenderSystem::SetViewMatrix(const D3DXMATRIX& matrix)
+{
+    SetTransform(kView, kDerivedOfWorld, D3DTS_VIEW, matrix);
+}
 
 void RenderSystem::SetProjectionMatrix(const D3DXMATRIX& matrix)
 {

@@ -25,8 +25,8 @@ class Viewport;
 struct PassMaterial {
     D3DMATERIAL9 m_Material{};
     bool m_bSpecular = false;
-    DWORD m_nDiffuseSource = D3DMCS_MATERIAL; // D3DMATERIALCOLORSOURCE
-    DWORD m_nAmbientSource = D3DMCS_MATERIAL; // D3DMATERIALCOLORSOURCE
+    DWORD m_nDiffuseSource = D3DMCS_MATERIAL;  // D3DMATERIALCOLORSOURCE
+    DWORD m_nAmbientSource = D3DMCS_MATERIAL;  // D3DMATERIALCOLORSOURCE
     DWORD m_nSpecularSource = D3DMCS_MATERIAL; // D3DMATERIALCOLORSOURCE
     DWORD m_nEmissiveSource = D3DMCS_MATERIAL; // D3DMATERIALCOLORSOURCE
 };
@@ -160,10 +160,7 @@ private:
         uint64_t operator()(uint32_t key) const noexcept { return static_cast<uint32_t>(key * 2654435767u); }
     };
     struct DeclarationHash {
-        uint64_t operator()(const VertexDeclaration& d) const noexcept
-        {
-            return static_cast<uint32_t>(d.GetHash());
-        }
+        uint64_t operator()(const VertexDeclaration& d) const noexcept { return static_cast<uint32_t>(d.GetHash()); }
     };
     using StateCache = util::HashMap<uint32_t, uint32_t, StateKeyHash>;
     using DeclarationCache = util::HashMap<VertexDeclaration, IDirect3DVertexDeclaration9*, DeclarationHash>;
@@ -178,8 +175,7 @@ private:
     // True when the cache took a new value and the device must be told.
     bool CacheState(uint32_t key, uint32_t value);
     void SetTransform(int index, uint32_t derivedFlags, D3DTRANSFORMSTATETYPE state, const D3DXMATRIX& matrix);
-    void SetOperation(DWORD unit, const DWORD* states, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0,
-                      D3DCOLOR factor);
+    void SetOperation(DWORD unit, const DWORD* states, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0, D3DCOLOR factor);
     void ReleaseDeclarations();
     uint32_t MaxStreams() const;
     uint32_t MaxTextureUnits() const;

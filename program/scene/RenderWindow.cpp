@@ -28,11 +28,17 @@ void Release(IDirect3DSurface9*& surface)
 
 } // namespace
 
-void SetWindowInvalidator(WindowInvalidator* invalidator) { g_pInvalidator = invalidator; }
+void SetWindowInvalidator(WindowInvalidator* invalidator)
+{
+    g_pInvalidator = invalidator;
+}
 
 RenderWindow::RenderWindow(uint32_t priority) : RenderTarget(priority) {}
 
-RenderWindow::~RenderWindow() { ReleaseDeviceObjects(); }
+RenderWindow::~RenderWindow()
+{
+    ReleaseDeviceObjects();
+}
 
 void RenderWindow::Update(bool force)
 {
@@ -68,8 +74,7 @@ void RenderWindow::CreateDeviceObjects()
     if (m_nRequestedColorFormat == D3DFMT_UNKNOWN && g_pAdapter)
         m_nRequestedColorFormat = g_pAdapter->m_DisplayMode.Format;
     if (g_pDeviceInfo)
-        ChooseFormats(*g_pDeviceInfo, m_nRequestedColorFormat, m_nRequestedDepthFormat, m_nColorFormat,
-                      m_nDepthFormat);
+        ChooseFormats(*g_pDeviceInfo, m_nRequestedColorFormat, m_nRequestedDepthFormat, m_nColorFormat, m_nDepthFormat);
 
     D3DPRESENT_PARAMETERS& p = m_Parameters;
     p.Windowed = TRUE;
@@ -116,10 +121,9 @@ void RenderWindow::CreateDeviceObjects()
     if (m_nDepthFormat != D3DFMT_UNKNOWN) {
         D3DSURFACE_DESC desc{};
         m_pColorSurface->GetDesc(&desc);
-        hr = Device()->CreateDepthStencilSurface(desc.Width, desc.Height, m_nDepthFormat, p.MultiSampleType,
-                                                 p.MultiSampleQuality,
-                                                 (p.Flags & D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL) ? TRUE : FALSE,
-                                                 &m_pDepthSurface, nullptr);
+        hr = Device()->CreateDepthStencilSurface(
+            desc.Width, desc.Height, m_nDepthFormat, p.MultiSampleType, p.MultiSampleQuality,
+            (p.Flags & D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL) ? TRUE : FALSE, &m_pDepthSurface, nullptr);
         if (FAILED(hr)) {
             ReleaseDeviceObjects();
             DxError::_Raise(hr);

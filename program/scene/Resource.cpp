@@ -29,7 +29,10 @@ Resource::~Resource()
     if (m_pNextLive) m_pNextLive->m_pPrevLive = m_pPrevLive;
 }
 
-Resource* Resource::GetFirstLive() { return g_pFirstLive; }
+Resource* Resource::GetFirstLive()
+{
+    return g_pFirstLive;
+}
 
 uint32_t Resource::Load()
 {

@@ -62,9 +62,15 @@ void ResourceGroup::LoadAll()
     for (Resource* r = m_pFirst; r; r = r->m_pNextInGroup) r->Load();
 }
 
-Resource* ResourceGroup::GetNext(const Resource* resource) { return resource->m_pNextInGroup; }
+Resource* ResourceGroup::GetNext(const Resource* resource)
+{
+    return resource->m_pNextInGroup;
+}
 
-ResourceGroupManager::ResourceGroupManager() { g_pResourceGroupManager = this; }
+ResourceGroupManager::ResourceGroupManager()
+{
+    g_pResourceGroupManager = this;
+}
 
 ResourceGroupManager::~ResourceGroupManager()
 {

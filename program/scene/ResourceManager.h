@@ -57,8 +57,7 @@ private:
 };
 
 template <class T, class Make, class Setup>
-util::ref_ptr<T> ResourceManager::GetOrCreate(const std::string& name, ResourceGroup* group, Make&& make,
-                                              Setup&& setup)
+util::ref_ptr<T> ResourceManager::GetOrCreate(const std::string& name, ResourceGroup* group, Make&& make, Setup&& setup)
 {
     bool inserted = false;
     auto entry = m_resources.FindOrInsert(NameKey(name), &inserted);

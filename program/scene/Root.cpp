@@ -99,9 +99,15 @@ bool Root::FrameEnded()
     return all;
 }
 
-void Root::AddFrameListener(FrameListener* listener) { m_Listeners.Insert(listener, char(0)); }
+void Root::AddFrameListener(FrameListener* listener)
+{
+    m_Listeners.Insert(listener, char(0));
+}
 
-void Root::RemoveFrameListener(FrameListener* listener) { m_Listeners.Erase(listener); }
+void Root::RemoveFrameListener(FrameListener* listener)
+{
+    m_Listeners.Erase(listener);
+}
 
 void Root::ResetFrameStatistics()
 {

@@ -66,8 +66,7 @@ void MergeSortLights(Light** a, size_t n, Light** scratch)
     MergeSortLights(a + half, n - half, scratch);
     size_t i = 0, j = half, k = 0;
     // On equal values the second half's light comes first.
-    while (i < half && j < n)
-        scratch[k++] = a[i]->m_fSquaredDistance < a[j]->m_fSquaredDistance ? a[i++] : a[j++];
+    while (i < half && j < n) scratch[k++] = a[i]->m_fSquaredDistance < a[j]->m_fSquaredDistance ? a[i++] : a[j++];
     while (i < half) scratch[k++] = a[i++];
     while (j < n) scratch[k++] = a[j++];
     for (size_t m = 0; m < n; ++m) a[m] = scratch[m];

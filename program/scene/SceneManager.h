@@ -59,8 +59,7 @@ public:
     public:
         explicit MyLineRenderer(SceneManager& manager)
             : BatchRenderer<LineVertex>(1600, 200, D3DPT_LINELIST, kLineVertexFormat), m_pManager(&manager)
-        {
-        }
+        {}
         void Flush() override;
 
     private:

@@ -22,7 +22,10 @@ void MergeBox(AxisAlignedBox& a, const AxisAlignedBox& b)
                  D3DXVECTOR3(std::max(amax.x, bmax.x), std::max(amax.y, bmax.y), std::max(amax.z, bmax.z)));
 }
 
-SceneNode::SceneNode() { m_nFlags = FLAG_ACTIVE | FLAG_AUTO_BOUNDS; }
+SceneNode::SceneNode()
+{
+    m_nFlags = FLAG_ACTIVE | FLAG_AUTO_BOUNDS;
+}
 
 SceneNode::SceneNode(const SceneNode& other, const util::CopyOp& op)
     : Node(other), m_nNodeMask(other.m_nNodeMask), m_LocalBounds(other.m_LocalBounds),
@@ -50,7 +53,10 @@ SceneNode::SceneNode(const SceneNode& other, const util::CopyOp& op)
     }
 }
 
-SceneNode::~SceneNode() { DetachAllObjects(); }
+SceneNode::~SceneNode()
+{
+    DetachAllObjects();
+}
 
 void SceneNode::DetachAllObjects()
 {

@@ -25,7 +25,10 @@ int32_t SkeletonLayout::Find(const NameKey& name) const
     return it == m_Index.end() ? -1 : int32_t(it->value);
 }
 
-void Skeleton::AlignedFree::operator()(D3DXMATRIX* p) const { ::operator delete(p, std::align_val_t(16)); }
+void Skeleton::AlignedFree::operator()(D3DXMATRIX* p) const
+{
+    ::operator delete(p, std::align_val_t(16));
+}
 
 void Skeleton::AllocateBlocks()
 {

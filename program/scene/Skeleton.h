@@ -28,10 +28,10 @@ public:
     uint32_t GetEntryCount() const { return uint32_t(names.size()); }
 
     d3d::ComPtr<ID3DXSkinInfo> skin;
-    uint32_t boneCount = 0;             // entries below it are the skin's bones
-    std::vector<NameKey> names;         // per entry
-    std::vector<D3DXMATRIX> locals;     // per entry: the frame's matrix at load time
-    std::vector<int32_t> parents;       // per entry: -1 for none
+    uint32_t boneCount = 0;         // entries below it are the skin's bones
+    std::vector<NameKey> names;     // per entry
+    std::vector<D3DXMATRIX> locals; // per entry: the frame's matrix at load time
+    std::vector<int32_t> parents;   // per entry: -1 for none
 
 private:
     NameMap<uint32_t> m_Index;

@@ -26,8 +26,8 @@ SkinData::SkinData(ID3DXSkinInfo* skin, const HierarchyFrame* root) : m_pSkinInf
         for (uint32_t i = 0; i < m_names.size(); ++i) {
             D3DXMATRIX local;
             D3DXMatrixIdentity(&local);
-            const auto* frame = static_cast<const HierarchyFrame*>(
-                root ? D3DXFrameFind(root, m_names[i].GetName().c_str()) : nullptr);
+            const auto* frame =
+                static_cast<const HierarchyFrame*>(root ? D3DXFrameFind(root, m_names[i].GetName().c_str()) : nullptr);
             if (frame) {
                 local = frame->TransformationMatrix;
                 const HierarchyFrame* parent = frame->m_pParentFrame;
@@ -58,7 +58,10 @@ SkinData::SkinData(ID3DXSkinInfo* skin, const HierarchyFrame* root) : m_pSkinInf
     }
 }
 
-SkinData::~SkinData() { m_pSkinInfo->Release(); }
+SkinData::~SkinData()
+{
+    m_pSkinInfo->Release();
+}
 
 bool SkinData::WouldCloseCycle(uint32_t entry, int32_t parent) const
 {

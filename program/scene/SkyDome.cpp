@@ -22,8 +22,7 @@ static_assert(sizeof(DomeVertex) == 20);
 
 } // namespace
 
-SkyDome::SkyDome(const std::wstring& textureFile, float radius, uint32_t segments, uint32_t rings,
-                 ResourceGroup* group)
+SkyDome::SkyDome(const std::wstring& textureFile, float radius, uint32_t segments, uint32_t rings, ResourceGroup* group)
     : m_pVertices(std::make_unique<VertexBuffer>(20, VertexCount(segments, rings), 8, D3DPOOL_DEFAULT)),
       m_fRadius(radius), m_nSegments(segments), m_nRings(rings)
 {
@@ -108,7 +107,10 @@ void SkyDome::OnRestored(HardwareBuffer* buffer)
     if (buffer == m_pVertices.get()) WriteVertices();
 }
 
-Technique* SkyDome::MyRenderable::GetTechnique() { return m_pMaterial->GetBestTechnique(); }
+Technique* SkyDome::MyRenderable::GetTechnique()
+{
+    return m_pMaterial->GetBestTechnique();
+}
 
 D3DXMATRIX SkyDome::MyRenderable::GetWorldTransforms(uint32_t)
 {

@@ -34,11 +34,20 @@ SubEntity::SubEntity(uint32_t renderFlags, SubEntity* next, Entity* entity, cons
 
 SubEntity::~SubEntity() = default;
 
-void SubEntity::SetMaterial(Material* material) { m_pMaterial = material; }
+void SubEntity::SetMaterial(Material* material)
+{
+    m_pMaterial = material;
+}
 
-Technique* SubEntity::GetTechnique() { return m_pMaterial ? m_pMaterial->GetBestTechnique() : nullptr; }
+Technique* SubEntity::GetTechnique()
+{
+    return m_pMaterial ? m_pMaterial->GetBestTechnique() : nullptr;
+}
 
-uint32_t SubEntity::GetNumWorldTransforms() { return m_pSubMesh->m_nBoneCount; }
+uint32_t SubEntity::GetNumWorldTransforms()
+{
+    return m_pSubMesh->m_nBoneCount;
+}
 
 D3DXMATRIX SubEntity::GetWorldTransforms(uint32_t index)
 {
@@ -80,6 +89,9 @@ float SubEntity::GetSquaredViewDepth(Camera& camera)
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-const std::vector<Light*>& SubEntity::GetLights() { return m_pEntity->GetLights(); }
+const std::vector<Light*>& SubEntity::GetLights()
+{
+    return m_pEntity->GetLights();
+}
 
 } // namespace dx

@@ -36,8 +36,8 @@ void SubMesh::ComputeCentroid(const void* vertices, uint32_t vertexCount, uint32
     if (uint64_t(m_nFaceStart) + m_nFaceCount > faceCount) DxError::_Raise(D3DERR_INVALIDCALL);
     const auto* base = static_cast<const uint8_t*>(vertices);
     for (size_t k = first; k < first + count; ++k) {
-        const uint32_t v = wideIndices ? static_cast<const uint32_t*>(indices)[k]
-                                       : static_cast<const uint16_t*>(indices)[k];
+        const uint32_t v =
+            wideIndices ? static_cast<const uint32_t*>(indices)[k] : static_cast<const uint16_t*>(indices)[k];
         if (v >= vertexCount) DxError::_Raise(D3DERR_INVALIDCALL);
         float p[3];
         std::memcpy(p, base + size_t(v) * stride, sizeof p);

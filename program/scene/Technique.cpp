@@ -8,8 +8,14 @@ namespace dx {
 
 namespace {
 
-bool IsBlack(const D3DCOLORVALUE& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
-void Blacken(D3DCOLORVALUE& c) { c.r = c.g = c.b = 0; }
+bool IsBlack(const D3DCOLORVALUE& c)
+{
+    return c.r == 0 && c.g == 0 && c.b == 0;
+}
+void Blacken(D3DCOLORVALUE& c)
+{
+    c.r = c.g = c.b = 0;
+}
 
 } // namespace
 
@@ -35,7 +41,10 @@ Technique::~Technique()
     RemoveAllPasses();
 }
 
-Pass* Technique::CreatePass(uintptr_t userData) { return new Pass(this, userData); }
+Pass* Technique::CreatePass(uintptr_t userData)
+{
+    return new Pass(this, userData);
+}
 
 void Technique::AddPass(Pass* pass)
 {

@@ -18,7 +18,10 @@ IDirect3DDevice9* Device()
     return g_pD3DDevice;
 }
 
-bool IsPowerOfTwo(UINT n) { return n && !(n & (n - 1)); }
+bool IsPowerOfTwo(UINT n)
+{
+    return n && !(n & (n - 1));
+}
 
 } // namespace
 
@@ -70,7 +73,10 @@ void Texture::EnsureCreated()
     if (!m_pD3DTexture) CreateDeviceObjects();
 }
 
-PixelBuffer2D* Texture::MakeBuffer(uint32_t) { return nullptr; }
+PixelBuffer2D* Texture::MakeBuffer(uint32_t)
+{
+    return nullptr;
+}
 
 util::ref_ptr<PixelBuffer2D> Texture::GetBuffer(uint32_t index)
 {
@@ -121,7 +127,10 @@ Texture2D::~Texture2D()
     if (m_pTexture) m_pTexture->Release();
 }
 
-PixelBuffer2D* Texture2D::MakeBuffer(uint32_t index) { return new PixelBuffer2D(this, index); }
+PixelBuffer2D* Texture2D::MakeBuffer(uint32_t index)
+{
+    return new PixelBuffer2D(this, index);
+}
 
 void Texture2D::ApplyRequirements()
 {
@@ -161,8 +170,8 @@ void Texture2D::LoadImpl()
     IDirect3DTexture9* texture = nullptr;
     // A file texture is made without usage, whatever was asked.
     ThrowIfFailed(D3DXCreateTextureFromFileExW(Device(), m_strFileName.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
-                                               m_nMipLevels, 0, m_nWorkingFormat, m_nPool, D3DX_DEFAULT,
-                                               D3DX_DEFAULT, 0, &info, nullptr, &texture));
+                                               m_nMipLevels, 0, m_nWorkingFormat, m_nPool, D3DX_DEFAULT, D3DX_DEFAULT,
+                                               0, &info, nullptr, &texture));
     m_pTexture = texture;
     ReadBack();
 }

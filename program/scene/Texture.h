@@ -44,7 +44,7 @@ public:
 
     DWORD m_nUsage = 0;
     D3DPOOL m_nPool = D3DPOOL_MANAGED;
-    D3DFORMAT m_nRequestedFormat = D3DFMT_UNKNOWN; // 0: the file's or the creator's
+    D3DFORMAT m_nRequestedFormat = D3DFMT_UNKNOWN;  // 0: the file's or the creator's
     UINT m_nMipLevels = 0;                          // 0: a full chain
     int32_t m_nIntegerDepth = 0, m_nFloatDepth = 0; // preferred texel depths, 0, 16 or 32
     bool m_bLuminanceAsAlpha = false;
@@ -56,8 +56,7 @@ protected:
     // The working format from the requested one, the file's or the creator's.
     void ChooseWorkingFormat(D3DFORMAT sourceFormat);
     // The file's image information; an image of another kind raises the refusal given.
-    static void ReadImageInfo(const std::wstring& file, D3DRESOURCETYPE type, HRESULT refusal,
-                              D3DXIMAGE_INFO& info);
+    static void ReadImageInfo(const std::wstring& file, D3DRESOURCETYPE type, HRESULT refusal, D3DXIMAGE_INFO& info);
     // A dynamic usage the device cannot honour for the format is dropped.
     void DropUnsupportedDynamicUsage(D3DRESOURCETYPE type);
     // Mip levels the device cannot make are dropped; a chain it makes itself is asked for in full.

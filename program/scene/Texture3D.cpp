@@ -24,8 +24,8 @@ Texture3D::~Texture3D()
 void Texture3D::ApplyRequirements()
 {
     ChooseWorkingFormat(m_nWorkingFormat);
-    ThrowIfFailed(D3DXCheckVolumeTextureRequirements(Device(), nullptr, nullptr, nullptr, nullptr, 0,
-                                                     &m_nWorkingFormat, m_nPool));
+    ThrowIfFailed(D3DXCheckVolumeTextureRequirements(Device(), nullptr, nullptr, nullptr, nullptr, 0, &m_nWorkingFormat,
+                                                     m_nPool));
     DropUnsupportedDynamicUsage(D3DRTYPE_VOLUMETEXTURE);
 }
 

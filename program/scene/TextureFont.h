@@ -17,8 +17,8 @@ class Texture2D;
 struct TextureGlyph {
     int32_t m_nBitmapOffset = -1; // into the font's bitmap buffer; -1 without bitmap
     uint16_t m_nAtlasX = 0, m_nAtlasY = 0;
-    uint16_t m_nWidth = 0, m_nHeight = 0;     // black box [pixels]
-    int16_t m_nOriginX = 0, m_nOriginY = 0;   // black box's upper left from the pen, y up
+    uint16_t m_nWidth = 0, m_nHeight = 0;   // black box [pixels]
+    int16_t m_nOriginX = 0, m_nOriginY = 0; // black box's upper left from the pen, y up
     int32_t m_nAdvance = 0;
 };
 static_assert(sizeof(TextureGlyph) == 20);

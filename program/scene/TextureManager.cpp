@@ -8,7 +8,10 @@ dx::TextureManager* g_pTextureManager = nullptr;
 
 namespace dx {
 
-TextureManager::TextureManager() { g_pTextureManager = this; }
+TextureManager::TextureManager()
+{
+    g_pTextureManager = this;
+}
 
 TextureManager::~TextureManager()
 {

@@ -17,35 +17,16 @@ TextureUnitState::TextureUnitState(Pass* pass)
 }
 
 TextureUnitState::TextureUnitState(const TextureUnitState& s, Pass* pass)
-    : m_bAlphaFromLuminance(s.m_bAlphaFromLuminance),
-      m_bTextureMatrixEnabled(s.m_bTextureMatrixEnabled),
-      m_nTextureType(s.m_nTextureType),
-      m_nFormat(s.m_nFormat),
-      m_nMipLevels(s.m_nMipLevels),
-      m_nCoordinateSet(s.m_nCoordinateSet),
-      m_nMinFilter(s.m_nMinFilter),
-      m_nMagFilter(s.m_nMagFilter),
-      m_nMipFilter(s.m_nMipFilter),
-      m_nAddressU(s.m_nAddressU),
-      m_nAddressV(s.m_nAddressV),
-      m_nAddressW(s.m_nAddressW),
-      m_nBorderColor(s.m_nBorderColor),
-      m_nColorOp(s.m_nColorOp),
-      m_nColorArg1(s.m_nColorArg1),
-      m_nColorArg2(s.m_nColorArg2),
-      m_nColorArg0(s.m_nColorArg0),
-      m_nAlphaOp(s.m_nAlphaOp),
-      m_nAlphaArg1(s.m_nAlphaArg1),
-      m_nAlphaArg2(s.m_nAlphaArg2),
-      m_nAlphaArg0(s.m_nAlphaArg0),
-      m_nConstant(s.m_nConstant),
-      m_nMaxAnisotropy(s.m_nMaxAnisotropy),
-      m_fMipLodBias(s.m_fMipLodBias),
-      m_nCurrentFrame(s.m_nCurrentFrame),
-      m_nEnvironmentMapping(s.m_nEnvironmentMapping),
-      m_pProjector(s.m_pProjector),
-      m_TextureMatrix(s.m_TextureMatrix),
-      m_Frames(s.m_Frames)
+    : m_bAlphaFromLuminance(s.m_bAlphaFromLuminance), m_bTextureMatrixEnabled(s.m_bTextureMatrixEnabled),
+      m_nTextureType(s.m_nTextureType), m_nFormat(s.m_nFormat), m_nMipLevels(s.m_nMipLevels),
+      m_nCoordinateSet(s.m_nCoordinateSet), m_nMinFilter(s.m_nMinFilter), m_nMagFilter(s.m_nMagFilter),
+      m_nMipFilter(s.m_nMipFilter), m_nAddressU(s.m_nAddressU), m_nAddressV(s.m_nAddressV), m_nAddressW(s.m_nAddressW),
+      m_nBorderColor(s.m_nBorderColor), m_nColorOp(s.m_nColorOp), m_nColorArg1(s.m_nColorArg1),
+      m_nColorArg2(s.m_nColorArg2), m_nColorArg0(s.m_nColorArg0), m_nAlphaOp(s.m_nAlphaOp),
+      m_nAlphaArg1(s.m_nAlphaArg1), m_nAlphaArg2(s.m_nAlphaArg2), m_nAlphaArg0(s.m_nAlphaArg0),
+      m_nConstant(s.m_nConstant), m_nMaxAnisotropy(s.m_nMaxAnisotropy), m_fMipLodBias(s.m_fMipLodBias),
+      m_nCurrentFrame(s.m_nCurrentFrame), m_nEnvironmentMapping(s.m_nEnvironmentMapping), m_pProjector(s.m_pProjector),
+      m_TextureMatrix(s.m_TextureMatrix), m_Frames(s.m_Frames)
 {
     AttachTo(pass);
 }

@@ -99,6 +99,9 @@ void CalibrateCycleTimer()
     if (cycles != 0) g_SecondsPerTick = elapsed / static_cast<double>(cycles);
 }
 
-double GetCycleTime() { return static_cast<double>(fw::Clock().TimeStampCounter()) * g_SecondsPerTick; }
+double GetCycleTime()
+{
+    return static_cast<double>(fw::Clock().TimeStampCounter()) * g_SecondsPerTick;
+}
 
 } // namespace dx

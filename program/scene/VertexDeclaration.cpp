@@ -28,7 +28,8 @@ int32_t VertexDeclaration::ComputeHash()
     uint32_t h = 0;
     for (const D3DVERTEXELEMENT9& e : m_elements) {
         if (e.Stream == 0xFF) break;
-        const uint32_t v = (((((uint32_t(e.Stream) << 8) | e.Offset) << 8 | e.Type) << 4 | e.Usage) << 4) | e.UsageIndex;
+        const uint32_t v =
+            (((((uint32_t(e.Stream) << 8) | e.Offset) << 8 | e.Type) << 4 | e.Usage) << 4) | e.UsageIndex;
         h = (h << 4) + v;
         const uint32_t g = h & 0xF0000000u;
         if (g) h = h ^ g ^ (g >> 24);
@@ -40,8 +41,8 @@ int32_t VertexDeclaration::ComputeHash()
 bool VertexDeclaration::operator==(const VertexDeclaration& other) const
 {
     return m_elements.size() == other.m_elements.size() &&
-           (m_elements.empty() ||
-            std::memcmp(m_elements.data(), other.m_elements.data(), m_elements.size() * sizeof(D3DVERTEXELEMENT9)) == 0);
+           (m_elements.empty() || std::memcmp(m_elements.data(), other.m_elements.data(),
+                                              m_elements.size() * sizeof(D3DVERTEXELEMENT9)) == 0);
 }
 
 } // namespace dx

@@ -11,9 +11,15 @@ ViewportResizeHooks* g_pResizeHooks = nullptr;
 
 } // namespace
 
-void SetViewportResizeHooks(ViewportResizeHooks* hooks) { g_pResizeHooks = hooks; }
+void SetViewportResizeHooks(ViewportResizeHooks* hooks)
+{
+    g_pResizeHooks = hooks;
+}
 
-Viewport::Viewport(Camera* camera) { SetCamera(camera); }
+Viewport::Viewport(Camera* camera)
+{
+    SetCamera(camera);
+}
 
 Viewport::~Viewport()
 {

@@ -23,7 +23,10 @@ void DDXSelectionBase::ControlNotify(ControlEvent& event)
     event.Consume();
 }
 
-void DDXCheck::TransferData(ui::DataExchange* pDX) { ui::DDX_Check(pDX, GetCtrlId(), m_value); }
+void DDXCheck::TransferData(ui::DataExchange* pDX)
+{
+    ui::DDX_Check(pDX, GetCtrlId(), m_value);
+}
 
 int DDXRadio::Show(int show)
 {
@@ -44,11 +47,20 @@ void DDXRadio::AddNotify()
     for (int id = GetFirstCtrlId(); id <= m_lastId; ++id) GetOwner()->GetControlListeners().Connect(id, this, -1);
 }
 
-void DDXRadio::TransferData(ui::DataExchange* pDX) { ui::DDX_Radio(pDX, GetCtrlId(), m_value); }
+void DDXRadio::TransferData(ui::DataExchange* pDX)
+{
+    ui::DDX_Radio(pDX, GetCtrlId(), m_value);
+}
 
-void DDXCBIndex::TransferData(ui::DataExchange* pDX) { ui::DDX_CBIndex(pDX, GetCtrlId(), m_value); }
+void DDXCBIndex::TransferData(ui::DataExchange* pDX)
+{
+    ui::DDX_CBIndex(pDX, GetCtrlId(), m_value);
+}
 
-void DDXLBIndex::TransferData(ui::DataExchange* pDX) { ui::DDX_LBIndex(pDX, GetCtrlId(), m_value); }
+void DDXLBIndex::TransferData(ui::DataExchange* pDX)
+{
+    ui::DDX_LBIndex(pDX, GetCtrlId(), m_value);
+}
 
 void DDXCBItemData::TransferData(ui::DataExchange* pDX)
 {

@@ -13,13 +13,25 @@ namespace {
 constexpr uint32_t kStrExchangeFailed = 61704;
 }
 
-int DDXControl::Show(int show) { return m_pOwner ? m_pOwner->ShowDlgItem(m_nCtrlId, show) : 0; }
+int DDXControl::Show(int show)
+{
+    return m_pOwner ? m_pOwner->ShowDlgItem(m_nCtrlId, show) : 0;
+}
 
-int DDXControl::Enable(int enable) { return m_pOwner ? m_pOwner->EnableDlgItem(m_nCtrlId, enable) : 0; }
+int DDXControl::Enable(int enable)
+{
+    return m_pOwner ? m_pOwner->EnableDlgItem(m_nCtrlId, enable) : 0;
+}
 
-void DDXControl::AddNotify() { m_pOwner->GetControlListeners().Connect(m_nCtrlId, this, -1); }
+void DDXControl::AddNotify()
+{
+    m_pOwner->GetControlListeners().Connect(m_nCtrlId, this, -1);
+}
 
-void DDXControl::RemoveNotify() { m_pOwner->GetControlListeners().Disconnect(this); }
+void DDXControl::RemoveNotify()
+{
+    m_pOwner->GetControlListeners().Disconnect(this);
+}
 
 bool DDXControl::UpdateData(bool save)
 {

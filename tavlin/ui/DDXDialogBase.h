@@ -37,10 +37,7 @@ public:
     {
         return DDXControlList::OnNotify(notification) || T::OnNotify(notification);
     }
-    bool OnReturn(wxWindow* control) override
-    {
-        return DDXControlList::OnReturn(control) || T::OnReturn(control);
-    }
+    bool OnReturn(wxWindow* control) override { return DDXControlList::OnReturn(control) || T::OnReturn(control); }
     void OnEndScroll(wxWindow* control) override
     {
         DDXControlList::OnEndScroll(control);

@@ -47,8 +47,10 @@ bool DDXEdit::IsModified() const
 void DDXEdit::SetModified(bool modified)
 {
     if (auto* edit = dynamic_cast<wxTextCtrl*>(m_pEditWindow)) {
-        if (modified) edit->MarkDirty();
-        else edit->DiscardEdits();
+        if (modified)
+            edit->MarkDirty();
+        else
+            edit->DiscardEdits();
     }
     m_bComboModified = modified;
 }
@@ -227,7 +229,10 @@ void DDXReal<T>::ControlNotify(ControlEvent& event)
 template class DDXReal<double>;
 template class DDXReal<float>;
 
-std::wstring DDXInt::Format() { return NumberFormat::ValueOf(m_value); }
+std::wstring DDXInt::Format()
+{
+    return NumberFormat::ValueOf(m_value);
+}
 
 void DDXInt::Parse(std::wstring& text)
 {

@@ -15,6 +15,12 @@ int ColvexDynEnvironment(unsigned char*)
     return 0;
 }
 
-int TestDynEnvironmentCalls() { return g_calls; }
-void TestDynEnvironmentReset() { g_calls = 0; }
+int TestDynEnvironmentCalls()
+{
+    return g_calls;
+}
+void TestDynEnvironmentReset()
+{
+    g_calls = 0;
+}
 }

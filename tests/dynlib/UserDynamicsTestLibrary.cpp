@@ -48,11 +48,26 @@ void Remember(uint16_t param, uint16_t car, const void* document)
 
 extern "C" {
 
-void ColvexDynStep1(void* car, double) { Record(car, 1); }
-void ColvexDynStep2(void* car, double) { Record(car, 2); }
-void ColvexDynStep3(void* car, double) { Record(car, 3); }
-void ColvexDynStep4(void* car, double) { Record(car, 4); }
-void ColvexDynStep5(void* car, double) { Record(car, 5); }
+void ColvexDynStep1(void* car, double)
+{
+    Record(car, 1);
+}
+void ColvexDynStep2(void* car, double)
+{
+    Record(car, 2);
+}
+void ColvexDynStep3(void* car, double)
+{
+    Record(car, 3);
+}
+void ColvexDynStep4(void* car, double)
+{
+    Record(car, 4);
+}
+void ColvexDynStep5(void* car, double)
+{
+    Record(car, 5);
+}
 
 // The vehicle count at offset 0 comes back as the drawings-changed answer at 800.
 int ColvexDynEnvironment(unsigned char* data)
@@ -113,16 +128,39 @@ void ColvexDynParamStr(uint16_t param, uint16_t car, char16_t* text, void* docum
     std::memcpy(text, stored.data(), std::min<size_t>(stored.size(), 255) * sizeof(char16_t));
 }
 
-uint16_t TestDynLastParam() { return g_lastParam; }
-uint16_t TestDynLastCar() { return g_lastCar; }
-const void* TestDynLastDocument() { return g_lastDocument; }
-const char16_t* TestDynLastConfig() { return g_lastConfig.c_str(); }
+uint16_t TestDynLastParam()
+{
+    return g_lastParam;
+}
+uint16_t TestDynLastCar()
+{
+    return g_lastCar;
+}
+const void* TestDynLastDocument()
+{
+    return g_lastDocument;
+}
+const char16_t* TestDynLastConfig()
+{
+    return g_lastConfig.c_str();
+}
 
-int TestDynCallCount() { return g_count; }
-const void* TestDynCallCar(int i) { return g_log[i].car; }
-int TestDynCallNumber(int i) { return g_log[i].number; }
-void TestDynReset() { g_count = 0; }
-
+int TestDynCallCount()
+{
+    return g_count;
+}
+const void* TestDynCallCar(int i)
+{
+    return g_log[i].car;
+}
+int TestDynCallNumber(int i)
+{
+    return g_log[i].number;
+}
+void TestDynReset()
+{
+    g_count = 0;
+}
 }
 
 extern "C" {

@@ -38,20 +38,62 @@ namespace {
 // Rows that neither touch files, start programs, nor run a simulation or the
 // optimiser: the fuzzer calls these, the table refuses the others for it.
 const std::set<std::string> kCallable = {
-    "GetPolyFriction",   "SetPolyFriction",     "GetNrOfFrictionPolys",   "SetParameterDouble",
-    "GetParameterDouble", "SetParameterArray",  "SetTargetPos",           "SetMessageLevel",
-    "GetTime",           "GetCollidedObjects",  "GetObjectsCount",        "GetTColl",
-    "GetDT",             "SetDriverModel",      "GetDriverModel",         "GetPIDValues",
-    "SetPIDValues",      "DxfSelectAll",        "DxfRotateSel",           "DeleteAllFrictionPolygons",
-    "GetImpactParameter", "SetDefaultImpactParameters", "ResetUndo",      "GotoColl",
-    "SetDriverModelCar", "GetPIDValuesCar",     "SetPIDValuesCar",        "ModelToUser",
-    "WriteDataSet",      "GetBusy",             "GetParameterStr",        "GetNrOfSlopePolys",
-    "GetSolidCoordinates", "AddFrictionPoly",   "AddDxfPoint",            "GetNrOfOptTireMarkInfo",
-    "DeleteTireMarkInfo", "SetPathPoints",      "MoveFollowPathXY",       "GetNrOfPathPoints",
-    "GetPathPoint",      "DeletePathPoints",    "SetState",               "GetState",
-    "GetSequenceCount",  "AddSequence",         "DeleteSequence",         "GetSequenceType",
-    "GetSeqBrakingAccIntensity", "SetSeqBrakingAccIntensity", "ResetWindForceDef", "FileNew",
-    "StartPos",          "NewSim",              "GetMBDefVal",            "SetMBDefVal",
+    "GetPolyFriction",
+    "SetPolyFriction",
+    "GetNrOfFrictionPolys",
+    "SetParameterDouble",
+    "GetParameterDouble",
+    "SetParameterArray",
+    "SetTargetPos",
+    "SetMessageLevel",
+    "GetTime",
+    "GetCollidedObjects",
+    "GetObjectsCount",
+    "GetTColl",
+    "GetDT",
+    "SetDriverModel",
+    "GetDriverModel",
+    "GetPIDValues",
+    "SetPIDValues",
+    "DxfSelectAll",
+    "DxfRotateSel",
+    "DeleteAllFrictionPolygons",
+    "GetImpactParameter",
+    "SetDefaultImpactParameters",
+    "ResetUndo",
+    "GotoColl",
+    "SetDriverModelCar",
+    "GetPIDValuesCar",
+    "SetPIDValuesCar",
+    "ModelToUser",
+    "WriteDataSet",
+    "GetBusy",
+    "GetParameterStr",
+    "GetNrOfSlopePolys",
+    "GetSolidCoordinates",
+    "AddFrictionPoly",
+    "AddDxfPoint",
+    "GetNrOfOptTireMarkInfo",
+    "DeleteTireMarkInfo",
+    "SetPathPoints",
+    "MoveFollowPathXY",
+    "GetNrOfPathPoints",
+    "GetPathPoint",
+    "DeletePathPoints",
+    "SetState",
+    "GetState",
+    "GetSequenceCount",
+    "AddSequence",
+    "DeleteSequence",
+    "GetSequenceType",
+    "GetSeqBrakingAccIntensity",
+    "SetSeqBrakingAccIntensity",
+    "ResetWindForceDef",
+    "FileNew",
+    "StartPos",
+    "NewSim",
+    "GetMBDefVal",
+    "SetMBDefVal",
 };
 
 using Queue = test_support::PostedCalls;
@@ -130,8 +172,9 @@ public:
 
     Json Value(int depth)
     {
-        static const int64_t kWhole[] = {0, 1, -1, 5, 32767, 32768, -32769, 2147483647, 2147483648LL,
-                                         -2147483649LL, 4294967296LL, INT64_MIN, INT64_MAX};
+        static const int64_t kWhole[] = {
+            0,         1,        -1, 5, 32767, 32768, -32769, 2147483647, 2147483648LL, -2147483649LL, 4294967296LL,
+            INT64_MIN, INT64_MAX};
         static const double kReal[] = {0.5, -0.0, 1e308, -1e308, 5e-324, 3.4e38, 3.5e38, -3.5e38, 1e-300, 123.25};
         static const char* const kText[] = {"", "x", "\xC3\xA4", "ID_1", "$dde.execute", "[1]"};
         // Nesting stays shallow: a random tree grows with every level. The
@@ -152,7 +195,8 @@ public:
         }
         default: {
             Json o = Json::object();
-            for (size_t n = Below(3); n > 0; --n) o[std::string(1, static_cast<char>('a' + Below(3)))] = Value(depth + 1);
+            for (size_t n = Below(3); n > 0; --n)
+                o[std::string(1, static_cast<char>('a' + Below(3)))] = Value(depth + 1);
             return o;
         }
         }
@@ -228,8 +272,7 @@ protected:
     FuzzSocket()
         : doc(*app.Documents().OnFileNew()), table(automation::BuildDocumentTable([this] { return &doc; })),
           autoHost(table, [] { return nullptr; })
-    {
-    }
+    {}
 
     Json Handle(automation::ConnectionId connection, const Json& request)
     {
@@ -254,8 +297,7 @@ protected:
     automation::AutoServer server{automation::AutoServer::Hooks{
         [this](std::function<void()> fn) { queue.Post(std::move(fn)); },
         [this](automation::ConnectionId c, const Json& request) { return Handle(c, request); },
-        [](const Json&, bool nested) { return !nested; },
-        [this](automation::ConnectionId c) { autoHost.Closed(c); },
+        [](const Json&, bool nested) { return !nested; }, [this](automation::ConnectionId c) { autoHost.Closed(c); },
         [] {}}};
 };
 
@@ -295,8 +337,10 @@ TEST_F(FuzzSocket, RandomAndDamagedRequests)
             }
             if (!IsReply(*line)) return "not a reply: " + line->substr(0, 200);
             const Json reply = Json::parse(*line);
-            if (reply["id"] == sentinel) return n == expected ? "" : "replies to " + std::to_string(n) + " of " +
-                                                                         std::to_string(expected) + " requests";
+            if (reply["id"] == sentinel)
+                return n == expected
+                           ? ""
+                           : "replies to " + std::to_string(n) + " of " + std::to_string(expected) + " requests";
             if (n >= expected) return "more replies than requests";
         }
     };
@@ -305,7 +349,9 @@ TEST_F(FuzzSocket, RandomAndDamagedRequests)
     // A client after all of them is still served.
     Connection last(path);
     ASSERT_TRUE(last.IsOpen());
-    ASSERT_TRUE(last.Send(R"({"method":"GetObjectsCount","id":9})" "\n", queue));
+    ASSERT_TRUE(last.Send(R"({"method":"GetObjectsCount","id":9})"
+                          "\n",
+                          queue));
     const std::optional<std::string> reply = last.Line(queue, std::chrono::seconds(5));
     ASSERT_TRUE(reply.has_value());
     EXPECT_TRUE(IsReply(*reply)) << *reply;

@@ -67,8 +67,10 @@ void Fill(CDxfDraw& draw)
     int i = 0;
     for (Entity* e : entities) {
         e->SetColor(0x102030 * ++i);
-        if (i % 2) e->SetLayer(walls);
-        else e->SetLinetype(dashDot.get());
+        if (i % 2)
+            e->SetLayer(walls);
+        else
+            e->SetLinetype(dashDot.get());
         draw.AddEntityImpl(e, false);
     }
 }

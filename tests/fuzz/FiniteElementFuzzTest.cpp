@@ -23,8 +23,10 @@ std::string CheckModelRead(const test_support::TempFolder& dir, const std::strin
     test_support::WriteFile(path, bytes);
     run::ModelSmp model(1, "");
     try {
-        if (gmsh) model.ImportGmsh(path);
-        else model.ReadModel(path);
+        if (gmsh)
+            model.ImportGmsh(path);
+        else
+            model.ReadModel(path);
     } catch (const run::FEError&) {
         return model.GetNodeList().empty() && model.GetElementList().empty() ? "" : "a refused file left objects";
     }
@@ -33,8 +35,7 @@ std::string CheckModelRead(const test_support::TempFolder& dir, const std::strin
         model.InitSimulation();
         const double step = model.GetControlset().m_dTimeStep;
         model.Simulate(3 * (step > 0 ? step : model.GetAutoTimeStep()));
-    } catch (const run::FEError&) {
-    }
+    } catch (const run::FEError&) {}
     model.SaveModel(dir.Path("again.in").string());
     run::ModelSmp again(1, "");
     again.ReadModel(dir.Path("again.in").string());
@@ -67,8 +68,7 @@ std::string CheckModelChunk(CFEData& doc, const std::string& bytes)
     return third == again ? "" : "written, read and written again, the chunk differs";
 }
 
-std::string ChunkOf(CFEData& doc, const test_support::TempFolder& dir, const char* name, const char* text,
-                    double runMs)
+std::string ChunkOf(CFEData& doc, const test_support::TempFolder& dir, const char* name, const char* text, double runMs)
 {
     test_support::WriteFile(dir.Path(name), text);
     doc.Clear();
@@ -94,8 +94,9 @@ TEST(Fuzz, FiniteElementModelChunks)
         ChunkOf(doc, dir, "free.in", elastra_test::kFreeNode, 2),
     };
     for (const std::string& v : valid) ASSERT_GT(v.size(), 100u);
-    fuzz::Run("finite-element model chunks", valid, [&](const std::string& bytes) { return CheckModelChunk(doc, bytes); },
-              fuzz::SettingsFor(400));
+    fuzz::Run(
+        "finite-element model chunks", valid, [&](const std::string& bytes) { return CheckModelChunk(doc, bytes); },
+        fuzz::SettingsFor(400));
 }
 
 TEST(Fuzz, FiniteElementModelFiles)
@@ -109,8 +110,9 @@ TEST(Fuzz, FiniteElementModelFiles)
         "*TRACKERS 1\n2 3 3 corner\n*END\n",
         "*CONTROL\n10 0.1 1 0.9\n*LOADS 1\n1 0 0 pull\n*NODES 1\n7 0 0 0 2 -1 0\n*TRACKERS 1\n7 1 1 v\n*END\n",
     };
-    fuzz::Run("finite-element models", valid,
-              [&](const std::string& bytes) { return CheckModelRead(dir, bytes, false); }, fuzz::SettingsFor(400));
+    fuzz::Run(
+        "finite-element models", valid, [&](const std::string& bytes) { return CheckModelRead(dir, bytes, false); },
+        fuzz::SettingsFor(400));
 }
 
 TEST(Fuzz, GmshMeshes)
@@ -121,6 +123,7 @@ TEST(Fuzz, GmshMeshes)
         "$Nodes\n4\n1 0 0 0\n2 10 0 0\n3 10 10 0\n4 0 10 0\n$EndNodes\n"
         "$Elements\n4\n1 15 2 0 1 1\n2 1 2 0 1 1 2\n3 2 2 5 1 1 2 3\n4 3 2 6 1 1 2 3 4\n$EndElements\n",
     };
-    fuzz::Run("Gmsh meshes", valid, [&](const std::string& bytes) { return CheckModelRead(dir, bytes, true); },
-              fuzz::SettingsFor(400));
+    fuzz::Run(
+        "Gmsh meshes", valid, [&](const std::string& bytes) { return CheckModelRead(dir, bytes, true); },
+        fuzz::SettingsFor(400));
 }

@@ -202,8 +202,7 @@ void Mutator::MutateOnce(std::string& bytes)
     }
 }
 
-void Run(const std::string& reader, const std::vector<std::string>& valid, const Check& check,
-         const Settings& settings)
+void Run(const std::string& reader, const std::vector<std::string>& valid, const Check& check, const Settings& settings)
 {
     ASSERT_FALSE(valid.empty()) << reader;
     // Each reader its own stream of cases, so that adding one changes no other.
@@ -230,8 +229,8 @@ void Run(const std::string& reader, const std::vector<std::string>& valid, const
         const auto took = std::chrono::steady_clock::now() - start;
         watchdog.Stop();
         if (took > settings.caseCap)
-            fault += " took " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
-                     " ms";
+            fault +=
+                " took " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms";
         if (!fault.empty()) {
             ++failures;
             ADD_FAILURE() << what << ": " << fault;

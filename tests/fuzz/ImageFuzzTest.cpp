@@ -27,12 +27,8 @@ TEST(Fuzz, ImageFiles)
     cube.faces = 6;
     cube.mips = 2;
     const std::vector<std::string> valid = {
-        test_support::Bmp24(5, 3),
-        test_support::Png(6, 4, true, pixel),
-        test_support::Jpeg(8, 8, pixel),
-        test_support::Tga32(3, 5, pixel),
-        test_support::Dds(chain, pixel),
-        test_support::Dds(cube, pixel),
+        test_support::Bmp24(5, 3),        test_support::Png(6, 4, true, pixel), test_support::Jpeg(8, 8, pixel),
+        test_support::Tga32(3, 5, pixel), test_support::Dds(chain, pixel),      test_support::Dds(cube, pixel),
     };
     d3d::ComPtr<d3d::RecordingDevice> device = d3d::ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
     const auto check = [&](const std::string& bytes) -> std::string {

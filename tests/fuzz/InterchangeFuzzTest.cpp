@@ -31,7 +31,8 @@ namespace {
 void ReleaseTextures(CDxfDraw& d)
 {
     std::vector<util::ref_ptr<CTextureEntry>> held;
-    for (uint64_t i = 0; i < d.GetTextures().GetNrOfTextures(); ++i) held.emplace_back(d.GetTextures().GetTextureEntry(i));
+    for (uint64_t i = 0; i < d.GetTextures().GetNrOfTextures(); ++i)
+        held.emplace_back(d.GetTextures().GetTextureEntry(i));
 }
 
 std::string Floats(std::initializer_list<float> values)
@@ -58,8 +59,8 @@ TEST(Fuzz, ExchangeFiles)
         ReleaseTextures(draw);
         // Tables of version 105: a line, a circle, a text and a textured solid.
         std::string tables = "DXFINTERNFILE_BINARY" + test_support::Le32(105);
-        tables += test_support::Le32(1) + Floats({float(0x8005), 0, 1, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5,
-                                                  0, 0, 2});
+        tables += test_support::Le32(1) +
+                  Floats({float(0x8005), 0, 1, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 0, 0, 2});
         tables += test_support::Le32(1) + Floats({0, 0, 0, 0, 0, 0, 100, 100, 0, 3});
         tables += test_support::Le32(0) + test_support::Le32(0);
         std::string text = "Hello";
@@ -67,12 +68,12 @@ TEST(Fuzz, ExchangeFiles)
         tables += test_support::Le32(1) + Floats({0, 0, 0, 0, 0, 0, 50, 90}) + std::string(240, 'x') + text +
                   Floats({0}) + std::string(40, '\0');
         tables += test_support::Le32(1) + test_support::Le32(1) + test_support::Le32(5) + "a.bmp";
-        tables += Floats({0, 0, 0});                                               // colours, group
-        tables += Floats({0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0});             // corners
-        tables += Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});                     // normals
-        tables += Floats({0, 1});                                                   // layer, texture
-        tables += Floats({0, 0, 1, 0, 1, 1, 0, 1});                                 // texture coordinates
-        tables += Floats({1, 1, 0});                                                // tiles, flags
+        tables += Floats({0, 0, 0});                                    // colours, group
+        tables += Floats({0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0}); // corners
+        tables += Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});         // normals
+        tables += Floats({0, 1});                                       // layer, texture
+        tables += Floats({0, 0, 1, 0, 1, 1, 0, 1});                     // texture coordinates
+        tables += Floats({1, 1, 0});                                    // tiles, flags
         valid.push_back(tables);
         valid.push_back("DXFINTERNFILE\n104\nL\n1\n0 0 0\n0 0 0\n100 0 0\n0 0 0\n0 0 0\n0\n0 0\n0 0\n1\nC\n0\nT\n0\n"
                         "A\n1\n0 0 0\n0 0 0\n100 0 1.5\n2\nX\n1\n0 0 0\n0 0 0\n10 0\nText\n0\nS\n0\n");
@@ -124,9 +125,12 @@ TEST(Fuzz, VrmlModels)
         CDxfDraw draw;
         const int result = ReadWRL(dir.Wide("case.wrl"), &draw);
         std::string fault;
-        if (result != 0 && result != 1) fault = "result " + std::to_string(result);
-        else if (result == 0 && draw.GetNumEntities() != 0) fault = "a refused file left solids";
-        else fault = fuzz::DrawAndPick(draw);
+        if (result != 0 && result != 1)
+            fault = "result " + std::to_string(result);
+        else if (result == 0 && draw.GetNumEntities() != 0)
+            fault = "a refused file left solids";
+        else
+            fault = fuzz::DrawAndPick(draw);
         ReleaseTextures(draw);
         return fault;
     };

@@ -95,8 +95,8 @@ TEST(Fuzz, XFiles)
         const HRESULT hr = d3d::ParseXFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &content);
         if (FAILED(hr)) {
             if (hr != D3DXERR_INVALIDDATA) return "refused with another code";
-            const bool empty = content.root.children.empty() && content.root.meshes.empty() &&
-                               content.animationSets.empty();
+            const bool empty =
+                content.root.children.empty() && content.root.meshes.empty() && content.animationSets.empty();
             return empty ? "" : "a refused file kept its frames";
         }
         if (std::string fault = CheckFrame(content.root); !fault.empty()) return fault;

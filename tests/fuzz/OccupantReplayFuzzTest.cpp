@@ -43,9 +43,12 @@ std::string Check(CMadymoKin3& kin3, const std::wstring& path)
     return {};
 }
 
-std::wstring Wide(const std::filesystem::path& p) { return p.wstring(); }
+std::wstring Wide(const std::filesystem::path& p)
+{
+    return p.wstring();
+}
 
-}  // namespace
+} // namespace
 
 TEST(Fuzz, OccupantKinematicsFiles)
 {

@@ -76,9 +76,12 @@ TEST(Fuzz, ProjectFile)
         std::string problem;
         if (result == 2) {
             // The drawing library may report a damaged drawing before the project's own message.
-            if (messages.service.shown.empty()) problem = "failed without a message";
-            else if (g_nCars != 0 || list.GetCount() != 0) problem = "vehicles left after a failed open";
-            else if (g_DxfDraw.GetEntities().Size() != 0) problem = "drawing left after a failed open";
+            if (messages.service.shown.empty())
+                problem = "failed without a message";
+            else if (g_nCars != 0 || list.GetCount() != 0)
+                problem = "vehicles left after a failed open";
+            else if (g_DxfDraw.GetEntities().Size() != 0)
+                problem = "drawing left after a failed open";
         } else if (result != 0) {
             problem = "result " + std::to_string(result);
         } else if (g_nCars < 0 || g_nCars > kMaxCars || list.GetCount() != g_nCars) {
@@ -90,8 +93,10 @@ TEST(Fuzz, ProjectFile)
             const std::string saved = test_support::ReadFile(dir.Path("again.pro"));
             if (problem.empty()) {
                 ResetProject(list);
-                if (OpenProject(dir.Wide("again.pro")) != 0) problem = "its own save refused";
-                else if (SaveProject(dir.Wide("again.pro"), kProOpSave, 0) != 0) problem = "not saved again";
+                if (OpenProject(dir.Wide("again.pro")) != 0)
+                    problem = "its own save refused";
+                else if (SaveProject(dir.Wide("again.pro"), kProOpSave, 0) != 0)
+                    problem = "not saved again";
                 else if (test_support::ReadFile(dir.Path("again.pro")) != saved)
                     problem = "opened again, the project saves differently";
             }

@@ -144,8 +144,8 @@ TEST(Fuzz, OldTimeStepRecords)
     for (int k = 0; k < 18; ++k) items += LeFloat(100.0f);
     items += Bytes({9}) + LeFloat(4) + LeFloat(5) + LeFloat(6) + Bytes({10});
     for (int k = 0; k < 6; ++k) items += LeFloat(7.0f);
-    const std::string valid = std::string(8, '\0') + Le16(static_cast<uint16_t>(12 + items.size())) +
-                              std::string(2, '\0') + items;
+    const std::string valid =
+        std::string(8, '\0') + Le16(static_cast<uint16_t>(12 + items.size())) + std::string(2, '\0') + items;
     const auto check = [&](const std::string& bytes) -> std::string {
         WriteFile(dir.Path("case.bin"), bytes);
         fw::ScopedRecordingMessages messages;

@@ -114,8 +114,10 @@ protected:
         const int result = OpenProject(Path("case.pro"));
         std::string problem;
         if (result == 2) {
-            if (m_messages.service.shown.empty()) problem = "failed without a message";
-            else if (Fingerprint() != before) problem = "a failed open changed the project";
+            if (m_messages.service.shown.empty())
+                problem = "failed without a message";
+            else if (Fingerprint() != before)
+                problem = "a failed open changed the project";
         } else if (result != 0) {
             problem = "result " + std::to_string(result);
         } else {
@@ -124,8 +126,10 @@ protected:
             const std::string saved = problem.empty() ? Fingerprint() : "";
             if (problem.empty()) {
                 ResetEverything();
-                if (OpenProject(Path("fingerprint.pro")) != 0) problem = "its own save refused";
-                else if (Fingerprint() != saved) problem = "opened again, the project saves differently";
+                if (OpenProject(Path("fingerprint.pro")) != 0)
+                    problem = "its own save refused";
+                else if (Fingerprint() != saved)
+                    problem = "opened again, the project saves differently";
             }
         }
         ResetEverything();
@@ -151,16 +155,18 @@ TEST_F(FuzzProjectSections, EveryGroupFilled)
     // Each accepted case saves twice and opens twice.
     fuzz::Settings settings = fuzz::SettingsFor(20);
     settings.caseCap *= 4;
-    fuzz::Run("project sections", {seeds[0].file, seeds[1].file},
-              [&](const std::string& bytes) { return Check(bytes); }, settings);
+    fuzz::Run(
+        "project sections", {seeds[0].file, seeds[1].file}, [&](const std::string& bytes) { return Check(bytes); },
+        settings);
     settings.iterations = fuzz::SettingsFor(30).iterations;
     // The later sections are a small part of the file: cases of their own
     // damage only them, behind the whole rest of the file.
     for (size_t k = 0; k < seeds.size(); ++k) {
         const std::string head = seeds[k].file.substr(0, seeds[k].file.size() - seeds[k].later);
         const std::string later = seeds[k].file.substr(head.size());
-        fuzz::Run("project later sections " + std::to_string(versions[k]), {later},
-                  [&](const std::string& bytes) { return Check(head + bytes); }, settings);
+        fuzz::Run(
+            "project later sections " + std::to_string(versions[k]), {later},
+            [&](const std::string& bytes) { return Check(head + bytes); }, settings);
     }
 }
 

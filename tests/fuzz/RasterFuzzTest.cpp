@@ -47,7 +47,8 @@ std::string CheckDib(HDIB dib)
     BITMAPINFOHEADER h;
     if (!rastex::ReadHeader(dib, h)) return "unreadable bitmap";
     const rastex::Layout l = rastex::LayoutOf(h);
-    const std::string fault = rastex::BlockHolds(dib, l) && h.biWidth > 0 && h.biHeight > 0 ? "" : "rows beyond the block";
+    const std::string fault =
+        rastex::BlockHolds(dib, l) && h.biWidth > 0 && h.biHeight > 0 ? "" : "rows beyond the block";
     fw::GlobalFree(dib);
     return fault;
 }

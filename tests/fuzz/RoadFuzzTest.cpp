@@ -37,16 +37,25 @@ util::ref_ptr<CRoadParams> Read(const std::string& text)
 
 std::string NotFinite(const CRoadParams& road)
 {
-    const float values[] = {road.m_fTotalLength,         road.m_fWidth,          road.m_fResolution,
-                            road.m_fDiaResolutionRadius, road.m_fDiaResolutionRot, road.m_fDiaResolutionWidth,
-                            road.m_fDiaResolutionIncl,   road.m_fDiaResolutionSAngle, road.m_fDSLeft,
-                            road.m_fDSRight,             road.m_fSWidthLeft,     road.m_fSWidthRight,
-                            road.m_fDiaResolutionSLeft,  road.m_fDiaResolutionSRight};
+    const float values[] = {road.m_fTotalLength,
+                            road.m_fWidth,
+                            road.m_fResolution,
+                            road.m_fDiaResolutionRadius,
+                            road.m_fDiaResolutionRot,
+                            road.m_fDiaResolutionWidth,
+                            road.m_fDiaResolutionIncl,
+                            road.m_fDiaResolutionSAngle,
+                            road.m_fDSLeft,
+                            road.m_fDSRight,
+                            road.m_fSWidthLeft,
+                            road.m_fSWidthRight,
+                            road.m_fDiaResolutionSLeft,
+                            road.m_fDiaResolutionSRight};
     for (float v : values)
         if (!std::isfinite(v)) return "a setting that is not finite";
-    const SlopeCurve* curves[] = {road.GetAxisCurve(0),        road.GetAxisCurve(1),        road.GetElevationCurve(),
-                                  road.GetWidthCurve(0),       road.GetWidthCurve(1),       road.GetRotationCurve(0),
-                                  road.GetRotationCurve(1),    road.GetSlopeAngleCurve(0),  road.GetSlopeAngleCurve(1),
+    const SlopeCurve* curves[] = {road.GetAxisCurve(0),         road.GetAxisCurve(1),        road.GetElevationCurve(),
+                                  road.GetWidthCurve(0),        road.GetWidthCurve(1),       road.GetRotationCurve(0),
+                                  road.GetRotationCurve(1),     road.GetSlopeAngleCurve(0),  road.GetSlopeAngleCurve(1),
                                   road.GetSlopeProfileCurve(0), road.GetSlopeProfileCurve(1)};
     for (const SlopeCurve* c : curves) {
         if (!c) continue;

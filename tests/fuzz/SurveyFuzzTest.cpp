@@ -205,37 +205,45 @@ TEST(Fuzz, SurveyMeshForms)
         Stored([&](fw::CArchive& ar) { ar.WriteObject(three.get()); }),
         Stored([&](fw::CArchive& ar) { ar.WriteObject(four.get()); }),
     };
-    fuzz::Run("survey mesh archives", archives, [](const std::string& bytes) -> std::string {
-        try {
-            fw::CMemFile file(bytes);
-            fw::CArchive ar(&file, fw::CArchive::load);
-            util::ref_ptr<CMeshObject> mesh(ar.ReadObjectOf<CMeshObject>());
-            ar.Close();
-            if (mesh) DrawOnce(*mesh);
-        } catch (const fw::ArchiveException&) {
-        } catch (const fw::FileException&) {
-        }
-        return {};
-    }, fuzz::SettingsFor(400));
+    fuzz::Run(
+        "survey mesh archives", archives,
+        [](const std::string& bytes) -> std::string {
+            try {
+                fw::CMemFile file(bytes);
+                fw::CArchive ar(&file, fw::CArchive::load);
+                util::ref_ptr<CMeshObject> mesh(ar.ReadObjectOf<CMeshObject>());
+                ar.Close();
+                if (mesh) DrawOnce(*mesh);
+            } catch (const fw::ArchiveException&) {
+            } catch (const fw::FileException&) {}
+            return {};
+        },
+        fuzz::SettingsFor(400));
 
     const std::vector<std::string> chunks = {Written([&](CBinOutputFile& out) { four->SaveChunk(out, nullptr); })};
-    fuzz::Run("four-point mesh chunks", chunks, [](const std::string& bytes) -> std::string {
-        util::ref_ptr<CMesh4Object> mesh(new CMesh4Object());
-        if (ReadStream(bytes, [&](CBinInputFile& in) {
-                CKZVChunk chunk;
-                return chunk.ReadChunkHeader(&in) ? mesh->ReadChunk(in, chunk) : 0;
-            }))
-            DrawOnce(*mesh);
-        return {};
-    }, fuzz::SettingsFor(400));
+    fuzz::Run(
+        "four-point mesh chunks", chunks,
+        [](const std::string& bytes) -> std::string {
+            util::ref_ptr<CMesh4Object> mesh(new CMesh4Object());
+            if (ReadStream(bytes, [&](CBinInputFile& in) {
+                    CKZVChunk chunk;
+                    return chunk.ReadChunkHeader(&in) ? mesh->ReadChunk(in, chunk) : 0;
+                }))
+                DrawOnce(*mesh);
+            return {};
+        },
+        fuzz::SettingsFor(400));
 
     const std::vector<std::string> records = {
         Written([&](CBinOutputFile& out) { four->SaveObject(out, nullptr, 111, 0); })};
-    fuzz::Run("four-point mesh records", records, [](const std::string& bytes) -> std::string {
-        util::ref_ptr<CMesh4Object> mesh(new CMesh4Object());
-        if (ReadStream(bytes, [&](CBinInputFile& in) { return mesh->ReadObject(in, 111); })) DrawOnce(*mesh);
-        return {};
-    }, fuzz::SettingsFor(400));
+    fuzz::Run(
+        "four-point mesh records", records,
+        [](const std::string& bytes) -> std::string {
+            util::ref_ptr<CMesh4Object> mesh(new CMesh4Object());
+            if (ReadStream(bytes, [&](CBinInputFile& in) { return mesh->ReadObject(in, 111); })) DrawOnce(*mesh);
+            return {};
+        },
+        fuzz::SettingsFor(400));
 }
 
 TEST(Fuzz, LimitMethodForms)
@@ -246,31 +254,33 @@ TEST(Fuzz, LimitMethodForms)
     v.m_Origin = Tensa::Vector2d(4, 5);
     v.m_bMirrorX = 1;
     diagram->SetValues(v);
-    fuzz::Run("limit-method archives", {Stored([&](fw::CArchive& ar) { diagram->Serialize(ar); })},
-              [](const std::string& bytes) -> std::string {
-                  util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
-                  if (Read(*d, bytes)) DrawOnce(*d);
-                  return {};
-              },
-              fuzz::SettingsFor(200));
-    fuzz::Run("limit-method chunks", {Written([&](CBinOutputFile& out) { diagram->SaveChunk(out, nullptr); })},
-              [](const std::string& bytes) -> std::string {
-                  util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
-                  if (ReadStream(bytes, [&](CBinInputFile& in) {
-                          CKZVChunk chunk;
-                          return chunk.ReadChunkHeader(&in) ? d->ReadChunk(in, chunk) : 0;
-                      }))
-                      DrawOnce(*d);
-                  return {};
-              },
-              fuzz::SettingsFor(200));
+    fuzz::Run(
+        "limit-method archives", {Stored([&](fw::CArchive& ar) { diagram->Serialize(ar); })},
+        [](const std::string& bytes) -> std::string {
+            util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
+            if (Read(*d, bytes)) DrawOnce(*d);
+            return {};
+        },
+        fuzz::SettingsFor(200));
+    fuzz::Run(
+        "limit-method chunks", {Written([&](CBinOutputFile& out) { diagram->SaveChunk(out, nullptr); })},
+        [](const std::string& bytes) -> std::string {
+            util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
+            if (ReadStream(bytes, [&](CBinInputFile& in) {
+                    CKZVChunk chunk;
+                    return chunk.ReadChunkHeader(&in) ? d->ReadChunk(in, chunk) : 0;
+                }))
+                DrawOnce(*d);
+            return {};
+        },
+        fuzz::SettingsFor(200));
     const std::string record = Written([&](CBinOutputFile& out) { diagram->SaveObject(out, nullptr, 0x13131420, 1); });
-    fuzz::Run("limit-method records", {record.substr(2)},
-              [](const std::string& bytes) -> std::string {
-                  util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
-                  if (ReadStream(bytes, [&](CBinInputFile& in) { return d->ReadObject(in, 0x13131420); }))
-                      DrawOnce(*d);
-                  return {};
-              },
-              fuzz::SettingsFor(200));
+    fuzz::Run(
+        "limit-method records", {record.substr(2)},
+        [](const std::string& bytes) -> std::string {
+            util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
+            if (ReadStream(bytes, [&](CBinInputFile& in) { return d->ReadObject(in, 0x13131420); })) DrawOnce(*d);
+            return {};
+        },
+        fuzz::SettingsFor(200));
 }

@@ -43,7 +43,10 @@ bool Finite(std::initializer_list<double> values)
     return true;
 }
 
-bool Finite(const Tensa::Vector3d& v) { return Finite({v.x, v.y, v.z}); }
+bool Finite(const Tensa::Vector3d& v)
+{
+    return Finite({v.x, v.y, v.z});
+}
 
 bool Finite(const Tensa::Matrix3d& m)
 {
@@ -68,8 +71,8 @@ bool Finite(const CMBBodyState& s)
 
 bool Finite(const CEllipsoidBase& e)
 {
-    return Finite({e.m_dFrictionGround, e.m_dStiffness, e.m_dHysteresis, e.m_dRadius, e.m_dA, e.m_dB, e.m_dC,
-                   e.m_dN}) &&
+    return Finite(
+               {e.m_dFrictionGround, e.m_dStiffness, e.m_dHysteresis, e.m_dRadius, e.m_dA, e.m_dB, e.m_dC, e.m_dN}) &&
            Finite(e.m_InitPos) && Finite(e.m_InitPhi);
 }
 
@@ -114,8 +117,8 @@ std::string VehicleValuesFinite(const CCar& car)
 {
     if (car.m_AxleData.axles < 0 || car.m_AxleData.axles > kMaxAxles) return "axle count out of range";
     const CarAxleData& ax = car.m_AxleData;
-    std::vector<double> values = {car.m_dLength,        car.m_dWidth,  car.m_dHeight,       car.m_dFrontOverhang,
-                                  ax.emptyMass,         ax.cogHeight,  ax.absCycleTime,     car.m_dRestitution,
+    std::vector<double> values = {car.m_dLength,         car.m_dWidth,       car.m_dHeight,   car.m_dFrontOverhang,
+                                  ax.emptyMass,          ax.cogHeight,       ax.absCycleTime, car.m_dRestitution,
                                   car.m_dContPlaneAngle, car.m_dContFriction};
     values.insert(values.end(), std::begin(ax.axleDist), std::end(ax.axleDist));
     values.insert(values.end(), std::begin(ax.track), std::end(ax.track));
@@ -171,7 +174,8 @@ std::string ProjectSectionsWhole()
     for (size_t i = 0; i < g_pCustomVehPositions->GetCount(); ++i)
         if (!std::isfinite(g_pCustomVehPositions->GetAt(i).time)) return "a vehicle position time that is no number";
     for (size_t i = 0; i < g_SightLines.size(); ++i)
-        if (!Finite(g_SightLines[i].point1) || !Finite(g_SightLines[i].point2)) return "a sight line point that is no number";
+        if (!Finite(g_SightLines[i].point1) || !Finite(g_SightLines[i].point2))
+            return "a sight line point that is no number";
     for (int i = 0; i < g_nCars; ++i) {
         const CCar& car = g_Cars[i];
         for (size_t k = 0; k < car.m_Rollover.GetCount(); ++k)

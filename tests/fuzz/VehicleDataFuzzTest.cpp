@@ -70,7 +70,8 @@ TEST(Fuzz, RecorderFiles)
     }
     const std::string description = "[DATADESCRIPTION]\nTIME AL AQ WI VR STATUS Weg_x Weg_y psi_ROU\n";
     const std::vector<std::string> valid = {
-        "[FILEID]\nUDS\n[HEADER]\nName=1\n" + description + "[DATA]\n" + rows + "[XYZLOCATION]\nX=1.5\nY=-0,25\nZ=0.5\n",
+        "[FILEID]\nUDS\n[HEADER]\nName=1\n" + description + "[DATA]\n" + rows +
+            "[XYZLOCATION]\nX=1.5\nY=-0,25\nZ=0.5\n",
         "[XYZLOCATION]\nx = 2\n" + description + "[DATA]\r\n" + rows.substr(0, rows.size() / 2) + "[DATA]\n" +
             rows.substr(rows.size() / 2),
     };
@@ -100,19 +101,23 @@ TEST(Fuzz, VehicleDatabases)
     test_support::TempFolder dir;
     fw::ScopedRecordingMessages messages;
     using dbf_test::Field;
-    const std::vector<Field> fields = {{"AMARKE", 'C', 20}, {"AMODELL", 'C', 20}, {"ATYP", 'C', 12},
-                                       {"TLEERGEW", 'C', 8}, {"TBREITE", 'C', 8}, {"TRADST", 'C', 8},
-                                       {"TLAENGE", 'C', 8}, {"THOEHE", 'C', 8}, {"AGANGANZ", 'C', 3},
-                                       {"TANTRIEB", 'C', 10}, {"TREIFEN", 'C', 12}, {"TPS", 'N', 6},
-                                       {"TNM", 'N', 6}, {"TVMAX", 'N', 5}, {"KLASSE", 'C', 12}};
+    const std::vector<Field> fields = {
+        {"AMARKE", 'C', 20},  {"AMODELL", 'C', 20}, {"ATYP", 'C', 12},  {"TLEERGEW", 'C', 8}, {"TBREITE", 'C', 8},
+        {"TRADST", 'C', 8},   {"TLAENGE", 'C', 8},  {"THOEHE", 'C', 8}, {"AGANGANZ", 'C', 3}, {"TANTRIEB", 'C', 10},
+        {"TREIFEN", 'C', 12}, {"TPS", 'N', 6},      {"TNM", 'N', 6},    {"TVMAX", 'N', 5},    {"KLASSE", 'C', 12}};
     dir.Write("template.dbf",
               dbf_test::DbfBytes(fields, {{{"AUDI", "A4", "Avant", "1400", "1770", "2650", "4500", "1420", "5",
                                             "Allrad", "205/55R16", "96", "180", "210", "Mittel"}}}));
     // The program's own writer appends the records of two more makes.
     std::vector<DbfRecordValues> records;
     for (const char* make : {"AUDI", "BMW", "BMW", "FIAT"})
-        records.push_back({{"AMARKE", make}, {"AMODELL", std::string(make) + " 1"}, {"TLEERGEW", "1250"},
-                           {"TBREITE", "1700"}, {"TRADST", "2500"}, {"TLAENGE", "4100"}, {"AGANGANZ", "6"},
+        records.push_back({{"AMARKE", make},
+                           {"AMODELL", std::string(make) + " 1"},
+                           {"TLEERGEW", "1250"},
+                           {"TBREITE", "1700"},
+                           {"TRADST", "2500"},
+                           {"TLAENGE", "4100"},
+                           {"AGANGANZ", "6"},
                            {"TREIFEN", "195/65R15"}});
     ASSERT_TRUE(WriteDbfFromTemplate(dir / "template.dbf", dir / "ADAC.DBF", records, {"AMARKE", "AMODELL"}));
     const std::vector<std::string> valid = {dir.Read("ADAC.DBF")};

@@ -25,8 +25,14 @@ void* operator new(std::size_t size)
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 TEST(DriverStep, NamesAreFoundByTheirAsciiUpperCase)
 {
@@ -44,8 +50,8 @@ TEST(DriverStep, NamesAreFoundByTheirAsciiUpperCase)
         int found;
     };
     const Case cases[] = {
-        {L"in", 1},  {L"IN", 1},  {L"iN", 1},   {L"out", 1}, {L"Ärger", 1}, {L"ÄRGER", 1},
-        {L"ärger", 0}, {L"i", 0}, {L"inn", 0}, {L"", 0},    {L"on", 0},    {L"in ", 0},
+        {L"in", 1},    {L"IN", 1}, {L"iN", 1},  {L"out", 1}, {L"Ärger", 1}, {L"ÄRGER", 1},
+        {L"ärger", 0}, {L"i", 0},  {L"inn", 0}, {L"", 0},    {L"on", 0},    {L"in ", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "name \"" << c.name << "\"");

@@ -84,7 +84,7 @@ TEST(ExpertSystem, MembershipAtTheEnds)
     ASSERT_TRUE(es.Linked());
     es.SetInput(L"x", 1);
     es.Infere();
-    EXPECT_DOUBLE_EQ(es.Term(L"X", L"TRI")->activation, 1.0);   // the peak closes the first segment
+    EXPECT_DOUBLE_EQ(es.Term(L"X", L"TRI")->activation, 1.0); // the peak closes the first segment
     // At the lowest x1 the input is raised by 1e-5 and lies inside.
     es.SetInput(L"x", 0);
     es.Infere();
@@ -200,7 +200,7 @@ TEST(ExpertSystem, UnknownVariableAndUnlinkedBase)
 {
     ExpertSystem es;
     es.AddMSFkt(L"in", L"a", 0, 1, 2, 3, 0, 1, 1, 0);
-    EXPECT_EQ(es.SetInput(L"in", 1), 0);   // no rule linked yet
+    EXPECT_EQ(es.SetInput(L"in", 1), 0); // no rule linked yet
     BuildSmallBase(es);
     EXPECT_EQ(es.SetInput(L"nothing", 1), 0);
     double out = 3;
@@ -239,8 +239,12 @@ TEST(ExpertSystem, WordsOfNameLines)
         int index;
         const wchar_t* word;
     } cases[] = {
-        {L"ALPHA DIST", 0, L"ALPHA"}, {L"ALPHA DIST", 1, L"DIST"}, {L"A  B", 1, L""},
-        {L"A  B", 2, L"B"},           {L"A B", 5, L""},           {L"A B", -1, L""},
+        {L"ALPHA DIST", 0, L"ALPHA"},
+        {L"ALPHA DIST", 1, L"DIST"},
+        {L"A  B", 1, L""},
+        {L"A  B", 2, L"B"},
+        {L"A B", 5, L""},
+        {L"A B", -1, L""},
     };
     for (const auto& c : cases) {
         ExpertSystem::GetWord(c.line, c.index, buffer);

@@ -81,10 +81,10 @@ TEST(FuzzyDCL, TestModeLogsTheInferredOutputs)
 {
     TempFolder dir;
     WriteFile(dir / "s.txt", "1\n1\nROW IN OUT\n"
-                              "ROW00001 0.25 0\n"
-                              "ROW00002 -0.5\n"
-                              "ROW00003 7\n"
-                              "ROW00004 0.3");
+                             "ROW00001 0.25 0\n"
+                             "ROW00002 -0.5\n"
+                             "ROW00003 7\n"
+                             "ROW00004 0.3");
     ExpertSystem es;
     BuildSmallBase(es);
     ExpertSystem direct(es);

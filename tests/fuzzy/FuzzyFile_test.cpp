@@ -9,8 +9,8 @@
 #include <string>
 
 using fuzzy_test::BuildSmallBase;
-using test_support::ReadFile;
 using fuzzy_test::InferOut;
+using test_support::ReadFile;
 using test_support::TempFolder;
 using test_support::WriteFile;
 
@@ -26,17 +26,16 @@ public:
     bool Linked() const { return m_linked != 0; }
 };
 
-const char kSmallBaseFile[] =
-    "FZY-DEFINITION-FILE\r\n101\r\nINPUTS\r\n\r\nOUTPUTS\r\n\r\n"
-    "MEMBERSHIPFUNCTION\r\nIN NEG -2.000000 -1.000000 -1.000000 0.000000\r\n"
-    "MEMBERSHIPFUNCTION\r\nIN ZERO -1.000000 0.000000 0.000000 1.000000\r\n"
-    "MEMBERSHIPFUNCTION\r\nIN POS 0.000000 1.000000 1.000000 2.000000\r\n"
-    "MEMBERSHIPFUNCTION\r\nOUT DOWN -20.000000 -10.000000 -10.000000 0.000000\r\n"
-    "MEMBERSHIPFUNCTION\r\nOUT ZERO -5.000000 0.000000 0.000000 5.000000\r\n"
-    "MEMBERSHIPFUNCTION\r\nOUT UP 0.000000 10.000000 10.000000 20.000000\r\n"
-    "RULE\r\n1\r\nIF IN = NEG THEN OUT = DOWN\r\n"
-    "RULE\r\n2\r\nIF IN = ZERO THEN OUT = ZERO\r\n"
-    "RULE\r\n3\r\nIF IN = POS THEN OUT = UP\r\n";
+const char kSmallBaseFile[] = "FZY-DEFINITION-FILE\r\n101\r\nINPUTS\r\n\r\nOUTPUTS\r\n\r\n"
+                              "MEMBERSHIPFUNCTION\r\nIN NEG -2.000000 -1.000000 -1.000000 0.000000\r\n"
+                              "MEMBERSHIPFUNCTION\r\nIN ZERO -1.000000 0.000000 0.000000 1.000000\r\n"
+                              "MEMBERSHIPFUNCTION\r\nIN POS 0.000000 1.000000 1.000000 2.000000\r\n"
+                              "MEMBERSHIPFUNCTION\r\nOUT DOWN -20.000000 -10.000000 -10.000000 0.000000\r\n"
+                              "MEMBERSHIPFUNCTION\r\nOUT ZERO -5.000000 0.000000 0.000000 5.000000\r\n"
+                              "MEMBERSHIPFUNCTION\r\nOUT UP 0.000000 10.000000 10.000000 20.000000\r\n"
+                              "RULE\r\n1\r\nIF IN = NEG THEN OUT = DOWN\r\n"
+                              "RULE\r\n2\r\nIF IN = ZERO THEN OUT = ZERO\r\n"
+                              "RULE\r\n3\r\nIF IN = POS THEN OUT = UP\r\n";
 
 } // namespace
 
@@ -81,15 +80,13 @@ TEST(FuzzyFile, ReaderVariants)
     } cases[] = {
         {"version 100", "FZY-DEFINITION-FILE\n100\n" + terms + rule},
         {"no magic line", terms + rule},
-        {"notes and blank lines", "FZY-DEFINITION-FILE\n101\nINPUTS\nIN\nOUTPUTS\nOUT\n\nnote\n" + terms +
-                                      "\n" + rule},
+        {"notes and blank lines", "FZY-DEFINITION-FILE\n101\nINPUTS\nIN\nOUTPUTS\nOUT\n\nnote\n" + terms + "\n" + rule},
         {"underscores dropped", "MEMBERSHIPFUNCTION\nI_N P_OS 0 1 1 2\n"
                                 "MEMBERSHIPFUNCTION\nOUT UP 0 10 10 20\n"
                                 "RULE\n1\nif i_n = pos then out = up\n"},
-        {"tabs and lower case", "membershipfunction\nin\tpos\t0\t1\t1\t2\nMEMBERSHIPFUNCTION\nOUT UP 0 10 10 20\n" +
-                                    rule},
-        {"plus signs", "MEMBERSHIPFUNCTION\nIN POS +0 +1 1 2\nMEMBERSHIPFUNCTION\nOUT UP 0 +1E1 10 2e+1\n" +
-                           rule},
+        {"tabs and lower case",
+         "membershipfunction\nin\tpos\t0\t1\t1\t2\nMEMBERSHIPFUNCTION\nOUT UP 0 10 10 20\n" + rule},
+        {"plus signs", "MEMBERSHIPFUNCTION\nIN POS +0 +1 1 2\nMEMBERSHIPFUNCTION\nOUT UP 0 +1E1 10 2e+1\n" + rule},
     };
     for (const auto& c : cases) {
         TempFolder dir;
@@ -176,7 +173,7 @@ TEST(FuzzyFile, RuleBeforeItsTermsIsLinkedAfterReading)
 {
     TempFolder dir;
     WriteFile(dir / "r.fzy", "RULE\n1\nIF IN = POS THEN OUT = UP\n"
-                              "MEMBERSHIPFUNCTION\nIN POS 0 1 1 2\nMEMBERSHIPFUNCTION\nOUT UP 0 10 10 20\n");
+                             "MEMBERSHIPFUNCTION\nIN POS 0 1 1 2\nMEMBERSHIPFUNCTION\nOUT UP 0 10 10 20\n");
     InspectableBase es;
     fw::ScopedRecordingMessages messages;
     EXPECT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);
@@ -204,8 +201,7 @@ TEST(FuzzyFile, ManyBrokenRulesShowOneBoxEach)
     TempFolder dir;
     std::string bytes = "MEMBERSHIPFUNCTION\nIN POS 0 1 1 2\n";
     const int rules = 1000;
-    for (int i = 0; i < rules; ++i)
-        bytes += "RULE\nR" + std::to_string(i) + "\nIF IN = POS THEN OUT = UP\n";
+    for (int i = 0; i < rules; ++i) bytes += "RULE\nR" + std::to_string(i) + "\nIF IN = POS THEN OUT = UP\n";
     WriteFile(dir / "r.fzy", bytes);
     InspectableBase es;
     fw::ScopedRecordingMessages messages;
@@ -221,8 +217,9 @@ TEST(FuzzyFile, LongNamesAreCut)
 {
     TempFolder dir;
     const std::string longName(300, 'V');
-    WriteFile(dir / "r.fzy", "MEMBERSHIPFUNCTION\n" + longName + " T 0 1 2 3\n"
-                              "FZY-DEFINITION-FILE\n");
+    WriteFile(dir / "r.fzy", "MEMBERSHIPFUNCTION\n" + longName +
+                                 " T 0 1 2 3\n"
+                                 "FZY-DEFINITION-FILE\n");
     InspectableBase es;
     ASSERT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);
     EXPECT_NE(es.Term(std::wstring(ExpertSystem::kMaxNameLength, L'V'), L"T"), nullptr);

@@ -25,7 +25,7 @@ using Zeichna::RecordingDrawContext;
 struct Text {
     float x, y;
     std::wstring text;
-    int32_t fontHeight;   // device pixels, negative: character height
+    int32_t fontHeight; // device pixels, negative: character height
     int align;
 };
 
@@ -59,15 +59,19 @@ struct Drawing {
         uint32_t pen = 0, brush = 0;
         int32_t font = 0;
         for (const auto& c : dc.calls) {
-            if (c.op == "SetPen") pen = c.pen.color;
-            else if (c.op == "SetBrush") brush = c.brush.color;
-            else if (c.op == "SetFont") font = c.font.height;
-            else if (c.op == "SetTextAlign") align = c.style;
+            if (c.op == "SetPen")
+                pen = c.pen.color;
+            else if (c.op == "SetBrush")
+                brush = c.brush.color;
+            else if (c.op == "SetFont")
+                font = c.font.height;
+            else if (c.op == "SetTextAlign")
+                align = c.style;
             else if (c.op == "DrawLine")
                 lines.push_back({c.model[0].x, c.model[0].y, c.model[1].x, c.model[1].y, pen});
             else if (c.op == "DrawLineT")
-                pixelLines.push_back({ToInt(c.window[0].x), ToInt(c.window[0].y), ToInt(c.window[1].x),
-                                      ToInt(c.window[1].y)});
+                pixelLines.push_back(
+                    {ToInt(c.window[0].x), ToInt(c.window[0].y), ToInt(c.window[1].x), ToInt(c.window[1].y)});
             else if (c.op == "DrawPolygon") {
                 polygons.push_back(c.model);
                 polygonBrushes.push_back(brush);
@@ -89,8 +93,7 @@ constexpr int kLeftTop = gdi::TA_LEFT | gdi::TA_TOP;
 
 void AddVariables(ExpertSystem& es, int count)
 {
-    for (int i = 0; i < count; ++i)
-        es.AddMSFkt(L"v" + std::to_wstring(i), L"t", 0, 1, 2, 3, 0, 1, 1, 0);
+    for (int i = 0; i < count; ++i) es.AddMSFkt(L"v" + std::to_wstring(i), L"t", 0, 1, 2, 3, 0, 1, 1, 0);
 }
 
 } // namespace
@@ -140,10 +143,10 @@ TEST(Visualize, DiagramOfOneVariable)
     es.AddMSFkt(L"alpha", L"lpos", 90, 135, 180, 180, 0, 1, 1, 0);
     es.AddMSFkt(L"out", L"x", 0, 1, 1, 2, 0, 1, 1, 0);
     es.AddRule(L"1", L"if alpha = lpos then out = x");
-    es.SetInput(L"alpha", 112.5);   // LPOS at 0.5
+    es.SetInput(L"alpha", 112.5); // LPOS at 0.5
     es.Infere();
     Recorder dc;
-    dc.Translate(1000, 50, 0);   // a world matrix left over from other drawing
+    dc.Translate(1000, 50, 0); // a world matrix left over from other drawing
     es.Visualize(dc, {0, 0, 400, 200}, 0);
     const Drawing drawn(dc);
 
@@ -179,7 +182,7 @@ TEST(Visualize, DiagramOfOneVariable)
         if (t.text == L"OUT") break;
         first.push_back(t);
     }
-    ASSERT_EQ(first.size(), 2u + 1 + 5 + 8 + 1);   // the second diagram's term name ends the run
+    ASSERT_EQ(first.size(), 2u + 1 + 5 + 8 + 1); // the second diagram's term name ends the run
     EXPECT_EQ(first[0].text, L"LNEG");
     // Centroid: square part -180..-135 (area 45 at -157.5) and ramp -135..-90
     // (area 22.5 at -120) give -145.
@@ -195,8 +198,7 @@ TEST(Visualize, DiagramOfOneVariable)
     EXPECT_FLOAT_EQ(first[3].y, 0.25f);
     EXPECT_EQ(first[3].fontHeight, -7);
     EXPECT_EQ(first[7].text, L" 1.0");
-    const wchar_t* xLabels[] = {L" 0.0", L" 50.0", L" 100.0", L" 150.0",
-                                L" 0.0", L" -50.0", L" -100.0", L" -150.0"};
+    const wchar_t* xLabels[] = {L" 0.0", L" 50.0", L" 100.0", L" 150.0", L" 0.0", L" -50.0", L" -100.0", L" -150.0"};
     const float xs[] = {0, 50, 100, 150, 0, -50, -100, -150};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(first[8 + i].text, xLabels[i]);
@@ -211,14 +213,14 @@ TEST(Visualize, DiagramOfOneVariable)
     const auto& y0 = drawn.pixelLines[0];
     EXPECT_EQ(y0[2] - y0[0], 6);
     EXPECT_EQ(y0[1], y0[3]);
-    EXPECT_EQ(y0[0] + 3, 200);        // x 0 sits in the middle of the row
-    EXPECT_EQ(y0[1], 86);             // y 0 at 1.2 / 1.4 of the height 100
-    EXPECT_EQ(drawn.pixelLines[5][1], 14);   // y 1 at 0.2 / 1.4
+    EXPECT_EQ(y0[0] + 3, 200);             // x 0 sits in the middle of the row
+    EXPECT_EQ(y0[1], 86);                  // y 0 at 1.2 / 1.4 of the height 100
+    EXPECT_EQ(drawn.pixelLines[5][1], 14); // y 1 at 0.2 / 1.4
     const auto& x0 = drawn.pixelLines[6];
     EXPECT_EQ(x0[3] - x0[1], 6);
     EXPECT_EQ(x0[0], x0[2]);
     EXPECT_EQ(x0[0], 200);
-    EXPECT_EQ(drawn.pixelLines[7][0], 240);  // x 50 at 200 + 50 / 504 * 400 = 239.7
+    EXPECT_EQ(drawn.pixelLines[7][0], 240); // x 50 at 200 + 50 / 504 * 400 = 239.7
 
     // The second diagram one row lower: "OUT" from -0.4 to 2.4, so x 0 at
     // 0.4 / 2.8 of 400 = 57.1 and y 0 at 100 + 86.
@@ -234,7 +236,7 @@ TEST(Visualize, OnAMemoryDevice)
     es.AddMSFkt(L"a", L"t", 0, 25, 75, 100, 0, 1, 1, 0);
     es.AddMSFkt(L"b", L"u", 0, 1, 1, 2, 0, 1, 1, 0);
     es.AddRule(L"1", L"if a = t then b = u");
-    es.SetInput(L"a", 50);   // T fully active
+    es.SetInput(L"a", 50); // T fully active
     es.Infere();
 
     gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(nullptr, 400, 400);
@@ -279,11 +281,10 @@ TEST(Visualize, NiceTickSteps)
         int parts;
         double step;
     } cases[] = {
-        {360, 5, 50}, {0, 5, 1},    {10, 0, 1},   {1, 5, 0.2},     {7, 5, 1},
+        {360, 5, 50}, {0, 5, 1},      {10, 0, 1},    {1, 5, 0.2},        {7, 5, 1},
         {30, 5, 5},   {1000, 5, 200}, {-360, 5, 50}, {0.003, 5, 0.0005},
     };
-    for (const auto& c : cases)
-        EXPECT_NEAR(NiceTickStep(c.range, c.parts), c.step, 1e-12) << c.range << " " << c.parts;
+    for (const auto& c : cases) EXPECT_NEAR(NiceTickStep(c.range, c.parts), c.step, 1e-12) << c.range << " " << c.parts;
 }
 
 TEST(Visualize, TicksOfTermsFarFromZero)

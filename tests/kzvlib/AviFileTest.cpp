@@ -90,8 +90,8 @@ AviLayout Parse(const std::string& s)
             a.compression = U32(s, p + 8 + 16);
         } else if (id == "idx1") {
             for (size_t e = 0; e + 16 <= size; e += 16)
-                a.index.push_back({s.substr(p + 8 + e, 4), U32(s, p + 8 + e + 4), U32(s, p + 8 + e + 8),
-                                   U32(s, p + 8 + e + 12)});
+                a.index.push_back(
+                    {s.substr(p + 8 + e, 4), U32(s, p + 8 + e + 4), U32(s, p + 8 + e + 8), U32(s, p + 8 + e + 12)});
         }
         p += 8 + size + (size & 1);
     }
@@ -113,8 +113,10 @@ std::map<std::string, std::string> Probe(const fs::path& file)
     std::string line;
     while (std::getline(lines, line)) {
         const size_t eq = line.find('=');
-        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-        else values["error"] += line;
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+        else
+            values["error"] += line;
     }
     return values;
 }

@@ -30,7 +30,7 @@ TEST(CLocaleTextTest, FormatDoublesTakesOnlyOneFloatingConversionPerValue)
         {L"No conversion", false, L""},
     };
     for (const Case& c : cases) {
-                std::wstring out = L"kept";
+        std::wstring out = L"kept";
         EXPECT_EQ(KZVLib::FormatDoubles(c.format, {-1.5, 100.0}, out), c.formatted) << c.format;
         EXPECT_EQ(out, c.formatted ? std::wstring(c.text) : std::wstring(L"kept"));
     }

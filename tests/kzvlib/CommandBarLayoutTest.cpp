@@ -116,9 +116,8 @@ TEST(CommandBarLayout, ProfileKeepsEachBarsPlace)
     EXPECT_EQ(read.FindBar(1011)->row, 5) << "a bar without an entry stays as it is";
 
     // A damaged entry leaves its bar as it is.
-    for (const wchar_t* bad : {L"1 4 0 0 0 0 0", L"1 0 0 0 0 0", L"1 0 0 0 0 0 0 0", L"2 0 0 0 0 0 0",
-                               L"1 0 x 0 0 0 0", L"1 0 0 0 0 0 99999999999", L"1 0 \u0131 0 0 0 0",
-                               L"1 0 100 0 0 0 0"}) {
+    for (const wchar_t* bad : {L"1 4 0 0 0 0 0", L"1 0 0 0 0 0", L"1 0 0 0 0 0 0 0", L"2 0 0 0 0 0 0", L"1 0 x 0 0 0 0",
+                               L"1 0 0 0 0 0 99999999999", L"1 0 \u0131 0 0 0 0", L"1 0 100 0 0 0 0"}) {
         SCOPED_TRACE(testing::Message() << std::wstring(bad));
         profile.WriteString(L"CommandBars", L"Bar1011", bad);
         read.LoadLayout(profile, L"CommandBars");

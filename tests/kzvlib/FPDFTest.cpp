@@ -49,8 +49,8 @@ void WriteJpeg(const fs::path& file, int w, int h)
 {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
     jpeg_create_compress(&c);
     jpeg_stdio_dest(&c, f);
@@ -93,8 +93,7 @@ void ExpectXrefMatchesObjects(const std::string& pdf)
         const std::string entry = pdf.substr(p + 20 * i, 20);
         ASSERT_EQ(entry.substr(10), " 00000 n \n");
         const size_t offset = std::stoul(entry.substr(0, 10));
-        EXPECT_EQ(pdf.compare(offset, std::to_string(i).size() + 6, std::to_string(i) + " 0 obj"), 0)
-            << "object " << i;
+        EXPECT_EQ(pdf.compare(offset, std::to_string(i).size() + 6, std::to_string(i) + " 0 obj"), 0) << "object " << i;
     }
 }
 
@@ -109,11 +108,15 @@ TEST(FPDF, DefaultDocument)
     EXPECT_NE(s.find("4 0 obj\n<</Length 11>>\nstream\n2 J\n0.57 w\n\nendstream\nendobj\n"), std::string::npos);
     EXPECT_NE(s.find("1 0 obj\n<</Type /Pages\n/Kids [3 0 R ]\n/Count 1\n/MediaBox [0 0 595.28 841.89]\n>>\nendobj\n"),
               std::string::npos);
-    EXPECT_NE(s.find("2 0 obj\n<<\n/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n/Font <<\n>>\n/XObject <<\n>>\n>>\nendobj\n"),
-              std::string::npos);
+    EXPECT_NE(
+        s.find(
+            "2 0 obj\n<<\n/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n/Font <<\n>>\n/XObject <<\n>>\n>>\nendobj\n"),
+        std::string::npos);
     EXPECT_NE(s.find("5 0 obj\n<<\n/Producer (FPDF 1.7)\n/CreationDate (D:"), std::string::npos);
-    EXPECT_NE(s.find("6 0 obj\n<<\n/Type /Catalog\n/Pages 1 0 R\n/OpenAction [3 0 R /FitH null]\n/PageLayout /OneColumn\n>>\nendobj\n"),
-              std::string::npos);
+    EXPECT_NE(
+        s.find(
+            "6 0 obj\n<<\n/Type /Catalog\n/Pages 1 0 R\n/OpenAction [3 0 R /FitH null]\n/PageLayout /OneColumn\n>>\nendobj\n"),
+        std::string::npos);
     EXPECT_NE(s.find("\nxref\n0 7\n"), std::string::npos);
     EXPECT_NE(s.find("trailer\n<<\n/Size 7\n/Root 6 0 R\n/Info 5 0 R\n>>\nstartxref\n"), std::string::npos);
     EXPECT_EQ(s.substr(s.size() - 6), "%%EOF\n");
@@ -240,7 +243,8 @@ TEST(FPDF, InformationReadsBackAsWritten)
     pdf.SetTitle("Unfall \x96 Bericht (2) \x80 12");
     pdf.SetSubject("\x84Zeuge\x93 sagt \x91ja\x92");
     pdf.SetAuthor("J\xFCrgen M\xFCller \x85");
-    pdf.SetKeywords("Stra\xDF" "e; \xC4nderung");
+    pdf.SetKeywords("Stra\xDF"
+                    "e; \xC4nderung");
     pdf.SetCreator("back\\slash");
     pdf.AddPage();
     const std::string file = (dir / "info.pdf").string();
@@ -261,7 +265,8 @@ TEST(FPDF, InformationReadsBackAsWritten)
     EXPECT_EQ(shown["Title"], "Unfall \xE2\x80\x93 Bericht (2) \xE2\x82\xAC 12");
     EXPECT_EQ(shown["Subject"], "\xE2\x80\x9EZeuge\xE2\x80\x9C sagt \xE2\x80\x98ja\xE2\x80\x99");
     EXPECT_EQ(shown["Author"], "J\xC3\xBCrgen M\xC3\xBCller \xE2\x80\xA6");
-    EXPECT_EQ(shown["Keywords"], "Stra\xC3\x9F" "e; \xC3\x84nderung");
+    EXPECT_EQ(shown["Keywords"], "Stra\xC3\x9F"
+                                 "e; \xC3\x84nderung");
     EXPECT_EQ(shown["Creator"], "back\\slash");
     EXPECT_EQ(shown["Producer"], "FPDF 1.7");
 }
@@ -300,10 +305,9 @@ TEST(FPDF, FontsAndTheirNames)
     const std::string s = pdf.Output("", 'S');
     EXPECT_EQ(Count(s, "BT /F1 12.00 Tf ET"), 1u);
     EXPECT_EQ(Count(s, "BT /F2 10.00 Tf ET"), 1u);
-    const char* bases[] = {"Helvetica", "Helvetica-Bold", "Symbol", "ZapfDingbats", "Times-BoldItalic",
-                           "Courier-Oblique", "Times-Roman"};
-    for (const char* b : bases)
-        EXPECT_EQ(Count(s, std::string("/BaseFont /") + b + "\n"), 1u) << b;
+    const char* bases[] = {"Helvetica",        "Helvetica-Bold",  "Symbol",     "ZapfDingbats",
+                           "Times-BoldItalic", "Courier-Oblique", "Times-Roman"};
+    for (const char* b : bases) EXPECT_EQ(Count(s, std::string("/BaseFont /") + b + "\n"), 1u) << b;
     EXPECT_EQ(Count(s, "/Encoding /WinAnsiEncoding"), 5u);
     EXPECT_NE(s.find("/BaseFont /Symbol\n/Subtype /Type1\n>>"), std::string::npos);
     EXPECT_NE(s.find("/BaseFont /ZapfDingbats\n/Subtype /Type1\n>>"), std::string::npos);
@@ -329,8 +333,9 @@ TEST(FPDF, ColoursAndLines)
     const std::string s = pdf.Output("", 'S');
     // The colours chosen before the page are written into it.
     EXPECT_NE(s.find("stream\n2 J\n0.57 w\n0.502 G\n1.000 0.000 0.000 rg\n0.000 g\n2.83 w\n"), std::string::npos);
-    EXPECT_NE(s.find("\n28.35 785.20 85.04 -113.39 re B\n28.35 785.20 85.04 -113.39 re S\n28.35 785.20 85.04 -113.39 re f\n"),
-              std::string::npos);
+    EXPECT_NE(
+        s.find("\n28.35 785.20 85.04 -113.39 re B\n28.35 785.20 85.04 -113.39 re S\n28.35 785.20 85.04 -113.39 re f\n"),
+        std::string::npos);
     EXPECT_NE(s.find("\n0.00 841.89 m 595.28 274.96 l S\n"), std::string::npos);
 }
 
@@ -408,7 +413,7 @@ TEST(FPDF, MultiCellBorders)
     while (std::getline(lines, line))
         if (line.find(") Tj ET") != std::string::npos) edges.push_back(Count(line, " l S"));
     // "LRT", "LR", "LR" + "B"; a single line gets all four.
-    EXPECT_EQ(edges, (std::vector<size_t> {3, 2, 3, 4}));
+    EXPECT_EQ(edges, (std::vector<size_t>{3, 2, 3, 4}));
 }
 
 TEST(FPDF, MultiCellJustifiesAndBreaksWords)
@@ -422,8 +427,10 @@ TEST(FPDF, MultiCellJustifiesAndBreaksWords)
     std::istringstream lines(s);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.size() > 3 && line.compare(line.size() - 3, 3, " Tw") == 0) ops.push_back(line);
-        else if (line.find(") Tj ET") != std::string::npos) ops.push_back("T");
+        if (line.size() > 3 && line.compare(line.size() - 3, 3, " Tw") == 0)
+            ops.push_back(line);
+        else if (line.find(") Tj ET") != std::string::npos)
+            ops.push_back("T");
     }
     ASSERT_GE(ops.size(), 5u);
     // Lines broken at a blank carry a word spacing; the line ended by the line
@@ -466,8 +473,10 @@ TEST(FPDF, Images)
     // The top margin is 28.35 pt, a little over 10 mm.
     EXPECT_NEAR(pdf.GetY(), 10 + 10, 2e-3);
     EXPECT_EQ(Count(s, "/Subtype /Image"), 2u);
-    EXPECT_NE(s.find("/Width 192\n/Height 96\n/ColorSpace /DeviceRGB\n/BitsPerComponent 8\n/Filter /ASCIIHexDecode\n\n/Length 110593>>\nstream\nFF0000FF0000"),
-              std::string::npos);
+    EXPECT_NE(
+        s.find(
+            "/Width 192\n/Height 96\n/ColorSpace /DeviceRGB\n/BitsPerComponent 8\n/Filter /ASCIIHexDecode\n\n/Length 110593>>\nstream\nFF0000FF0000"),
+        std::string::npos);
     EXPECT_NE(s.find("0000FF0000FF>\nendstream"), std::string::npos);
     EXPECT_NE(s.find("/I1 5 0 R\n/I2 6 0 R\n"), std::string::npos);
     ExpectXrefMatchesObjects(s);
@@ -493,7 +502,8 @@ TEST(FPDF, ImagesThatCannotBeReadAreRefused)
         {truncated, "", "Unable to read image file: " + truncated},
         {(dir / "none.png").string(), "", "Unable to read image file: " + (dir / "none.png").string()},
         {(dir / "pic.gif").string(), "", "Unsupported image type: gif"},
-        {(dir / "noext").string(), "", "Image file has no extension and no type was specified: " + (dir / "noext").string()},
+        {(dir / "noext").string(), "",
+         "Image file has no extension and no type was specified: " + (dir / "noext").string()},
     };
     for (const auto& c : cases) {
         FPDF pdf;
@@ -557,8 +567,10 @@ TEST(FPDF, ReadersAcceptTheDocument)
     pdf.Text(40, 170, "3456");
     pdf.AddPage("L", "A5");
     pdf.SetFont("Courier", "I", 10);
-    pdf.MultiCell(0, 5, "A justified paragraph that runs over more than one line of the page, "
-                        "to see how a reader takes the word spacing.", "1", "J");
+    pdf.MultiCell(0, 5,
+                  "A justified paragraph that runs over more than one line of the page, "
+                  "to see how a reader takes the word spacing.",
+                  "1", "J");
     pdf.Image(png, 20, 60);
     const std::string file = (dir / "check.pdf").string();
     pdf.Output(file, 'F');
@@ -569,8 +581,7 @@ TEST(FPDF, ReadersAcceptTheDocument)
     EXPECT_EQ(check.output.find("WARNING"), std::string::npos) << check.output;
 
     const std::string prefix = (dir / "page").string();
-    const colvex_test::ToolResult render =
-        colvex_test::RunTool({"pdftoppm", "-png", "-r", "20", file, prefix});
+    const colvex_test::ToolResult render = colvex_test::RunTool({"pdftoppm", "-png", "-r", "20", file, prefix});
     EXPECT_EQ(render.exitCode, 0) << render.output;
     EXPECT_EQ(render.output, "");
     ASSERT_TRUE(fs::exists(prefix + "-1.png"));

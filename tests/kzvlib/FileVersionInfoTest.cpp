@@ -8,10 +8,9 @@ TEST(FileVersionInfo, TheProgramCarriesTheBuildRecord)
 {
     CFileVersionInfo info;
     ASSERT_EQ(info.Create(L"/proc/self/exe"), 1);
-    const std::wstring expected = L"Ver. " + std::to_wstring(info.GetProductVersion(3)) + L"." +
-                                  std::to_wstring(info.GetProductVersion(2)) + L"." +
-                                  std::to_wstring(info.GetProductVersion(1)) + L"." +
-                                  std::to_wstring(info.GetProductVersion(0));
+    const std::wstring expected =
+        L"Ver. " + std::to_wstring(info.GetProductVersion(3)) + L"." + std::to_wstring(info.GetProductVersion(2)) +
+        L"." + std::to_wstring(info.GetProductVersion(1)) + L"." + std::to_wstring(info.GetProductVersion(0));
     EXPECT_EQ(KZVLib::KZVGetVersionInfo(), expected);
     EXPECT_EQ(info.GetProductVersion(3), 1) << "the project's major version";
     EXPECT_EQ(info.GetProductVersion(4), 0);

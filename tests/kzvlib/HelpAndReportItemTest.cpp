@@ -87,12 +87,12 @@ TEST(Help, TheContextMapNamesPagesOfTheFolderOnly)
         uint32_t context;
         const char* page;
     } cases[] = {
-        {315, "context/315.html"},   // a page of its own comes first
-        {317, "impact.html"},      {2620, "plan.html"},  {2623, "plan.html"}, {2624, "index.html"},
-        {399, "index.html"},       // a range that runs backwards names nothing
-        {500, "index.html"},       {501, "index.html"},  {502, "index.html"}, {503, "index.html"},
-        {504, "index.html"},       {505, "units.html"},  // the first line that fits
-        {0, "index.html"},         // the contents are the index
+        {315, "context/315.html"}, // a page of its own comes first
+        {317, "impact.html"},      {2620, "plan.html"}, {2623, "plan.html"},
+        {2624, "index.html"},      {399, "index.html"}, // a range that runs backwards names nothing
+        {500, "index.html"},       {501, "index.html"}, {502, "index.html"},
+        {503, "index.html"},       {504, "index.html"}, {505, "units.html"}, // the first line that fits
+        {0, "index.html"},                                                   // the contents are the index
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.context);

@@ -49,13 +49,12 @@ constexpr const char* kEnglish =
     "\tend\n"
     "\titem\t7078\tUpdates\n"
     "end\n";
-constexpr const char* kGerman =
-    "40110\t&Datei\n40111\tHauptmen\xC3\xBC\n"
-    "menu\t250\n"
-    "\tpopup\tID_110\n"
-    "\t\titem\t57600\t&Neu\n"
-    "\tend\n"
-    "end\n";
+constexpr const char* kGerman = "40110\t&Datei\n40111\tHauptmen\xC3\xBC\n"
+                                "menu\t250\n"
+                                "\tpopup\tID_110\n"
+                                "\t\titem\t57600\t&Neu\n"
+                                "\tend\n"
+                                "end\n";
 
 std::wstring LanguageFolder(const test_support::TempFolder& dir)
 {
@@ -120,7 +119,10 @@ public:
     std::vector<wxWindow*> pages;
 };
 
-wxString Label(wxWindow* dialog, int id) { return ui::FindControl(dialog, id)->GetLabel(); }
+wxString Label(wxWindow* dialog, int id)
+{
+    return ui::FindControl(dialog, id)->GetLabel();
+}
 
 TEST_F(Application, WindowTextsOfADialogAndItsDirectChildrenOnly)
 {
@@ -180,7 +182,7 @@ TEST_F(Application, MenusComeFromTheLanguageFile)
     EXPECT_EQ(german.FindItemByPosition(0)->GetItemLabel(), "&Datei");
 
     {
-        KZVResourceHandler none;  // no language file: the program's own resources have no menus
+        KZVResourceHandler none; // no language file: the program's own resources have no menus
         EXPECT_EQ(none.LoadMenuW(250, german), 0);
     }
 }
@@ -203,7 +205,8 @@ TEST_F(Application, TheUpdateCommandOfAMenuReachesTheApplication)
 
     // Commands above the toolkit's own id range arrive with their numbers.
     int chosen = 0;
-    ui::CommandRouter::Instance().Add(57616, [&chosen](int id) { chosen = id; }, &chosen);
+    ui::CommandRouter::Instance().Add(
+        57616, [&chosen](int id) { chosen = id; }, &chosen);
     wxMenu* recent = menu->FindItemByPosition(0)->GetSubMenu()->FindItemByPosition(2)->GetSubMenu();
     recent->SendEvent(recent->FindItemByPosition(0)->GetId());
     ui::CommandRouter::Instance().Remove(&chosen);

@@ -54,7 +54,9 @@ TEST(LedButton, PlacesAndDrawsItsPicture)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "LED", wxDefaultPosition, wxSize(300, 200));
     auto* panel = new wxPanel(frame);
-    struct Case { int height, centre, radius, ledY; };
+    struct Case {
+        int height, centre, radius, ledY;
+    };
     for (const Case& c : {Case{15, 1, 2, 8}, Case{40, 1, 6, 20}, Case{40, 0, 6, 7}}) {
         auto* button = new CLedButton(1, 0, c.centre);
         ASSERT_TRUE(button->Create(panel, 1100, "Brake", wxPoint(0, 0), wxSize(120, c.height)));
@@ -350,7 +352,8 @@ public:
         view.controls.push_back(BarControl(302, ui::BarControlType::Button, L"Hidden", L"", false));
         menu.controls.push_back(view);
         ui::CommandBar& tools = bars->AddBar(L"Tools");
-        tools.controls.push_back(BarControl(100, ui::BarControlType::Button, L"Pan", L"Pan the view", true, false, true));
+        tools.controls.push_back(
+            BarControl(100, ui::BarControlType::Button, L"Pan", L"Pan the view", true, false, true));
         tools.controls.push_back(BarControl(101, ui::BarControlType::Button, L"Zoom", L"Zoom in"));
         bars->RecalcLayout();
         SetSize(400, 300);
@@ -364,7 +367,9 @@ TEST(ToolWindowBase, ReachesBarControlsByNumber)
     w->Show();
     ui::RunPendingEvents();
 
-    struct Case { int id, state; };
+    struct Case {
+        int id, state;
+    };
     for (const Case& c : {Case{100, 10}, Case{101, 0}, Case{301, 0}, Case{302, 0}, Case{999, 0}})
         EXPECT_EQ(w->GetMenuState(c.id), c.state) << c.id;
     EXPECT_EQ(w->GetMenuCheck(100), 1);

@@ -38,7 +38,9 @@ TEST(GPSInterpreter, AcceptsKnownChecksumsAndRejectsOthers)
         L"$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74",
         L"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6",
         L"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*G6",
-        L"*", L"", L"$GP*",
+        L"*",
+        L"",
+        L"$GP*",
     };
     for (const wchar_t* line : rejected) {
         EXPECT_EQ(gps.ProcessLine(line), 0) << line;
@@ -128,12 +130,14 @@ TEST(GPSInterpreter, ShortSentencesGiveEmptyValues)
 
 TEST(GPSInterpreter, LetterDesignators)
 {
-    const struct { double lat; wchar_t letter; } cases[] = {
-        {84, L'X'}, {72, L'X'}, {71.9, L'W'}, {48, L'U'}, {0, L'N'}, {-0.1, L'M'},
-        {-80, L'C'}, {-72.1, L'C'}, {85, L'Z'}, {-80.1, L'Z'},
+    const struct {
+        double lat;
+        wchar_t letter;
+    } cases[] = {
+        {84, L'X'},   {72, L'X'},  {71.9, L'W'},  {48, L'U'}, {0, L'N'},
+        {-0.1, L'M'}, {-80, L'C'}, {-72.1, L'C'}, {85, L'Z'}, {-80.1, L'Z'},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CKZVGPSInterpreter::GetLetterDesignatorFromLat(c.lat), c.letter) << c.lat;
+    for (const auto& c : cases) EXPECT_EQ(CKZVGPSInterpreter::GetLetterDesignatorFromLat(c.lat), c.letter) << c.lat;
 }
 
 TEST(GPSInterpreter, ZoneNumbers)
@@ -157,8 +161,8 @@ void KruegerUtm(double lonDeg, double latDeg, double lon0Deg, double& east, doub
     const double n = f / (2 - f), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
     const double A = a / (1 + n) * (1 + n2 / 4 + n4 / 64);
     const double alpha[4] = {n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180,
-                             13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440,
-                             61 * n3 / 240 - 103 * n4 / 140, 49561 * n4 / 161280};
+                             13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440, 61 * n3 / 240 - 103 * n4 / 140,
+                             49561 * n4 / 161280};
     const double phi = latDeg * pi / 180, dl = (lonDeg - lon0Deg) * pi / 180;
     const double c = 2 * std::sqrt(n) / (1 + n);
     const double t = std::sinh(std::atanh(std::sin(phi)) - c * std::atanh(c * std::sin(phi)));
@@ -175,7 +179,7 @@ void KruegerUtm(double lonDeg, double latDeg, double lon0Deg, double& east, doub
 
 TEST(GPSInterpreter, LongLatToUTMMatchesAnIndependentProjection)
 {
-    for (const auto& p : {std::pair {16.0, 48.0}, std::pair {15.5, 48.0}, std::pair {14.2, 47.3}}) {
+    for (const auto& p : {std::pair{16.0, 48.0}, std::pair{15.5, 48.0}, std::pair{14.2, 47.3}}) {
         CKZVGPSInterpreter gps;
         gps.LongLatToUTM(p.first, p.second);
         double e = 0, n = 0;

@@ -106,8 +106,7 @@ TEST(Helpers, DecimalDelimiterOfTheUsersLocale)
     }
     const char* lp = locpath->empty() ? nullptr : locpath->c_str();
     EXPECT_EQ(DelimiterIn({{"LOCPATH", lp}, {"LC_ALL", nullptr}, {"LC_NUMERIC", "de_DE.UTF-8"}}), ",");
-    EXPECT_EQ(DelimiterIn({{"LOCPATH", lp}, {"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr},
-                           {"LANG", "de_DE.UTF-8"}}),
+    EXPECT_EQ(DelimiterIn({{"LOCPATH", lp}, {"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr}, {"LANG", "de_DE.UTF-8"}}),
               ",");
 }
 

@@ -29,7 +29,8 @@ protected:
     {
         dir = folder.Path();
         WriteFile(dir / "test.lng", "40012\tTwelve\n40024\tNew 3D Window\n39995\tMinus five\n"
-                                    "7\tL\xC3\xA4nge\n40100\t" + std::string(300, 'x') + "\n");
+                                    "7\tL\xC3\xA4nge\n40100\t" +
+                                        std::string(300, 'x') + "\n");
         WriteFile(dir / "other.lng", "40012\tZw\xC3\xB6lf\n");
         handler.SetLangDir(fw::FromUtf8(dir.string() + "/"));
         ASSERT_EQ(handler.SetLangFile(L"test.dll"), 1);
@@ -47,7 +48,7 @@ TEST_F(ResourceHandlerTest, PlaceholderRule)
     struct Case {
         const wchar_t* text;
         int result;
-        const wchar_t* out;  // null: output untouched
+        const wchar_t* out; // null: output untouched
         bool message;
     } cases[] = {
         {L"ID_12", 1, L"Twelve", false},
@@ -104,8 +105,8 @@ TEST_F(ResourceHandlerTest, LoadingKeepsThePreviousFileOnEveryFailure)
 {
     const KZVLib::ResourceHandle before = handler.GetLangResourceHandle();
     WriteFile(dir / "broken.lng", "40012\tfine\nnot a line\n");
-    for (const wchar_t* name : {L"missing.dll", L"broken.dll", L"../test.dll", L"sub/test.dll",
-                                L"sub\\test.dll", L"test.lng", L"test", L".dll", L""}) {
+    for (const wchar_t* name : {L"missing.dll", L"broken.dll", L"../test.dll", L"sub/test.dll", L"sub\\test.dll",
+                                L"test.lng", L"test", L".dll", L""}) {
         SCOPED_TRACE(fw::ToUtf8(name));
         EXPECT_EQ(handler.SetLangFile(name), 0);
         EXPECT_EQ(handler.GetLangFile(), L"test.dll");
@@ -185,8 +186,8 @@ TEST(ResourceHandler, SingletonLivesWithTheHandler)
 TEST(LanguageFile, ParsesEscapesCommentsAndLineEnds)
 {
     std::wstring error;
-    const auto module = LanguageModule::Parse(
-        "\xEF\xBB\xBF# comment\n\n1\ttwo\\nlines\r\n2\ta\\tb\\\\c\n3\t\n65535\tlast", &error);
+    const auto module =
+        LanguageModule::Parse("\xEF\xBB\xBF# comment\n\n1\ttwo\\nlines\r\n2\ta\\tb\\\\c\n3\t\n65535\tlast", &error);
     ASSERT_TRUE(module) << fw::ToUtf8(error);
     EXPECT_EQ(module->Size(), 4u);
     std::wstring text;
@@ -231,23 +232,22 @@ TEST(LanguageFile, RejectsMalformedFilesWhole)
 TEST(LanguageFile, MenusWithSubMenusAndPlaceholderTexts)
 {
     std::wstring error;
-    const auto module = LanguageModule::Parse(
-        "1\tone\n"
-        "menu\t102\n"
-        "  # the file menu\n"
-        "\tpopup\tID_12\n"
-        "\t\titem\t57600\t&New\\tCtrl+N\n"
-        "\t\tseparator\n"
-        "\t\tpopup\tRecent\n"
-        "\t\t\titem\t57616\tID_24 First file\n"
-        "\t\tend\n"
-        "\tend\n"
-        "\titem\t7078\tUpdates\n"
-        "end\n"
-        "menu\t103\n"
-        "end\n"
-        "40012\t&File\n40024\tFile 1\n",
-        &error);
+    const auto module = LanguageModule::Parse("1\tone\n"
+                                              "menu\t102\n"
+                                              "  # the file menu\n"
+                                              "\tpopup\tID_12\n"
+                                              "\t\titem\t57600\t&New\\tCtrl+N\n"
+                                              "\t\tseparator\n"
+                                              "\t\tpopup\tRecent\n"
+                                              "\t\t\titem\t57616\tID_24 First file\n"
+                                              "\t\tend\n"
+                                              "\tend\n"
+                                              "\titem\t7078\tUpdates\n"
+                                              "end\n"
+                                              "menu\t103\n"
+                                              "end\n"
+                                              "40012\t&File\n40024\tFile 1\n",
+                                              &error);
     ASSERT_TRUE(module) << fw::ToUtf8(error);
     EXPECT_EQ(module->Size(), 3u);
     EXPECT_EQ(module->MenuCount(), 2u);
@@ -394,7 +394,7 @@ TEST_F(ResourceHandlerTest, ResourceScopesNestAndRestore)
     SetCurrentResourceModule(outer);
     SetToolkitResourceModule(outer);
     {
-        ManageResourceHandle lang;  // the language file by default
+        ManageResourceHandle lang; // the language file by default
         EXPECT_EQ(GetCurrentResourceModule(), handler.GetLangResourceHandle());
         EXPECT_EQ(GetToolkitResourceModule(), outer);
         {

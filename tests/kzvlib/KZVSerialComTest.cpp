@@ -46,8 +46,8 @@ TEST(SerialCom, PortNames)
     EXPECT_EQ(CKZVSerialCom::DevicePath(L"com12"), "/dev/ttyS11");
     EXPECT_EQ(CKZVSerialCom::DevicePath(L"\\\\.\\COM3"), "/dev/ttyS2");
     EXPECT_EQ(CKZVSerialCom::DevicePath(L"/dev/ttyUSB0"), "/dev/ttyUSB0");
-    for (const wchar_t* refused : {L"COM0", L"COM", L"COM1x", L"COM999", L"ttyS0", L"../dev/ttyS0",
-                                   L"/dev/../etc/passwd", L"/tmp/x", L""})
+    for (const wchar_t* refused :
+         {L"COM0", L"COM", L"COM1x", L"COM999", L"ttyS0", L"../dev/ttyS0", L"/dev/../etc/passwd", L"/tmp/x", L""})
         EXPECT_EQ(CKZVSerialCom::DevicePath(refused), "") << refused;
 }
 
@@ -132,7 +132,7 @@ TEST(SerialCom, ReadsAndWritesOverPseudoTerminal)
     uint8_t got[8] = {};
     size_t have = 0;
     while (have < 5) {
-        pollfd p {pty.Master(), POLLIN, 0};
+        pollfd p{pty.Master(), POLLIN, 0};
         if (poll(&p, 1, 1000) <= 0) break;
         const ssize_t n = read(pty.Master(), got + have, sizeof got - have);
         if (n <= 0) break;

@@ -40,8 +40,7 @@ TEST_F(AppTest, ConversionFactorsFollowTheUnitSystem)
         double cm2In, mm2In, nm2Ftlb, j2Ftlb, mpss2G;
     } cases[] = {
         {0, 1, 1, 1, 1, 1},
-        {1, 0.39370078740157477, 0.03937007874015748, 0.7373170989084934, 0.7373170989084934,
-         0.1019367991845056},
+        {1, 0.39370078740157477, 0.03937007874015748, 0.7373170989084934, 0.7373170989084934, 0.1019367991845056},
         // Acceleration converts for every system but metric, the others only for 1.
         {2, 1, 1, 1, 1, 0.1019367991845056},
         {-1, 1, 1, 1, 1, 0.1019367991845056},
@@ -85,48 +84,41 @@ TEST_F(AppTest, UnitTexts)
         const wchar_t* out;
     } cases[] = {
         {"m to ft", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitString(t, 0); }, L"m", L"ft"},
-        {"inside words, overwriting", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitString(t, 0); },
-         L"Name", L"Naft"},
+        {"inside words, overwriting", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitString(t, 0); }, L"Name", L"Naft"},
         {"kind 2 cm to ft", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitString(t, 2); }, L"cm", L"ft"},
         {"other kind stays m", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitString(t, 9); }, L"m", L"m"},
-        {"bracket at the end", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitStringBr(t, 0); },
-         L"Length [m]", L"Length [ft]"},
-        {"bracket swallows the blank", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitStringBr(t, 0); },
-         L"[m] x", L"[ft]x"},
-        {"kg bracket", 2, 1, [](auto& a, auto& t) { a.ReplaceWUnitStringBr(t, 4); }, L"M [kg]",
-         L"M [lb]"},
-        {"energy keeps width", 1, 1, [](auto& a, auto& t) { a.ReplaceEnergyUnitStringJ(t, 1); },
-         L"a     J", L"a ft-lb"},
-        {"energy with too few blanks", 1, 1,
-         [](auto& a, auto& t) { a.ReplaceEnergyUnitStringJ(t, 1); }, L"a J", L"aft-lb"},
-        {"energy plain", 1, 1, [](auto& a, auto& t) { a.ReplaceEnergyUnitStringJ(t, 0); },
-         L"a     J", L"a     ft-lb"},
-        {"energy bracket", 1, 1, [](auto& a, auto& t) { a.ReplaceEnergyUnitStringBrJ(t, 0); },
-         L"E [J] [J]", L"E [ft-lb] [ft-lb]"},
-        {"energy in system 2 keeps J", 2, 1,
-         [](auto& a, auto& t) { a.ReplaceEnergyUnitStringJ(t, 1); }, L"a     J", L"a     J"},
-        {"mm", 1, 1, [](auto& a, auto& t) { a.ReplaceWayUnitStringMM(t, 0); }, L"d mm, mm",
-         L"d in, in"},
-        {"accel to g", 1, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitString(t, 0); },
-         L"a m/s\u00B2 b m/sec2", L"a g b g"},
-        {"accel in system 2 to m/s2", 2, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitString(t, 0); },
-         L"m/sec\u00B2", L"m/s2"},
-        {"accel bracket padded", 1, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitStringBr(t, 1); },
-         L"a [m/sec\u00B2]", L"a      [g]"},
-        {"accel bracket padded short", 1, 1,
-         [](auto& a, auto& t) { a.ReplaceAccelUnitStringBr(t, 1); }, L"[m/s2]", L"   [g]"},
-        {"accel bracket plain", 1, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitStringBr(t, 0); },
-         L"a [m/ss]", L"a [g]"},
-        {"ang vel unit 1 untouched", 1, 1, [](auto& a, auto& t) { a.ReplaceAngVelUnitString(t); },
-         L"1/sec", L"1/sec"},
-        {"ang vel 1/s found first", 0, 0, [](auto& a, auto& t) { a.ReplaceAngVelUnitString(t); },
-         L"1/sec", L"rad/sec"},
+        {"bracket at the end", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitStringBr(t, 0); }, L"Length [m]",
+         L"Length [ft]"},
+        {"bracket swallows the blank", 1, 1, [](auto& a, auto& t) { a.ReplaceWUnitStringBr(t, 0); }, L"[m] x",
+         L"[ft]x"},
+        {"kg bracket", 2, 1, [](auto& a, auto& t) { a.ReplaceWUnitStringBr(t, 4); }, L"M [kg]", L"M [lb]"},
+        {"energy keeps width", 1, 1, [](auto& a, auto& t) { a.ReplaceEnergyUnitStringJ(t, 1); }, L"a     J",
+         L"a ft-lb"},
+        {"energy with too few blanks", 1, 1, [](auto& a, auto& t) { a.ReplaceEnergyUnitStringJ(t, 1); }, L"a J",
+         L"aft-lb"},
+        {"energy plain", 1, 1, [](auto& a, auto& t) { a.ReplaceEnergyUnitStringJ(t, 0); }, L"a     J", L"a     ft-lb"},
+        {"energy bracket", 1, 1, [](auto& a, auto& t) { a.ReplaceEnergyUnitStringBrJ(t, 0); }, L"E [J] [J]",
+         L"E [ft-lb] [ft-lb]"},
+        {"energy in system 2 keeps J", 2, 1, [](auto& a, auto& t) { a.ReplaceEnergyUnitStringJ(t, 1); }, L"a     J",
+         L"a     J"},
+        {"mm", 1, 1, [](auto& a, auto& t) { a.ReplaceWayUnitStringMM(t, 0); }, L"d mm, mm", L"d in, in"},
+        {"accel to g", 1, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitString(t, 0); }, L"a m/s\u00B2 b m/sec2",
+         L"a g b g"},
+        {"accel in system 2 to m/s2", 2, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitString(t, 0); }, L"m/sec\u00B2",
+         L"m/s2"},
+        {"accel bracket padded", 1, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitStringBr(t, 1); }, L"a [m/sec\u00B2]",
+         L"a      [g]"},
+        {"accel bracket padded short", 1, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitStringBr(t, 1); }, L"[m/s2]",
+         L"   [g]"},
+        {"accel bracket plain", 1, 1, [](auto& a, auto& t) { a.ReplaceAccelUnitStringBr(t, 0); }, L"a [m/ss]",
+         L"a [g]"},
+        {"ang vel unit 1 untouched", 1, 1, [](auto& a, auto& t) { a.ReplaceAngVelUnitString(t); }, L"1/sec", L"1/sec"},
+        {"ang vel 1/s found first", 0, 0, [](auto& a, auto& t) { a.ReplaceAngVelUnitString(t); }, L"1/sec", L"rad/sec"},
         {"ang vel rad/s to itself ends", 0, 0, [](auto& a, auto& t) { a.ReplaceAngVelUnitString(t); },
          L"w rad/s, rad/s", L"w rad/s, rad/s"},
-        {"ang vel degrees", 0, 2, [](auto& a, auto& t) { a.ReplaceAngVelUnitString(t); },
-         L"rad/sec", L"\u00B0/sec"},
-        {"ang vel bracket degrees", 0, 2,
-         [](auto& a, auto& t) { a.ReplaceAngVelUnitStringBr(t); }, L"w [1/sec]", L"w [\u00B0/s]"},
+        {"ang vel degrees", 0, 2, [](auto& a, auto& t) { a.ReplaceAngVelUnitString(t); }, L"rad/sec", L"\u00B0/sec"},
+        {"ang vel bracket degrees", 0, 2, [](auto& a, auto& t) { a.ReplaceAngVelUnitStringBr(t); }, L"w [1/sec]",
+         L"w [\u00B0/s]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +202,8 @@ TEST_F(AppTest, StringLoadingAndColons)
         const wchar_t* in;
         const wchar_t* out;
     } cases[] = {
-        {L"Word :  ", L"Word"}, {L"a::", L"a:"}, {L"Name:\t", L"Name"}, {L"  ", L""},
-        {L":", L""}, {L"no colon ", L"no colon"}, {L"", L""},
+        {L"Word :  ", L"Word"},      {L"a::", L"a:"}, {L"Name:\t", L"Name"}, {L"  ", L""}, {L":", L""},
+        {L"no colon ", L"no colon"}, {L"", L""},
     };
     for (const Case& c : cases) {
         std::wstring s = c.in;
@@ -305,9 +297,8 @@ TEST_F(LanguageTest, ToolkitTranslationFiles)
         const wchar_t* library;
         const wchar_t* toolkit;
     } cases[] = {
-        {L"GER64.DLL", L"ResourceDe.dll"}, {L"lang64.dll", L"ResourceDe.dll"},
-        {L"geo64.dll", L"ResourceEn.dll"}, {L"ara64.dll", L"ResourceArSa.dll"},
-        {L"chi64.dll", L"ResourceZhCn.dll"}, {L"por64.dll", L"ResourcePt.dll"},
+        {L"GER64.DLL", L"ResourceDe.dll"},   {L"lang64.dll", L"ResourceDe.dll"},  {L"geo64.dll", L"ResourceEn.dll"},
+        {L"ara64.dll", L"ResourceArSa.dll"}, {L"chi64.dll", L"ResourceZhCn.dll"}, {L"por64.dll", L"ResourcePt.dll"},
         {L"whatever", L"ResourceEn.dll"},
     };
     for (const Case& c : cases) {
@@ -382,7 +373,8 @@ TEST_F(AppTest, CommandLooksForUpdatesThroughTheRouterWhileTheApplicationLives)
 
         // The application is the last to be asked: a window's own handler wins.
         int own = 0;
-        router.Add(KZVLib::kCmdCheckForUpdates, [&own](int) { ++own; }, &own);
+        router.Add(
+            KZVLib::kCmdCheckForUpdates, [&own](int) { ++own; }, &own);
         EXPECT_TRUE(router.Route(KZVLib::kCmdCheckForUpdates));
         router.Remove(&own);
         EXPECT_EQ(own, 1);
@@ -397,12 +389,12 @@ TEST_F(AppTest, ExitDoesNotWaitForTheUpdaterThread)
     fw::ScopedRecordingProcesses processes;
     const auto begin = std::chrono::steady_clock::now();
     {
-        CKZVWinApp app;  // updates checked by default
+        CKZVWinApp app; // updates checked by default
         app.InitInstance();
         app.ExitInstance();
     }
     {
-        CKZVWinApp app;  // and when only the destructor ends it
+        CKZVWinApp app; // and when only the destructor ends it
         app.InitInstance();
     }
     // The thread sleeps a minute before it starts anything: being cancelled,
@@ -418,8 +410,8 @@ TEST_F(AppTest, UpdaterRunsWithoutAShellAndLeavesOurFolderAlone)
     const auto program = dir / "upd ater";
     {
         std::ofstream script(program);
-        script << "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$(pwd)\" \"$1\" \"$2\" > '" << out.string()
-               << ".tmp'\nmv '" << out.string() << ".tmp' '" << out.string() << "'\n";
+        script << "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$(pwd)\" \"$1\" \"$2\" > '" << out.string() << ".tmp'\nmv '"
+               << out.string() << ".tmp' '" << out.string() << "'\n";
     }
     ::chmod(program.c_str(), 0700);
     profile.WriteString(L"PARAMETERS", L"UPDATER", fw::FromUtf8(program.string()));

@@ -170,10 +170,15 @@ TEST_F(Windows, NumericEditFiltersStepsAndWheels)
     ui::drive::Type(edit, "-");
     EXPECT_EQ(edit->GetValue(), "--5") << "at the start a sign is accepted";
 
-    struct Case { const char* start; bool ctrl, shift; int distance; const char* result; };
-    for (const Case& c : {Case{"1", true, true, 120, "1.001"}, Case{"1", true, false, 120, "2."},
-                          Case{"1", false, true, -120, "0.99"}, Case{"", false, false, 30, "0.1"},
-                          Case{"abc", false, false, -120, "-0.1"}}) {
+    struct Case {
+        const char* start;
+        bool ctrl, shift;
+        int distance;
+        const char* result;
+    };
+    for (const Case& c :
+         {Case{"1", true, true, 120, "1.001"}, Case{"1", true, false, 120, "2."}, Case{"1", false, true, -120, "0.99"},
+          Case{"", false, false, 30, "0.1"}, Case{"abc", false, false, -120, "-0.1"}}) {
         edit->ChangeValue(c.start);
         ui::drive::Wheel(edit, c.distance, c.ctrl, c.shift);
         EXPECT_EQ(edit->GetValue(), c.result) << c.start << " " << c.distance;
@@ -210,10 +215,9 @@ TEST_F(Windows, EachLanguageButtonHasItsFlagToTheLeft)
 {
     // Radio button and flag bitmap of every language with a button.
     constexpr std::array<std::pair<int, int>, 23> kFlags{{
-        {1626, 354}, {1627, 360}, {1628, 356}, {1629, 375}, {1630, 369}, {1631, 363},
-        {1632, 370}, {1633, 371}, {1634, 362}, {1635, 0},   {1636, 357}, {1637, 373},
-        {1638, 376}, {1639, 358}, {1640, 365}, {1641, 367}, {1643, 364}, {1644, 361},
-        {1642, 368}, {1645, 355}, {1646, 359}, {1647, 372}, {1648, 2009},
+        {1626, 354}, {1627, 360}, {1628, 356}, {1629, 375}, {1630, 369}, {1631, 363}, {1632, 370},  {1633, 371},
+        {1634, 362}, {1635, 0},   {1636, 357}, {1637, 373}, {1638, 376}, {1639, 358}, {1640, 365},  {1641, 367},
+        {1643, 364}, {1644, 361}, {1642, 368}, {1645, 355}, {1646, 359}, {1647, 372}, {1648, 2009},
     }};
     CLanguageSelDlg dlg(nullptr);
     dlg.Show();
@@ -299,7 +303,10 @@ TEST(FileDialog, AddsTheDefaultExtensionToANameWithoutOne)
     CKZVFileDialog open(1, L".pro", L"", OFN_FILEMUSTEXIST, L"", nullptr);
     CKZVFileDialog none(0, L"", L"", 0, L"", nullptr);
     EXPECT_EQ(open.GetDefaultExt(), L"pro") << "given with its point";
-    struct Case { CKZVFileDialog* dialog; std::wstring path, result; };
+    struct Case {
+        CKZVFileDialog* dialog;
+        std::wstring path, result;
+    };
     for (const Case& c : {
              Case{&save, d + L"crash", d + L"crash.pro"},
              Case{&save, d + L"crash.txt", d + L"crash.txt"},
@@ -420,8 +427,10 @@ TEST_F(Windows, AppendedRowsAndTheWidthsOfALongList)
     std::vector<std::vector<std::wstring>> rows;
     for (int r = 0; r < 3000; ++r) {
         const std::wstring number = r == 1700 ? L"-9999.8" : std::to_wstring(r % 7) + L"111.1";
-        if (r % 5 == 0) rows.push_back({L"ID_101", number});
-        else rows.push_back({r == 2500 ? L"WWWW" : L"iiiiiil", number, r == 2999 ? L"Mm" : L"ill"});
+        if (r % 5 == 0)
+            rows.push_back({L"ID_101", number});
+        else
+            rows.push_back({r == 2500 ? L"WWWW" : L"iiiiiil", number, r == 2999 ? L"Mm" : L"ill"});
     }
     list->AppendRows(rows);
     frame->Show();
@@ -524,7 +533,8 @@ TEST(News, TheFeedIsShownAsOurOwnPage)
     news->Destroy();
 
     std::wstring html;
-    EXPECT_TRUE(CRSSDialog::FeedToHtml("<rss><channel><item><title>x</title><link>javascript:x</link></item></channel></rss>", html));
+    EXPECT_TRUE(CRSSDialog::FeedToHtml(
+        "<rss><channel><item><title>x</title><link>javascript:x</link></item></channel></rss>", html));
     EXPECT_EQ(html.find(L"javascript"), std::wstring::npos) << "only web links become links";
 
     for (const auto& name : {"broken.xml", "missing.xml"}) {

@@ -6,10 +6,12 @@ using namespace KZVLib;
 
 TEST(LibraryPictures, StripsButtonsAndFlagsHaveTheirSizes)
 {
-    struct Case { int number, width, height; };
-    for (const Case& c : {Case{2001, 30, 15}, Case{2002, 30, 15}, Case{1218, 16, 15}, Case{1231, 16, 15},
-                          Case{2005, 16, 15}, Case{2006, 16, 15}, Case{2003, 16, 16}, Case{2010, 16, 16},
-                          Case{354, 25, 15}, Case{2009, 25, 15}}) {
+    struct Case {
+        int number, width, height;
+    };
+    for (const Case& c :
+         {Case{2001, 30, 15}, Case{2002, 30, 15}, Case{1218, 16, 15}, Case{1231, 16, 15}, Case{2005, 16, 15},
+          Case{2006, 16, 15}, Case{2003, 16, 16}, Case{2010, 16, 16}, Case{354, 25, 15}, Case{2009, 25, 15}}) {
         const wxImage image = DrawLibraryImage(c.number);
         ASSERT_TRUE(image.IsOk()) << c.number;
         EXPECT_EQ(image.GetWidth(), c.width) << c.number;

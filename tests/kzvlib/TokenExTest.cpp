@@ -38,9 +38,9 @@ TEST(TokenEx, SplitCases)
 
 TEST(TokenEx, SplitAppendsToExistingTokens)
 {
-    std::vector<std::wstring> out {L"old"};
+    std::vector<std::wstring> out{L"old"};
     CTokenEx().Split(L"a,b", L",", out, 0);
-    EXPECT_EQ(out, (std::vector<std::wstring> {L"old", L"a", L"b"}));
+    EXPECT_EQ(out, (std::vector<std::wstring>{L"old", L"a", L"b"}));
 }
 
 TEST(TokenEx, Join)

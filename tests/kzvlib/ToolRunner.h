@@ -47,7 +47,7 @@ inline bool ToolNeeded(const std::string& name)
 
 struct ToolResult {
     int exitCode = -1;
-    std::string output;   // standard output and standard error together
+    std::string output; // standard output and standard error together
 };
 
 inline ToolResult RunTool(const std::vector<std::string>& args)

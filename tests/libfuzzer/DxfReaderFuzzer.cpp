@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Zeichna::CDxfDraw drawing;
         try {
             ReadDXF(g_input.wstring(), &drawing, flags);
-        } catch (const Zeichna::DxfFormatException&) {
-        }
+        } catch (const Zeichna::DxfFormatException&) {}
     }
     return 0;
 }

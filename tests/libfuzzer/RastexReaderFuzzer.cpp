@@ -18,8 +18,11 @@ namespace {
 // Messages are answered with their default button and not kept.
 class Silent : public fw::MessageService {
 public:
-    int Show(const fw::MessageRecord& m) override { (void)m;
-        return fw::IDOK; }
+    int Show(const fw::MessageRecord& m) override
+    {
+        (void)m;
+        return fw::IDOK;
+    }
     bool PromptText(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
 };
 

@@ -107,15 +107,19 @@ TEST_F(ColvexStartTest, EndsWhenNoLanguageFileLoads)
 // written, no message shown, nothing started.
 TEST(ColvexOptions, AnswerWithoutTouchingTheProfile)
 {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("colvex_options_" + std::to_string(::getpid()) + ".ini");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("colvex_options_" + std::to_string(::getpid()) + ".ini");
     std::filesystem::remove(file);
     fw::Profile profile(file);
     fw::SetAppProfile(&profile);
     fw::ScopedRecordingMessages messages;
     fw::ScopedRecordingProcesses processes;
 
-    struct Case { std::vector<std::string> args; int code; std::string out, err; };
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out, err;
+    };
     const Case cases[] = {
         {{"--version"}, 0, "Colvex 1.0.0.0\n", ""},
         {{"--help", "--version"}, 0, "Usage: colvex100", ""},

@@ -45,11 +45,11 @@ using test_support::TempFolder;
 const struct {
     double alpha, dist, lenk;
 } kSteering[] = {
-    {0, 0, 0},              // rules 3 and 10, both 1
-    {0, 1.5, 8.333333},     // ZERO 1, MPOS 0.5
-    {30, 0, -10},           // ZERO 1, MNEG 0.666667
-    {100, -4, -31.739130},  // MNEG 0.777778, LNEG 0.5
-    {180, 10, 0},           // LPOS and LNEG both 1
+    {0, 0, 0},             // rules 3 and 10, both 1
+    {0, 1.5, 8.333333},    // ZERO 1, MPOS 0.5
+    {30, 0, -10},          // ZERO 1, MNEG 0.666667
+    {100, -4, -31.739130}, // MNEG 0.777778, LNEG 0.5
+    {180, 10, 0},          // LPOS and LNEG both 1
 };
 
 } // namespace
@@ -62,8 +62,7 @@ TEST(DriverRuleBase, SteeringExamples)
     EXPECT_TRUE(messages.service.shown.empty());
     EXPECT_EQ(rules.GetNrOfMSFkts(), 3);
     EXPECT_EQ(rules.GetNrOfRules(), 10);
-    for (const auto& c : kSteering)
-        EXPECT_NEAR(rules.Steer(c.alpha, c.dist), c.lenk, 5e-7) << c.alpha << " " << c.dist;
+    for (const auto& c : kSteering) EXPECT_NEAR(rules.Steer(c.alpha, c.dist), c.lenk, 5e-7) << c.alpha << " " << c.dist;
 }
 
 TEST(DriverRuleBase, SecondBuildOnlyAddsRules)
@@ -77,8 +76,7 @@ TEST(DriverRuleBase, SecondBuildOnlyAddsRules)
     EXPECT_EQ(rules.Term(L"DIST", L"ZERO")->x[0], -2.0);
     EXPECT_EQ(rules.Var(L"DIST")->terms[2]->name, L"ZERO");
     EXPECT_EQ(rules.GetNrOfRules(), 20);
-    for (const auto& c : kSteering)
-        EXPECT_NEAR(rules.Steer(c.alpha, c.dist), c.lenk, 5e-7) << c.alpha << " " << c.dist;
+    for (const auto& c : kSteering) EXPECT_NEAR(rules.Steer(c.alpha, c.dist), c.lenk, 5e-7) << c.alpha << " " << c.dist;
 }
 
 TEST(DriverRuleBase, CentroidsBoundsAndDescriptions)
@@ -90,9 +88,9 @@ TEST(DriverRuleBase, CentroidsBoundsAndDescriptions)
         const wchar_t* term;
         double centroid;
     } centroids[] = {
-        {L"ALPHA", L"LPOS", 145},      {L"ALPHA", L"MPOS", 67.5},     {L"ALPHA", L"LNEG", -145},
-        {L"DIST", L"LPOS", 6.972222},  {L"DIST", L"MPOS", 2.666667},  {L"DIST", L"MNEG", -2.666667},
-        {L"LENK", L"LPOS", 42.222222}, {L"LENK", L"SPOS", 10},        {L"LENK", L"LNEG", -42.222222},
+        {L"ALPHA", L"LPOS", 145},      {L"ALPHA", L"MPOS", 67.5},    {L"ALPHA", L"LNEG", -145},
+        {L"DIST", L"LPOS", 6.972222},  {L"DIST", L"MPOS", 2.666667}, {L"DIST", L"MNEG", -2.666667},
+        {L"LENK", L"LPOS", 42.222222}, {L"LENK", L"SPOS", 10},       {L"LENK", L"LNEG", -42.222222},
     };
     for (const auto& c : centroids) {
         ASSERT_NE(rules.Term(c.var, c.term), nullptr) << c.var << c.term;
@@ -150,8 +148,7 @@ TEST(DriverRuleBase, SampleTestModeMatchesDirectInference)
     AddDefaultDriverRules(direct);
     for (const auto& r : rows) {
         char line[64];
-        std::snprintf(line, sizeof line, "%3d \t%10.3f \r\n", static_cast<int>(&r - rows),
-                      direct.Steer(r[0], r[1]));
+        std::snprintf(line, sizeof line, "%3d \t%10.3f \r\n", static_cast<int>(&r - rows), direct.Steer(r[0], r[1]));
         expected += std::wstring(line, line + std::strlen(line));
     }
     EXPECT_EQ(rules.GetProtocol(), expected);
@@ -164,7 +161,7 @@ TEST(DriverRuleBase, ProfileSettings)
     const DriverModelSettings d = ReadDriverModelSettings(empty);
     EXPECT_EQ(d.driverModel, 0);
     EXPECT_EQ(d.heading.p, 0.0);
-    EXPECT_TRUE(std::signbit(d.heading.p));   // the default text is "-0"
+    EXPECT_TRUE(std::signbit(d.heading.p)); // the default text is "-0"
     EXPECT_EQ(d.heading.i, 0.0);
     EXPECT_EQ(d.heading.d, 0.0);
     EXPECT_EQ(d.distance.p, 40.0);
@@ -182,6 +179,6 @@ TEST(DriverRuleBase, ProfileSettings)
     EXPECT_EQ(s.heading.p, 1.25);
     EXPECT_EQ(s.heading.i, 0.0);
     EXPECT_EQ(s.heading.d, -5.0);
-    EXPECT_EQ(s.distance.p, 12.0);   // numbers are read in the C locale
+    EXPECT_EQ(s.distance.p, 12.0); // numbers are read in the C locale
     EXPECT_EQ(s.distance.i, 0.0);
 }

@@ -68,7 +68,8 @@ TEST_F(BayerFrameTest, AUniformFrameTakesTheWhiteValuesAndTheSettingsAreWrittenB
     const fw::Profile settings = Settings();
     const std::pair<const wchar_t*, int> keys[] = {
         {L"R_WHITE", 237}, {L"G_WHITE", 166}, {L"B_WHITE", 100}, {L"UPPERLIMIT", 230}, {L"LOWERLIMIT", 15}};
-    for (const auto& [key, value] : keys) EXPECT_EQ(settings.GetString(L"PARAMETERS", key, L"-"), std::to_wstring(value)) << key;
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(settings.GetString(L"PARAMETERS", key, L"-"), std::to_wstring(value)) << key;
     EXPECT_TRUE(m_messages.service.shown.empty());
 }
 

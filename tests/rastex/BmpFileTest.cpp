@@ -28,13 +28,13 @@ std::string ModelDib(int32_t w, int32_t h, uint16_t bits)
 {
     const uint32_t colors = bits <= 8 ? 1u << bits : (bits == 32 ? 1u : 0u);
     std::string table;
-    for (uint32_t i = 0; i < colors; ++i)
-        table += Bytes({int(i * 37 % 256), int(i * 91 % 256), int(255 - i % 256), 0});
+    for (uint32_t i = 0; i < colors; ++i) table += Bytes({int(i * 37 % 256), int(i * 91 % 256), int(255 - i % 256), 0});
     const size_t stride = (size_t(w) * bits + 31) / 32 * 4;
     std::string pixels;
     // The fourth byte of 32-bit pixels is 255, so that other programs see no transparency.
     for (int32_t y = 0; y < h; ++y)
-        for (size_t i = 0; i < stride; ++i) pixels += char(bits == 32 && i % 4 == 3 ? 0xFF : (y * 29 + int(i) * 7 + 3) & 0xFF);
+        for (size_t i = 0; i < stride; ++i)
+            pixels += char(bits == 32 && i % 4 == 3 ? 0xFF : (y * 29 + int(i) * 7 + 3) & 0xFF);
     // 32 bits: biClrUsed 0, so the one table entry is by the colour rule.
     return InfoHeader(w, h, bits, bits == 32 ? 0 : colors, 0, uint32_t(pixels.size())) + table + pixels;
 }
@@ -47,7 +47,10 @@ std::string Ppm(int32_t w, int32_t h, const std::string& rgb)
 // ImageMagick's own program, not a stand-in earlier in the path.
 const std::string kConvert = "/usr/bin/convert";
 
-bool ImageMagickNeeded() { return colvex_test::ToolNeeded("convert") && access(kConvert.c_str(), X_OK) == 0; }
+bool ImageMagickNeeded()
+{
+    return colvex_test::ToolNeeded("convert") && access(kConvert.c_str(), X_OK) == 0;
+}
 
 class BmpFiles : public ::testing::Test {
 protected:
@@ -88,7 +91,7 @@ TEST_F(BmpFiles, ImageMagicksUncompressedAndRunLengthFilesReadAsTheirSource)
 {
     if (!ImageMagickNeeded()) GTEST_SKIP() << "ImageMagick is not installed (CI has it)";
     // 7 x 4 pixels of six colours, so that an 8-bit file keeps them all.
-    const std::string colours[] = {Bytes({255, 0, 0}),     Bytes({0, 255, 0}),    Bytes({0, 0, 255}),
+    const std::string colours[] = {Bytes({255, 0, 0}),     Bytes({0, 255, 0}),  Bytes({0, 0, 255}),
                                    Bytes({255, 255, 255}), Bytes({16, 32, 48}), Bytes({0, 0, 0})};
     std::string rgb;
     for (int y = 0; y < 4; ++y)
@@ -184,10 +187,12 @@ TEST_F(BmpFiles, OutsideProgramsAndWeSeeTheSamePixels)
         {{"im-bilevel", Source::Bilevel, wide, {kImageMagick, "$gif", "-compress", "None", "BMP3:$out"}}, 1},
         {{"im-palette4", Source::Colours7, small, {kImageMagick, "$gif", "-compress", "None", "BMP3:$out"}}, 4},
         {{"im-palette8", Source::Colours40, wide, {kImageMagick, "$gif", "-compress", "None", "BMP3:$out"}}, 8},
-        {{"im-palette8-rle", Source::Colours40, wide, {kImageMagick, "$gif", "-compress", "RLE", "BMP3:$out"}}, 8,
+        {{"im-palette8-rle", Source::Colours40, wide, {kImageMagick, "$gif", "-compress", "RLE", "BMP3:$out"}},
+         8,
          BI_RLE8},
         {{"im-palette8-rle-small", Source::Colours7, {7, 4}, {kImageMagick, "$gif", "-compress", "RLE", "BMP3:$out"}},
-         8, BI_RLE8},
+         8,
+         BI_RLE8},
         {{"im-rgb", Source::Rgb, {1, 1}, {kImageMagick, "$in", "-type", "TrueColor", "BMP3:$out"}}, 24},
         {{"im-rgb-wide", Source::Rgb, wide, {kImageMagick, "$in", "-type", "TrueColor", "BMP3:$out"}}, 24},
         {{"pnm-bilevel", Source::Bilevel, small, {"ppmtobmp", "-quiet", "-bpp=1", "$in"}}, 1},
@@ -272,7 +277,8 @@ TEST_F(BmpFiles, HeadersAreReadAsTheFormatSays)
 
     // Version 4 and 5 headers read as the 40-byte one: what follows its first
     // 40 bytes (masks, colour space, profile) is passed over.
-    const std::string v3 = InfoHeader(2, 2, 8, 2, 0, 8) + Bytes({1, 2, 3, 0, 4, 5, 6, 0}) + Bytes({0, 1, 0, 0, 1, 0, 0, 0});
+    const std::string v3 =
+        InfoHeader(2, 2, 8, 2, 0, 8) + Bytes({1, 2, 3, 0, 4, 5, 6, 0}) + Bytes({0, 1, 0, 0, 1, 0, 0, 0});
     for (const uint32_t size : {108u, 124u}) {
         SCOPED_TRACE(size);
         const std::string extra(size - 40, '\x5A');
@@ -384,9 +390,11 @@ TEST_F(BmpFiles, RefusesDamagedFiles)
         std::string bytes;
         std::vector<std::wstring> texts;
     } cases[] = {
-        {"colours beyond the file", FileHeader(0, 0) + InfoHeader(2, 2, 8, 0x40000000) + Bytes({0, 0, 0, 0}),
+        {"colours beyond the file",
+         FileHeader(0, 0) + InfoHeader(2, 2, 8, 0x40000000) + Bytes({0, 0, 0, 0}),
          {L"ReadDIBInfo: Error in reading of dibinformationblock!"}},
-        {"32 bits of 100000 x 100000", FileHeader(0, 0) + InfoHeader(100000, 100000, 32, 1),
+        {"32 bits of 100000 x 100000",
+         FileHeader(0, 0) + InfoHeader(100000, 100000, 32, 1),
          {L"ReadDIBInfo: Error in reading of dibinformationblock!"}},
         {"not BM", "XM" + good.substr(2), {L"ReadDIBInfo: No valid bmpfile!"}},
         {"no file header", "BM", {L"ReadDIBInfo: Error in reading bmpheader!"}},
@@ -401,8 +409,8 @@ TEST_F(BmpFiles, RefusesDamagedFiles)
 
     // Run-length data whose stored size passes the file takes no more room than the file has.
     messages.service.shown.clear();
-    dir.Write("rle.bmp", FileHeader(0, 0) + InfoHeader(2, 1, 8, 2, BI_RLE8, 0xFFFFFFF0u) + Bytes({0, 0, 0, 0, 9, 9, 9, 0}) +
-                             Bytes({2, 1, 0, 1}));
+    dir.Write("rle.bmp", FileHeader(0, 0) + InfoHeader(2, 1, 8, 2, BI_RLE8, 0xFFFFFFF0u) +
+                             Bytes({0, 0, 0, 0, 9, 9, 9, 0}) + Bytes({2, 1, 0, 1}));
     Dib rle(ReadDIB(dir.Wide("rle.bmp").c_str()));
     ASSERT_NE(rle, nullptr);
     EXPECT_EQ(HeaderOf(rle.get()).biSizeImage, 0xFFFFFFF0u);
@@ -519,9 +527,9 @@ TEST(WholeBitmaps, RunLengthDataExpandWithinTheBitmap)
         const uint32_t colors = 1u << c.bits;
         std::string data = c.data;
         // The block ends with the data: the sanitizer sees any read past it.
-        Dib rle(DibOf(InfoHeader(c.width, c.height, c.bits, colors, c.bits == 8 ? BI_RLE8 : BI_RLE4,
-                                 uint32_t(data.size())) +
-                      std::string(4 * colors, '\x11') + data));
+        Dib rle(DibOf(
+            InfoHeader(c.width, c.height, c.bits, colors, c.bits == 8 ? BI_RLE8 : BI_RLE4, uint32_t(data.size())) +
+            std::string(4 * colors, '\x11') + data));
         Dib plain(RLEtoDIB(rle.get()));
         ASSERT_NE(plain, nullptr);
         const BITMAPINFOHEADER h = HeaderOf(plain.get());

@@ -86,12 +86,13 @@ TEST(ColorReduction, MedianCutSplitsAtTheMedianPlane)
     // Each reduction showed its steps in one progress window, then closed it.
     ASSERT_EQ(progress.service.windows.size(), 2u);
     const auto& window = progress.service.windows[1];
-    EXPECT_EQ(window.captions, (std::vector<std::wstring>{L"Conversion", L"2/4 finding Colortable", L"3/4 Colormatching",
-                                                          L"4/4 adjusting DIB"}));
+    EXPECT_EQ(window.captions, (std::vector<std::wstring>{L"Conversion", L"2/4 finding Colortable",
+                                                          L"3/4 Colormatching", L"4/4 adjusting DIB"}));
     EXPECT_TRUE(window.destroyed);
     EXPECT_EQ(g_hProgressDlg, window.handle);
     EXPECT_NE(std::find(window.positions.begin(), window.positions.end(), 100), window.positions.end());
-    EXPECT_TRUE(std::all_of(window.positions.begin(), window.positions.end(), [](int p) { return p >= 0 && p <= 100; }));
+    EXPECT_TRUE(
+        std::all_of(window.positions.begin(), window.positions.end(), [](int p) { return p >= 0 && p <= 100; }));
 
     Dib quiet(ReduceColors(halves.get(), 1, kReduceMedianCut | kReduceNoProgress));
     EXPECT_EQ(progress.service.windows.size(), 2u);
@@ -181,12 +182,12 @@ TEST(ColorReduction, GreyLevelsAndRefusals)
     EXPECT_EQ(DIB24To8(rle.get(), 1), nullptr);
     std::vector<std::wstring> texts;
     for (const auto& m : messages.service.shown) texts.push_back(m.text);
-    EXPECT_EQ(texts, (std::vector<std::wstring>{
-                         L"ReduceColors: nBPP > 8!", L"ReduceColors: Bitmap is already reduced!",
-                         L"ReduceColors: No DIB!", L"ReduceColors: OS/2-Bitmaps not supported!",
-                         L"ReduceColors: Keine Unterstützung für RLE-Bitmaps!", L"DIB24to8: No DIB!",
-                         L"DIB24to8: Bitmap is already reduced!", L"DIB24to8: OS/2-Bitmaps not supported!",
-                         L"DIB24to8: RLE-Bitmaps not supported!"}));
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"ReduceColors: nBPP > 8!", L"ReduceColors: Bitmap is already reduced!",
+                                                L"ReduceColors: No DIB!", L"ReduceColors: OS/2-Bitmaps not supported!",
+                                                L"ReduceColors: Keine Unterstützung für RLE-Bitmaps!",
+                                                L"DIB24to8: No DIB!", L"DIB24to8: Bitmap is already reduced!",
+                                                L"DIB24to8: OS/2-Bitmaps not supported!",
+                                                L"DIB24to8: RLE-Bitmaps not supported!"}));
 }
 
 } // namespace

@@ -32,15 +32,15 @@ namespace {
 struct Case {
     const char* name;
     std::string bytes;
-    std::vector<std::wstring> texts;   // the report, in order
-    bool loads = false;                // the pictures it could read stay
+    std::vector<std::wstring> texts; // the report, in order
+    bool loads = false;              // the pictures it could read stay
 };
 
 struct Reading {
     bool loaded = false;
     std::vector<std::wstring> texts;
-    size_t peak = 0;       // bytes the reader held at most, beyond what was held before
-    size_t leftOver = 0;   // bytes still held once the picture, if any, is freed
+    size_t peak = 0;     // bytes the reader held at most, beyond what was held before
+    size_t leftOver = 0; // bytes still held once the picture, if any, is freed
 };
 
 using Reader = std::function<HDIB(const wchar_t*)>;
@@ -129,25 +129,32 @@ TEST_F(DamagedPictures, Bmp)
     // 62 bytes that once made a picture of 4.3 GB.
     const std::string huge = FileHeader(62, 0) + InfoHeader(32768, 32768, 32, 1) + Le32(0) + Le32(0);
     ASSERT_EQ(huge.size(), 62u);
-    Check(ReadDIB, {
-        {"huge claim", huge, {info}},
-        {"rows beyond the file", FileHeader(0, 0) + InfoHeader(1000, 1000, 24) + std::string(100, '\x55'), {info}},
-        {"bit fields sized beyond the file", FileHeader(0, 0) + InfoHeader(2, 2, 16, 0, BI_BITFIELDS, 0xFFFFFF00u) +
-                                                 std::string(20, '\0'), {info}},
-        {"cut inside its rows", good.substr(0, good.size() - 1), {info}},
-        {"pixel offset beyond the end", FileHeader(0, 100000) + good.substr(14), {info}},
-        {"no pixels", FileHeader(0, 0) + InfoHeader(0, 2, 24) + std::string(8, '\0'), {info}},
-        {"bad bit count", FileHeader(0, 0) + InfoHeader(2, 2, 7) + std::string(64, '\0'), {format}},
-        {"bad compression code", FileHeader(0, 0) + InfoHeader(2, 2, 8, 2, 9) + std::string(64, '\0'), {format}},
-        {"run lengths of 24 bits", FileHeader(0, 0) + InfoHeader(2, 2, 24, 0, BI_RLE8) + std::string(64, '\0'),
-         {format}},
-        {"bit fields of 8 bits", FileHeader(0, 0) + InfoHeader(2, 2, 8, 2, BI_BITFIELDS) + std::string(64, '\0'),
-         {format}},
-        {"cut V5 header", FileHeader(0, 0) + Le32(124) + InfoHeader(2, 2, 24).substr(4) + std::string(20, '\0'),
-         {info}},
-        {"V5 header of a compression the library lacks", FileHeader(0, 0) + Le32(124) + InfoHeader(2, 2, 24, 0, 4).substr(4) +
-                                                             std::string(84 + 16, '\0'), {format}},
-    });
+    Check(
+        ReadDIB,
+        {
+            {"huge claim", huge, {info}},
+            {"rows beyond the file", FileHeader(0, 0) + InfoHeader(1000, 1000, 24) + std::string(100, '\x55'), {info}},
+            {"bit fields sized beyond the file",
+             FileHeader(0, 0) + InfoHeader(2, 2, 16, 0, BI_BITFIELDS, 0xFFFFFF00u) + std::string(20, '\0'),
+             {info}},
+            {"cut inside its rows", good.substr(0, good.size() - 1), {info}},
+            {"pixel offset beyond the end", FileHeader(0, 100000) + good.substr(14), {info}},
+            {"no pixels", FileHeader(0, 0) + InfoHeader(0, 2, 24) + std::string(8, '\0'), {info}},
+            {"bad bit count", FileHeader(0, 0) + InfoHeader(2, 2, 7) + std::string(64, '\0'), {format}},
+            {"bad compression code", FileHeader(0, 0) + InfoHeader(2, 2, 8, 2, 9) + std::string(64, '\0'), {format}},
+            {"run lengths of 24 bits",
+             FileHeader(0, 0) + InfoHeader(2, 2, 24, 0, BI_RLE8) + std::string(64, '\0'),
+             {format}},
+            {"bit fields of 8 bits",
+             FileHeader(0, 0) + InfoHeader(2, 2, 8, 2, BI_BITFIELDS) + std::string(64, '\0'),
+             {format}},
+            {"cut V5 header",
+             FileHeader(0, 0) + Le32(124) + InfoHeader(2, 2, 24).substr(4) + std::string(20, '\0'),
+             {info}},
+            {"V5 header of a compression the library lacks",
+             FileHeader(0, 0) + Le32(124) + InfoHeader(2, 2, 24, 0, 4).substr(4) + std::string(84 + 16, '\0'),
+             {format}},
+        });
 }
 
 TEST_F(DamagedPictures, Gif)
@@ -163,16 +170,20 @@ TEST_F(DamagedPictures, Gif)
     std::string many = good;
     for (int i = 0; i < 2000; ++i) many += broken;
     Check(ConvertGIFtoDIB, {
-        {"huge claim", huge, {damaged}},
-        {"screen beyond its data", GifScreen(2000, 2000) + ";", {damaged}},
-        {"window beyond its data", GifScreen(10, 10) + GifImage(5000, 5000, 100, 100) + GifData(1, 1, 0) + ";",
-         {damaged}},
-        {"cut descriptor", "GIF89a" + Le16(10) + "\x05", {damaged}},
-        {"cut before the screen's flags", "GIF89a" + Le16(10) + Le16(10), {damaged}},
-        {"many broken images", many + ";", {lzw}, true},
-        {"an image its data cannot fill", good + GifImage(0, 0, 60000, 60000) + GifData(1, 1, 0) + ";", {lzw}, true},
-        {"illegal block", GifScreen(4, 4) + "X", {L"Illegaler GIF-Block!"}, true},
-    });
+                               {"huge claim", huge, {damaged}},
+                               {"screen beyond its data", GifScreen(2000, 2000) + ";", {damaged}},
+                               {"window beyond its data",
+                                GifScreen(10, 10) + GifImage(5000, 5000, 100, 100) + GifData(1, 1, 0) + ";",
+                                {damaged}},
+                               {"cut descriptor", "GIF89a" + Le16(10) + "\x05", {damaged}},
+                               {"cut before the screen's flags", "GIF89a" + Le16(10) + Le16(10), {damaged}},
+                               {"many broken images", many + ";", {lzw}, true},
+                               {"an image its data cannot fill",
+                                good + GifImage(0, 0, 60000, 60000) + GifData(1, 1, 0) + ";",
+                                {lzw},
+                                true},
+                               {"illegal block", GifScreen(4, 4) + "X", {L"Illegaler GIF-Block!"}, true},
+                           });
 
     // The images read before the broken ones stay.
     folder.Write("many.gif", many + ";");
@@ -187,11 +198,12 @@ TEST_F(DamagedPictures, Gif)
 TEST_F(DamagedPictures, Pcx)
 {
     const std::wstring decode = L"Fehler beim Dekodieren der PCX-Datei!";
-    Check(ConvertPCXtoDIB, {
-        {"huge claim", PcxHeader(1, 1, 65536, 65536, 1, 8192) + "\xFF\x00", {decode}},
-        {"window beyond its data", PcxHeader(8, 3, 3000, 3000, 1, 3000) + std::string(1024, '\xFF'), {decode}},
-        {"lines beyond their data", PcxHeader(1, 1, 8, 1000, 0, 65534) + std::string(100, '\0'), {decode}},
-    });
+    Check(ConvertPCXtoDIB,
+          {
+              {"huge claim", PcxHeader(1, 1, 65536, 65536, 1, 8192) + "\xFF\x00", {decode}},
+              {"window beyond its data", PcxHeader(8, 3, 3000, 3000, 1, 3000) + std::string(1024, '\xFF'), {decode}},
+              {"lines beyond their data", PcxHeader(1, 1, 8, 1000, 0, 65534) + std::string(100, '\0'), {decode}},
+          });
 }
 
 TEST_F(DamagedPictures, Tiff)
@@ -199,9 +211,15 @@ TEST_F(DamagedPictures, Tiff)
     const std::wstring decode = L"Fehler beim Dekodieren der TIFF-Datei!";
     const auto grey = [](uint32_t w, uint32_t h, uint32_t compression, std::vector<uint32_t> offsets,
                          std::vector<uint32_t> counts, uint32_t rows) {
-        return std::vector<TiffEntry>{Long(256, {w}),       Long(257, {h}),          Short(258, {8}),
-                                      Short(259, {compression}), Short(262, {1}),   Long(273, std::move(offsets)),
-                                      Short(277, {1}),      Long(278, {rows}),       Long(279, std::move(counts))};
+        return std::vector<TiffEntry>{Long(256, {w}),
+                                      Long(257, {h}),
+                                      Short(258, {8}),
+                                      Short(259, {compression}),
+                                      Short(262, {1}),
+                                      Long(273, std::move(offsets)),
+                                      Short(277, {1}),
+                                      Long(278, {rows}),
+                                      Long(279, std::move(counts))};
     };
     // Every strip: Clear, then a code the table does not have yet (500), most significant bit first.
     const std::string badStrip = Bytes({0x80, 0x7D, 0x00});
@@ -212,14 +230,19 @@ TEST_F(DamagedPictures, Tiff)
         counts.push_back(3);
         strips += badStrip;
     }
-    Check(ConvertTIFtoDIB, {
-        {"huge claim", TiffFile(grey(65535, 65535, 5, {8}, {3}, 65535), badStrip), {decode}},
-        {"rows beyond the file", TiffFile(grey(1000, 1000, 1, {8}, {100}, 1000), std::string(100, '\0')), {decode}},
-        {"PackBits beyond their best", TiffFile(grey(1000, 1000, 32773, {8}, {100}, 1000), std::string(100, '\x81')),
-         {decode}},
-        {"many broken strips", TiffFile(grey(4, 200, 5, offsets, counts, 1), strips), {L"Ung\u00fcltiger LZW-Code 500!"},
-         true},
-    });
+    Check(
+        ConvertTIFtoDIB,
+        {
+            {"huge claim", TiffFile(grey(65535, 65535, 5, {8}, {3}, 65535), badStrip), {decode}},
+            {"rows beyond the file", TiffFile(grey(1000, 1000, 1, {8}, {100}, 1000), std::string(100, '\0')), {decode}},
+            {"PackBits beyond their best",
+             TiffFile(grey(1000, 1000, 32773, {8}, {100}, 1000), std::string(100, '\x81')),
+             {decode}},
+            {"many broken strips",
+             TiffFile(grey(4, 200, 5, offsets, counts, 1), strips),
+             {L"Ung\u00fcltiger LZW-Code 500!"},
+             true},
+        });
 }
 
 TEST_F(DamagedPictures, Eps)
@@ -230,10 +253,10 @@ TEST_F(DamagedPictures, Eps)
     };
     const std::wstring decode = L"Fehler beim Dekodieren der EPS-Datei!";
     Check(ConvertEPStoDIB, {
-        {"huge claim", eps("100000", "100000"), {decode}},
-        {"rows beyond the text", eps("30000", "30000"), {decode}},
-        {"one row more than the text", eps("2", "2"), {decode}},
-    });
+                               {"huge claim", eps("100000", "100000"), {decode}},
+                               {"rows beyond the text", eps("30000", "30000"), {decode}},
+                               {"one row more than the text", eps("2", "2"), {decode}},
+                           });
 }
 
 TEST_F(DamagedPictures, Jpeg)
@@ -250,10 +273,10 @@ TEST_F(DamagedPictures, Jpeg)
     // The reader reports nothing itself: its caller says the picture could not be loaded.
     const Reader jpeg = [](const wchar_t* path) { return ConvertJPGtoDIB(path, 0, nullptr); };
     Check(jpeg, {
-        {"huge claim", huge, {}},
-        {"cut inside its frame header", file.substr(0, sof + 6), {}},
-        {"intact", file, {}, true},
-    });
+                    {"huge claim", huge, {}},
+                    {"cut inside its frame header", file.substr(0, sof + 6), {}},
+                    {"intact", file, {}, true},
+                });
 }
 
 TEST_F(DamagedPictures, PhotoCd)
@@ -262,11 +285,11 @@ TEST_F(DamagedPictures, PhotoCd)
     pack.replace(2048, 7, "PCD_IPI");
     const std::wstring reading = L"Fehler beim Lesen der PCD-Datei!";
     Check(ConvertPCDtoDIB, {
-        {"cut after the orientation", pack.substr(0, 194636), {reading}},
-        {"cut inside the Base image", pack.substr(0, 196608 + 1000), {reading}},
-        {"last byte missing", pack.substr(0, pack.size() - 1), {reading}},
-        {"whole", pack, {}, true},
-    });
+                               {"cut after the orientation", pack.substr(0, 194636), {reading}},
+                               {"cut inside the Base image", pack.substr(0, 196608 + 1000), {reading}},
+                               {"last byte missing", pack.substr(0, pack.size() - 1), {reading}},
+                               {"whole", pack, {}, true},
+                           });
 }
 
 TEST(PictureGuard, LimitsAndRatios)

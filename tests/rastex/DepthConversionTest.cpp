@@ -136,7 +136,7 @@ TEST(DepthConversion, RefusalsShowEachConvertersText)
     Dib rle16(DibOf(InfoHeader(1, 1, 16, 0, BI_RLE8) + Bytes({0, 1})));
     Dib rle32(DibOf(InfoHeader(1, 1, 32, 1, BI_RLE8) + Bytes({0, 0, 0, 0, 0, 1})));
     Dib eight(DibOf(InfoHeader(1, 1, 8, 2) + kBlackWhite + Bytes({0, 0, 0, 0})));
-    Dib short24(DibOf(InfoHeader(4, 4, 24)));  // no rows
+    Dib short24(DibOf(InfoHeader(4, 4, 24))); // no rows
     using Converter = std::function<HDIB(HDIB)>;
     const struct {
         const char* name;

@@ -29,8 +29,8 @@ TEST(DibFrame, ThirtyTwoBitPixelsLieBehindOneColourEntry)
     EXPECT_EQ(fw::GlobalSize(made), 48u);
     {
         fw::GlobalLockScope lock(made);
-        EXPECT_EQ(lock.bytes()[43], 0);     // the one colour entry, copied from the model
-        EXPECT_EQ(lock.bytes()[44], 0xFF);  // the first pixel byte
+        EXPECT_EQ(lock.bytes()[43], 0);    // the one colour entry, copied from the model
+        EXPECT_EQ(lock.bytes()[44], 0xFF); // the first pixel byte
     }
     fw::GlobalFree(made);
     fw::GlobalFree(modelDib);
@@ -79,11 +79,11 @@ TEST(DibFrame, ProgressReachesOnlyALiveWindowsGauge)
     fw::ScopedRecordingProgress progress;
     const fw::ProgressHandle window = OpenConversionDialog(kDlgConversion);
     SetConversionProgress(window, 102, 40);
-    SetConversionProgress(window, 999, 50);  // no such control
+    SetConversionProgress(window, 999, 50); // no such control
     fw::Progress().Destroy(window);
-    SetConversionProgress(window, 102, 60);  // gone
+    SetConversionProgress(window, 102, 60); // gone
     SetConversionProgress(0, 102, 70);
-    SetConversionProgress(window + 100, 102, 80);  // never was
+    SetConversionProgress(window + 100, 102, 80); // never was
     ASSERT_EQ(progress.service.windows.size(), 1u);
     EXPECT_EQ(progress.service.windows[0].captions, std::vector<std::wstring>{L"Conversion"});
     EXPECT_EQ(progress.service.windows[0].positions, (std::vector<int>{0, 40}));

@@ -11,8 +11,8 @@ TEST(GetColorsInPalette, FollowsTheColourTableRule)
         uint32_t used;
         unsigned expected;
     } cases[] = {
-        {1, 0, 2}, {4, 0, 16}, {8, 0, 256}, {16, 0, 0}, {24, 0, 0}, {32, 0, 1},
-        {1, 7, 7}, {8, 7, 7}, {24, 7, 7}, {32, 7, 7},
+        {1, 0, 2},  {4, 0, 16}, {8, 0, 256}, {16, 0, 0}, {24, 0, 0},
+        {32, 0, 1}, {1, 7, 7},  {8, 7, 7},   {24, 7, 7}, {32, 7, 7},
     };
     for (const auto& c : cases) {
         BITMAPINFOHEADER h{};

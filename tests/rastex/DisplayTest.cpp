@@ -186,14 +186,14 @@ TEST(Display, BandedStretchesGiveTheSingleCallsPixels)
         const char* name;
         int32_t y, width, height, sy, sh;
     };
-    for (const Case c : {Case{"1:1", 0, 1024, 1024, 0, 1024}, Case{"1:2", 0, 512, 512, 0, 1024},
-                         Case{"2:1", 0, 300, 2048, 0, 1024}, Case{"upside down", 1100, 600, -1024, 0, 1024},
-                         Case{"part, uneven", 5, 700, 777, 100, 900}}) {
+    for (const Case c :
+         {Case{"1:1", 0, 1024, 1024, 0, 1024}, Case{"1:2", 0, 512, 512, 0, 1024}, Case{"2:1", 0, 300, 2048, 0, 1024},
+          Case{"upside down", 1100, 600, -1024, 0, 1024}, Case{"part, uneven", 5, 700, 777, 100, 900}}) {
         SCOPED_TRACE(c.name);
         gdi::RasterDevice banded(700, 2100), single(700, 2100);
-        EXPECT_EQ(NewStretchDIBits(&banded, 3, c.y, c.width, c.height, 0, c.sy, 1024, c.sh, bits, header, 0,
-                                   gdi::SRCCOPY),
-                  std::abs(c.height));
+        EXPECT_EQ(
+            NewStretchDIBits(&banded, 3, c.y, c.width, c.height, 0, c.sy, 1024, c.sh, bits, header, 0, gdi::SRCCOPY),
+            std::abs(c.height));
         single.StretchDIBits(3, c.y, c.width, c.height, 0, c.sy, 1024, c.sh, header, colors, 256, bits, 1024 * 1024,
                              gdi::SRCCOPY);
         EXPECT_TRUE(Screen(banded, 700, 2100) == Screen(single, 700, 2100));

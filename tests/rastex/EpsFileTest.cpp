@@ -44,7 +44,7 @@ protected:
         return texts;
     }
 
-    test_support::ScopedTempDir temp;   // the preview's temporary files go here
+    test_support::ScopedTempDir temp; // the preview's temporary files go here
     TempFolder dir;
     fw::ScopedRecordingMessages messages;
     fw::ScopedManualClock clock;
@@ -53,7 +53,8 @@ protected:
 // The PostScript section of a file, printable or simple.
 std::string Section(const std::string& file)
 {
-    if (file.size() >= 32 && Le32At(file, 0) == rastex::kEpsBinaryMagic) return file.substr(Le32At(file, 4), Le32At(file, 8));
+    if (file.size() >= 32 && Le32At(file, 0) == rastex::kEpsBinaryMagic)
+        return file.substr(Le32At(file, 4), Le32At(file, 8));
     return file;
 }
 
@@ -70,7 +71,7 @@ std::string LzwStream(const std::string& file)
 struct LzwTrace {
     std::string bytes;
     bool ended = false;
-    std::vector<std::pair<uint32_t, int>> codes;   // code and the width it was read with
+    std::vector<std::pair<uint32_t, int>> codes; // code and the width it was read with
 };
 LzwTrace DecodeEarlyChange(const std::string& s)
 {
@@ -154,7 +155,8 @@ TEST_F(EpsFiles, EveryVariantRendersPixelForPixel)
                     }
     }
     // Only the colour-table warning of the TIFF writer, for the full-size previews of coloured 1-bit pictures.
-    for (const std::wstring& t : Texts()) EXPECT_EQ(t, L"1-Bit-DIB contains color!\n A 4-Bit-TIFF-Grafik will be created!");
+    for (const std::wstring& t : Texts())
+        EXPECT_EQ(t, L"1-Bit-DIB contains color!\n A 4-Bit-TIFF-Grafik will be created!");
 }
 
 TEST_F(EpsFiles, LzwStreamsDecodeWithEarlyChange)
@@ -283,8 +285,8 @@ TEST_F(EpsFiles, PrintableFilesCarryTheirPreview)
         EXPECT_TRUE(RgbTopDown(back.get()) == RgbTopDown(model));
     }
     if (colvex_test::ToolNeeded("exiftool")) {
-        const auto r = colvex_test::RunTool({"exiftool", "-s", "-BoundingBox", "-CreateDate", "-TIFFPreview",
-                                             (dir / "e.eps").string()});
+        const auto r = colvex_test::RunTool(
+            {"exiftool", "-s", "-BoundingBox", "-CreateDate", "-TIFFPreview", (dir / "e.eps").string()});
         EXPECT_NE(r.output.find("36 36 56 51"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("03/05/24 14:07:09"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("TIFFPreview"), std::string::npos) << r.output;
@@ -371,7 +373,8 @@ TEST_F(EpsFiles, DamagedAndForeignFilesAreRefused)
     const std::vector<Case> cases = {
         {"three bytes", "%!P", {}},
         {"no magic", "GIF89a and more", {L"Keine g\u00fcltige EPS-Datei!"}},
-        {"PostScript of another program", "%!PS-Adobe-3.0\r\n0 0 moveto showpage\r\n",
+        {"PostScript of another program",
+         "%!PS-Adobe-3.0\r\n0 0 moveto showpage\r\n",
          {L"Fehler beim Interpretieren der EPS-Datei!"}},
         {"LZW data", lzw, {L"Keine Unterst\u00fctzung von LZW beim Einlesen!"}},
         {"a row with G7", badRow, {decode}},
@@ -379,7 +382,8 @@ TEST_F(EpsFiles, DamagedAndForeignFilesAreRefused)
         {"text cut in the rows", grey.substr(0, grey.size() - 80), {decode}},
         {"no image operator", grey.substr(0, grey.find("RastexEpsWidth RastexEpsHeight scale")), {decode}},
         {"binary header cut", printable.substr(0, 20), {L"Fehler beim Lesen der EPS-Datei!"}},
-        {"section beyond the end", printable.substr(0, 8) + Le32(0x7FFFFFFF) + printable.substr(12),
+        {"section beyond the end",
+         printable.substr(0, 8) + Le32(0x7FFFFFFF) + printable.substr(12),
          {L"Fehler beim Lesen der EPS-Datei!"}},
     };
     for (const Case& c : cases) {
@@ -411,13 +415,24 @@ TEST_F(EpsFiles, WriterRefusalsAndWideBitmaps)
         bool fileMade;
     };
     const std::vector<Case> cases = {
-        {"OS/2 header", Le32(12) + std::string(60, '\0'), Options(1, 0, 1, 1, 1, 0),
-         {L"Keine Unterst\u00fctzung f\u00fcr OS/2-Bitmap!"}, false},
-        {"top-down rows", InfoHeader(4, -2, 24, 0, 0, 24) + std::string(24, '\0'), Options(1, 0, 1, 1, 1, 0),
-         {L"Keine Unterst\u00fctzung f\u00fcr OS/2-Bitmap!"}, false},
-        {"unknown compression", ModelPicture(4, 2, 8), Options(2, 0, 1, 1, 3, 0),
-         {L"Unbekannte PostScript-Komprimierung!", L"Fehler beim Schreiben der EPS-Datei!"}, true},
-        {"unknown preview", ModelPicture(4, 2, 8), Options(1, 1, 9, 1, 1, 0),
+        {"OS/2 header",
+         Le32(12) + std::string(60, '\0'),
+         Options(1, 0, 1, 1, 1, 0),
+         {L"Keine Unterst\u00fctzung f\u00fcr OS/2-Bitmap!"},
+         false},
+        {"top-down rows",
+         InfoHeader(4, -2, 24, 0, 0, 24) + std::string(24, '\0'),
+         Options(1, 0, 1, 1, 1, 0),
+         {L"Keine Unterst\u00fctzung f\u00fcr OS/2-Bitmap!"},
+         false},
+        {"unknown compression",
+         ModelPicture(4, 2, 8),
+         Options(2, 0, 1, 1, 3, 0),
+         {L"Unbekannte PostScript-Komprimierung!", L"Fehler beim Schreiben der EPS-Datei!"},
+         true},
+        {"unknown preview",
+         ModelPicture(4, 2, 8),
+         Options(1, 1, 9, 1, 1, 0),
          {L"Unbekanntes Previewbildformat!", L"Fehler beim Erzeugen des Preview-Bildes!",
           L"Fehler beim Schreiben der EPS-Datei!"},
          true},
@@ -546,7 +561,7 @@ TEST(ConversionProgress, TiffAndEpsWritersShowTheirGaugesAndCloseThem)
     EXPECT_TRUE(tif.destroyed);
     // The 0 of the opening, then one position a row.
     ASSERT_EQ(tif.positions.size(), 41u);
-    EXPECT_EQ(tif.positions[2], 2);    // row 1 of 40
+    EXPECT_EQ(tif.positions[2], 2); // row 1 of 40
     EXPECT_EQ(tif.positions.back(), 97);
     const auto& eps = progress.service.windows[1];
     EXPECT_EQ(eps.captions, std::vector<std::wstring>{L"EPS-Conversion"});

@@ -22,13 +22,20 @@ HDIB Picture24(int32_t w, int32_t h, ByteAt byteAt)
     std::string pixels(stride * size_t(h), '\0');
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            for (int ch = 0; ch < 3; ++ch) pixels[stride * size_t(y) + 3 * size_t(x) + size_t(ch)] = char(byteAt(x, y, ch));
+            for (int ch = 0; ch < 3; ++ch)
+                pixels[stride * size_t(y) + 3 * size_t(x) + size_t(ch)] = char(byteAt(x, y, ch));
     return DibOf(InfoHeader(w, h, 24, 0, 0, uint32_t(pixels.size())) + pixels);
 }
 
-int ByteAt(HDIB dib, int x, int y, int ch) { return uint8_t(Bgr(dib, x, y)[size_t(ch)]); }
+int ByteAt(HDIB dib, int x, int y, int ch)
+{
+    return uint8_t(Bgr(dib, x, y)[size_t(ch)]);
+}
 
-int Mixed(int x, int y, int ch) { return (x * 67 + y * 29 + ch * 101 + x * y * 13) % 256; }
+int Mixed(int x, int y, int ch)
+{
+    return (x * 67 + y * 29 + ch * 101 + x * y * 13) % 256;
+}
 
 std::array<float, 25> Kernel(std::initializer_list<std::pair<int, float>> weights)
 {
@@ -48,12 +55,15 @@ TEST(Filters, WhiteBalanceScalesEachChannelToItsReference)
 
     // Red reference 128: 127 x 255 / 128 = 253.0; 128 and above are full.
     // Green reference 0: every byte above 0 full, 0 stays 0.
-    Dib row(Picture24(4, 1, [](int x, int, int ch) { return ch == 2 ? std::array{127, 128, 200, 0}[size_t(x)] : ch == 1 ? x : 77; }));
+    Dib row(Picture24(4, 1, [](int x, int, int ch) {
+        return ch == 2 ? std::array{127, 128, 200, 0}[size_t(x)] : ch == 1 ? x : 77;
+    }));
     Dib balanced(WhiteBallance(row.get(), 128, 0, 255));
     EXPECT_EQ(PixelsOf(balanced.get()), Bytes({77, 0, 253, 77, 255, 255, 77, 255, 255, 77, 255, 0}));
 
     // A top-down picture stays top-down, its rows where they were.
-    const std::string rows = Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
+    const std::string rows =
+        Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
     Dib topDown(DibOf(InfoHeader(4, -2, 24, 0, 0, 24) + rows));
     Dib keptDown(WhiteBallance(topDown.get(), 255, 255, 255));
     const auto identity = Kernel({{12, 1.0f}});
@@ -117,7 +127,8 @@ TEST(Filters, ConvolutionOfInnerAndEdgePixels)
     const auto edgeKernel = Kernel({{12, 4.0f}, {13, -3.0f}});
     Dib edges(ApplyFilter(picture.get(), 1, edgeKernel.data(), 1));
     for (int x = 0; x < 6; ++x) {
-        const long want = std::lround(std::floor(std::clamp(4.0 * Mixed(x, 3, 0) - 3.0 * Mixed(x + 1, 3, 0) + 0.5, 0.0, 255.0)));
+        const long want =
+            std::lround(std::floor(std::clamp(4.0 * Mixed(x, 3, 0) - 3.0 * Mixed(x + 1, 3, 0) + 0.5, 0.0, 255.0)));
         EXPECT_EQ(ByteAt(edges.get(), x, 3, 0), want) << x;
     }
     EXPECT_TRUE(messages.service.shown.empty());
@@ -156,8 +167,8 @@ TEST(Filters, ConvolutionRefusalsAndItsProgress)
     ASSERT_NE(filtered, nullptr);
     const fw::CursorShape arrow = fw::CursorShape::Arrow;
     EXPECT_EQ(cursors.service.cursors,
-              (std::vector<fw::Cursor>{{arrow, 100}, {arrow, 101}, {arrow, 103}, {arrow, 104}, {arrow, 106},
-                                       {fw::CursorShape::Wait, 0}}));
+              (std::vector<fw::Cursor>{
+                  {arrow, 100}, {arrow, 101}, {arrow, 103}, {arrow, 104}, {arrow, 106}, {fw::CursorShape::Wait, 0}}));
     EXPECT_TRUE(messages.service.shown.empty());
 }
 

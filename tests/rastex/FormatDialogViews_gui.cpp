@@ -62,10 +62,13 @@ protected:
 TEST_F(FormatDialogViews, GifDialogControlsAndOk)
 {
     WhenShown([](wxDialog& d) {
-        const std::pair<int, const char*> controls[] = {{802, "87A"}, {803, "89A"}, {804, "Global colortable"},
+        const std::pair<int, const char*> controls[] = {{802, "87A"},
+                                                        {803, "89A"},
+                                                        {804, "Global colortable"},
                                                         {805, "Picturerows interlaced"},
                                                         {806, "24-Bit-Picture converted to grayscale"},
-                                                        {1, "&Ok"}, {2, "&Cancel"}};
+                                                        {1, "&Ok"},
+                                                        {2, "&Cancel"}};
         for (const auto& [id, label] : controls) {
             wxWindow* w = d.FindWindow(id);
             ASSERT_NE(w, nullptr) << id;
@@ -87,8 +90,9 @@ TEST_F(FormatDialogViews, GifDialogControlsAndOk)
 TEST_F(FormatDialogViews, PcxDialogControlsAndCancel)
 {
     WhenShown([](wxDialog& d) {
-        const std::pair<int, const char*> controls[] = {{402, "8"}, {113, "PCX-Version 5.0"}, {108, "Compression:"},
-                                                        {403, "RLE"}, {404, "not-compressed"}, {1, "Ok"}, {2, "Cancel"}};
+        const std::pair<int, const char*> controls[] = {{402, "8"},   {113, "PCX-Version 5.0"}, {108, "Compression:"},
+                                                        {403, "RLE"}, {404, "not-compressed"},  {1, "Ok"},
+                                                        {2, "Cancel"}};
         for (const auto& [id, label] : controls) {
             wxWindow* w = d.FindWindow(id);
             ASSERT_NE(w, nullptr) << id;

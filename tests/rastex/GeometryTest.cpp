@@ -191,10 +191,10 @@ TEST(Geometry, CropCutsTheRectangleIntoA24BitPicture)
         unsigned x, y, w, h;
     };
     Dib four(RandomDib(4, 4, 4, 1));
-    for (const Refusal r : {Refusal{"null", nullptr, 0, 0, 1, 1}, Refusal{"4 bits", four.get(), 0, 0, 1, 1},
-                            Refusal{"too wide", indexed.get(), 2, 0, 2, 1},
-                            Refusal{"too high", indexed.get(), 0, 1, 1, 2},
-                            Refusal{"wraps", indexed.get(), 0xFFFFFFFFu, 0, 2, 1}}) {
+    for (const Refusal r :
+         {Refusal{"null", nullptr, 0, 0, 1, 1}, Refusal{"4 bits", four.get(), 0, 0, 1, 1},
+          Refusal{"too wide", indexed.get(), 2, 0, 2, 1}, Refusal{"too high", indexed.get(), 0, 1, 1, 2},
+          Refusal{"wraps", indexed.get(), 0xFFFFFFFFu, 0, 2, 1}}) {
         SCOPED_TRACE(r.name);
         fw::ScopedRecordingMessages messages;
         EXPECT_EQ(CropDIB(r.dib, r.x, r.y, r.w, r.h), nullptr);

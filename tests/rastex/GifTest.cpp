@@ -184,7 +184,7 @@ TEST(GifLzw, FullTableWithoutClearAddsNoEntry)
     uint32_t next = 6, width = 3, pixels = 0;
     codes.push_back({0, width});
     ++pixels;
-    uint32_t len = 1;   // the length of the previous string
+    uint32_t len = 1; // the length of the previous string
     for (;;) {
         // Send code next (a string not yet in the table): prev + first.
         const uint32_t code = next <= 4095 ? next : 6;
@@ -277,7 +277,8 @@ TEST_F(GifFile, EveryLayoutReadsBackTheBitmap)
                     EXPECT_EQ(uint8_t(file[10]), (global ? 0x80 : 0) | (bits - 1) << 4 | (bits - 1));
                     const size_t descriptor = 13 + (global ? table : 0);
                     ASSERT_EQ(file[descriptor], ',');
-                    EXPECT_EQ(uint8_t(file[descriptor + 9]), (global ? 0 : 0x80) | (interlaced ? 0x40 : 0) | (bits - 1));
+                    EXPECT_EQ(uint8_t(file[descriptor + 9]),
+                              (global ? 0 : 0x80) | (interlaced ? 0x40 : 0) | (bits - 1));
                     EXPECT_EQ(file[descriptor + 10 + (global ? 0 : table)], char(bits == 1 ? 2 : bits));
                     EXPECT_EQ(file.back(), ';');
                     Dib back(ConvertGIFtoDIB(Path("a.gif").c_str()));
@@ -323,7 +324,8 @@ TEST_F(GifFile, OutsideToolsReadOurFiles)
                     o.globalColorTable = global;
                     o.interlaced = interlaced;
                     ASSERT_EQ(ConvertDIBtoGIFEx(Path("a.gif").c_str(), dib.get(), &o), 1);
-                    const auto decoded = colvex_test::RunTool({"gif2rgb", "-1", "-o", (folder / "a.rgb").string(), (folder / "a.gif").string()});
+                    const auto decoded = colvex_test::RunTool(
+                        {"gif2rgb", "-1", "-o", (folder / "a.rgb").string(), (folder / "a.gif").string()});
                     ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
                     EXPECT_EQ(folder.Read("a.rgb"), RgbTopDown(dib.get())) << bits << format << global << interlaced;
                     const auto text = colvex_test::RunTool({"giftext", (folder / "a.gif").string()});
@@ -333,17 +335,21 @@ TEST_F(GifFile, OutsideToolsReadOurFiles)
                     EXPECT_NE(text.output.find("Left = 0, Top = 0, Width = " + std::to_string(bits == 8 ? 13 : 21)),
                               std::string::npos);
                     EXPECT_NE(text.output.find(image), std::string::npos) << text.output;
-                    EXPECT_NE(text.output.find(global ? "Has Global Color Map" : "No Global Color Map"), std::string::npos);
+                    EXPECT_NE(text.output.find(global ? "Has Global Color Map" : "No Global Color Map"),
+                              std::string::npos);
                     EXPECT_EQ(text.output.find("Extension"), std::string::npos) << text.output;
                     if (!colvex_test::ToolNeeded("convert")) continue;
-                    const auto magick = colvex_test::RunTool({"sh", "-c", "convert \"gif:$0\" -depth 8 rgb:-", (folder / "a.gif").string()});
+                    const auto magick = colvex_test::RunTool(
+                        {"sh", "-c", "convert \"gif:$0\" -depth 8 rgb:-", (folder / "a.gif").string()});
                     ASSERT_EQ(magick.exitCode, 0) << magick.output;
                     EXPECT_EQ(magick.output, RgbTopDown(dib.get())) << bits << format << global << interlaced;
                 }
     // Random 8-bit indices that fill the table many times.
     Dib big(RandomDib(256, 256, 8, 3));
     ASSERT_EQ(ConvertDIBtoGIF(Path("b.gif").c_str(), big.get(), 0), 1);
-    ASSERT_EQ(colvex_test::RunTool({"gif2rgb", "-1", "-o", (folder / "b.rgb").string(), (folder / "b.gif").string()}).exitCode, 0);
+    ASSERT_EQ(colvex_test::RunTool({"gif2rgb", "-1", "-o", (folder / "b.rgb").string(), (folder / "b.gif").string()})
+                  .exitCode,
+              0);
     EXPECT_EQ(folder.Read("b.rgb"), RgbTopDown(big.get()));
 }
 
@@ -357,7 +363,7 @@ TEST_F(GifFile, DefaultsOfTheWriterAndTheDeeperDepths)
     const std::string file = folder.Read("a.gif");
     EXPECT_EQ(file.substr(0, 6), "GIF87a");
     EXPECT_EQ(uint8_t(file[10]) & 0x80, 0x80);
-    EXPECT_EQ(uint8_t(file[13 + 48 + 9]), 3);   // in order, no local table
+    EXPECT_EQ(uint8_t(file[13 + 48 + 9]), 3); // in order, no local table
 
     // With the flag the dialog shows; cancel writes nothing.
     ASSERT_EQ(ConvertDIBtoGIF(Path("b.gif").c_str(), dib.get(), 1), 0);
@@ -474,8 +480,13 @@ TEST_F(GifFile, ReaderBlocksAndRefusals)
 {
     // Extensions change nothing.
     const std::string image = Image(0, 0, 5, 3, 7);
-    const std::string extensions = std::string("!\xF9\x04\x01\x00\x00\x00\x00", 8) + "!\xFE\x03" "abc" + '\0' +
-                                   std::string("!\xFF\x0B" "NETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    const std::string extensions = std::string("!\xF9\x04\x01\x00\x00\x00\x00", 8) +
+                                   "!\xFE\x03"
+                                   "abc" +
+                                   '\0' +
+                                   std::string("!\xFF\x0B"
+                                               "NETSCAPE2.0\x03\x01\x00\x00\x00",
+                                               19);
     folder.Write("plain.gif", Screen("89a", 5, 3, 0xF7) + image + ";");
     folder.Write("ext.gif", Screen("89a", 5, 3, 0xF7) + extensions + image + ";");
     Dib plain(ConvertGIFtoDIB(Path("plain.gif").c_str()));
@@ -491,7 +502,8 @@ TEST_F(GifFile, ReaderBlocksAndRefusals)
     EXPECT_EQ(Messages(messages), "");
 
     // A 1-bit screen refuses a local table of 4 entries.
-    folder.Write("one.gif", Screen("89a", 4, 4, 0x80) + Image(0, 0, 4, 4, 1, 0, 2) + Image(0, 0, 4, 4, 1, 0x81, 2) + ";");
+    folder.Write("one.gif",
+                 Screen("89a", 4, 4, 0x80) + Image(0, 0, 4, 4, 1, 0, 2) + Image(0, 0, 4, 4, 1, 0x81, 2) + ";");
     Dib one(ConvertGIFtoDIB(Path("one.gif").c_str()));
     ASSERT_TRUE(one);
     EXPECT_EQ(HeaderOf(one.get()).biBitCount, 1);

@@ -159,15 +159,14 @@ TEST_F(JpegFile, DialogScrollCodes)
         int code, position, quality;
         bool handled;
     } steps[] = {
-        {0, 0, 99, true}, {2, 0, 89, true}, {6, 0, 1, true}, {0, 0, 1, true}, {4, 37, 37, true},
-        {8, 0, 37, true}, {1, 0, 38, true}, {3, 0, 48, true}, {7, 0, 100, true}, {3, 0, 100, true},
-        {5, 64, 64, true}, {9, 0, 64, false},
+        {0, 0, 99, true}, {2, 0, 89, true}, {6, 0, 1, true},   {0, 0, 1, true},   {4, 37, 37, true}, {8, 0, 37, true},
+        {1, 0, 38, true}, {3, 0, 48, true}, {7, 0, 100, true}, {3, 0, 100, true}, {5, 64, 64, true}, {9, 0, 64, false},
     };
     for (const auto& s : steps) {
         EXPECT_EQ(model.Scroll(s.code, s.position), s.handled) << s.code;
         EXPECT_EQ(model.Quality(), s.quality) << s.code;
     }
-    EXPECT_EQ(record.quality, 100);   // cancel leaves the record
+    EXPECT_EQ(record.quality, 100); // cancel leaves the record
     model.Ok();
     EXPECT_EQ(record.quality, 64);
 }
@@ -191,12 +190,11 @@ TEST_F(JpegFile, DepthsTakeTheirColours)
     EXPECT_NEAR(uint8_t(top[2]), 165, 3);
 
     // 1 bit: the row's padding bits are set; only the leading 13 count.
-    Dib one(DibOf(InfoHeader(13, 8, 1, 2) + Bytes({0, 0, 0, 0, 255, 255, 255, 0}) +
-                  [] {
-                      std::string r;
-                      for (int y = 0; y < 8; ++y) r += Bytes({0x00, 0x0F, 0xFF, 0xFF});
-                      return r;
-                  }()));
+    Dib one(DibOf(InfoHeader(13, 8, 1, 2) + Bytes({0, 0, 0, 0, 255, 255, 255, 0}) + [] {
+        std::string r;
+        for (int y = 0; y < 8; ++y) r += Bytes({0x00, 0x0F, 0xFF, 0xFF});
+        return r;
+    }()));
     ASSERT_EQ(ConvertDIBtoJPG(Path("b.jpg").c_str(), one.get(), 0), 1);
     Dib oneBack(ConvertJPGtoDIB(Path("b.jpg").c_str(), 0, nullptr));
     ASSERT_TRUE(oneBack);
@@ -237,7 +235,8 @@ TEST_F(JpegFile, RefusalsAndTheFileTest)
 
     // Damaged files: null, no message, nothing read outside a buffer.
     std::vector<std::string> damaged;
-    for (size_t cut : {size_t(2), size_t(20), good.size() / 3, good.size() / 2, good.size() - 3}) damaged.push_back(good.substr(0, cut));
+    for (size_t cut : {size_t(2), size_t(20), good.size() / 3, good.size() / 2, good.size() - 3})
+        damaged.push_back(good.substr(0, cut));
     std::mt19937 rng(5);
     std::string noise = "\xFF\xD8";
     for (int i = 0; i < 1 << 20; ++i) noise += char(rng());
@@ -319,7 +318,8 @@ TEST_F(JpegFile, ALibraryErrorShowsItsTextThenTheWritersMessage)
 
 TEST_F(JpegFile, OutsideToolsAgree)
 {
-    if (!colvex_test::ToolNeeded("cjpeg") || !colvex_test::ToolNeeded("djpeg") || !colvex_test::ToolNeeded("exiftool")) return;
+    if (!colvex_test::ToolNeeded("cjpeg") || !colvex_test::ToolNeeded("djpeg") || !colvex_test::ToolNeeded("exiftool"))
+        return;
     Dib card(Card(40, 30));
     ASSERT_EQ(ConvertDIBtoJPG(Path("a.jpg").c_str(), card.get(), 0), 1);
     const auto decoded = colvex_test::RunTool({"djpeg", "-ppm", PathOf("a.jpg")});
@@ -352,7 +352,10 @@ TEST_F(JpegFile, OutsideToolsAgree)
         EXPECT_EQ(RgbOf(read.get()), want) << option;
     }
     // Without its JFIF segment, with an Exif one: not a JFIF file.
-    ASSERT_EQ(colvex_test::RunTool({"exiftool", "-q", "-overwrite_original", "-JFIF:all=", "-EXIF:Artist=x", PathOf("b.jpg")}).exitCode, 0);
+    ASSERT_EQ(
+        colvex_test::RunTool({"exiftool", "-q", "-overwrite_original", "-JFIF:all=", "-EXIF:Artist=x", PathOf("b.jpg")})
+            .exitCode,
+        0);
     EXPECT_EQ(ConvertIsJPGFile(Path("b.jpg").c_str()), 0);
     EXPECT_EQ(ConvertIsJPGFile(Path("a.jpg").c_str()), 1);
 }

@@ -73,7 +73,10 @@ bool Checked(wxDialog& d, int id)
     return false;
 }
 
-bool Enabled(wxDialog& d, int id) { return d.FindWindow(id) && d.FindWindow(id)->IsEnabled(); }
+bool Enabled(wxDialog& d, int id)
+{
+    return d.FindWindow(id) && d.FindWindow(id)->IsEnabled();
+}
 
 TEST(OptionDialogs, EpsDialogFollowsItsRulesAndOkWrites)
 {

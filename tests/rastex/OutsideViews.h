@@ -22,7 +22,10 @@ struct Size {
 // strips that end in the middle of everything.
 inline const Size kOddSizes[] = {{1, 1}, {5, 3}, {257, 23}};
 
-inline std::string SizeText(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+inline std::string SizeText(Size s)
+{
+    return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
 
 // A picture as a program printed it: red, green and blue, scaled to 0-255.
 struct Shown {
@@ -119,8 +122,8 @@ enum class Source { Bilevel, Grey4, Grey8, Colours7, Colours40, Rgb };
 
 inline std::string SourceRgb(Source kind, Size s)
 {
-    static const uint8_t seven[7][3] = {{255, 0, 0},   {0, 160, 0},   {0, 0, 255},    {255, 255, 255},
-                                        {16, 32, 48}, {0, 0, 0},      {250, 200, 10}};
+    static const uint8_t seven[7][3] = {{255, 0, 0},  {0, 160, 0}, {0, 0, 255},   {255, 255, 255},
+                                        {16, 32, 48}, {0, 0, 0},   {250, 200, 10}};
     std::string rgb;
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x) {

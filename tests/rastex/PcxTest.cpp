@@ -45,7 +45,8 @@ std::string Colours(HDIB dib)
             if (h.biBitCount == 24) {
                 out += bytes.substr(table + stride * size_t(y) + 3 * size_t(x), 3);
             } else {
-                const unsigned index = h.biBitCount == 8 ? byte : (byte >> (8 - h.biBitCount - bit % 8)) & ((1u << h.biBitCount) - 1);
+                const unsigned index =
+                    h.biBitCount == 8 ? byte : (byte >> (8 - h.biBitCount - bit % 8)) & ((1u << h.biBitCount) - 1);
                 out += bytes.substr(40 + 4 * index, 3);
             }
         }
@@ -180,7 +181,8 @@ TEST_F(PcxFile, DamagedFilesAreRefused)
         {Header(5, 8, 1, 4, 2, 1, 4) + "\xC5\x01\xC5\x01" + palette, "Fehler beim Dekodieren der PCX-Datei!;"},
         {Header(5, 8, 1, 4, 2, 0, 4) + "\x01\x02\x03" + palette, "Fehler beim Dekodieren der PCX-Datei!;"},
         {Header(5, 8, 1, 100, 2, 0, 1) + std::string(200, '\0') + palette, "Fehler beim Dekodieren der PCX-Datei!;"},
-        {Header(5, 8, 1, 4, 1, 0, 4) + "\x01\x02\x03\x04" + std::string(769, '\0'), "Kennung der Farbpalette ist fehlerhaft!;"},
+        {Header(5, 8, 1, 4, 1, 0, 4) + "\x01\x02\x03\x04" + std::string(769, '\0'),
+         "Kennung der Farbpalette ist fehlerhaft!;"},
         {Header(5, 4, 1, 4, 1, 0, 2) + "\x01\x02", "Unbekanntes 4-Bit-Format der PCX-Datei;"},
         {Header(5, 2, 1, 4, 1, 0, 2) + "\x01\x02", "Falsches Farbformat in der PCX-Datei!;"},
         {Header(5, 1, 1, 4, 1, 0, 2, 11) + "\x01\x02", "Keine PCX- oder SCR-Datei!;"},
@@ -219,7 +221,8 @@ TEST_F(PcxFile, DialogAlwaysShows)
     Dib deep(RandomDib(3, 3, 16, 1));
     EXPECT_EQ(Write(deep.get(), 1), 0);
     EXPECT_EQ(ConvertDIBtoPCX(Path("a.pcx").c_str(), nullptr, 1), 0);
-    EXPECT_EQ(Messages(messages), "Keine Unterstützung für OS/2-Bitmap!;Unbekanntes Farbformat in DIB!;Keine DIB vorhanden!;");
+    EXPECT_EQ(Messages(messages),
+              "Keine Unterstützung für OS/2-Bitmap!;Unbekanntes Farbformat in DIB!;Keine DIB vorhanden!;");
 }
 
 TEST_F(PcxFile, OutsideProgramsAndWeSeeTheSamePixels)

@@ -57,11 +57,11 @@ TEST(PhotoCdColour, YccGivesTheTruncatedAndLimitedColours)
     // 1.3584 Y; blue + 2.2179 (C1 - 156); green - 0.9271435 (C2 - 137) - 0.4302726 (C1 - 156);
     // red + 1.8215 (C2 - 137).
     const Case cases[] = {
-        {100, 156, 137, 135, 135, 135},  // 135.84
-        {255, 156, 137, 255, 255, 255},  // 346.39, limited
-        {0, 156, 0, 0, 127, 0},          // red -249.5 -> -249 -> 0; green 127.02
-        {100, 200, 180, 233, 77, 214},   // 233.43, 77.04, 214.16
-        {100, 122, 111, 60, 174, 88},    // 60.43, 174.58, 88.48
+        {100, 156, 137, 135, 135, 135}, // 135.84
+        {255, 156, 137, 255, 255, 255}, // 346.39, limited
+        {0, 156, 0, 0, 127, 0},         // red -249.5 -> -249 -> 0; green 127.02
+        {100, 200, 180, 233, 77, 214},  // 233.43, 77.04, 214.16
+        {100, 122, 111, 60, 174, 88},   // 60.43, 174.58, 88.48
     };
     for (const Case& c : cases) {
         uint8_t bgr[3];
@@ -135,7 +135,8 @@ TEST_F(PhotoCd, ChromaIsSharedByColumnPairsAndWithTheNextRowPair)
 
 TEST_F(PhotoCd, DamagedPacksAreRefusedWithTheirMessages)
 {
-    const std::string whole = Pack(0, [](size_t, size_t) { return 50; }, kNeutral1, kNeutral2);
+    const std::string whole = Pack(
+        0, [](size_t, size_t) { return 50; }, kNeutral1, kNeutral2);
     std::string unsigned_ = whole;
     unsigned_[2050] = 'X';
     struct Case {
@@ -147,10 +148,8 @@ TEST_F(PhotoCd, DamagedPacksAreRefusedWithTheirMessages)
         {"no signature", unsigned_, "Keine gültige PCD-Datei!;"},
         {"shorter than the signature", whole.substr(0, 2050), "Keine gültige PCD-Datei!;"},
         {"cut before the orientation", whole.substr(0, 194635), "Fehler beim Lesen der PCD-Datei!;"},
-        {"cut inside the Base image", whole.substr(0, 196608 + 1000),
-         "Fehler beim Lesen der PCD-Datei!;"},
-        {"last byte missing", whole.substr(0, whole.size() - 1),
-         "Fehler beim Lesen der PCD-Datei!;"},
+        {"cut inside the Base image", whole.substr(0, 196608 + 1000), "Fehler beim Lesen der PCD-Datei!;"},
+        {"last byte missing", whole.substr(0, whole.size() - 1), "Fehler beim Lesen der PCD-Datei!;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

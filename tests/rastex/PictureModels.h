@@ -57,7 +57,10 @@ inline std::string RgbTopDown(const std::string& dib)
     return rgb;
 }
 
-inline std::string RgbTopDown(HDIB dib) { return RgbTopDown(BytesOf(dib)); }
+inline std::string RgbTopDown(HDIB dib)
+{
+    return RgbTopDown(BytesOf(dib));
+}
 
 // The grey the EPS writer makes of a colour.
 inline std::string GreyOf(const std::string& rgb)
@@ -90,7 +93,13 @@ inline std::string NetpbmPixels(const std::string& file, int& w, int& h)
 
 // Debian's programs, not a stand-in earlier in the path.
 const std::string kConvertTool = "/usr/bin/convert";
-inline bool LibtiffNeeded() { return colvex_test::ToolNeeded("tiffcp") && colvex_test::ToolNeeded("tiffinfo"); }
-inline bool ImageMagickThere() { return access(kConvertTool.c_str(), X_OK) == 0; }
+inline bool LibtiffNeeded()
+{
+    return colvex_test::ToolNeeded("tiffcp") && colvex_test::ToolNeeded("tiffinfo");
+}
+inline bool ImageMagickThere()
+{
+    return access(kConvertTool.c_str(), X_OK) == 0;
+}
 
 } // namespace rastex_test

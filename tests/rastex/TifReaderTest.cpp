@@ -150,8 +150,9 @@ TEST_F(TifReading, ResolutionsInPixelsPerMetre)
         {"our writer from 2953", {Rational(282, 2953, 100), Rational(283, 2953, 100), Short(296, {3})}, 2953},
         {"our writer from 3780", {Rational(282, 3780, 100), Rational(283, 3780, 100), Short(296, {3})}, 3779},
         {"denominator 0", {Rational(282, 72, 0), Rational(283, 72, 0), Short(296, {2})}, 0},
-        {"outside the file", {Raw(282, kTiffRational, 1, 0xFFFFFFF0), Raw(283, kTiffRational, 1, 0xFFFFFFF0),
-                              Short(296, {1})}, 2953},
+        {"outside the file",
+         {Raw(282, kTiffRational, 1, 0xFFFFFFF0), Raw(283, kTiffRational, 1, 0xFFFFFFF0), Short(296, {1})},
+         2953},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,16 +179,16 @@ TEST_F(TifReading, ResolutionsInPixelsPerMetre)
 TEST_F(TifReading, GreyRampsAndColorMaps)
 {
     // White is zero, 1 bit: the table turns, the bits stay.
-    Dib white(Read(TiffFile({Long(256, {8}), Long(257, {2}), Short(258, {1}), Short(262, {0}), Long(273, {8}),
-                             Long(279, {2})},
-                            Bytes({0xA5, 0x3C}))));
+    Dib white(Read(
+        TiffFile({Long(256, {8}), Long(257, {2}), Short(258, {1}), Short(262, {0}), Long(273, {8}), Long(279, {2})},
+                 Bytes({0xA5, 0x3C}))));
     ASSERT_NE(white, nullptr);
     EXPECT_EQ(BytesOf(white.get()).substr(40, 8), Bytes({255, 255, 255, 0, 0, 0, 0, 0}));
     EXPECT_EQ(TopDownIndices(white.get()), Bytes({0xA5, 0x3C}));
 
-    Dib four(Read(TiffFile({Long(256, {2}), Long(257, {1}), Short(258, {4}), Short(262, {1}), Long(273, {8}),
-                            Long(279, {1})},
-                           Bytes({0x1F}))));
+    Dib four(Read(
+        TiffFile({Long(256, {2}), Long(257, {1}), Short(258, {4}), Short(262, {1}), Long(273, {8}), Long(279, {1})},
+                 Bytes({0x1F}))));
     ASSERT_NE(four, nullptr);
     const std::string table = BytesOf(four.get()).substr(40, 64);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(uint8_t(table[4 * size_t(i)]), 17 * i) << i;
@@ -214,24 +215,27 @@ TEST_F(TifReading, RefusedKindsShowTheirMessages)
         std::vector<std::wstring> messages;
     };
     const std::vector<Case> cases = {
-        {"1-bit palette", With(With(GreyEntries(), Short(262, {3})), Short(258, {1})),
+        {"1-bit palette",
+         With(With(GreyEntries(), Short(262, {3})), Short(258, {1})),
          {L"Wrong Colorformat in TIFF-datei!"}},
         {"RGB with alpha",
          With(With(With(GreyEntries(), Short(262, {2})), Short(277, {4})), Short(338, {1})),
          {L"ExtraSamples are not supported!"}},
-        {"planar and tiled", With(With(GreyEntries(), Short(284, {2})), Long(322, {16})),
+        {"planar and tiled",
+         With(With(GreyEntries(), Short(284, {2})), Long(322, {16})),
          {L"PlanarConfiguration is not supported!"}},
         {"group 4", With(GreyEntries(), Short(259, {4})), {L"Gruppe 4 Fax-Format is not supported!"}},
-        {"fill order 2", With(GreyEntries(), Short(266, {2})),
+        {"fill order 2",
+         With(GreyEntries(), Short(266, {2})),
          {L"Dieser Datenaufbau (Fillorder != 1) is not supported!"}},
         {"CMYK", With(GreyEntries(), Short(262, {5})), {L"CMYK-Farbformat is not supported!"}},
         {"YCbCr", With(GreyEntries(), Short(262, {6})), {L"YCbCr-Farbformat is not supported!"}},
         {"Lab", With(GreyEntries(), Short(262, {8})), {L"CIE L*a*b*-Farbformat is not supported!"}},
         {"mask", With(GreyEntries(), Short(262, {4})), {L"Transparenzmask-Colorformat is not supported!"}},
-        {"CCITT, 1 bit", With(With(GreyEntries(), Short(259, {2})), Short(258, {1})),
+        {"CCITT, 1 bit",
+         With(With(GreyEntries(), Short(259, {2})), Short(258, {1})),
          {L"CCITT-Komprimierung is not supported!"}},
-        {"compression 8, 8 bits", With(GreyEntries(), Short(259, {8})),
-         {L"Unbekanntes Komprimierungsformat!"}},
+        {"compression 8, 8 bits", With(GreyEntries(), Short(259, {8})), {L"Unbekanntes Komprimierungsformat!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,10 +298,10 @@ TEST_F(TifReading, InvalidLzwCodeKeepsTheRowsBeforeIt)
     }
     codes.push_back({600, 10});
     const std::string stream = PackCodes(codes);
-    Dib dib(Read(TiffFile(With(With(With(With(With(GreyEntries(), Long(256, {20})), Long(257, {20})), Long(278, {20})),
-                                         Short(259, {5})),
-                               Long(279, {uint32_t(stream.size())})),
-                          stream)));
+    Dib dib(Read(TiffFile(
+        With(With(With(With(With(GreyEntries(), Long(256, {20})), Long(257, {20})), Long(278, {20})), Short(259, {5})),
+             Long(279, {uint32_t(stream.size())})),
+        stream)));
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Ung\u00fcltiger LZW-Code 600!"});
     decoded.resize(400, '\0');
@@ -324,8 +328,8 @@ TEST_F(TifReading, AShortStripEndsInBlackRowsAfterAFullOne)
     const std::string full = lzw(Bytes({1, 2, 3, 4, 5, 6, 7, 8})), part = lzw(Bytes({9, 10}));
     const auto strips = [&](uint16_t compression, const std::string& a, const std::string& b) {
         return With(With(With(With(With(GreyEntries(), Short(259, {compression})), Long(278, {2})),
-                               Long(273, {8, uint32_t(8 + a.size())})),
-                          Long(279, {uint32_t(a.size()), uint32_t(b.size())})),
+                              Long(273, {8, uint32_t(8 + a.size())})),
+                         Long(279, {uint32_t(a.size()), uint32_t(b.size())})),
                     Long(257, {4}));
     };
     Dib coded(Read(TiffFile(strips(5, full, part), full + part)));
@@ -441,33 +445,48 @@ TEST_F(TifReading, DamagedFilesAreRefusedWithinTheirBlocks)
         {"header only", valid.substr(0, 8), {L"Kein IFD-Eintrag!"}, false},
         {"cut in the directory", valid.substr(0, valid.size() - 20), {L"Kein IFD-Eintrag!"}, false},
         {"directory offset 0", valid.substr(0, 4) + Le32(0) + valid.substr(8), {L"Kein IFD-Eintrag!"}, false},
-        {"directory beyond the end", valid.substr(0, 4) + Le32(0xFFFFFFF0) + valid.substr(8),
-         {L"Kein IFD-Eintrag!"}, false},
-        {"strip offset beyond the end", TiffFile(With(GreyEntries(), Long(273, {0x7FFFFFFF})), kGreyPixels),
-         {decode}, false},
+        {"directory beyond the end",
+         valid.substr(0, 4) + Le32(0xFFFFFFF0) + valid.substr(8),
+         {L"Kein IFD-Eintrag!"},
+         false},
+        {"strip offset beyond the end",
+         TiffFile(With(GreyEntries(), Long(273, {0x7FFFFFFF})), kGreyPixels),
+         {decode},
+         false},
         {"strip data cut at the end of the file",
-         TiffFile(With(GreyEntries(), Long(273, {uint32_t(valid.size() - 6)})), kGreyPixels), {decode}, false},
+         TiffFile(With(GreyEntries(), Long(273, {uint32_t(valid.size() - 6)})), kGreyPixels),
+         {decode},
+         false},
         {"strip count beyond the end",
-         TiffFile(With(With(GreyEntries(), Short(259, {5})), Long(279, {0xFFFFFF00})), lzw), {decode}, false},
+         TiffFile(With(With(GreyEntries(), Short(259, {5})), Long(279, {0xFFFFFF00})), lzw),
+         {decode},
+         false},
         {"strip table beyond the end",
          TiffFile(With(With(GreyEntries(), Long(278, {1})), Raw(273, kTiffLong, 3, 0xFFFFFFF0)), kGreyPixels),
-         {decode}, false},
-        {"fewer strip offsets than strips", TiffFile(With(GreyEntries(), Long(278, {1})), kGreyPixels), {decode},
+         {decode},
+         false},
+        {"fewer strip offsets than strips",
+         TiffFile(With(GreyEntries(), Long(278, {1})), kGreyPixels),
+         {decode},
          false},
         {"ColorMap beyond the end",
          TiffFile(With(With(GreyEntries(), Short(262, {3})), Raw(320, kTiffShort, 768, 0xFFFFFF00)), kGreyPixels),
-         {decode}, false},
+         {decode},
+         false},
         {"huge picture from a few bytes",
-         TiffFile(With(With(With(GreyEntries(), Long(256, {0x7FFFFFFF})), Long(257, {0x7FFFFFFF})),
-                       Short(259, {5})),
+         TiffFile(With(With(With(GreyEntries(), Long(256, {0x7FFFFFFF})), Long(257, {0x7FFFFFFF})), Short(259, {5})),
                   lzw),
-         {decode}, false},
+         {decode},
+         false},
         {"RowsPerStrip 0", TiffFile(With(GreyEntries(), Long(278, {0})), kGreyPixels), {}, true},
         {"LZW strip longer than its buffer",
-         TiffFile(With(With(GreyEntries(), Short(259, {5})), Long(279, {uint32_t(lzw.size())})), lzw), {}, true},
+         TiffFile(With(With(GreyEntries(), Short(259, {5})), Long(279, {uint32_t(lzw.size())})), lzw),
+         {},
+         true},
         {"PackBits strip longer than its buffer",
          TiffFile(With(With(GreyEntries(), Short(259, {32773})), Long(279, {6})), Bytes({0x81, 7, 0x81, 7, 0x81, 7})),
-         {}, true},
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

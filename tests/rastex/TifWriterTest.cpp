@@ -49,7 +49,8 @@ protected:
 
 HDIB OneBit(int r0, int g0, int b0, int r1, int g1, int b1)
 {
-    return DibOf(InfoHeader(8, 2, 1, 2) + Bytes({b0, g0, r0, 0, b1, g1, r1, 0}) + Bytes({0xA5, 0, 0, 0, 0x3C, 0, 0, 0}));
+    return DibOf(InfoHeader(8, 2, 1, 2) + Bytes({b0, g0, r0, 0, b1, g1, r1, 0}) +
+                 Bytes({0xA5, 0, 0, 0, 0x3C, 0, 0, 0}));
 }
 
 TEST_F(TifWriting, OneBitPhotometricFollowsTheTwoColours)
@@ -260,9 +261,10 @@ TEST_F(TifWriting, OutsideProgramsAndWeSeeTheSamePixels)
             const std::string name = "o" + std::to_string(n) + ".tif";
             Dib dib(DibOf(model));
             Write(dib.get(), compression, 1, name);
-            ours.push_back({name, SizeText(size) + ", " + std::to_string(bits) + " bits, compression " +
-                                      std::to_string(compression),
-                            size, RgbTopDown(model)});
+            ours.push_back(
+                {name,
+                 SizeText(size) + ", " + std::to_string(bits) + " bits, compression " + std::to_string(compression),
+                 size, RgbTopDown(model)});
             const std::string path = (dir / name).string();
             views[0].push_back(path);
             views[1].push_back(path);
@@ -291,7 +293,7 @@ TEST_F(TifWriting, OutsideProgramsAndWeSeeTheSamePixels)
     // Theirs, at every depth they write that we read.
     struct Case {
         TheirFile file;
-        bool differenced = false;   // the strips carry Predictor 2
+        bool differenced = false; // the strips carry Predictor 2
     };
     const Size wide{257, 23}, small{5, 3};
     const auto im = [](std::string in, std::vector<std::string> options) {
@@ -314,18 +316,26 @@ TEST_F(TifWriting, OutsideProgramsAndWeSeeTheSamePixels)
         {{"im-rgb-lzw2-1x1", Source::Rgb, {1, 1}, im("$in", with({"-type", "TrueColor"}, lzw2))}, true},
         {{"pnm-bilevel", Source::Bilevel, small, {"pnmtotiff", "-quiet", "-output=$out", "$in"}}},
         {{"pnm-grey4-lzw", Source::Grey4, wide, {"pnmtotiff", "-quiet", "-lzw", "-output=$out", "$in"}}},
-        {{"pnm-grey8-lzw2", Source::Grey8, wide,
+        {{"pnm-grey8-lzw2",
+          Source::Grey8,
+          wide,
           {"pnmtotiff", "-quiet", "-lzw", "-predictor=2", "-output=$out", "$in"}},
          true},
         {{"pnm-palette4", Source::Colours7, small, {"pnmtotiff", "-quiet", "-indexbits=4", "-output=$out", "$in"}}},
-        {{"pnm-palette8-packbits", Source::Colours40, wide,
+        {{"pnm-palette8-packbits",
+          Source::Colours40,
+          wide,
           {"pnmtotiff", "-quiet", "-packbits", "-output=$out", "$in"}}},
-        {{"pnm-rgb-lzw2", Source::Rgb, wide,
+        {{"pnm-rgb-lzw2",
+          Source::Rgb,
+          wide,
           {"pnmtotiff", "-quiet", "-truecolor", "-lzw", "-predictor=2", "-output=$out", "$in"}},
          true},
         {{"tiffcp-rgb-lzw2", Source::Rgb, wide, {"tiffcp", "-c", "lzw:2", "@im-rgb", "$out"}}, true},
         {{"tiffcp-rgb-lzw2-big-endian", Source::Rgb, wide, {"tiffcp", "-B", "-c", "lzw:2", "@im-rgb", "$out"}}},
-        {{"tiffcp-grey8-lzw2-rows", Source::Grey8, wide,
+        {{"tiffcp-grey8-lzw2-rows",
+          Source::Grey8,
+          wide,
           {"tiffcp", "-c", "lzw:2", "-r", "5", "@im-grey8-lzw2", "$out"}},
          true},
     };
@@ -368,8 +378,7 @@ TEST_F(TifWriting, RandomMegabyteStripKeepsItsBytesThroughClears)
         bool first = true;
         while (bit + size_t(width) <= strip.size() * 8) {
             uint32_t code = 0;
-            for (int k = 0; k < width; ++k, ++bit)
-                code = code << 1 | ((uint8_t(strip[bit / 8]) >> (7 - bit % 8)) & 1);
+            for (int k = 0; k < width; ++k, ++bit) code = code << 1 | ((uint8_t(strip[bit / 8]) >> (7 - bit % 8)) & 1);
             if (code == 257) break;
             if (code == 256) {
                 clears += 1;
@@ -388,9 +397,9 @@ TEST_F(TifWriting, RandomMegabyteStripKeepsItsBytesThroughClears)
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(PixelsOf(back.get()) == PixelsOf(dib.get()));
     if (LibtiffNeeded()) {
-        ASSERT_EQ(colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "t.tif").string(), (dir / "p.tif").string()})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "t.tif").string(), (dir / "p.tif").string()}).exitCode,
+            0);
         const std::string plain = dir.Read("p.tif");
         const ParsedTiff p = ParseTiff(plain);
         std::string got;
@@ -420,10 +429,10 @@ TEST_F(TifWriting, NarrowPicturesInEveryCompressionStayInTheirBuffers)
             ASSERT_NE(back, nullptr);
             EXPECT_TRUE(RgbTopDown(back.get()) == RgbTopDown(model));
             if (LibtiffNeeded()) {
-                EXPECT_EQ(colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "t.tif").string(),
-                                                (dir / "p.tif").string()})
-                              .exitCode,
-                          0);
+                EXPECT_EQ(
+                    colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "t.tif").string(), (dir / "p.tif").string()})
+                        .exitCode,
+                    0);
             }
         }
     Dib tall(DibOf(ModelPicture(1, 70000, 8)));
@@ -521,8 +530,9 @@ TEST(TifDialogModel, InitialChoiceCancelAndStripSizeText)
         int checked;
         const wchar_t* letter;
     };
-    for (const Case c : {Case{1, 2, rastex::kTifCcittButton, L"B"}, Case{8, 2, rastex::kTifUncompressed, L"P"},
-                         Case{4, 32773, rastex::kTifPackBitsButton, L"P"}, Case{24, 77, rastex::kTifUncompressed, L"R"}}) {
+    for (const Case c :
+         {Case{1, 2, rastex::kTifCcittButton, L"B"}, Case{8, 2, rastex::kTifUncompressed, L"P"},
+          Case{4, 32773, rastex::kTifPackBitsButton, L"P"}, Case{24, 77, rastex::kTifUncompressed, L"R"}}) {
         TifOptions current{256, c.bits, c.compression, 10};
         rastex::TifDialog dialog(current);
         EXPECT_EQ(dialog.CheckedCompression(), c.checked);

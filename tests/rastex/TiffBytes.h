@@ -14,16 +14,25 @@ enum : uint16_t { kTiffAscii = 2, kTiffShort = 3, kTiffLong = 4, kTiffRational =
 struct TiffEntry {
     uint16_t tag = 0;
     uint16_t type = kTiffShort;
-    std::vector<uint32_t> values;   // SHORT/LONG values; RATIONAL as numerator, denominator pairs
+    std::vector<uint32_t> values; // SHORT/LONG values; RATIONAL as numerator, denominator pairs
     // Overrides where the values lie: the value field holds this number.
     bool rawField = false;
     uint32_t field = 0;
-    uint32_t count = 0;             // with rawField: the count written
+    uint32_t count = 0; // with rawField: the count written
 };
 
-inline TiffEntry Short(uint16_t tag, std::vector<uint32_t> v) { return {tag, kTiffShort, std::move(v)}; }
-inline TiffEntry Long(uint16_t tag, std::vector<uint32_t> v) { return {tag, kTiffLong, std::move(v)}; }
-inline TiffEntry Rational(uint16_t tag, uint32_t num, uint32_t den) { return {tag, kTiffRational, {num, den}}; }
+inline TiffEntry Short(uint16_t tag, std::vector<uint32_t> v)
+{
+    return {tag, kTiffShort, std::move(v)};
+}
+inline TiffEntry Long(uint16_t tag, std::vector<uint32_t> v)
+{
+    return {tag, kTiffLong, std::move(v)};
+}
+inline TiffEntry Rational(uint16_t tag, uint32_t num, uint32_t den)
+{
+    return {tag, kTiffRational, {num, den}};
+}
 inline TiffEntry Raw(uint16_t tag, uint16_t type, uint32_t count, uint32_t field)
 {
     TiffEntry e{tag, type, {}};
@@ -96,12 +105,18 @@ struct TiffField {
 struct ParsedTiff {
     uint32_t dirOffset = 0;
     uint32_t entryCount = 0;
-    std::string lastEntry;   // the 12 bytes of the last entry
+    std::string lastEntry; // the 12 bytes of the last entry
     std::map<uint16_t, TiffField> fields;
 };
 
-inline uint32_t Le16At(const std::string& s, size_t at) { return uint8_t(s[at]) | uint32_t(uint8_t(s[at + 1])) << 8; }
-inline uint32_t Le32At(const std::string& s, size_t at) { return Le16At(s, at) | Le16At(s, at + 2) << 16; }
+inline uint32_t Le16At(const std::string& s, size_t at)
+{
+    return uint8_t(s[at]) | uint32_t(uint8_t(s[at + 1])) << 8;
+}
+inline uint32_t Le32At(const std::string& s, size_t at)
+{
+    return Le16At(s, at) | Le16At(s, at + 2) << 16;
+}
 
 inline ParsedTiff ParseTiff(const std::string& s)
 {

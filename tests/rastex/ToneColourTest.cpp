@@ -53,7 +53,7 @@ TEST(ToneColour, HueLightnessAndSaturationOfPixels)
         double hue, lightness, saturation;
         Colour in, out;
     } cases[] = {
-        {50, 100, 100, {255, 0, 0}, {0, 255, 255}},    // hue 360 becomes 180
+        {50, 100, 100, {255, 0, 0}, {0, 255, 255}}, // hue 360 becomes 180
         {100, 100, 100, {255, 0, 0}, {255, 0, 0}},
         {150, 100, 200, {90, 90, 90}, {90, 90, 90}},   // a grey has no hue to change
         {100, 50, 100, {101, 101, 101}, {50, 50, 50}}, // trunc(101 / 2 + 0.1)
@@ -100,12 +100,10 @@ TEST(ToneColour, ContrastBrightnessAndAdaptiveBrightness)
         int threshold;
         Colour in, out;
     } adaptive[] = {
-        {50, 64, {192, 192, 192}, {96, 96, 96}},
-        {50, 64, {255, 255, 255}, {127, 127, 127}},
+        {50, 64, {192, 192, 192}, {96, 96, 96}},    {50, 64, {255, 255, 255}, {127, 127, 127}},
         {50, 64, {191, 255, 255}, {191, 255, 255}}, // one byte not above 191
         {50, 320, {192, 200, 255}, {96, 100, 127}}, // only the low byte counts
-        {150, 64, {63, 63, 63}, {159, 159, 159}},
-        {150, 64, {0, 10, 20}, {127, 132, 137}},
+        {150, 64, {63, 63, 63}, {159, 159, 159}},   {150, 64, {0, 10, 20}, {127, 132, 137}},
         {150, 64, {64, 0, 0}, {64, 0, 0}},
     };
     for (const Adaptive& c : adaptive) {
@@ -177,7 +175,8 @@ TEST(ToneColour, ChangeFunctionsGiveANewPaletteAndKeepTheGivenOne)
     LogicalPalette given{entries};
     auto same = [](const std::vector<PALETTEENTRY>& a, const std::vector<PALETTEENTRY>& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& x, auto& y) {
-                   return x.peRed == y.peRed && x.peGreen == y.peGreen && x.peBlue == y.peBlue && x.peFlags == y.peFlags;
+                   return x.peRed == y.peRed && x.peGreen == y.peGreen && x.peBlue == y.peBlue &&
+                          x.peFlags == y.peFlags;
                });
     };
 

@@ -103,7 +103,10 @@ TEST(Turning, ImageMagickAgreesOnQuarterTurnsFlipAndMirror)
         const char* option;
         HDIB (*turn)(HDIB);
     };
-    const Case cases[] = {{"-rotate 90", RotateFastDIBminus90}, {"-rotate -90", RotateFastDIBplus90}, {"-flip", FlipDIB}, {"-flop", MirrorDIB}};
+    const Case cases[] = {{"-rotate 90", RotateFastDIBminus90},
+                          {"-rotate -90", RotateFastDIBplus90},
+                          {"-flip", FlipDIB},
+                          {"-flop", MirrorDIB}};
     const uint16_t depths[] = {1, 4, 8, 24, 32};
     for (const uint16_t bits : depths) {
         Dib source(RandomDib(21, 11, bits, 100 + bits));
@@ -199,10 +202,12 @@ TEST(Turning, NoTurnAddsABackgroundColumnAndRowAtEveryDepth)
     const Case cases[] = {
         {1, Bytes({0x40, 0, 0, 0}), Bytes({0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
         {4, Bytes({0x12, 0, 0, 0}), Bytes({0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
-        {16, Bytes({1, 2, 3, 4}), Bytes({1, 2, 3, 4, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0xFF})},
-        {24, Bytes({1, 2, 3, 4, 5, 6, 0, 0}),
-         Bytes({1, 2, 3, 4, 5, 6, 255, 255, 255, 0xFF, 0xFF, 0xFF, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xFF, 0xFF, 0xFF})},
-        {32, Bytes({1, 2, 3, 4, 5, 6, 7, 8}), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0})},
+        {16, Bytes({1, 2, 3, 4}),
+         Bytes({1, 2, 3, 4, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0xFF})},
+        {24, Bytes({1, 2, 3, 4, 5, 6, 0, 0}), Bytes({1,   2,   3,   4,   5,   6,   255, 255, 255, 0xFF, 0xFF, 0xFF,
+                                                     255, 255, 255, 255, 255, 255, 255, 255, 255, 0xFF, 0xFF, 0xFF})},
+        {32, Bytes({1, 2, 3, 4, 5, 6, 7, 8}),
+         Bytes({1, 2, 3, 4, 5, 6, 7, 8, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
@@ -279,8 +284,10 @@ TEST(Turning, TheTrackedPointFollowsItsPixel)
                     last = POINT{x, t.biHeight - y};
                     ++found;
                 }
-                if (px[0] == 1) ++shown;
-                else EXPECT_EQ(px, Bytes({255, 255, 255}));
+                if (px[0] == 1)
+                    ++shown;
+                else
+                    EXPECT_EQ(px, Bytes({255, 255, 255}));
             }
         EXPECT_EQ(p, last);
         EXPECT_GT(shown, size_t(w * h) * 9 / 10);

@@ -22,12 +22,33 @@ std::string Bytes(std::initializer_list<int> bytes)
     return s;
 }
 
-std::string Le16(uint16_t v) { return LittleEndian(v, 2); }
-std::string Le32(uint32_t v) { return LittleEndian(v, 4); }
-std::string Le64(uint64_t v) { return LittleEndian(v, 8); }
-std::string LeFloat(float v) { return Le32(std::bit_cast<uint32_t>(v)); }
-std::string LeDouble(double v) { return Le64(std::bit_cast<uint64_t>(v)); }
-std::string Be16(uint16_t v) { return Bytes({v >> 8, v & 0xFF}); }
-std::string Be32(uint32_t v) { return Be16(static_cast<uint16_t>(v >> 16)) + Be16(static_cast<uint16_t>(v)); }
+std::string Le16(uint16_t v)
+{
+    return LittleEndian(v, 2);
+}
+std::string Le32(uint32_t v)
+{
+    return LittleEndian(v, 4);
+}
+std::string Le64(uint64_t v)
+{
+    return LittleEndian(v, 8);
+}
+std::string LeFloat(float v)
+{
+    return Le32(std::bit_cast<uint32_t>(v));
+}
+std::string LeDouble(double v)
+{
+    return Le64(std::bit_cast<uint64_t>(v));
+}
+std::string Be16(uint16_t v)
+{
+    return Bytes({v >> 8, v & 0xFF});
+}
+std::string Be32(uint32_t v)
+{
+    return Be16(static_cast<uint16_t>(v >> 16)) + Be16(static_cast<uint16_t>(v));
+}
 
 } // namespace test_support

@@ -41,8 +41,8 @@ std::string Dds(const DdsShape& s, const PixelOf& pixel)
 
 std::string Tga32(uint32_t width, uint32_t height, const PixelOf& pixel)
 {
-    std::string out = Bytes({0, 0, 2}) + Le16(0) + Le16(0) + Bytes({0}) + Le16(0) + Le16(0) +
-                      Le16(uint16_t(width)) + Le16(uint16_t(height)) + Bytes({32, 0x28});
+    std::string out = Bytes({0, 0, 2}) + Le16(0) + Le16(0) + Bytes({0}) + Le16(0) + Le16(0) + Le16(uint16_t(width)) +
+                      Le16(uint16_t(height)) + Bytes({32, 0x28});
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) out += Le32(pixel(x, y));
     return out;

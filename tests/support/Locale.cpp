@@ -19,8 +19,7 @@ std::optional<std::string> GermanLocalePath(const TempFolder& folder)
     const std::string target = (dir / "de_DE.UTF-8").string();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(),
-                 static_cast<char*>(nullptr));
+        ::execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;

@@ -11,9 +11,9 @@ namespace test_support {
 
 struct ProgramRun {
     bool started = false;
-    int exitCode = -1;    // -1 when it did not end by itself
-    std::string out;      // standard output, byte for byte
-    std::string err;      // standard error
+    int exitCode = -1; // -1 when it did not end by itself
+    std::string out;   // standard output, byte for byte
+    std::string err;   // standard error
 };
 
 // args[0] is the program: a path, or a name looked up in $PATH.

@@ -50,7 +50,10 @@ void TempFolder::Write(std::string_view name, std::string_view bytes) const
     WriteFile(file, bytes);
 }
 
-std::string TempFolder::Read(std::string_view name) const { return ReadFile(m_path / name); }
+std::string TempFolder::Read(std::string_view name) const
+{
+    return ReadFile(m_path / name);
+}
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name)
 {

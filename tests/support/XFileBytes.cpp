@@ -12,9 +12,15 @@ XBinary& XBinary::Raw(uint16_t token, const std::string& payload)
     return *this;
 }
 
-XBinary& XBinary::Name(const std::string& name) { return Raw(1, Le32(uint32_t(name.size())) + name); }
+XBinary& XBinary::Name(const std::string& name)
+{
+    return Raw(1, Le32(uint32_t(name.size())) + name);
+}
 
-XBinary& XBinary::String(const std::string& text) { return Raw(2, Le32(uint32_t(text.size())) + text + Le16(20)); }
+XBinary& XBinary::String(const std::string& text)
+{
+    return Raw(2, Le32(uint32_t(text.size())) + text + Le16(20));
+}
 
 XBinary& XBinary::Integers(std::initializer_list<uint32_t> values)
 {
@@ -30,8 +36,14 @@ XBinary& XBinary::Floats(std::initializer_list<double> values)
     return Raw(7, payload);
 }
 
-XBinary& XBinary::Open() { return Raw(10); }
-XBinary& XBinary::Close() { return Raw(11); }
+XBinary& XBinary::Open()
+{
+    return Raw(10);
+}
+XBinary& XBinary::Close()
+{
+    return Raw(11);
+}
 
 const char* const kCubeText = R"(xof 0303txt 0032
 template Unused { <11111111-2222-3333-4444-555555555555> DWORD a; }

@@ -320,9 +320,7 @@ TEST_F(Bindings, KillFocusWithAnUnchangedValue)
     a.m_value = 1;
     dialog->AddControl(&a);
     dialog->Open();
-    const auto killFocusCount = [&] {
-        return std::count(dialog->notified.begin(), dialog->notified.end(), 0x200);
-    };
+    const auto killFocusCount = [&] { return std::count(dialog->notified.begin(), dialog->notified.end(), 0x200); };
 
     ui::drive::TypeOver(dialog->Edit(1001), "1.0");
     ui::drive::Leave(dialog->Edit(1001));
@@ -376,7 +374,11 @@ TEST_F(Bindings, VectorsInPolarSphericalAndRelativeForm)
     EXPECT_TRUE(point.IsPolar());
     EXPECT_FALSE(point.IsSpherical());
 
-    struct Case { DDXDoubleVector* binding; int id; const wchar_t* message; };
+    struct Case {
+        DDXDoubleVector* binding;
+        int id;
+        const wchar_t* message;
+    };
     for (const Case& c : {Case{&point, 1001, L"There must be from 2 to 3 elements."},
                           Case{&plane, 1002, L"There must be 2 elements."}}) {
         messages.service.shown.clear();

@@ -85,8 +85,8 @@ TEST_F(Events, ListenersAreServedInConnectionOrderUntilOneStops)
     list.Connect(3, &a, 1);
     list.Connect(3, &b, 2);
     list.Connect(3, &c, 3);
-    list.Connect(3, &a, 1);  // the same record again
-    list.Connect(3, &a, 7);  // another key
+    list.Connect(3, &a, 1); // the same record again
+    list.Connect(3, &a, 7); // another key
     EXPECT_EQ(list.Count(), 5u);
     EXPECT_TRUE(list.FireAction(3, 42));
     EXPECT_EQ(g_log, (std::vector<std::string>{"A:1:42", "B:2:42"}));
@@ -96,7 +96,7 @@ TEST_F(Events, ListenersAreServedInConnectionOrderUntilOneStops)
     EXPECT_FALSE(list.FireAction(3, 1));
     EXPECT_EQ(g_log, (std::vector<std::string>{"A:1:1", "C:3:1", "A:7:1"}));
 
-    list.Disconnect(3, &b, 2);  // not connected: nothing changes
+    list.Disconnect(3, &b, 2); // not connected: nothing changes
     list.Disconnect(4, &a, 1);
     EXPECT_EQ(list.Count(), 4u);
     list.Disconnect(&a);
@@ -139,8 +139,8 @@ TEST_F(Events, MouseAndKeyTypesReachTheirOperations)
     list.FireMouseExited(1);
     MouseEvent unknown(7, 1, 0, 0, 0);
     list.FireEvent(unknown);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"clicked", "pressed", "released", "moved", "dragged",
-                                               "entered 0", "exited"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"clicked", "pressed", "released", "moved", "dragged", "entered 0", "exited"}));
 
     EXPECT_TRUE(MouseEvent(0, 1, 0, 0, 0x1000 | 0x22).IsLeftButton());
     EXPECT_FALSE(MouseEvent(0, 1, 0, 0, 0x1000 | 0x4000).IsLeftButton());
@@ -194,8 +194,8 @@ TEST_F(Events, VetoRevertsTheEarlierListenersLatestFirst)
     list.Connect(7, &d, 4);
     const std::string before = "old", after = "new";
     EXPECT_THROW(list.FireVetoableChange(nullptr, 7, &after, &before), std::invalid_argument);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"A:1:old>new", "B:2:old>new", "C:3:old>new",
-                                               "B:2:new>old", "A:1:new>old"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"A:1:old>new", "B:2:old>new", "C:3:old>new", "B:2:new>old", "A:1:new>old"}));
 
     // A failure while reverting does not replace the veto.
     g_log.clear();

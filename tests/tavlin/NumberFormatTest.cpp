@@ -55,7 +55,7 @@ TEST(NumberFormat, FormatsInTheThreeNotations)
         {0, 0, 6, 15, "0"},
         {1.5, kF | kKeep, 2, 15, "1.50"},
         {3.14159, kF | kKeep, 2, 15, "3.14"},
-        {12.4, kF | kKeep, 5, 7, "1.2e+01"},   // 12.40000 needs 8 characters
+        {12.4, kF | kKeep, 5, 7, "1.2e+01"}, // 12.40000 needs 8 characters
         {12.4, kF, 5, 15, "12.4"},
         {0.004, kF, 2, 15, "0"},
         {0.004, kF | kKeep, 2, 15, "0.00"},
@@ -67,8 +67,8 @@ TEST(NumberFormat, FormatsInTheThreeNotations)
         {0.5, kE, 2, 9, "5e-01"},
         {5, kE, 0, 9, "5e+00"},
         {5, kE | kKeep, 0, 9, "5.e+00"},
-        {123.456, kE | kKeep, 6, 9, "1.235e+02"},  // room 4 digits
-        {1e-101, kE | kKeep, 2, 9, "1.00e-101"},   // room L - 6 beyond 1e-100
+        {123.456, kE | kKeep, 6, 9, "1.235e+02"}, // room 4 digits
+        {1e-101, kE | kKeep, 2, 9, "1.00e-101"},  // room L - 6 beyond 1e-100
         {9.9996, kE | kKeep, 2, 15, "1.00e+01"},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,8 @@ namespace {
 class Chained : public Exception {
 public:
     explicit Chained(std::wstring message, std::shared_ptr<const Throwable> cause = nullptr)
-        : Exception(std::move(message), std::move(cause)) {}
+        : Exception(std::move(message), std::move(cause))
+    {}
 };
 
 } // namespace

@@ -35,10 +35,7 @@ HDIB PlainDib(int32_t w, int32_t h)
 
 class PictureDevice : public CDXRenderDevice {
 public:
-    HDIB LoadPicture(std::wstring& path, bool) override
-    {
-        return path == L"road.png" ? PlainDib(200, 100) : nullptr;
-    }
+    HDIB LoadPicture(std::wstring& path, bool) override { return path == L"road.png" ? PlainDib(200, 100) : nullptr; }
     CDXTexture* CreateTextureFromDIB(HDIB, bool, const gdi::ColorMatrix*, int32_t) override { return nullptr; }
     // Pictures only: no model is ever asked for.
     CDXMesh* CreateMesh(const std::wstring&, const std::wstring&) override { return nullptr; }

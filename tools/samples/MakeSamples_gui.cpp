@@ -46,17 +46,17 @@ constexpr int kCmdLastStoredTime = 32794;
 
 struct VehicleSample {
     const wchar_t* name;
-    int type;                 // vehicle type code
+    int type;                                    // vehicle type code
     double length, width, height, frontOverhang; // [m]
-    double wheelbase, track;  // [m]
-    double mass;              // empty [kg]
-    double cogHeight;         // [m]
-    double cogPos;            // behind the front axle, % of the wheelbase
-    double roll, pitch, yaw;  // moments of inertia [kg m²]
-    double tyreRadius, tyreWidth; // [m]
-    double power;             // [PS]
-    double maxSpeed;          // [km/h]
-    int maxRpm, ratedRpm;     // [1/min]
+    double wheelbase, track;                     // [m]
+    double mass;                                 // empty [kg]
+    double cogHeight;                            // [m]
+    double cogPos;                               // behind the front axle, % of the wheelbase
+    double roll, pitch, yaw;                     // moments of inertia [kg m²]
+    double tyreRadius, tyreWidth;                // [m]
+    double power;                                // [PS]
+    double maxSpeed;                             // [km/h]
+    int maxRpm, ratedRpm;                        // [1/min]
     int gears;
     double finalDrive;
     int abs;
@@ -65,22 +65,70 @@ struct VehicleSample {
 
 // Round figures of ordinary vehicles of each class.
 const std::vector<VehicleSample> kVehicles = {
-    {L"Compact car", 0, 4.05, 1.75, 1.45, 0.85, 2.55, 1.50, 1200, 0.55, 40, 450, 1800, 2000, 0.31, 0.195, 90, 185,
-     6500, 5500, 5, 3.9, 1, 0, 0, 0},
-    {L"Estate car", 0, 4.75, 1.83, 1.50, 0.90, 2.80, 1.58, 1550, 0.57, 45, 550, 2700, 3000, 0.32, 0.225, 150, 215,
-     6000, 5000, 6, 3.5, 1, 0, 0, 0},
-    {L"Van", 1, 5.90, 2.00, 2.50, 0.95, 3.66, 1.72, 2200, 0.80, 45, 1200, 7500, 8000, 0.35, 0.235, 150, 160, 4500,
-     3800, 6, 4.2, 1, 0, 0, 0},
-    {L"Lorry with trailer", 1, 9.50, 2.55, 3.60, 1.40, 5.30, 2.05, 9000, 1.10, 35, 8000, 60000, 65000, 0.53, 0.315,
-     320, 90, 2300, 1900, 12, 3.2, 1, 0, 0.90, 1.00},
-    {L"Lorry with trailer - trailer", 6, 8.00, 2.55, 3.60, 1.20, 5.00, 2.05, 4000, 1.10, 50, 4000, 30000, 32000,
-     0.45, 0.385, 0, 90, 0, 0, 1, 1.0, 1, 2.50, 0.90, 0},
-    {L"Motorcycle", 4, 2.15, 0.85, 1.20, 0.35, 1.45, 0.10, 200, 0.60, 50, 20, 90, 100, 0.30, 0.16, 70, 200, 9500,
-     8500, 6, 3.0, 1, 0, 0, 0},
-    {L"Bicycle", 4, 1.75, 0.60, 1.10, 0.30, 1.10, 0.10, 15, 0.50, 55, 1, 10, 10, 0.35, 0.04, 0, 30, 0, 0, 1, 1.0,
-     0, 0, 0, 0},
-    {L"Pedestrian", 11, 0.30, 0.50, 1.75, 0.10, 0.20, 0.30, 75, 1.00, 50, 12, 12, 2, 0.05, 0.10, 0, 10, 0, 0, 1,
-     1.0, 0, 0, 0, 0},
+    {L"Compact car", 0,    4.05,  1.75, 1.45, 0.85, 2.55, 1.50, 1200, 0.55, 40, 450, 1800,
+     2000,           0.31, 0.195, 90,   185,  6500, 5500, 5,    3.9,  1,    0,  0,   0},
+    {L"Estate car", 0,    4.75,  1.83, 1.50, 0.90, 2.80, 1.58, 1550, 0.57, 45, 550, 2700,
+     3000,          0.32, 0.225, 150,  215,  6000, 5000, 6,    3.5,  1,    0,  0,   0},
+    {L"Van", 1,    5.90,  2.00, 2.50, 0.95, 3.66, 1.72, 2200, 0.80, 45, 1200, 7500,
+     8000,   0.35, 0.235, 150,  160,  4500, 3800, 6,    4.2,  1,    0,  0,    0},
+    {L"Lorry with trailer",
+     1,
+     9.50,
+     2.55,
+     3.60,
+     1.40,
+     5.30,
+     2.05,
+     9000,
+     1.10,
+     35,
+     8000,
+     60000,
+     65000,
+     0.53,
+     0.315,
+     320,
+     90,
+     2300,
+     1900,
+     12,
+     3.2,
+     1,
+     0,
+     0.90,
+     1.00},
+    {L"Lorry with trailer - trailer",
+     6,
+     8.00,
+     2.55,
+     3.60,
+     1.20,
+     5.00,
+     2.05,
+     4000,
+     1.10,
+     50,
+     4000,
+     30000,
+     32000,
+     0.45,
+     0.385,
+     0,
+     90,
+     0,
+     0,
+     1,
+     1.0,
+     1,
+     2.50,
+     0.90,
+     0},
+    {L"Motorcycle", 4,    2.15, 0.85, 1.20, 0.35, 1.45, 0.10, 200, 0.60, 50, 20, 90,
+     100,           0.30, 0.16, 70,   200,  9500, 8500, 6,    3.0, 1,    0,  0,  0},
+    {L"Bicycle", 4,    1.75, 0.60, 1.10, 0.30, 1.10, 0.10, 15,  0.50, 55, 1, 10,
+     10,         0.35, 0.04, 0,    30,   0,    0,    1,    1.0, 0,    0,  0, 0},
+    {L"Pedestrian", 11,   0.30, 0.50, 1.75, 0.10, 0.20, 0.30, 75, 1.00, 50, 12, 12, 2,
+     0.05,          0.10, 0,    10,   0,    0,    1,    1.0,  0,  0,    0,  0},
 };
 
 void ChooseMenu(int id)
@@ -91,7 +139,10 @@ void ChooseMenu(int id)
     for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
 }
 
-std::wstring Wide(const fs::path& p) { return fw::FromUtf8(p.string()); }
+std::wstring Wide(const fs::path& p)
+{
+    return fw::FromUtf8(p.string());
+}
 
 bool Fail(const char* what)
 {
@@ -129,7 +180,8 @@ void SetVehicle(CCar& car, const VehicleSample& v)
     e.gearCount = v.gears;
     e.ratio[0] = v.finalDrive;
     // Ratios stepping down to an overdrive-like top gear.
-    for (int g = 1; g <= v.gears; ++g) e.ratio[g] = v.gears == 1 ? 1.0 : 3.6 * std::pow(0.8 / 3.6, (g - 1.0) / (v.gears - 1.0));
+    for (int g = 1; g <= v.gears; ++g)
+        e.ratio[g] = v.gears == 1 ? 1.0 : 3.6 * std::pow(0.8 / 3.6, (g - 1.0) / (v.gears - 1.0));
     car.m_dDrawbarLength = v.drawbar;
     car.m_dHitchHeight = v.hitchHeight;
     car.m_dHitchOverhang = v.hitchOverhang;
@@ -177,8 +229,8 @@ void DrawCrossing(Zeichna::CDxfDraw& d)
             line(sx * (half + r), sy * half, sx * reach, sy * half);
             line(sx * half, sy * (half + r), sx * half, sy * reach);
             const double mid = std::atan2(-sy, -sx);
-            d.AddEntityImpl(new Zeichna::CDxfArc(Tensa::Vector3f(cx, cy, 0), r, mid - 45 * kDeg, mid + 45 * kDeg, up, 0.0f),
-                            false);
+            d.AddEntityImpl(
+                new Zeichna::CDxfArc(Tensa::Vector3f(cx, cy, 0), r, mid - 45 * kDeg, mid + 45 * kDeg, up, 0.0f), false);
         }
     // Centre lines, 3 m dashes with 3 m gaps, outside the crossing.
     for (int s : {-1, 1})
@@ -189,8 +241,8 @@ void DrawCrossing(Zeichna::CDxfDraw& d)
     // Stop lines of the side road.
     line(0, -(half + 1.0f), half, -(half + 1.0f));
     line(-half, half + 1.0f, 0, half + 1.0f);
-    d.AddEntityImpl(new Zeichna::CDxfText(Tensa::Vector3f(half + r + 2.0f, half + r + 2.0f, 0), L"Crossing", 1.5f, 0.0f, 0),
-                    false);
+    d.AddEntityImpl(
+        new Zeichna::CDxfText(Tensa::Vector3f(half + r + 2.0f, half + r + 2.0f, 0), L"Crossing", 1.5f, 0.0f, 0), false);
 }
 
 bool WriteScene(const fs::path& out)
@@ -198,7 +250,8 @@ bool WriteScene(const fs::path& out)
     if (!NewProject()) return Fail("no new project");
     DrawCrossing(g_DxfDraw);
     fs::create_directories(out / "projects");
-    return TheFileOpeners().DxfFileIO(kDxfWrite, &g_DxfDraw, Wide(out / "projects" / "Crossing.dxf"), kPlainDrawing, -1, false)
+    return TheFileOpeners().DxfFileIO(kDxfWrite, &g_DxfDraw, Wide(out / "projects" / "Crossing.dxf"), kPlainDrawing, -1,
+                                      false)
                ? true
                : Fail("scene not written");
 }
@@ -282,7 +335,8 @@ bool WriteBrakingRun(const fs::path& out)
 {
     if (!NewProject()) return Fail("no new project");
     g_bCollisionDetection = 0;
-    if (!TheFileOpeners().DxfFileIO(kDxfRead, &g_DxfDraw, Wide(out / "projects" / "Crossing.dxf"), kPlainDrawing, -1, false))
+    if (!TheFileOpeners().DxfFileIO(kDxfRead, &g_DxfDraw, Wide(out / "projects" / "Crossing.dxf"), kPlainDrawing, -1,
+                                    false))
         return Fail("scene not read");
     // From 80 km/h, braking after 15 m (the driver's reaction) at 7.5 m/s²:
     // about 33 m more to rest.
@@ -294,7 +348,8 @@ bool WriteCrossingCollision(const fs::path& out)
 {
     if (!NewProject()) return Fail("no new project");
     g_bCollisionDetection = 1;
-    if (!TheFileOpeners().DxfFileIO(kDxfRead, &g_DxfDraw, Wide(out / "projects" / "Crossing.dxf"), kPlainDrawing, -1, false))
+    if (!TheFileOpeners().DxfFileIO(kDxfRead, &g_DxfDraw, Wide(out / "projects" / "Crossing.dxf"), kPlainDrawing, -1,
+                                    false))
         return Fail("scene not read");
     // The compact car on the main road at 50 km/h, the estate car from the
     // side road at 30 km/h: after about 1.3 s the estate car's front meets
@@ -303,7 +358,6 @@ bool WriteCrossingCollision(const fs::path& out)
     if (!AddVehicle(out, L"Estate car", 1.75, -15.5, 90 * kDeg, 30.0, 12.0, 7.0)) return false;
     return RunAndSave(out / "projects" / "Crossing collision.pro", {0.6, 0.9});
 }
-
 
 // A standing adult of 30 years, 1.75 m and about 75 kg, facing along x with
 // the feet on the ground: the bodies carry the names the program's pedestrian
@@ -339,9 +393,9 @@ struct PedestrianJoint {
     const wchar_t* name;
     int first, second; // each joint's first body is nearer the torso
     CMBJointType type;
-    double lo, hi;     // hinge range [rad], the turn of the first body against the second
-    double stiffness;  // [N m/rad]
-    double friction;   // [N m]
+    double lo, hi;    // hinge range [rad], the turn of the first body against the second
+    double stiffness; // [N m/rad]
+    double friction;  // [N m]
 };
 
 constexpr double kFree = 1e30;
@@ -403,7 +457,8 @@ bool WritePedestrianModel(const fs::path& out)
     // Upright, every body at zero angles: each joint puts its second body
     // where the two joint points meet, the torso first.
     std::vector<Tensa::Vector3d> at(model.BodyCount());
-    for (const auto& j : model.m_Joints) at[size_t(j->m_nBody2)] = at[size_t(j->m_nBody1)] + j->JointPos1 - j->JointPos2;
+    for (const auto& j : model.m_Joints)
+        at[size_t(j->m_nBody2)] = at[size_t(j->m_nBody1)] + j->JointPos1 - j->JointPos2;
     double ground = 1e30;
     for (size_t i = 0; i < at.size(); ++i) ground = std::min(ground, at[i].z - model.Body(i).m_dC);
     for (size_t i = 0; i < at.size(); ++i) model.Body(i).SetInitPos(at[i] - Tensa::Vector3d(0, 0, ground));
@@ -415,15 +470,16 @@ bool WritePedestrianModel(const fs::path& out)
             const CMultiBodyElement& a = model.Body(i);
             const CMultiBodyElement& b = model.Body(j);
             const Tensa::Vector3d d = a.m_InitPos - b.m_InitPos;
-            const bool apart = std::abs(d.x) > a.m_dA + b.m_dA || std::abs(d.y) > a.m_dB + b.m_dB ||
-                               std::abs(d.z) > a.m_dC + b.m_dC;
+            const bool apart =
+                std::abs(d.x) > a.m_dA + b.m_dA || std::abs(d.y) > a.m_dB + b.m_dB || std::abs(d.z) > a.m_dC + b.m_dC;
             if (!apart) model.SetContact(int(i), int(j), false);
         }
     model.InitSimulation(0);
 
     fs::create_directories(out / "multibody");
-    return model.WriteDefinitionFile(Wide(out / "multibody" / "Pedestrian model.mbdef")) ? true
-                                                                                       : Fail("multibody model not written");
+    return model.WriteDefinitionFile(Wide(out / "multibody" / "Pedestrian model.mbdef"))
+               ? true
+               : Fail("multibody model not written");
 }
 
 } // namespace
@@ -453,7 +509,8 @@ int main(int argc, char** argv)
                                     fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO};
         done = WriteVehicles(out) && WriteScene(out) && WriteBrakingRun(out) && WriteCrossingCollision(out) &&
                WritePedestrianModel(out);
-        for (const fw::MessageRecord& m : messages.service.shown) std::fprintf(stderr, "message: %s\n", fw::ToUtf8(m.text).c_str());
+        for (const fw::MessageRecord& m : messages.service.shown)
+            std::fprintf(stderr, "message: %s\n", fw::ToUtf8(m.text).c_str());
         g_bModified = 0;
     });
     return done ? 0 : 1;

@@ -29,7 +29,10 @@ T GetLE(const unsigned char* in)
 
 } // namespace
 
-std::wstring ReadCancelledException::GetErrorMessage() const { return L"The reading was cancelled."; }
+std::wstring ReadCancelledException::GetErrorMessage() const
+{
+    return L"The reading was cancelled.";
+}
 
 void CBinInputFile::AskProgress()
 {
@@ -52,8 +55,7 @@ bool CBinInputFile::Open(const std::wstring& path, unsigned, fw::FileException* 
     Close();
     m_strFileName = path;
     fw::FileException local;
-    if (!m_DiscFile.Open(path, fw::CFile::modeRead | fw::CFile::shareDenyWrite, error ? error : &local))
-        return false;
+    if (!m_DiscFile.Open(path, fw::CFile::modeRead | fw::CFile::shareDenyWrite, error ? error : &local)) return false;
     m_nFileLength = m_DiscFile.GetLength();
     SetLength(std::min(m_nRequested, m_nFileLength));
     return true;
@@ -89,9 +91,8 @@ void CBinInputFile::Refill()
     const uint64_t kept = m_nFill - m_nPosition;
     if (kept && m_nPosition) std::memmove(m_lpBuffer.get(), m_lpBuffer.get() + m_nPosition, kept);
     m_nWindowStart = m_nDiscPos - kept;
-    const uint32_t n = m_nCapacity > kept
-                           ? m_DiscFile.Read(m_lpBuffer.get() + kept, static_cast<uint32_t>(m_nCapacity - kept))
-                           : 0;
+    const uint32_t n =
+        m_nCapacity > kept ? m_DiscFile.Read(m_lpBuffer.get() + kept, static_cast<uint32_t>(m_nCapacity - kept)) : 0;
     m_nPosition = 0;
     m_nFill = kept + n;
     m_nDiscPos += n;
@@ -290,8 +291,7 @@ DibLayout ReadInfo(fw::CFile& file)
     // 64-bit throughout: top-down bitmaps have a negative height. A compressed
     // bitmap keeps its stored size, which may be far below the rows' size.
     if (h.biSizeImage == 0 || h.biCompression == BI_RGB) {
-        const uint64_t stride =
-            (static_cast<uint64_t>(h.biBitCount) * static_cast<uint64_t>(h.biWidth) + 31) / 32 * 4;
+        const uint64_t stride = (static_cast<uint64_t>(h.biBitCount) * static_cast<uint64_t>(h.biWidth) + 31) / 32 * 4;
         const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
         const uint64_t limit = file.GetLength();
         if (rows != 0 && stride > limit / rows) return out;

@@ -49,8 +49,7 @@ public:
     void Write(const void* data, uint32_t count) override;
     void Abort() override;
     void Close() override;
-    uint32_t GetBufferPtr(unsigned command, uint32_t count = 0, void** start = nullptr,
-                          void** end = nullptr) override;
+    uint32_t GetBufferPtr(unsigned command, uint32_t count = 0, void** start = nullptr, void** end = nullptr) override;
 
     const std::wstring& GetFName() const { return m_strFileName; }
     // Asked at every read from the disc (not owned; null: none). Once the

@@ -100,8 +100,7 @@ void CBinOutputFile::GrowFile(uint64_t needed)
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t from = m_nBufferSize / page * page;
     const uint64_t to = std::min(RoundUp(newSize, page), m_nReserved);
-    if (::mprotect(m_lpBuffer + from, to - from, PROT_READ | PROT_WRITE) != 0)
-        throw fw::MemoryException();
+    if (::mprotect(m_lpBuffer + from, to - from, PROT_READ | PROT_WRITE) != 0) throw fw::MemoryException();
     m_nBufferSize = newSize;
 }
 
@@ -118,8 +117,8 @@ void CBinOutputFile::DumpToFile()
     if (m_nFileSize == 0) return;
     if (m_nWindowStart == 0 && !m_DiscFile.IsOpen()) {
         fw::FileException error;
-        if (!m_DiscFile.Open(m_strFileName, fw::CFile::modeCreate | fw::CFile::modeWrite |
-                                                fw::CFile::shareExclusive, &error))
+        if (!m_DiscFile.Open(m_strFileName, fw::CFile::modeCreate | fw::CFile::modeWrite | fw::CFile::shareExclusive,
+                             &error))
             throw error;
     }
     // After a seek back into the disc part the disc file stands elsewhere.
@@ -161,8 +160,8 @@ void CBinOutputFile::Write(const void* data, uint32_t count)
         if (left > std::min<uint64_t>(m_nReserved, 1024)) {
             if (!m_DiscFile.IsOpen()) {
                 fw::FileException error;
-                if (!m_DiscFile.Open(m_strFileName, fw::CFile::modeCreate | fw::CFile::modeWrite |
-                                                        fw::CFile::shareExclusive, &error))
+                if (!m_DiscFile.Open(m_strFileName,
+                                     fw::CFile::modeCreate | fw::CFile::modeWrite | fw::CFile::shareExclusive, &error))
                     throw error;
             }
             m_DiscFile.Write(in, static_cast<uint32_t>(left));

@@ -35,7 +35,10 @@ Block::Block(const Block& other, const util::CopyOp& copyOp) : Symbol(other), m_
     }
 }
 
-util::RefBase* Block::Clone(const util::CopyOp& copyOp) const { return new Block(*this, copyOp); }
+util::RefBase* Block::Clone(const util::CopyOp& copyOp) const
+{
+    return new Block(*this, copyOp);
+}
 
 Block::~Block()
 {
@@ -196,8 +199,10 @@ void Block::UpdateBounds()
     for (const auto& entity : m_entities) {
         if (entity->IsHidden()) continue;
         if (entity->GetLayer() && entity->GetLayer()->IsFrozen()) continue;
-        if (CDxfText::BoundsReach(*entity, reach)) reached.emplace_back(entity.get(), reach);
-        else take(entity->GetBounds());
+        if (CDxfText::BoundsReach(*entity, reach))
+            reached.emplace_back(entity.get(), reach);
+        else
+            take(entity->GetBounds());
     }
     const auto inside = [this](const Tensa::AxisAlignedBox3f& b) {
         return b.minimum.x >= m_bounds.minimum.x && b.minimum.y >= m_bounds.minimum.y &&
@@ -218,8 +223,7 @@ void Block::InvalidateBounds()
     FirePropertyChange(BlockPropBounds, nullptr, nullptr);
 }
 
-bool Block::Redraw(const Tensa::AxisAlignedBox3f& box, const Tensa::AffineTransformation3d* transform,
-                   bool dropCaches)
+bool Block::Redraw(const Tensa::AxisAlignedBox3f& box, const Tensa::AffineTransformation3d* transform, bool dropCaches)
 {
     if (box.IsEmpty()) return false;
     const WalkGuard guard(*this, WalkRedraw);

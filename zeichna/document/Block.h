@@ -159,8 +159,7 @@ private:
     enum Walk : uint8_t { WalkDraw = 1, WalkPick = 2, WalkRedraw = 4, WalkInvalidate = 8, WalkBounds = 16 };
     class WalkGuard {
     public:
-        WalkGuard(Block& block, Walk walk)
-            : m_block(block), m_walk(walk), m_entered((block.m_nWalks & walk) == 0)
+        WalkGuard(Block& block, Walk walk) : m_block(block), m_walk(walk), m_entered((block.m_nWalks & walk) == 0)
         {
             m_block.m_nWalks |= m_walk;
         }

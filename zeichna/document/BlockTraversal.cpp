@@ -58,8 +58,10 @@ Linetype* EffectiveLinetype(const Entity& entity, const Layer* layer, const Trav
 {
     Linetype* linetype = entity.GetLinetype();
     if (ctx.m_pDraw && linetype) {
-        if (linetype == ctx.m_pDraw->GetByLayerLinetype()) linetype = layer ? layer->GetLinetype() : nullptr;
-        else if (linetype == ctx.m_pDraw->GetByBlockLinetype()) linetype = ctx.m_pInsertLinetype;
+        if (linetype == ctx.m_pDraw->GetByLayerLinetype())
+            linetype = layer ? layer->GetLinetype() : nullptr;
+        else if (linetype == ctx.m_pDraw->GetByBlockLinetype())
+            linetype = ctx.m_pInsertLinetype;
     }
     if (!linetype || linetype->GetPattern().Empty() || entity.GetLinetypeScale() == 0.0) return nullptr;
     return linetype;

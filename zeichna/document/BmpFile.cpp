@@ -18,8 +18,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-uint32_t U32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t U16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 bool ReadAt(std::FILE* f, uint64_t offset, void* into, size_t bytes)
 {
@@ -49,7 +55,10 @@ public:
 class FileSource : public BmpSource {
 public:
     explicit FileSource(std::FILE* f) : m_f(f) {}
-    bool ReadAt(uint64_t offset, void* into, size_t bytes) override { return Zeichna::ReadAt(m_f, offset, into, bytes); }
+    bool ReadAt(uint64_t offset, void* into, size_t bytes) override
+    {
+        return Zeichna::ReadAt(m_f, offset, into, bytes);
+    }
 
 private:
     std::FILE* m_f;

@@ -15,7 +15,10 @@ COLORREF GetRGB(uint16_t first, uint16_t second)
                     static_cast<uint8_t>(second & 0xFF));
 }
 
-uint16_t GetStyle(uint16_t first, uint16_t) { return static_cast<uint16_t>(first >> 8); }
+uint16_t GetStyle(uint16_t first, uint16_t)
+{
+    return static_cast<uint16_t>(first >> 8);
+}
 
 gdi::HBRUSH MakeBrush(uint16_t first, uint16_t second)
 {
@@ -34,8 +37,7 @@ gdi::HPEN MakePen(CDC* dc, COLORREF colour, uint16_t style)
     if (dc) dc->SetBkMode(gdi::OPAQUE);
     if ((style & 4) && (colour & 0xFFFFFF) == 0xFFFFFF) colour = 0;
     switch (style & 3) {
-    case 0:
-        return gdi::CreatePen(gdi::PS_SOLID, 1, colour);
+    case 0: return gdi::CreatePen(gdi::PS_SOLID, 1, colour);
     case 1:
         if (dc) dc->SetBkMode(gdi::TRANSPARENT);
         return gdi::CreatePen(gdi::PS_DOT, 1, colour);

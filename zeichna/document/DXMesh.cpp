@@ -36,6 +36,9 @@ void WriteColorItem(fw::CArchive& ar, const CDXMesh::ColorItem& item)
     for (const CDXMesh::ColorItem& child : item.children) WriteColorItem(ar, child);
 }
 
-void ReadColorItem(fw::CArchive& ar, CDXMesh::ColorItem& item) { ReadColorItemAt(ar, item, 0); }
+void ReadColorItem(fw::CArchive& ar, CDXMesh::ColorItem& item)
+{
+    ReadColorItemAt(ar, item, 0);
+}
 
 } // namespace Zeichna

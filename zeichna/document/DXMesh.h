@@ -23,8 +23,8 @@ public:
     // position: the i-th colour is the node's i-th part, the i-th child its
     // i-th child node.
     struct ColorItem {
-        std::wstring name;              // filled by the device, not stored
-        std::vector<uint32_t> colors;   // 0x00BBGGRR, one per part
+        std::wstring name;            // filled by the device, not stored
+        std::vector<uint32_t> colors; // 0x00BBGGRR, one per part
         std::vector<ColorItem> children;
     };
 

@@ -73,7 +73,10 @@ void CDxfDraw::SelectionIterator::Next()
     if (m_pCurrent) m_pCurrent = m_pCurrent->GetNextSelected();
 }
 
-CDxfDraw::CDxfDraw() { CommonInit(); }
+CDxfDraw::CDxfDraw()
+{
+    CommonInit();
+}
 
 CDxfDraw::~CDxfDraw()
 {
@@ -170,7 +173,10 @@ void CDxfDraw::ClearAll()
 
 // --- Layers ---
 
-Layer* CDxfDraw::GetLayer(size_t index) const { return static_cast<Layer*>(m_layers->GetItem(index)); }
+Layer* CDxfDraw::GetLayer(size_t index) const
+{
+    return static_cast<Layer*>(m_layers->GetItem(index));
+}
 
 Layer* CDxfDraw::GetLayer(const std::wstring& name) const
 {
@@ -178,7 +184,10 @@ Layer* CDxfDraw::GetLayer(const std::wstring& name) const
     return index >= 0 ? GetLayer(static_cast<size_t>(index)) : nullptr;
 }
 
-Layer* CDxfDraw::GetCurrentLayer() const { return static_cast<Layer*>(m_layers->GetActive()); }
+Layer* CDxfDraw::GetCurrentLayer() const
+{
+    return static_cast<Layer*>(m_layers->GetActive());
+}
 
 Layer* CDxfDraw::GetDefaultLayer() const
 {
@@ -250,7 +259,10 @@ void CDxfDraw::SetLayerInfos(const util::Vector<LayerInfo>& infos)
 
 // --- Linetypes ---
 
-Linetype* CDxfDraw::GetLinetype(size_t index) const { return static_cast<Linetype*>(m_linetypes->GetItem(index)); }
+Linetype* CDxfDraw::GetLinetype(size_t index) const
+{
+    return static_cast<Linetype*>(m_linetypes->GetItem(index));
+}
 
 Linetype* CDxfDraw::GetLinetype(const std::wstring& name) const
 {
@@ -258,7 +270,10 @@ Linetype* CDxfDraw::GetLinetype(const std::wstring& name) const
     return index >= 0 ? GetLinetype(static_cast<size_t>(index)) : nullptr;
 }
 
-Linetype* CDxfDraw::GetCurrentLinetype() const { return static_cast<Linetype*>(m_linetypes->GetActive()); }
+Linetype* CDxfDraw::GetCurrentLinetype() const
+{
+    return static_cast<Linetype*>(m_linetypes->GetActive());
+}
 
 Linetype* CDxfDraw::GetByLayerLinetype() const
 {
@@ -293,7 +308,10 @@ Linetype* CDxfDraw::GetOrCreateLinetype(const std::wstring& name)
 
 // --- Blocks ---
 
-Block* CDxfDraw::GetBlock(size_t index) const { return static_cast<Block*>(m_blocks->GetItem(index)); }
+Block* CDxfDraw::GetBlock(size_t index) const
+{
+    return static_cast<Block*>(m_blocks->GetItem(index));
+}
 
 Block* CDxfDraw::GetBlock(const std::wstring& name) const
 {
@@ -330,19 +348,40 @@ void CDxfDraw::Purge(int flags)
 
 // --- Entities ---
 
-bool CDxfDraw::IsEmpty() const { return GetMainBlock()->IsEmpty(); }
+bool CDxfDraw::IsEmpty() const
+{
+    return GetMainBlock()->IsEmpty();
+}
 
-int CDxfDraw::HasElements() const { return (!m_roadProps.Empty() || !IsEmpty()) ? 1 : 0; }
+int CDxfDraw::HasElements() const
+{
+    return (!m_roadProps.Empty() || !IsEmpty()) ? 1 : 0;
+}
 
-const util::RefVector<Entity>& CDxfDraw::GetEntities() const { return GetMainBlock()->GetEntities(); }
+const util::RefVector<Entity>& CDxfDraw::GetEntities() const
+{
+    return GetMainBlock()->GetEntities();
+}
 
-uint64_t CDxfDraw::GetNumEntities() const { return GetMainBlock()->GetNumEntities(); }
+uint64_t CDxfDraw::GetNumEntities() const
+{
+    return GetMainBlock()->GetNumEntities();
+}
 
-Entity* CDxfDraw::GetEntity(size_t index) const { return GetMainBlock()->GetEntity(index); }
+Entity* CDxfDraw::GetEntity(size_t index) const
+{
+    return GetMainBlock()->GetEntity(index);
+}
 
-Entity* CDxfDraw::GetLastEntity() const { return GetMainBlock()->GetLastEntity(); }
+Entity* CDxfDraw::GetLastEntity() const
+{
+    return GetMainBlock()->GetLastEntity();
+}
 
-int64_t CDxfDraw::GetEntityIndex(const Entity* entity) const { return GetMainBlock()->GetEntityIndex(entity); }
+int64_t CDxfDraw::GetEntityIndex(const Entity* entity) const
+{
+    return GetMainBlock()->GetEntityIndex(entity);
+}
 
 void CDxfDraw::PrepareEntity(Entity* entity)
 {
@@ -404,13 +443,16 @@ void CDxfDraw::RemoveAllEntities()
 
 // --- Bounds and drawing ---
 
-const Tensa::AxisAlignedBox3f& CDxfDraw::GetBounds() const { return GetMainBlock()->GetBounds(); }
+const Tensa::AxisAlignedBox3f& CDxfDraw::GetBounds() const
+{
+    return GetMainBlock()->GetBounds();
+}
 
 fRect CDxfDraw::GetEnclosingRect(float* minZ, float* maxZ) const
 {
     const Tensa::AxisAlignedBox3f& box = GetBounds();
-    const bool valid = box.minimum.x <= box.maximum.x && box.minimum.y <= box.maximum.y &&
-                       box.minimum.z <= box.maximum.z;
+    const bool valid =
+        box.minimum.x <= box.maximum.x && box.minimum.y <= box.maximum.y && box.minimum.z <= box.maximum.z;
     if (!valid) {
         if (minZ) *minZ = -1.0f;
         if (maxZ) *maxZ = 1.0f;
@@ -421,17 +463,22 @@ fRect CDxfDraw::GetEnclosingRect(float* minZ, float* maxZ) const
     return fRect(box.minimum.x, box.maximum.y, box.maximum.x, box.minimum.y);
 }
 
-bool CDxfDraw::Redraw(bool dropCaches) { return GetMainBlock()->Redraw(dropCaches); }
+bool CDxfDraw::Redraw(bool dropCaches)
+{
+    return GetMainBlock()->Redraw(dropCaches);
+}
 
-bool CDxfDraw::Update() { return GetMainBlock()->Update(); }
+bool CDxfDraw::Update()
+{
+    return GetMainBlock()->Update();
+}
 
 void CDxfDraw::Draw2D(DrawContext& dc, uint32_t flags, const uint32_t* overrideColor, util::PodVector<Grip>* grips)
 {
     if (!dc.GetDC()) return;
     if (grips) {
         grips->Clear();
-        if (GetNumEntities() > kGripLimit && static_cast<size_t>(GetNumSelectedObjects()) > kGripLimit)
-            grips = nullptr;
+        if (GetNumEntities() > kGripLimit && static_cast<size_t>(GetNumSelectedObjects()) > kGripLimit) grips = nullptr;
     }
     TravContext ctx(this, flags, overrideColor, grips);
     ctx.m_crHighlight = GetHighlightColor();
@@ -486,8 +533,7 @@ void CDxfDraw::DetachDrawHandler(DrawHandlerLink* handler)
         if (handler->m_pNextHandler) handler->m_pNextHandler->m_pPrevHandler = handler->m_pPrevHandler;
     }
     handler->m_pNextHandler = handler->m_pPrevHandler = nullptr;
-    for (size_t i = 0; RedrawListener* view = handler->GetViewport(i); ++i)
-        GetMainBlock()->RemoveRedrawListener(view);
+    for (size_t i = 0; RedrawListener* view = handler->GetViewport(i); ++i) GetMainBlock()->RemoveRedrawListener(view);
 }
 
 // --- Road properties ---
@@ -524,13 +570,22 @@ void CDxfDraw::RemoveRoadProps(uint16_t group)
     if (group >= kHighGroup && !m_roadProps.Empty()) m_roadProps.Erase(group);
 }
 
-void CDxfDraw::RemoveAllRoadProps() { m_roadProps.Clear(); }
+void CDxfDraw::RemoveAllRoadProps()
+{
+    m_roadProps.Clear();
+}
 
-void CDxfDraw::EraseRoadPropsOf(uint16_t group) { RemoveRoadProps(group); }
+void CDxfDraw::EraseRoadPropsOf(uint16_t group)
+{
+    RemoveRoadProps(group);
+}
 
 // --- Textures ---
 
-void CDxfDraw::FreeDXTextures() { m_textures.FreeDXTextures(); }
+void CDxfDraw::FreeDXTextures()
+{
+    m_textures.FreeDXTextures();
+}
 
 // --- Optimiser targets ---
 

@@ -319,8 +319,7 @@ public:
         const fw::CRuntimeClass* arcClass = nullptr;
         const fw::CRuntimeClass* circleClass = nullptr;
         // Centre, radius, start and end angle (radians) of an arc.
-        void (*getArc)(const Entity& arc, Tensa::Vector3f& centre, float& radius, double& start,
-                       double& end) = nullptr;
+        void (*getArc)(const Entity& arc, Tensa::Vector3f& centre, float& radius, double& start, double& end) = nullptr;
         // The opposite corners of a circle's bounding rectangle (P1, P2).
         void (*getCircleCorners)(const Entity& circle, Tensa::Vector3f& p1, Tensa::Vector3f& p2) = nullptr;
         // The outline point of a circle at an angle.

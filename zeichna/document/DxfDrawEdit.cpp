@@ -16,13 +16,25 @@ int CDxfDraw::CountOfClass(const char* className, bool selectedOnly) const
     return n;
 }
 
-int CDxfDraw::GetLineCount(bool selectedOnly) const { return CountOfClass("CDxfLine", selectedOnly); }
+int CDxfDraw::GetLineCount(bool selectedOnly) const
+{
+    return CountOfClass("CDxfLine", selectedOnly);
+}
 
-int CDxfDraw::GetTraceCount(bool selectedOnly) const { return CountOfClass("CDxfTrace", selectedOnly); }
+int CDxfDraw::GetTraceCount(bool selectedOnly) const
+{
+    return CountOfClass("CDxfTrace", selectedOnly);
+}
 
-int CDxfDraw::GetSolidCount(bool selectedOnly) const { return CountOfClass("CDxfSolid", selectedOnly); }
+int CDxfDraw::GetSolidCount(bool selectedOnly) const
+{
+    return CountOfClass("CDxfSolid", selectedOnly);
+}
 
-int CDxfDraw::GetTextCount(bool selectedOnly) const { return CountOfClass("CDxfText", selectedOnly); }
+int CDxfDraw::GetTextCount(bool selectedOnly) const
+{
+    return CountOfClass("CDxfText", selectedOnly);
+}
 
 void CDxfDraw::RemoveAllOfClass(const char* className)
 {
@@ -31,11 +43,20 @@ void CDxfDraw::RemoveAllOfClass(const char* className)
         if (IsExactClass(main->GetEntity(i), className)) RemoveEntity(i);
 }
 
-void CDxfDraw::RemoveAllArcs() { RemoveAllOfClass("CDxfArc"); }
+void CDxfDraw::RemoveAllArcs()
+{
+    RemoveAllOfClass("CDxfArc");
+}
 
-void CDxfDraw::RemoveAllSolids() { RemoveAllOfClass("CDxfSolid"); }
+void CDxfDraw::RemoveAllSolids()
+{
+    RemoveAllOfClass("CDxfSolid");
+}
 
-void CDxfDraw::RemoveAllTexts() { RemoveAllOfClass("CDxfText"); }
+void CDxfDraw::RemoveAllTexts()
+{
+    RemoveAllOfClass("CDxfText");
+}
 
 void CDxfDraw::ReplaceLineStyleWithLinetype(CDxfObject* object)
 {

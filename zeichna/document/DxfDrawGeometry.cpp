@@ -25,7 +25,10 @@ constexpr float kAxisDirection = 0.9999f;
 constexpr float kEdgeTolerance = 0.01f;
 const wchar_t* const kHullLayer = L"255";
 
-bool IsLine(const Entity* entity) { return entity->IsKindOf(CDxfLine::GetThisClass()); }
+bool IsLine(const Entity* entity)
+{
+    return entity->IsKindOf(CDxfLine::GetThisClass());
+}
 
 // The vertices of a line in world coordinates, its closing copy left out.
 void AddVertices(Triangulator& points, const CDxfLine& line)

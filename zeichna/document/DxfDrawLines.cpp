@@ -61,14 +61,19 @@ std::wstring LayerNameOf(const Entity& entity)
 
 } // namespace
 
-void CDxfDraw::SetCurveAccess(const CurveAccess& access) { g_curveAccess = access; }
+void CDxfDraw::SetCurveAccess(const CurveAccess& access)
+{
+    g_curveAccess = access;
+}
 
-const CDxfDraw::CurveAccess& CDxfDraw::GetCurveAccess() { return g_curveAccess; }
+const CDxfDraw::CurveAccess& CDxfDraw::GetCurveAccess()
+{
+    return g_curveAccess;
+}
 
-void CDxfDraw::AppendToLine(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t color,
-                            uint16_t style, uint16_t group, float bulge, float leftWidth, float rightWidth,
-                            uint32_t fillColor, uint16_t fillStyle, const wchar_t* layerName, int fillWithLineColor,
-                            int checkClosed)
+void CDxfDraw::AppendToLine(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t color, uint16_t style,
+                            uint16_t group, float bulge, float leftWidth, float rightWidth, uint32_t fillColor,
+                            uint16_t fillStyle, const wchar_t* layerName, int fillWithLineColor, int checkClosed)
 {
     const Tensa::Vector3f first(x1, y1, z1), second(x2, y2, z2);
     Block* main = GetMainBlock();

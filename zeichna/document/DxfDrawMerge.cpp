@@ -29,7 +29,10 @@ bool SamePattern(const Linetype* a, const Linetype* b)
     return true;
 }
 
-size_t Count(const SymbolTable* table) { return table ? static_cast<size_t>(table->GetNumItems()) : 0; }
+size_t Count(const SymbolTable* table)
+{
+    return table ? static_cast<size_t>(table->GetNumItems()) : 0;
+}
 
 template <class F>
 void ForEachEntity(const SymbolTable* blocks, F f)

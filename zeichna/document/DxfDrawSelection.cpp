@@ -47,7 +47,10 @@ bool CDxfDraw::HasSelection(const fw::CRuntimeClass* cls) const
     return true;
 }
 
-bool CDxfDraw::HasSingleSelection() const { return m_pFirstSelected && !m_pFirstSelected->GetNextSelected(); }
+bool CDxfDraw::HasSingleSelection() const
+{
+    return m_pFirstSelected && !m_pFirstSelected->GetNextSelected();
+}
 
 int CDxfDraw::GetNumSelectedObjects() const
 {
@@ -263,8 +266,7 @@ CDxfObject* CDxfDraw::PickObjectsInOrder(DrawContext& dc, const Tensa::Vector2f&
 }
 
 template <class It>
-CDxfObject* CDxfDraw::PickClosest(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly, It first,
-                                  It last)
+CDxfObject* CDxfDraw::PickClosest(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly, It first, It last)
 {
     util::PodVector<char> picks;
     TravContext ctx(this, &picks, &point, 0);
@@ -279,8 +281,10 @@ CDxfObject* CDxfDraw::PickClosest(DrawContext& dc, const Tensa::Vector2f& point,
         auto* object = dynamic_cast<CDxfObject*>(entity);
         if (!object) continue;
         Linetype* linetype = entity->GetLinetype();
-        if (linetype == GetByLayerLinetype()) linetype = layer->GetLinetype();
-        else if (linetype == GetByBlockLinetype()) linetype = nullptr;
+        if (linetype == GetByLayerLinetype())
+            linetype = layer->GetLinetype();
+        else if (linetype == GetByBlockLinetype())
+            linetype = nullptr;
         if (linetype && (linetype->GetPattern().Empty() || entity->GetLinetypeScale() == 0.0)) linetype = nullptr;
         ctx.m_pLinetype = linetype;
         // Only a closer entity wins: on a tie the first in drawing order stays.

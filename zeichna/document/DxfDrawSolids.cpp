@@ -27,8 +27,8 @@ using V2f = Tensa::Vector2f;
 using V3f = Tensa::Vector3f;
 
 constexpr float kCar3DHeight = 0.001f;
-constexpr float kSameCorner = 1e-6f;     // squared distance
-constexpr float kJunctionReach = 1.42f;  // between the first corners of two traces
+constexpr float kSameCorner = 1e-6f;    // squared distance
+constexpr float kJunctionReach = 1.42f; // between the first corners of two traces
 constexpr size_t kJunctionSlots = 5;
 
 // The corner normals of the meshes smoothed last. The same faces come again
@@ -80,7 +80,8 @@ uint32_t Bits(float v)
 
 // What smoothing reads of the faces: the weight, and each face's corners,
 // group and normal, bit for bit.
-template <class Faces> std::vector<uint32_t> SmoothingKey(const Faces& faces, float weight)
+template <class Faces>
+std::vector<uint32_t> SmoothingKey(const Faces& faces, float weight)
 {
     std::vector<uint32_t> key;
     key.reserve(1 + 16 * faces.size());
@@ -99,9 +100,15 @@ template <class Faces> std::vector<uint32_t> SmoothingKey(const Faces& faces, fl
     return key;
 }
 
-std::wstring LayerName(const wchar_t* name) { return name ? std::wstring(name) : std::wstring(); }
+std::wstring LayerName(const wchar_t* name)
+{
+    return name ? std::wstring(name) : std::wstring();
+}
 
-V3f Mid02(const CDxfTrace& t) { return (t.GetPoint(0) + t.GetPoint(2)) * 0.5f; }
+V3f Mid02(const CDxfTrace& t)
+{
+    return (t.GetPoint(0) + t.GetPoint(2)) * 0.5f;
+}
 
 double CrossDirection(const CDxfTrace& t)
 {
@@ -111,10 +118,10 @@ double CrossDirection(const CDxfTrace& t)
 
 } // namespace
 
-void CDxfDraw::AppendToSolid(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
-                             float z3, float x4, float y4, float z4, uint32_t color, uint16_t style, uint16_t group,
-                             const V3f* normals, const wchar_t* layerName, uint16_t textureNr,
-                             const V2f* textureCoords, float tileX, float tileY, uint16_t textureFlags)
+void CDxfDraw::AppendToSolid(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
+                             float x4, float y4, float z4, uint32_t color, uint16_t style, uint16_t group,
+                             const V3f* normals, const wchar_t* layerName, uint16_t textureNr, const V2f* textureCoords,
+                             float tileX, float tileY, uint16_t textureFlags)
 {
     const V3f corners[4] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}, {x4, y4, z4}};
     AppendToSolidP3D(corners, color, style, group, normals, layerName, textureNr, textureCoords, tileX, tileY,
@@ -150,17 +157,15 @@ void CDxfDraw::AppendToSolidP3D(const V3f corners[4], uint32_t color, uint16_t s
     AddEntityImpl(solid, false);
 }
 
-void CDxfDraw::AppendToTextA(float x, float y, float z, float height, float angle, const char* text,
-                             uint32_t color, uint16_t style, uint16_t group, const gdi::LOGFONTW* font,
-                             const wchar_t* layerName)
+void CDxfDraw::AppendToTextA(float x, float y, float z, float height, float angle, const char* text, uint32_t color,
+                             uint16_t style, uint16_t group, const gdi::LOGFONTW* font, const wchar_t* layerName)
 {
     const std::wstring wide = fw::DecodeCodePage(text ? text : "", fw::kCodePage1252);
     AppendToTextW(x, y, z, height, angle, wide.c_str(), color, style, group, font, layerName);
 }
 
-void CDxfDraw::AppendToTextW(float x, float y, float z, float height, float angle, const wchar_t* text,
-                             uint32_t color, uint16_t style, uint16_t group, const gdi::LOGFONTW* font,
-                             const wchar_t* layerName)
+void CDxfDraw::AppendToTextW(float x, float y, float z, float height, float angle, const wchar_t* text, uint32_t color,
+                             uint16_t style, uint16_t group, const gdi::LOGFONTW* font, const wchar_t* layerName)
 {
     Layer* layer = GetOrCreateLayer(LayerName(layerName));
     auto* entity = new CDxfText(V3f(x, y, z), text ? text : L"", height, angle, 0);
@@ -172,8 +177,8 @@ void CDxfDraw::AppendToTextW(float x, float y, float z, float height, float angl
     AddEntityImpl(entity, false);
 }
 
-void CDxfDraw::AppendToTrace(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
-                             float z3, float x4, float y4, float z4, uint32_t color, uint16_t style, uint16_t group,
+void CDxfDraw::AppendToTrace(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
+                             float x4, float y4, float z4, uint32_t color, uint16_t style, uint16_t group,
                              const wchar_t* layerName)
 {
     Layer* layer = GetOrCreateLayer(LayerName(layerName));
@@ -324,8 +329,7 @@ int CDxfDraw::GetLocation(uint16_t group, V2f& position, float& angle) const
     return 0;
 }
 
-int CDxfDraw::GetJunctionParas(uint16_t group, V2f& position, float& angle, float& dx, float& dy,
-                               float& dz) const
+int CDxfDraw::GetJunctionParas(uint16_t group, V2f& position, float& angle, float& dx, float& dy, float& dz) const
 {
     dy = 0.0f;
     std::vector<const CDxfTrace*> road;

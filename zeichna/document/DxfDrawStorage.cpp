@@ -54,8 +54,8 @@ struct ChunkClass {
 };
 
 constexpr ChunkClass kChunkClasses[] = {
-    {5, "CMesh4Object"}, {6, "CLimitMethodObject"}, {7, "CDXMeshObject"}, {8, "CDxfCircle"},
-    {9, "CDxfTrace"},    {10, "CDxfPoint"},         {11, "CDxfLine"},     {12, "CDxfArc"},
+    {5, "CMesh4Object"}, {6, "CLimitMethodObject"}, {7, "CDXMeshObject"},     {8, "CDxfCircle"},
+    {9, "CDxfTrace"},    {10, "CDxfPoint"},         {11, "CDxfLine"},         {12, "CDxfArc"},
     {13, "CDxfSolid"},   {14, "CDxfText"},          {20, "COptTireMarkInfo"},
 };
 
@@ -84,7 +84,10 @@ util::ref_ptr<CDxfObject> CreateObjectOfClass(const fw::CRuntimeClass* cls)
     return util::ref_ptr<CDxfObject>(static_cast<CDxfObject*>(created));
 }
 
-void ShowUnknownObject() { fw::ShowMessage(L"Unknown DXF Object found", fw::MB_OK); }
+void ShowUnknownObject()
+{
+    fw::ShowMessage(L"Unknown DXF Object found", fw::MB_OK);
+}
 
 // Undoes what a failed read added: the entities behind the count taken
 // before, and the layers created for them.
@@ -150,8 +153,8 @@ void RepairLinks(const fw::CArchive& ar, const SymbolTable* linetypes, const Sym
     const auto fits = [&](const Symbol* item) { return !item || held.count(item) != 0; };
     const size_t head = std::min<size_t>(CDxfDraw::kLinetypeHead, linetypes->GetNumItems());
     const int standard = linetypes->FindItemAll(Linetype::GetDefaultName(), head);
-    auto* continuous = standard >= 0 ? static_cast<Linetype*>(linetypes->GetItem(static_cast<size_t>(standard)))
-                                     : nullptr;
+    auto* continuous =
+        standard >= 0 ? static_cast<Linetype*>(linetypes->GetItem(static_cast<size_t>(standard))) : nullptr;
     auto* firstLayer = layers->GetNumItems() ? static_cast<Layer*>(layers->GetItem(0)) : nullptr;
     for (const auto& item : layers->GetItems()) {
         auto* layer = static_cast<Layer*>(item.get());
@@ -357,9 +360,12 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
             uint8_t tag = kTagEnd;
             ar >> tag;
             if (tag == kTagEnd) break;
-            if (tag == kTagLinetypeScale) ar >> scale;
-            else if (tag == kTagLinetypeScaleNew) ar >> scaleNew;
-            else ar.Fail(fw::ArchiveException::genericException);
+            if (tag == kTagLinetypeScale)
+                ar >> scale;
+            else if (tag == kTagLinetypeScaleNew)
+                ar >> scaleNew;
+            else
+                ar.Fail(fw::ArchiveException::genericException);
         }
     }
 

@@ -28,11 +28,20 @@ namespace Zeichna {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
 
-wchar_t UpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+wchar_t UpperAscii(wchar_t c)
+{
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
 
-fs::path LocalPath(const std::wstring& path) { return fs::path(fw::ToUtf8(path)); }
+fs::path LocalPath(const std::wstring& path)
+{
+    return fs::path(fw::ToUtf8(path));
+}
 
 // The files (not folders) of a folder whose names match the pattern, in name
 // order without regard to case, so that the result does not depend on the
@@ -113,9 +122,15 @@ bool MatchWildcardNoCase(std::wstring_view pattern, std::wstring_view name)
 
 using Zeichna::SplitPath;
 
-std::wstring DxfGetExt(const std::wstring& path) { return SplitPath(path).ext; }
+std::wstring DxfGetExt(const std::wstring& path)
+{
+    return SplitPath(path).ext;
+}
 
-std::wstring DxfGetFName(const std::wstring& path) { return SplitPath(path).fname; }
+std::wstring DxfGetFName(const std::wstring& path)
+{
+    return SplitPath(path).fname;
+}
 
 std::wstring DxfGetFNameExt(const std::wstring& path)
 {
@@ -123,7 +138,10 @@ std::wstring DxfGetFNameExt(const std::wstring& path)
     return parts.fname + parts.ext;
 }
 
-std::wstring DxfGetDir(const std::wstring& path) { return SplitPath(path).dir; }
+std::wstring DxfGetDir(const std::wstring& path)
+{
+    return SplitPath(path).dir;
+}
 
 std::wstring DxfGetDrivePath(const std::wstring& path)
 {
@@ -178,7 +196,10 @@ std::wstring DxfGetAppDataPath()
     return KZVFixPath(fw::FromUtf8(documents.string()));
 }
 
-std::wstring DxfGetTempPath() { return KZVGetTempPath(); }
+std::wstring DxfGetTempPath()
+{
+    return KZVGetTempPath();
+}
 
 std::wstring DxfGetTempFName()
 {
@@ -206,13 +227,15 @@ int DxfGetEncoderClsid(const wchar_t* mimeType, Zeichna::EncoderClsid* out)
         uint32_t id;
     };
     static constexpr Encoder kEncoders[] = {
-        {L"image/bmp", 0x557CF400}, {L"image/jpeg", 0x557CF401}, {L"image/gif", 0x557CF402},
+        {L"image/bmp", 0x557CF400},  {L"image/jpeg", 0x557CF401}, {L"image/gif", 0x557CF402},
         {L"image/tiff", 0x557CF405}, {L"image/png", 0x557CF406},
     };
     if (!mimeType) return -1;
     for (size_t i = 0; i < std::size(kEncoders); ++i) {
         if (std::wcscmp(kEncoders[i].mime, mimeType) != 0) continue;
-        if (out) *out = Zeichna::EncoderClsid{kEncoders[i].id, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+        if (out)
+            *out = Zeichna::EncoderClsid{
+                kEncoders[i].id, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
         return static_cast<int>(i);
     }
     return -1;
@@ -278,8 +301,14 @@ constexpr size_t kMetaHeader = 18;
 // The metafile of the last placeable file read.
 std::vector<uint8_t> g_placeableMetafile;
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t DWord(const uint8_t* p) { return Word(p) | static_cast<uint32_t>(Word(p + 2)) << 16; }
+uint16_t Word(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t DWord(const uint8_t* p)
+{
+    return Word(p) | static_cast<uint32_t>(Word(p + 2)) << 16;
+}
 
 void MetafileError(unsigned id)
 {

@@ -97,8 +97,10 @@ void EllPoint(double u, double v, double e, double out[3])
 {
     u = Tensa::AdjustAngle(u);
     v = Tensa::AdjustAngle(v);
-    if (e == 2.0) Sphere(u, v, out);
-    else Superellipsoid(u, v, 2.0 / e, out);
+    if (e == 2.0)
+        Sphere(u, v, out);
+    else
+        Superellipsoid(u, v, 2.0 / e, out);
 }
 
 void EllNormal(double u, double v, double e, double out[3])
@@ -233,10 +235,22 @@ POINT MakePOINT(int32_t x, int32_t y)
 
 namespace Zeichna {
 
-void Convert::ToD3D(const Tensa::AffineTransformation3f& t, D3DXMATRIX& m) { AffineToD3D(t, m); }
-void Convert::ToD3D(const Tensa::AffineTransformation3d& t, D3DXMATRIX& m) { AffineToD3D(t, m); }
-void Convert::FromD3D(const D3DXMATRIX& m, Tensa::AffineTransformation3f& t) { D3DToAffine(m, t); }
-void Convert::FromD3D(const D3DXMATRIX& m, Tensa::AffineTransformation3d& t) { D3DToAffine(m, t); }
+void Convert::ToD3D(const Tensa::AffineTransformation3f& t, D3DXMATRIX& m)
+{
+    AffineToD3D(t, m);
+}
+void Convert::ToD3D(const Tensa::AffineTransformation3d& t, D3DXMATRIX& m)
+{
+    AffineToD3D(t, m);
+}
+void Convert::FromD3D(const D3DXMATRIX& m, Tensa::AffineTransformation3f& t)
+{
+    D3DToAffine(m, t);
+}
+void Convert::FromD3D(const D3DXMATRIX& m, Tensa::AffineTransformation3d& t)
+{
+    D3DToAffine(m, t);
+}
 
 float CSpline::Knot(int j) const
 {

@@ -38,15 +38,13 @@ int WriteGlobTrafficLightDefinition(Zeichna::CBinOutputFile* file)
     return 1;
 }
 
-int ReadGlobTrafficLightDefinition(Zeichna::CBinInputFile* file, const Zeichna::CKZVChunk& header,
-                                   bool append)
+int ReadGlobTrafficLightDefinition(Zeichna::CBinInputFile* file, const Zeichna::CKZVChunk& header, bool append)
 {
     if (!file) return 0;
     // Every count is checked against the bytes left in the section before
     // anything is allocated; the plans are built aside and taken only whole.
-    const uint64_t sectionEnd =
-        std::min<uint64_t>(header.GetStart() + static_cast<uint64_t>(std::max<int32_t>(header.GetSize(), 0)),
-                           file->GetLength());
+    const uint64_t sectionEnd = std::min<uint64_t>(
+        header.GetStart() + static_cast<uint64_t>(std::max<int32_t>(header.GetSize(), 0)), file->GetLength());
     auto left = [&]() -> uint64_t {
         const uint64_t pos = file->GetPosition();
         return sectionEnd > pos ? sectionEnd - pos : 0;

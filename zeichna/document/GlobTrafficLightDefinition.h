@@ -14,5 +14,4 @@ int WriteGlobTrafficLightDefinition(Zeichna::CBinOutputFile* file);
 // with append the plans read are added behind. A body whose counts run past
 // the section's end, or with a phase time that is no number, leaves the
 // table unchanged and gives 0.
-int ReadGlobTrafficLightDefinition(Zeichna::CBinInputFile* file, const Zeichna::CKZVChunk& header,
-                                   bool append);
+int ReadGlobTrafficLightDefinition(Zeichna::CBinInputFile* file, const Zeichna::CKZVChunk& header, bool append);

@@ -11,8 +11,7 @@ FW_IMPLEMENT_SERIAL(Layer, Symbol, fw::VERSIONABLE_SCHEMA | 0)
 Layer::Layer(const Layer& other)
     : Symbol(other), m_bOff(other.m_bOff), m_bNotPrinted(other.m_bNotPrinted), m_crColor(other.m_crColor),
       m_pLinetype(other.m_pLinetype)
-{
-}
+{}
 
 Layer::~Layer()
 {
@@ -71,8 +70,10 @@ void Layer::SetFrozen(bool frozen)
 void Layer::SetLocked(bool locked)
 {
     if (locked == IsLocked()) return;
-    if (locked) m_nFlags |= FlagLocked;
-    else m_nFlags &= static_cast<uint16_t>(~FlagLocked);
+    if (locked)
+        m_nFlags |= FlagLocked;
+    else
+        m_nFlags &= static_cast<uint16_t>(~FlagLocked);
     FirePropertyChange(SymbolPropFlags, nullptr, nullptr);
 }
 
@@ -93,8 +94,10 @@ void Layer::SetLinetype(Linetype* linetype)
 void Layer::SetLive(bool live)
 {
     if (!m_pLinetype) return;
-    if (live) LinkToLinetype();
-    else UnlinkFromLinetype();
+    if (live)
+        LinkToLinetype();
+    else
+        UnlinkFromLinetype();
 }
 
 void Layer::LinkToLinetype()
@@ -142,8 +145,14 @@ void Layer::Serialize(fw::CArchive& ar)
         case 0: return;
         case 1: ar >> m_crColor; break;
         case 2: m_pLinetype = ar.ReadObjectOf<Linetype>(); break;
-        case 3: ar >> byte; m_bOff = byte != 0; break;
-        case 4: ar >> byte; m_bNotPrinted = byte != 0; break;
+        case 3:
+            ar >> byte;
+            m_bOff = byte != 0;
+            break;
+        case 4:
+            ar >> byte;
+            m_bNotPrinted = byte != 0;
+            break;
         default: ar.Fail(fw::ArchiveException::genericException);
         }
     }

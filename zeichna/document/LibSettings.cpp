@@ -47,8 +47,8 @@ fw::Profile& OwnProfile()
     if (::stat(file.c_str(), &now) != 0) now = {};
     if (!profile || profile->File() != file) {
         profile = std::make_unique<fw::Profile>(file);
-    } else if (now.st_ino != seen.st_ino || now.st_size != seen.st_size ||
-               now.st_mtim.tv_sec != seen.st_mtim.tv_sec || now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec) {
+    } else if (now.st_ino != seen.st_ino || now.st_size != seen.st_size || now.st_mtim.tv_sec != seen.st_mtim.tv_sec ||
+               now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec) {
         profile->Reload();
     }
     seen = now;
@@ -57,7 +57,10 @@ fw::Profile& OwnProfile()
 
 using KZVLib::CLocale;
 
-bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
 
 // Text to integer as the run time does it: white space, a sign, digits; no
 // number gives 0; the result is held to 32 bits.
@@ -114,11 +117,9 @@ struct UnitTexts {
 
 UnitTexts UnitTextsOf(int type, bool bracketed)
 {
-    static const UnitTexts plain[] = {
-        {L"m", L"ft"}, {L"cm", L"in"}, {L"cm", L"ft"}, {L"mm", L"in"}, {L"kg", L"lb"}};
+    static const UnitTexts plain[] = {{L"m", L"ft"}, {L"cm", L"in"}, {L"cm", L"ft"}, {L"mm", L"in"}, {L"kg", L"lb"}};
     static const UnitTexts brackets[] = {
-        {L"[m]", L"[ft]"}, {L"[cm]", L"[in]"}, {L"[cm]", L"[ft]"}, {L"[mm]", L"[in]"},
-        {L"[kg]", L"[lb]"}};
+        {L"[m]", L"[ft]"}, {L"[cm]", L"[in]"}, {L"[cm]", L"[ft]"}, {L"[mm]", L"[in]"}, {L"[kg]", L"[lb]"}};
     if (type < 0 || type > 4) return bracketed ? UnitTexts{L"[m]", L"[m]"} : UnitTexts{L"m", L"m"};
     return bracketed ? brackets[type] : plain[type];
 }
@@ -179,20 +180,28 @@ COLORREF ParsePercentColor(std::string_view text)
     return COLORREF(bytes[0]) | COLORREF(bytes[1]) << 8 | COLORREF(bytes[2]) << 16;
 }
 
-void SetHelpHandler(HelpHandler handler) { g_helpHandler = std::move(handler); }
+void SetHelpHandler(HelpHandler handler)
+{
+    g_helpHandler = std::move(handler);
+}
 
 CLibSettings::CLibSettings()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&ParsePercentColor), &info) != 0)
-        m_hInstance = info.dli_fbase;
+    if (dladdr(reinterpret_cast<const void*>(&ParsePercentColor), &info) != 0) m_hInstance = info.dli_fbase;
 }
 
 CLibSettings::~CLibSettings() = default;
 
-void CLibSettings::SetHostApplication(bool running) { g_hostApplication = running; }
+void CLibSettings::SetHostApplication(bool running)
+{
+    g_hostApplication = running;
+}
 
-bool CLibSettings::HasHostApplication() { return g_hostApplication; }
+bool CLibSettings::HasHostApplication()
+{
+    return g_hostApplication;
+}
 
 std::wstring CLibSettings::GetProfileString(std::wstring_view section, std::wstring_view key,
                                             std::wstring_view def) const
@@ -203,8 +212,7 @@ std::wstring CLibSettings::GetProfileString(std::wstring_view section, std::wstr
     return value;
 }
 
-bool CLibSettings::WriteProfileString(std::wstring_view section, std::wstring_view key,
-                                      std::wstring_view text)
+bool CLibSettings::WriteProfileString(std::wstring_view section, std::wstring_view key, std::wstring_view text)
 {
     fw::Profile& profile = g_hostApplication ? fw::AppProfile() : OwnProfile();
     return profile.WriteString(section, key, text);
@@ -331,8 +339,7 @@ std::wstring CLibSettings::GetString(unsigned id) const
 std::wstring CLibSettings::GetLibraryFolder() const
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&ParsePercentColor), &info) == 0 || !info.dli_fname)
-        return {};
+    if (dladdr(reinterpret_cast<const void*>(&ParsePercentColor), &info) == 0 || !info.dli_fname) return {};
     std::string file = info.dli_fname;
     file.erase(file.rfind('/') + 1);
     return fw::FromUtf8(file);
@@ -369,9 +376,10 @@ void CLibSettings::LoadColorTable()
 
 COLORREF CLibSettings::GetColor(int type)
 {
-    static const struct { const wchar_t* key; const wchar_t* def; } kinds[] = {
-        {L"ROADCOLOR", L"186 186 186"}, {L"MARKCOLOR", L"255 255 255"},
-        {L"PAVEMENTCOLOR", L"150 150 150"}};
+    static const struct {
+        const wchar_t* key;
+        const wchar_t* def;
+    } kinds[] = {{L"ROADCOLOR", L"186 186 186"}, {L"MARKCOLOR", L"255 255 255"}, {L"PAVEMENTCOLOR", L"150 150 150"}};
     if (type < 1 || type > 3) return 0;
     const auto& kind = kinds[type - 1];
     const std::wstring text = GetProfileString(L"COLORS", kind.key, kind.def);
@@ -415,9 +423,15 @@ float* CLibSettings::Scratch(size_t n, size_t elementSize, bool reset)
     return reinterpret_cast<float*>(m_scratch.block.get() + used);
 }
 
-float* CLibSettings::GetScratchPoints(size_t n, bool reset) { return Scratch(n, 12, reset); }
+float* CLibSettings::GetScratchPoints(size_t n, bool reset)
+{
+    return Scratch(n, 12, reset);
+}
 
-float* CLibSettings::GetScratchPoints8(size_t n, bool reset) { return Scratch(n, 8, reset); }
+float* CLibSettings::GetScratchPoints8(size_t n, bool reset)
+{
+    return Scratch(n, 8, reset);
+}
 
 float* CLibSettings::GetScratchUsed8(size_t* count) const
 {

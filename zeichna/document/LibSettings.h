@@ -29,10 +29,8 @@ public:
     static void SetHostApplication(bool running);
     static bool HasHostApplication();
 
-    std::wstring GetProfileString(std::wstring_view section, std::wstring_view key,
-                                  std::wstring_view def) const;
-    bool WriteProfileString(std::wstring_view section, std::wstring_view key,
-                            std::wstring_view text);
+    std::wstring GetProfileString(std::wstring_view section, std::wstring_view key, std::wstring_view def) const;
+    bool WriteProfileString(std::wstring_view section, std::wstring_view key, std::wstring_view text);
     int GetProfileInt(std::wstring_view section, std::wstring_view key, int def) const;
     bool WriteProfileInt(std::wstring_view section, std::wstring_view key, int value);
 
@@ -121,8 +119,7 @@ COLORREF ParsePercentColor(std::string_view text);
 
 // The opener of help files; the windowing layer installs one. Without it a
 // help request does nothing, as a missing help viewer would.
-using HelpHandler = std::function<void(void* window, const std::wstring& path,
-                                       unsigned command, uintptr_t data)>;
+using HelpHandler = std::function<void(void* window, const std::wstring& path, unsigned command, uintptr_t data)>;
 void SetHelpHandler(HelpHandler handler);
 
 int GetLinearPrecision();

@@ -77,7 +77,10 @@ void ReportNotAvailable(const wchar_t* what)
 }
 
 // The framework's report of an exhausted memory.
-void ReportOutOfMemory() { fw::ShowMessage(L"Out of memory.", fw::MB_OK | fw::MB_ICONERROR); }
+void ReportOutOfMemory()
+{
+    fw::ShowMessage(L"Out of memory.", fw::MB_OK | fw::MB_ICONERROR);
+}
 
 } // namespace
 
@@ -90,7 +93,10 @@ int ZeichnaLibraryMain(const void* module, uint32_t reason)
     return 1;
 }
 
-void SetPointCloudKind(const PointCloudKind* kind) { g_pointCloudKind = kind; }
+void SetPointCloudKind(const PointCloudKind* kind)
+{
+    g_pointCloudKind = kind;
+}
 
 bool IsPointCloud(const Entity* entity)
 {
@@ -137,9 +143,9 @@ int ImportPointCloudText(const std::wstring& path, CDxfDraw* drawing, size_t lim
             if (n >= 3 && std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2])) {
                 const uint32_t colour = uint32_t(ColourByte(values[3])) | uint32_t(ColourByte(values[4])) << 8 |
                                         uint32_t(ColourByte(values[5])) << 16;
-                kind->AddPoint(cloud.get(), Tensa::Vector3f(static_cast<float>(values[0]),
-                                                            static_cast<float>(values[1]),
-                                                            static_cast<float>(values[2])),
+                kind->AddPoint(cloud.get(),
+                               Tensa::Vector3f(static_cast<float>(values[0]), static_cast<float>(values[1]),
+                                               static_cast<float>(values[2])),
                                colour);
             }
             if (kind->GetNumPoints(cloud.get()) >= limit) {
@@ -162,7 +168,10 @@ int ImportPointCloudText(const std::wstring& path, CDxfDraw* drawing, size_t lim
 
 using Zeichna::CDxfDraw;
 
-uint16_t GetZeichnaVersion() { return 311; }
+uint16_t GetZeichnaVersion()
+{
+    return 311;
+}
 
 namespace {
 
@@ -378,8 +387,7 @@ float Conv2even1245(float x, float, int up)
 namespace {
 
 template <class T>
-Tensa::Vector3<T> CalcNormal(const Tensa::Vector3<T>* points, int count, const Tensa::Vector3<T>* reference,
-                             int orient)
+Tensa::Vector3<T> CalcNormal(const Tensa::Vector3<T>* points, int count, const Tensa::Vector3<T>* reference, int orient)
 {
     using V = Tensa::Vector3<T>;
     if (!points || count < 3) return V(0, 0, 1);

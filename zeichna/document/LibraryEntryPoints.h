@@ -86,8 +86,7 @@ int GetExifInfo(const std::wstring& path, Zeichna::CExifInfo* info);
 
 // One LINE of the colour (a drawing colour, by layer -2, by block -1) into the
 // writer, on layer "0"; the second form moves it first.
-void DXFLine(Zeichna::DxfWriter* writer, float x1, float y1, float z1, float x2, float y2, float z2,
-             uint32_t colour);
+void DXFLine(Zeichna::DxfWriter* writer, float x1, float y1, float z1, float x2, float y2, float z2, uint32_t colour);
 void DXFLineWithTransform(Zeichna::DxfWriter* writer, const Tensa::AffineTransformation3d& transform, float x1,
                           float y1, float z1, float x2, float y2, float z2, uint32_t colour);
 
@@ -97,5 +96,4 @@ float Conv2even125(float x, float second);
 float Conv2even1245(float x, float second, int up);
 
 Tensa::Vector3f DXFCalcNormalVector(const Tensa::Vector3f* points, int count, Tensa::Vector3f* reference, int orient);
-Tensa::Vector3d DXFdCalcNormalVector(const Tensa::Vector3d* points, int count, Tensa::Vector3d* reference,
-                                     int orient);
+Tensa::Vector3d DXFdCalcNormalVector(const Tensa::Vector3d* points, int count, Tensa::Vector3d* reference, int orient);

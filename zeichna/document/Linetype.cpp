@@ -14,8 +14,7 @@ FW_IMPLEMENT_SERIAL(Linetype, Symbol, fw::VERSIONABLE_SCHEMA | 0)
 Linetype::Linetype(const Linetype& other)
     : Symbol(other), m_strDescription(other.m_strDescription), m_pattern(other.m_pattern),
       m_dPatternLength(other.m_dPatternLength)
-{
-}
+{}
 
 Linetype::~Linetype()
 {
@@ -64,8 +63,10 @@ void Linetype::SetPattern(const double* values, size_t count)
 {
     if (count == m_pattern.Size() && (count == 0 || std::memcmp(values, m_pattern.Data(), count * sizeof(double)) == 0))
         return;
-    if (count) m_pattern.Assign(values, values + count);
-    else m_pattern.Clear();
+    if (count)
+        m_pattern.Assign(values, values + count);
+    else
+        m_pattern.Clear();
     CalcPatternLength();
     FirePropertyChange(LinetypePropPattern, &m_pattern, nullptr);
     for (Entity* e = m_pFirstEntity; e; e = e->GetNextOnLinetype())

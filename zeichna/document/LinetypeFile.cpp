@@ -25,7 +25,10 @@ constexpr size_t kFixedHead = 3;
 constexpr unsigned kStrAlreadyPresent = 65082;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-std::string PathBytes(const std::wstring& path) { return fw::ToUtf8(path); }
+std::string PathBytes(const std::wstring& path)
+{
+    return fw::ToUtf8(path);
+}
 
 void AppendNumber(std::string& out, double v)
 {
@@ -34,7 +37,10 @@ void AppendNumber(std::string& out, double v)
     out.append(buf, r.ptr);
 }
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
 
 // A field that begins with a decimal number followed by nothing or blanks.
 bool ParseField(std::wstring_view field, double& value)
@@ -116,7 +122,8 @@ std::vector<std::wstring_view> SplitLines(std::wstring_view text)
 // less than the file holds never passes unnoticed.
 void ShowDamagedLines(int count, size_t firstLine)
 {
-    std::wstring text = L"%1 pattern line(s) of the linetype file could not be read and were skipped, the first in line %2.";
+    std::wstring text =
+        L"%1 pattern line(s) of the linetype file could not be read and were skipped, the first in line %2.";
     text.replace(text.find(L"%1"), 2, std::to_wstring(count));
     text.replace(text.find(L"%2"), 2, std::to_wstring(firstLine));
     fw::ShowMessage(text, fw::MB_OK | fw::MB_ICONWARNING);
@@ -190,8 +197,10 @@ int ReadLinetypeText(SymbolTable& linetypes, std::string_view bytes)
         while (valid) {
             const size_t comma = rest.find(L',');
             double v = 0.0;
-            if (!ParseField(rest.substr(0, comma), v)) valid = false;
-            else pattern.push_back(v);
+            if (!ParseField(rest.substr(0, comma), v))
+                valid = false;
+            else
+                pattern.push_back(v);
             if (comma == std::wstring_view::npos) break;
             rest.remove_prefix(comma + 1);
         }
@@ -236,8 +245,14 @@ int ReadLinetypeFile(SymbolTable& linetypes, const std::wstring& path)
 
 namespace Zeichna {
 
-void CDxfDraw::ExportLinetypes(const std::wstring& path) const { WriteLinetypeFile(*m_linetypes, path); }
+void CDxfDraw::ExportLinetypes(const std::wstring& path) const
+{
+    WriteLinetypeFile(*m_linetypes, path);
+}
 
-void CDxfDraw::ImportLinetypes(const std::wstring& path) { ReadLinetypeFile(*m_linetypes, path); }
+void CDxfDraw::ImportLinetypes(const std::wstring& path)
+{
+    ReadLinetypeFile(*m_linetypes, path);
+}
 
 } // namespace Zeichna

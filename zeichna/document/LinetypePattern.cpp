@@ -22,9 +22,8 @@ void AddDash(util::PodVector<float>& dashes, double a, double b)
 
 } // namespace
 
-void TravContext::CalcPattern(const double* elements, size_t count, const double& P0, const double& s,
-                              const double& L, bool centred, util::PodVector<float>& dashes,
-                              util::PodVector<float>& dots)
+void TravContext::CalcPattern(const double* elements, size_t count, const double& P0, const double& s, const double& L,
+                              bool centred, util::PodVector<float>& dashes, util::PodVector<float>& dots)
 {
     if (L < 1e-5) {
         dots.PushBack(0.0f);
@@ -83,8 +82,10 @@ void TravContext::CalcPattern(const double* elements, size_t count, const double
         return;
     }
     double d = (r + f) / 2.0;
-    if (f == 0.0) dots.PushBack(0.0f);
-    else AddDash(dashes, 0.0, d);
+    if (f == 0.0)
+        dots.PushBack(0.0f);
+    else
+        AddDash(dashes, 0.0, d);
     const auto lay = [&](size_t from) {
         for (size_t i = from; i < count; ++i) {
             const double e = elements[i] * s;
@@ -100,8 +101,10 @@ void TravContext::CalcPattern(const double* elements, size_t count, const double
     };
     lay(1);
     for (double k = 1.0; k < n; k += 1.0) lay(0);
-    if (f == 0.0) dots.PushBack(static_cast<float>(L));
-    else AddDash(dashes, d, L);
+    if (f == 0.0)
+        dots.PushBack(static_cast<float>(L));
+    else
+        AddDash(dashes, d, L);
 }
 
 void TravContext::CalcLinePattern(const double* elements, size_t count, const double& P0, const double& s,

@@ -192,8 +192,9 @@ void TravContext::DrawLinePattern(DrawContext& dc, const Tensa::Vector2d& origin
         pts[2 * n + 1] = at(s_patternDashes[2 * i + 1]);
     };
     EachBatch(s_patternDashes.Size() / 2, kBatch / 2, dash, [&](size_t n) { dc.DrawLines(n, pts, z); });
-    EachBatch(s_patternDots.Size(), kBatch, [&](size_t n, size_t i) { pts[n] = at(s_patternDots[i]); },
-              [&](size_t n) { dc.DrawPoints(n, pts, z, sizeof(V2f), nullptr, 0); });
+    EachBatch(
+        s_patternDots.Size(), kBatch, [&](size_t n, size_t i) { pts[n] = at(s_patternDots[i]); },
+        [&](size_t n) { dc.DrawPoints(n, pts, z, sizeof(V2f), nullptr, 0); });
 }
 
 void TravContext::DrawLinePattern(DrawContext& dc, const Tensa::Vector3d& origin, const Tensa::Vector3d& direction)
@@ -205,8 +206,9 @@ void TravContext::DrawLinePattern(DrawContext& dc, const Tensa::Vector3d& origin
         pts[2 * n + 1] = at(s_patternDashes[2 * i + 1]);
     };
     EachBatch(s_patternDashes.Size() / 2, kBatch / 2, dash, [&](size_t n) { dc.DrawLines(n, pts); });
-    EachBatch(s_patternDots.Size(), kBatch, [&](size_t n, size_t i) { pts[n] = at(s_patternDots[i]); },
-              [&](size_t n) { dc.DrawPoints(n, pts, sizeof(V3f), nullptr, 0); });
+    EachBatch(
+        s_patternDots.Size(), kBatch, [&](size_t n, size_t i) { pts[n] = at(s_patternDots[i]); },
+        [&](size_t n) { dc.DrawPoints(n, pts, sizeof(V3f), nullptr, 0); });
 }
 
 void TravContext::DrawCircPattern(DrawContext& dc, const Tensa::Vector2d& centre, const double& radius, float z)
@@ -272,8 +274,10 @@ void TravContext::DrawCircPattern(DrawContext& dc, const Segment* previous, cons
                 dc.MoveTo3f(pts[0].x, pts[0].y, z);
             }
             for (int j = 1; j <= k; ++j) dc.LineTo3f(pts[2 * j].x, pts[2 * j].y, z);
-            if (CapArcEnd(piece, a1)) dc.LineTo3f(pts[2 * k + 1].x, pts[2 * k + 1].y, z);
-            else dc.MoveTo3f(pts[2 * k + 1].x, pts[2 * k + 1].y, z);
+            if (CapArcEnd(piece, a1))
+                dc.LineTo3f(pts[2 * k + 1].x, pts[2 * k + 1].y, z);
+            else
+                dc.MoveTo3f(pts[2 * k + 1].x, pts[2 * k + 1].y, z);
             for (int j = k - 1; j >= 0; --j) dc.LineTo3f(pts[2 * j + 1].x, pts[2 * j + 1].y, z);
         }
     }
@@ -291,7 +295,8 @@ bool TravContext::PickLinePattern(DrawContext& dc, const Tensa::Vector2d& origin
     for (size_t i = 0; i + 1 < s_patternDashes.Size(); i += 2) {
         const V2f line[2] = {at(s_patternDashes[i]), at(s_patternDashes[i + 1])};
         if (dc.ClipLines(1, line, z, sizeof(V2f))) {
-            if (pickPoint) GetLineDist(V3f(line[0].x, line[0].y, z), V3f(line[1].x, line[1].y, z), *pickPoint, distance);
+            if (pickPoint)
+                GetLineDist(V3f(line[0].x, line[0].y, z), V3f(line[1].x, line[1].y, z), *pickPoint, distance);
             return true;
         }
     }
@@ -358,8 +363,8 @@ bool TravContext::PickLinePattern(DrawContext& dc, const Segment* previous, cons
     if (piece->length < 1e-5) {
         const bool hit = dc.ClipLine(piece->edge1Start, piece->edge2Start, z);
         if (hit && pickPoint)
-            GetLineDist(V3f(piece->edge1Start.x, piece->edge1Start.y, z), V3f(piece->edge2Start.x, piece->edge2Start.y, z),
-                        *pickPoint, distance);
+            GetLineDist(V3f(piece->edge1Start.x, piece->edge1Start.y, z),
+                        V3f(piece->edge2Start.x, piece->edge2Start.y, z), *pickPoint, distance);
         return hit;
     }
     const WideEdges e = EdgesOf(previous, piece, next);

@@ -117,7 +117,10 @@ void PickIndex::FinishCollecting(const util::RefVector<Entity>& entities)
     m_bValid = true;
 }
 
-bool PickIndex::NeedsRebuild() const { return !m_bValid || m_nChanges > 256 + m_nTreeItems / 64; }
+bool PickIndex::NeedsRebuild() const
+{
+    return !m_bValid || m_nChanges > 256 + m_nTreeItems / 64;
+}
 
 PickIndex::Item* PickIndex::ItemOf(const Entity* entity)
 {

@@ -22,8 +22,7 @@ int CompareNameNoCase(std::wstring_view a, std::wstring_view b)
 
 Symbol::Symbol(const Symbol& other)
     : fw::CObject(other), util::RefBase(), m_strName(other.m_strName), m_nFlags(other.m_nFlags)
-{
-}
+{}
 
 Symbol::~Symbol() = default;
 
@@ -49,8 +48,7 @@ void Symbol::AddReference()
             SetLive(true);
         } catch (const fw::Exception& e) {
             fw::ShowMessage(e.GetErrorMessage(), fw::MB_OK | fw::MB_ICONEXCLAMATION);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     ++m_nUsage;
 }
@@ -60,8 +58,7 @@ void Symbol::RemoveReference()
     if (m_nUsage == 1) {
         try {
             SetLive(false);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     --m_nUsage;
 }
@@ -76,9 +73,15 @@ void Symbol::Disconnect(int id, Tavlin::PropertyChangeListener* listener, int ke
     m_listeners.Disconnect(id, listener, key);
 }
 
-void Symbol::Disconnect(Tavlin::PropertyChangeListener* listener) { m_listeners.Disconnect(listener); }
+void Symbol::Disconnect(Tavlin::PropertyChangeListener* listener)
+{
+    m_listeners.Disconnect(listener);
+}
 
-void Symbol::DisconnectAll() { m_listeners.DisconnectAll(); }
+void Symbol::DisconnectAll()
+{
+    m_listeners.DisconnectAll();
+}
 
 void Symbol::FirePropertyChange(int id, const void* newValue, const void* oldValue)
 {

@@ -23,8 +23,10 @@ size_t SymbolTable::LowerBound(const std::wstring& name, size_t n) const
     size_t hi = m_items.Size();
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        if (CompareNameNoCase(m_items[mid]->GetName(), name) < 0) lo = mid + 1;
-        else hi = mid;
+        if (CompareNameNoCase(m_items[mid]->GetName(), name) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo;
 }
@@ -78,8 +80,7 @@ void SymbolTable::RemoveItem(size_t index)
     const util::ref_ptr<Symbol> keep = m_items[index];
     for (SymbolTableListener* l : m_listeners) l->SymbolRemoved(keep.get(), static_cast<int>(index));
     m_items.Erase(m_items.begin() + index);
-    if (m_nActive < 0 && !m_items.Empty())
-        Activate(static_cast<int>(std::min(index, m_items.Size() - 1)));
+    if (m_nActive < 0 && !m_items.Empty()) Activate(static_cast<int>(std::min(index, m_items.Size() - 1)));
 }
 
 void SymbolTable::RemoveAllItems(size_t n)
@@ -131,8 +132,7 @@ void SymbolTable::Sort(size_t n)
 std::wstring SymbolTable::GenerateUniqueName(const std::wstring& base, size_t n) const
 {
     std::wstring candidate = base;
-    for (int k = 1; FindItemAll(candidate, n) >= 0; ++k)
-        candidate = base + L"(" + std::to_wstring(k) + L")";
+    for (int k = 1; FindItemAll(candidate, n) >= 0; ++k) candidate = base + L"(" + std::to_wstring(k) + L")";
     return candidate;
 }
 
@@ -173,8 +173,10 @@ void SymbolTable::Serialize(fw::CArchive& ar)
             ar.Fail(fw::ArchiveException::genericException);
         }
     }
-    if (m_items.Empty()) m_nActive = -1;
-    else m_nActive = std::clamp<int32_t>(m_nActive, 0, static_cast<int32_t>(m_items.Size()) - 1);
+    if (m_items.Empty())
+        m_nActive = -1;
+    else
+        m_nActive = std::clamp<int32_t>(m_nActive, 0, static_cast<int32_t>(m_items.Size()) - 1);
 }
 
 } // namespace Zeichna

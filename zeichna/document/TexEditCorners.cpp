@@ -61,8 +61,7 @@ void TexEditCorners::Paint(CDC* dc, const RECT& client)
             dc->SetStretchBltMode(gdi::COLORONCOLOR);
             gdi::BITMAP size;
             gdi::GetObject(m_hBitmap, &size);
-            dc->StretchBlt(a.x, a.y, b.x - a.x, b.y - a.y, &picture, 0, 0, size.bmWidth, size.bmHeight,
-                           gdi::SRCCOPY);
+            dc->StretchBlt(a.x, a.y, b.x - a.x, b.y - a.y, &picture, 0, 0, size.bmWidth, size.bmHeight, gdi::SRCCOPY);
         }
     }
     Tensa::Vector2f corners[4];
@@ -102,8 +101,7 @@ int TexEditCorners::BeginDrag(CDC* dc, const RECT& client, POINT mouse)
 {
     m_bDragging = true;
     SetMapping(client);
-    m_dc.BeginSelect(RECT{mouse.x - kPickRadius, mouse.y - kPickRadius, mouse.x + kPickRadius,
-                          mouse.y + kPickRadius});
+    m_dc.BeginSelect(RECT{mouse.x - kPickRadius, mouse.y - kPickRadius, mouse.x + kPickRadius, mouse.y + kPickRadius});
     m_nDragged = -1;
     for (int i = 0; i < 4 && m_nDragged < 0; ++i) {
         POINT p;

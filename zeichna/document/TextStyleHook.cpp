@@ -40,8 +40,14 @@ int ScrollPosOf(double v, int low, int high)
     return static_cast<int>(v);
 }
 
-int CommandId(uintptr_t wParam) { return static_cast<int>(wParam & 0xFFFF); }
-int CommandCode(uintptr_t wParam) { return static_cast<int>((wParam >> 16) & 0xFFFF); }
+int CommandId(uintptr_t wParam)
+{
+    return static_cast<int>(wParam & 0xFFFF);
+}
+int CommandCode(uintptr_t wParam)
+{
+    return static_cast<int>((wParam >> 16) & 0xFFFF);
+}
 
 void InitDialog(TextStyleWindow& window)
 {
@@ -80,7 +86,10 @@ double TextStyleStartHeight(float metres)
     return Round(v * g_LibSettings.GetCmToInFactor(), 2);
 }
 
-double TextStyleTypedHeight(const std::wstring& text) { return LimitTyped(LeadingNumber(text)); }
+double TextStyleTypedHeight(const std::wstring& text)
+{
+    return LimitTyped(LeadingNumber(text));
+}
 
 std::wstring FormatTextStyleHeight(double value)
 {
@@ -107,9 +116,7 @@ bool ScrollTextStyleHeight(double& value, int code)
 int TextStyleHookProc(TextStyleWindow& window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case TSH_INITDIALOG:
-        InitDialog(window);
-        return 1;
+    case TSH_INITDIALOG: InitDialog(window); return 1;
     case TSH_COMMAND: {
         const int id = CommandId(wParam);
         const int code = CommandCode(wParam);
@@ -148,11 +155,8 @@ int TextStyleHookProc(TextStyleWindow& window, uint32_t message, uintptr_t wPara
         item->itemHeight = 15;
         return 1;
     }
-    case TSH_HELP:
-        window.ShowContextHelp(static_cast<int>(lParam));
-        return 1;
-    default:
-        return 0;
+    case TSH_HELP: window.ShowContextHelp(static_cast<int>(lParam)); return 1;
+    default: return 0;
     }
 }
 

@@ -33,8 +33,14 @@ enum : uint32_t {
 enum : int { TSH_IDOK = 1, TSH_IDCANCEL = 2 };
 enum : int { TSH_EN_KILLFOCUS = 0x0200, TSH_CBN_SELCHANGE = 1 };
 enum : int {
-    TSH_SB_LINEUP = 0, TSH_SB_LINEDOWN = 1, TSH_SB_PAGEUP = 2, TSH_SB_PAGEDOWN = 3,
-    TSH_SB_THUMBPOSITION = 4, TSH_SB_THUMBTRACK = 5, TSH_SB_TOP = 6, TSH_SB_BOTTOM = 7,
+    TSH_SB_LINEUP = 0,
+    TSH_SB_LINEDOWN = 1,
+    TSH_SB_PAGEUP = 2,
+    TSH_SB_PAGEDOWN = 3,
+    TSH_SB_THUMBPOSITION = 4,
+    TSH_SB_THUMBTRACK = 5,
+    TSH_SB_TOP = 6,
+    TSH_SB_BOTTOM = 7,
 };
 
 // Command message parameter: the control id in the low word, the code in the high one.

@@ -69,8 +69,7 @@ CTextureEntry::CTextureEntry(const CTextureEntry& other)
     : util::RefBase(other), m_strFName(other.m_strFName), m_bTexture(other.m_bTexture),
       m_bUseColorMatrix(other.m_bUseColorMatrix), m_ColorMatrix(other.m_ColorMatrix),
       m_nWhiteThreshold(other.m_nWhiteThreshold)
-{
-}
+{}
 
 CTextureEntry::~CTextureEntry()
 {
@@ -133,9 +132,15 @@ gdi::SIZE CTextureEntry::GetBitmapSizeFor(int32_t w, int32_t h)
     return {static_cast<int32_t>(static_cast<float>(w) / s), static_cast<int32_t>(static_cast<float>(h) / s)};
 }
 
-int32_t CTextureEntry::GetBitmapWidth() const { return m_hBitmap ? m_hBitmap->Width() : 0; }
+int32_t CTextureEntry::GetBitmapWidth() const
+{
+    return m_hBitmap ? m_hBitmap->Width() : 0;
+}
 
-int32_t CTextureEntry::GetBitmapHeight() const { return m_hBitmap ? m_hBitmap->Height() : 0; }
+int32_t CTextureEntry::GetBitmapHeight() const
+{
+    return m_hBitmap ? m_hBitmap->Height() : 0;
+}
 
 gdi::Bitmap* CTextureEntry::GetBitmap()
 {
@@ -174,9 +179,8 @@ CDXTexture* CTextureEntry::GetDXTexture()
     LoadLazily();
     if (CDXRenderDevice* device = CDXRenderDevice::Get()) {
         if (m_hDib)
-            m_pDXTexture = device->CreateTextureFromDIB(m_hDib, m_bTexture,
-                                                        m_bUseColorMatrix ? &m_ColorMatrix : nullptr,
-                                                        m_nWhiteThreshold);
+            m_pDXTexture = device->CreateTextureFromDIB(
+                m_hDib, m_bTexture, m_bUseColorMatrix ? &m_ColorMatrix : nullptr, m_nWhiteThreshold);
         else
             m_pDXTexture = device->CreateTextureFromFile(m_strFName);
     }
@@ -253,7 +257,10 @@ void CTextureEntry::SetWhiteColorThreshold(int32_t threshold)
     FreeDXTexture();
 }
 
-CTextureManager::~CTextureManager() { FreeAll(); }
+CTextureManager::~CTextureManager()
+{
+    FreeAll();
+}
 
 CTextureManager& CTextureManager::operator=(const CTextureManager& other)
 {

@@ -43,11 +43,9 @@ public:
     enum : int32_t { PickAllInReferences = 1, PickKeepMarks = 2 };
 
     // Drawing: with an override colour every entity is drawn in it.
-    TravContext(CDxfDraw* draw, uint32_t flags, const uint32_t* overrideColor,
-                util::PodVector<Grip>* grips);
+    TravContext(CDxfDraw* draw, uint32_t flags, const uint32_t* overrideColor, util::PodVector<Grip>* grips);
     // Picking.
-    TravContext(CDxfDraw* draw, util::PodVector<char>* picks, const Tensa::Vector2f* pickPoint,
-                int32_t pickMode);
+    TravContext(CDxfDraw* draw, util::PodVector<char>* picks, const Tensa::Vector2f* pickPoint, int32_t pickMode);
 
     CDxfDraw* m_pDraw = nullptr;
     Layer* m_pInsertLayer = nullptr;
@@ -82,9 +80,8 @@ public:
     static util::PodVector<float> s_continuousDashes;
     static util::PodVector<float> s_continuousDots;
 
-    static void CalcPattern(const double* elements, size_t count, const double& P0, const double& s,
-                            const double& L, bool centred, util::PodVector<float>& dashes,
-                            util::PodVector<float>& dots);
+    static void CalcPattern(const double* elements, size_t count, const double& P0, const double& s, const double& L,
+                            bool centred, util::PodVector<float>& dashes, util::PodVector<float>& dots);
     static void CalcLinePattern(const double* elements, size_t count, const double& P0, const double& s,
                                 const double& L, bool centred);
     static void CalcLinePattern(const Linetype* linetype, const double& s, double L, bool centred);

@@ -7,7 +7,10 @@ namespace Zeichna {
 
 namespace {
 
-bool SameKnot(double a, double b) { return b - a < kBreakpointMerge && a - b < kBreakpointMerge; }
+bool SameKnot(double a, double b)
+{
+    return b - a < kBreakpointMerge && a - b < kBreakpointMerge;
+}
 
 } // namespace
 
@@ -107,8 +110,7 @@ void NurbBezierConversion::ConvertLine(double* line, size_t stride, int kc)
     const int total = ConvertedCount();
     scratch.Resize(static_cast<size_t>(total) * kc);
     double* P = scratch.Data();
-    for (int i = 0; i < m_nInputCount; ++i)
-        std::memcpy(P + size_t(i) * kc, line + i * stride, sizeof(double) * kc);
+    for (int i = 0; i < m_nInputCount; ++i) std::memcpy(P + size_t(i) * kc, line + i * stride, sizeof(double) * kc);
     int count = m_nInputCount;
     const double* alpha = m_factors.Data();
     const int k = m_nOrder;
@@ -137,8 +139,7 @@ void NurbBezierConversion::ConvertLine(double* line, size_t stride, int kc)
     for (int i = 0; i < total; ++i) std::memcpy(line + i * stride, P + size_t(i) * kc, sizeof(double) * kc);
 }
 
-void NurbBezierConversion::Convert(const H3POINT* points, int dimension, int coordinates,
-                                   util::PodVector<double>& work)
+void NurbBezierConversion::Convert(const H3POINT* points, int dimension, int coordinates, util::PodVector<double>& work)
 {
     m_nDimension = dimension;
     m_nCoordinates = coordinates;
@@ -173,8 +174,7 @@ void NurbBezierConversion::Convert(const H3POINT* points, int dimension, int coo
     for (int i = 0; i < inU; ++i) {
         for (int j = 0; j < inV; ++j) {
             H3POINT h;
-            std::memcpy(&h, base + size_t(m_nFirstInput + i) * m_nInputStride + size_t(firstV + j) * strideV,
-                        sizeof h);
+            std::memcpy(&h, base + size_t(m_nFirstInput + i) * m_nInputStride + size_t(firstV + j) * strideV, sizeof h);
             double* out = work.Data() + size_t(i) * m_nWorkStride + size_t(j) * kc;
             out[0] = h.x;
             out[1] = h.y;

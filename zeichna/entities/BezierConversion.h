@@ -25,8 +25,7 @@ public:
     // insertion factors. Returns the leading points (those of the first
     // segment's conversion before the domain start). inputStride is in bytes
     // between consecutive input points of this direction.
-    int Setup(const double* first, const double* last, unsigned inputStride, int order,
-              NurbBezierConversion* next);
+    int Setup(const double* first, const double* last, unsigned inputStride, int order, NurbBezierConversion* next);
     // Copies the input points from the first used one onwards (dimension
     // values, plus the weight when coordinates > dimension) and converts
     // every direction in turn. The work array grows as needed.

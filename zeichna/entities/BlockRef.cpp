@@ -47,17 +47,15 @@ BlockRef::BlockRef(Block* block, const Tensa::Vector3d& insertPoint, const Tensa
                    double scaleX, double scaleY, double scaleZ)
     : m_block(block), m_insertPoint(insertPoint), m_normal(normal), m_dRotation(rotation), m_dScaleX(scaleX),
       m_dScaleY(scaleY), m_dScaleZ(scaleZ)
-{
-}
+{}
 
 BlockRef::BlockRef(const BlockRef& other)
     : CDxfObject(other), BlockReferenceLink(), m_block(other.m_block), m_insertPoint(other.m_insertPoint),
-      m_normal(other.m_normal), m_dRotation(other.m_dRotation), m_dScaleX(other.m_dScaleX),
-      m_dScaleY(other.m_dScaleY), m_dScaleZ(other.m_dScaleZ), m_nColumns(other.m_nColumns), m_nRows(other.m_nRows),
+      m_normal(other.m_normal), m_dRotation(other.m_dRotation), m_dScaleX(other.m_dScaleX), m_dScaleY(other.m_dScaleY),
+      m_dScaleZ(other.m_dScaleZ), m_nColumns(other.m_nColumns), m_nRows(other.m_nRows),
       m_dColumnSpacing(other.m_dColumnSpacing), m_dRowSpacing(other.m_dRowSpacing),
       m_bColorOverride(other.m_bColorOverride)
-{
-}
+{}
 
 // A reference stops being live, and so leaves its block's list, before the
 // block that holds it lets it go.
@@ -294,7 +292,10 @@ void BlockRef::Translate(const Tensa::Vector3f& offset)
     PropertyChanged(PropInsertPoint, 0);
 }
 
-dxfout::EntityObject* BlockRef::DxfOut() const { return new (std::nothrow) dxfout::InsertObject(*this); }
+dxfout::EntityObject* BlockRef::DxfOut() const
+{
+    return new (std::nothrow) dxfout::InsertObject(*this);
+}
 
 void BlockRef::Serialize(fw::CArchive& ar)
 {

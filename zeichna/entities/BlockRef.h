@@ -120,7 +120,7 @@ public:
         Tensa::Matrix3d linear; // normal · rotation · scaling
         double c = 1.0;         // cosine and sine of the rotation, exact at quarter turns
         double s = 0.0;
-        int32_t columns = 0;    // 0 when there are no cells
+        int32_t columns = 0; // 0 when there are no cells
         int32_t rows = 0;
     };
     Cells GetCells() const;

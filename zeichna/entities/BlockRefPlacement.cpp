@@ -105,8 +105,7 @@ bool BlockRef::Pick(DrawContext& dc, const TravContext& ctx, const TravState& st
 {
     const Cells cells = GetCells();
     const TravContext inner = InsertContext(ctx, state);
-    return !ForEachChild(*this, cells, state,
-                         [&](const TravState& child) { return !m_block->Pick(dc, inner, child); });
+    return !ForEachChild(*this, cells, state, [&](const TravState& child) { return !m_block->Pick(dc, inner, child); });
 }
 
 bool BlockRef::GetPickExtent(PickExtent& extent) const
@@ -148,8 +147,7 @@ bool BlockRef::RedrawArea(const Tensa::AxisAlignedBox3f& box, const Tensa::Affin
     const Tensa::Vector3d d = (transform ? transform->translation : Tensa::Vector3d::ZERO) - b;
     const Tensa::Vector3d scaled(m_dScaleX * d.x, m_dScaleY * d.y, m_dScaleZ * d.z);
     Tensa::AffineTransformation3d composite;
-    composite.matrix =
-        !transform || transform->matrix.IsIdentity() ? cells.linear : cells.linear * transform->matrix;
+    composite.matrix = !transform || transform->matrix.IsIdentity() ? cells.linear : cells.linear * transform->matrix;
     for (int32_t i = 0; i < cells.columns; ++i) {
         for (int32_t j = 0; j < cells.rows; ++j) {
             const double u = scaled.x + i * m_dColumnSpacing;

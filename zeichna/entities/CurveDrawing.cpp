@@ -14,8 +14,14 @@ using V2d = Tensa::Vector2d;
 using V2f = Tensa::Vector2f;
 using V3f = Tensa::Vector3f;
 
-V2d XY(const V3f& p) { return V2d(p.x, p.y); }
-V3f At(const V2f& p, float z) { return V3f(p.x, p.y, z); }
+V2d XY(const V3f& p)
+{
+    return V2d(p.x, p.y);
+}
+V3f At(const V2f& p, float z)
+{
+    return V3f(p.x, p.y, z);
+}
 
 } // namespace
 
@@ -81,8 +87,7 @@ ChordChain MakeEllipseChain(const Tensa::Ellipse2f& e, double start, double swee
     return chain;
 }
 
-ChainPattern::ChainPattern(const Linetype* linetype, double scale, bool centred, double total)
-    : m_pLinetype(linetype)
+ChainPattern::ChainPattern(const Linetype* linetype, double scale, bool centred, double total) : m_pLinetype(linetype)
 {
     if (linetype) TravContext::CalcContinuousPatternTotal(linetype, scale, total, centred);
 }

@@ -40,7 +40,10 @@ CDXMeshObject::FileDialogHook& DialogHook()
     return hook;
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
 
 // The text after the first "3DDxf" that stands between two separators of
 // either kind; nothing when the path has no such folder.
@@ -85,7 +88,8 @@ std::wstring MissingModelQuestion(const std::wstring& path)
     std::wstring text;
     if (!LoadLanguageString(CDXMeshObject::kStrModelMissing, text) || text.empty())
         text = L"The 3D model %s was not found.\nDo you want to look for it?";
-    for (const std::wstring_view mark : {std::wstring_view(L"%s"), std::wstring_view(L"%ls"), std::wstring_view(L"%1")}) {
+    for (const std::wstring_view mark :
+         {std::wstring_view(L"%s"), std::wstring_view(L"%ls"), std::wstring_view(L"%1")}) {
         const size_t at = text.find(mark);
         if (at != std::wstring::npos) return text.replace(at, mark.size(), path);
     }
@@ -118,15 +122,20 @@ double ReadTrueLength(const std::wstring& modelPath)
 
 } // namespace
 
-void CDXMeshObject::SetFileDialogHook(FileDialogHook hook) { DialogHook() = std::move(hook); }
+void CDXMeshObject::SetFileDialogHook(FileDialogHook hook)
+{
+    DialogHook() = std::move(hook);
+}
 
 CDXMeshObject::CDXMeshObject(const CDXMeshObject& other, const util::CopyOp&)
     : CDxfObject(other), m_strPath(other.m_strPath), m_pMesh(other.m_pMesh ? other.m_pMesh->Clone() : nullptr),
       m_pKept(other.m_pKept ? std::make_unique<KeptRecord>(*other.m_pKept) : nullptr)
-{
-}
+{}
 
-CDXMeshObject::~CDXMeshObject() { ReleaseMesh(); }
+CDXMeshObject::~CDXMeshObject()
+{
+    ReleaseMesh();
+}
 
 void CDXMeshObject::ReleaseMesh()
 {
@@ -196,8 +205,7 @@ int CDXMeshObject::Initialize(const std::wstring& path)
     return 1;
 }
 
-void CDXMeshObject::GetTransform(Tensa::Vector3f& scale, Tensa::Quat4f& rotation,
-                                 Tensa::Vector3f& translation) const
+void CDXMeshObject::GetTransform(Tensa::Vector3f& scale, Tensa::Quat4f& rotation, Tensa::Vector3f& translation) const
 {
     scale = Tensa::Vector3f(1.0f, 1.0f, 1.0f);
     rotation = Tensa::Quat4f();
@@ -259,8 +267,7 @@ size_t CDXMeshObject::GetGrips(util::PodVector<Grip>& grips)
     return 1;
 }
 
-void CDXMeshObject::MoveGrip(int, const Tensa::Vector3f& current, const Tensa::Vector3f& moved, const fRect&,
-                             uint16_t)
+void CDXMeshObject::MoveGrip(int, const Tensa::Vector3f& current, const Tensa::Vector3f& moved, const fRect&, uint16_t)
 {
     Translate(moved - current);
 }

@@ -95,7 +95,7 @@ private:
     void ReleaseMesh();
 
     std::wstring m_strPath;
-    CDXMesh* m_pMesh = nullptr; // owned; given back through the device
+    CDXMesh* m_pMesh = nullptr;          // owned; given back through the device
     std::unique_ptr<KeptRecord> m_pKept; // only without a device, never with a mesh
 };
 

@@ -27,7 +27,10 @@ private:
     DrawContext& m_dc;
 };
 
-bool SamePoint(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+bool SamePoint(const POINT& a, const POINT& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
 
 } // namespace
 

@@ -98,8 +98,10 @@ void CDXMeshObject::Serialize(fw::CArchive& ar)
         Tensa::Vector3f translation;
         GetTransform(scale, rotation, translation);
         CDXMesh::ColorItem colors;
-        if (m_pKept) colors = m_pKept->colors;
-        else GetMeshColor(colors);
+        if (m_pKept)
+            colors = m_pKept->colors;
+        else
+            GetMeshColor(colors);
         ar << TagPath << m_strPath;
         ar << TagRotation << rotation.x << rotation.y << rotation.z << rotation.w;
         ar << TagTranslation << translation.x << translation.y << translation.z;

@@ -17,7 +17,10 @@ using V3f = Tensa::Vector3f;
 
 constexpr double kTwoPi = 6.283185307179586;
 
-bool Same(const V3f& a, const V3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const V3f& a, const V3f& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 } // namespace
 
@@ -33,11 +36,10 @@ CDxfArc::CDxfArc(const V3f& centre, float radius, double start, double end, cons
 CDxfArc::CDxfArc(const CDxfArc& other)
     : CDxfObject(other), m_center(other.m_center), m_fRadius(other.m_fRadius), m_dStartAngle(other.m_dStartAngle),
       m_dEndAngle(other.m_dEndAngle), m_normal(other.m_normal), m_fThickness(other.m_fThickness),
-      m_fLeftWidth(other.m_fLeftWidth), m_fRightWidth(other.m_fRightWidth),
-      m_fDimTextHeight(other.m_fDimTextHeight), m_fDimArrowLength(other.m_fDimArrowLength),
+      m_fLeftWidth(other.m_fLeftWidth), m_fRightWidth(other.m_fRightWidth), m_fDimTextHeight(other.m_fDimTextHeight),
+      m_fDimArrowLength(other.m_fDimArrowLength),
       m_pEllipse(other.m_pEllipse ? new Tensa::Ellipse2f(*other.m_pEllipse) : nullptr)
-{
-}
+{}
 
 CDxfArc& CDxfArc::operator=(const CDxfArc& other)
 {
@@ -53,9 +55,12 @@ CDxfArc& CDxfArc::operator=(const CDxfArc& other)
     m_fRightWidth = other.m_fRightWidth;
     m_fDimTextHeight = other.m_fDimTextHeight;
     m_fDimArrowLength = other.m_fDimArrowLength;
-    if (!other.m_pEllipse) m_pEllipse.reset();
-    else if (m_pEllipse) *m_pEllipse = *other.m_pEllipse;
-    else m_pEllipse = std::make_unique<Tensa::Ellipse2f>(*other.m_pEllipse);
+    if (!other.m_pEllipse)
+        m_pEllipse.reset();
+    else if (m_pEllipse)
+        *m_pEllipse = *other.m_pEllipse;
+    else
+        m_pEllipse = std::make_unique<Tensa::Ellipse2f>(*other.m_pEllipse);
     m_pSegment.reset();
     return *this;
 }
@@ -69,7 +74,10 @@ double CDxfArc::GetTotalAngle() const
     return w;
 }
 
-bool CDxfArc::HasNormal() const { return IsOwnNormal(m_normal); }
+bool CDxfArc::HasNormal() const
+{
+    return IsOwnNormal(m_normal);
+}
 
 void CDxfArc::SetThickness(float t)
 {
@@ -145,8 +153,10 @@ void CDxfArc::SetEllipse(const Tensa::Ellipse2f* ellipse)
         m_pEllipse.reset();
         return;
     }
-    if (m_pEllipse) *m_pEllipse = *ellipse;
-    else m_pEllipse = std::make_unique<Tensa::Ellipse2f>(*ellipse);
+    if (m_pEllipse)
+        *m_pEllipse = *ellipse;
+    else
+        m_pEllipse = std::make_unique<Tensa::Ellipse2f>(*ellipse);
     m_center.x = ellipse->center.x;
     m_center.y = ellipse->center.y;
     m_fRadius = ellipse->radius[0];
@@ -157,9 +167,9 @@ void CDxfArc::SetEllipseRadius(float a, float b)
     m_pSegment.reset();
     BoundsChanged();
     if (!m_pEllipse)
-        m_pEllipse = std::make_unique<Tensa::Ellipse2f>(Tensa::Vector2f(m_center.x, m_center.y),
-                                                        Tensa::Vector2f(1.0f, 0.0f), Tensa::Vector2f(0.0f, 1.0f),
-                                                        0.0f, 0.0f);
+        m_pEllipse =
+            std::make_unique<Tensa::Ellipse2f>(Tensa::Vector2f(m_center.x, m_center.y), Tensa::Vector2f(1.0f, 0.0f),
+                                               Tensa::Vector2f(0.0f, 1.0f), 0.0f, 0.0f);
     m_pEllipse->radius[0] = a;
     m_pEllipse->radius[1] = b;
 }

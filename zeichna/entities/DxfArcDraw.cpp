@@ -89,8 +89,10 @@ void CDxfArc::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
     } else if (linetype) {
         TravContext::CalcCircPattern(linetype, m_dLinetypeScale, m_fRadius, m_dStartAngle, m_dEndAngle,
                                      IsLinetypeCentered());
-        if (band) TravContext::DrawCircPattern(dc, nullptr, band, nullptr, z, fillMode);
-        else TravContext::DrawCircPattern(dc, V3d(m_center), m_fRadius);
+        if (band)
+            TravContext::DrawCircPattern(dc, nullptr, band, nullptr, z, fillMode);
+        else
+            TravContext::DrawCircPattern(dc, V3d(m_center), m_fRadius);
     } else if (band) {
         const double angle = std::fabs(band->endAngle - band->startAngle);
         const int n = ArcChords(dc, angle);
@@ -121,10 +123,12 @@ void CDxfArc::DrawEllipseChords(DrawContext& dc, const TravContext&, const Linet
         MakeEllipseChain(*m_pEllipse, m_dStartAngle, w, ArcChords(dc, w), z, wide, m_fLeftWidth, m_fRightWidth);
     WalkChain(chain, linetype, m_dLinetypeScale, IsLinetypeCentered(), false,
               [&](int i, const Segment* prev, const Segment& s, const Segment* next) {
-                  if (linetype && wide) TravContext::DrawLinePattern(dc, prev, &s, next, z, fillMode);
-                  else if (linetype) TravContext::DrawLinePattern(dc, V2d(chain.points[i].x, chain.points[i].y),
-                                                                  s.direction, z);
-                  else DrawChordBand(dc, BandOf(s, prev, next), z, fillMode);
+                  if (linetype && wide)
+                      TravContext::DrawLinePattern(dc, prev, &s, next, z, fillMode);
+                  else if (linetype)
+                      TravContext::DrawLinePattern(dc, V2d(chain.points[i].x, chain.points[i].y), s.direction, z);
+                  else
+                      DrawChordBand(dc, BandOf(s, prev, next), z, fillMode);
                   return false;
               });
 }
@@ -136,8 +140,10 @@ void CDxfArc::DrawArrowEnds(DrawContext& dc, const TravContext& ctx)
     if (style & (StyleStartA | StyleEndA)) dc.SetBrush(BrushStyle{0, 0, ctx.m_crColor});
     const uint32_t mode = (style & StyleArrowLengthMode) ? DrawContext::ArrowSizeInUnits : 0u;
     const auto draw = [&](const V3f& p, const V3f& q, uint32_t flags) {
-        if (dc.HasOrthoProjection()) dc.DrawArrows(p, q, m_fDimArrowLength, flags);
-        else dc.DrawArrows3D(p, q, m_fDimArrowLength, flags);
+        if (dc.HasOrthoProjection())
+            dc.DrawArrows(p, q, m_fDimArrowLength, flags);
+        else
+            dc.DrawArrows3D(p, q, m_fDimArrowLength, flags);
     };
     if (style & (StyleStartB | StyleStartA)) {
         const uint32_t flags = mode | ((style & StyleStartA) ? DrawContext::ArrowAtStart : 0u) |
@@ -239,7 +245,8 @@ bool CDxfArc::PickEllipseChords(DrawContext& dc, const Linetype* linetype, const
         MakeEllipseChain(*m_pEllipse, m_dStartAngle, w, ArcChords(dc, w), z, wide, m_fLeftWidth, m_fRightWidth);
     return WalkChain(chain, linetype, m_dLinetypeScale, IsLinetypeCentered(), false,
                      [&](int i, const Segment* prev, const Segment& s, const Segment* next) {
-                         if (linetype && wide) return TravContext::PickLinePattern(dc, prev, &s, next, z, 0, pickPoint, d);
+                         if (linetype && wide)
+                             return TravContext::PickLinePattern(dc, prev, &s, next, z, 0, pickPoint, d);
                          if (linetype)
                              return TravContext::PickLinePattern(dc, V2d(chain.points[i].x, chain.points[i].y),
                                                                  s.direction, z, pickPoint, d);

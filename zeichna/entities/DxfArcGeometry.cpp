@@ -25,7 +25,10 @@ using V3f = Tensa::Vector3f;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
 
-bool Differs(const V3f& a, const V3f& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
+bool Differs(const V3f& a, const V3f& b)
+{
+    return a.x != b.x || a.y != b.y || a.z != b.z;
+}
 
 } // namespace
 
@@ -58,9 +61,15 @@ CDxfArc::EllipseFrame CDxfArc::GetEllipseFrame() const
     return f;
 }
 
-Tensa::Matrix3f CDxfArc::GetObjectToWorld() const { return ObjectToWorld(m_normal); }
+Tensa::Matrix3f CDxfArc::GetObjectToWorld() const
+{
+    return ObjectToWorld(m_normal);
+}
 
-V3f CDxfArc::ToWorld(const V3f& p) const { return HasNormal() ? GetObjectToWorld() * p : p; }
+V3f CDxfArc::ToWorld(const V3f& p) const
+{
+    return HasNormal() ? GetObjectToWorld() * p : p;
+}
 
 V3f CDxfArc::GetArcPoint(double t) const
 {
@@ -91,15 +100,42 @@ V3f CDxfArc::GetArcTangent(double t) const
     return V3f(static_cast<float>(-m_fRadius * s), static_cast<float>(m_fRadius * c), 0.0f);
 }
 
-V3f CDxfArc::GetPointAtParam(double p) const { return GetArcPoint(m_dStartAngle + p * GetTotalAngle()); }
-V3f CDxfArc::GetTangentAtParam(double p) const { return GetArcTangent(m_dStartAngle + p * GetTotalAngle()); }
-V3f CDxfArc::GetStartPoint() const { return GetArcPoint(m_dStartAngle); }
-V3f CDxfArc::GetEndPoint() const { return GetArcPoint(m_dStartAngle + GetTotalAngle()); }
-V3f CDxfArc::GetStartTangent() const { return GetArcTangent(m_dStartAngle); }
-V3f CDxfArc::GetEndTangent() const { return GetArcTangent(m_dStartAngle + GetTotalAngle()); }
-V3f CDxfArc::GetWorldPointAtParam(double p) const { return ToWorld(GetPointAtParam(p)); }
-V3f CDxfArc::GetWorldTangentAtParam(double p) const { return ToWorld(GetTangentAtParam(p)); }
-V3f CDxfArc::GetWorldCenter() const { return ToWorld(m_center); }
+V3f CDxfArc::GetPointAtParam(double p) const
+{
+    return GetArcPoint(m_dStartAngle + p * GetTotalAngle());
+}
+V3f CDxfArc::GetTangentAtParam(double p) const
+{
+    return GetArcTangent(m_dStartAngle + p * GetTotalAngle());
+}
+V3f CDxfArc::GetStartPoint() const
+{
+    return GetArcPoint(m_dStartAngle);
+}
+V3f CDxfArc::GetEndPoint() const
+{
+    return GetArcPoint(m_dStartAngle + GetTotalAngle());
+}
+V3f CDxfArc::GetStartTangent() const
+{
+    return GetArcTangent(m_dStartAngle);
+}
+V3f CDxfArc::GetEndTangent() const
+{
+    return GetArcTangent(m_dStartAngle + GetTotalAngle());
+}
+V3f CDxfArc::GetWorldPointAtParam(double p) const
+{
+    return ToWorld(GetPointAtParam(p));
+}
+V3f CDxfArc::GetWorldTangentAtParam(double p) const
+{
+    return ToWorld(GetTangentAtParam(p));
+}
+V3f CDxfArc::GetWorldCenter() const
+{
+    return ToWorld(m_center);
+}
 
 V3f CDxfArc::GetWorldAxisPoint() const
 {
@@ -120,11 +156,20 @@ void CDxfArc::SetWorldCenter(const V3f& w)
     }
 }
 
-V3d CDxfArc::GetBasePoint() const { return V3d(GetWorldCenter()); }
+V3d CDxfArc::GetBasePoint() const
+{
+    return V3d(GetWorldCenter());
+}
 
-bool CDxfArc::GetPlaneAxis(gp::Ax1& axis) const { return PlaneAxisOf(m_normal, m_center, axis); }
+bool CDxfArc::GetPlaneAxis(gp::Ax1& axis) const
+{
+    return PlaneAxisOf(m_normal, m_center, axis);
+}
 
-bool CDxfArc::ProjectPoint(V3f& p) const { return DropOntoPlane(m_normal, m_center, p); }
+bool CDxfArc::ProjectPoint(V3f& p) const
+{
+    return DropOntoPlane(m_normal, m_center, p);
+}
 
 void CDxfArc::Translate(const V3f& offset)
 {
@@ -183,8 +228,10 @@ void CDxfArc::Transform3D(const Tensa::AffineTransformation3d& transform, int ki
         second = std::atan2(e.y - c.y, e.x - c.x);
     } else {
         const Tensa::Ellipse2f ellipse(V2f(c.x, c.y), u, V2f(-u.y, u.x), j, k);
-        if (m_pEllipse) *m_pEllipse = ellipse;
-        else m_pEllipse = std::make_unique<Tensa::Ellipse2f>(ellipse);
+        if (m_pEllipse)
+            *m_pEllipse = ellipse;
+        else
+            m_pEllipse = std::make_unique<Tensa::Ellipse2f>(ellipse);
         first = ellipse.Parameter(V2f(s.x, s.y));
         second = ellipse.Parameter(V2f(e.x, e.y));
     }
@@ -205,8 +252,10 @@ void CDxfArc::Transform3D(const Tensa::AffineTransformation3d& transform, int ki
 bool CDxfArc::Trim(int, double p, bool fromStart)
 {
     const double w = GetTotalAngle();
-    if (fromStart) m_dStartAngle = m_dEndAngle - (1.0 - p) * w;
-    else m_dEndAngle = m_dStartAngle + p * w;
+    if (fromStart)
+        m_dStartAngle = m_dEndAngle - (1.0 - p) * w;
+    else
+        m_dEndAngle = m_dStartAngle + p * w;
     // The calling tool redraws; the band and the bounds follow the new angles.
     m_pSegment.reset();
     BoundsChanged();

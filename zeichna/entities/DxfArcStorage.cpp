@@ -21,8 +21,18 @@ constexpr uint32_t kProWithWords = 0x13131317u;
 constexpr uint32_t kProWithLayer = 0x131313A6u;
 
 enum : uint8_t {
-    TagLast = 0, TagCenter = 1, TagRadius = 2, TagStartAngle = 3, TagEndAngle = 4, TagNormal = 5, TagThickness = 6,
-    TagEllipse = 7, TagDimTextHeight = 8, TagLeftWidth = 9, TagRightWidth = 10, TagDimArrowLength = 11,
+    TagLast = 0,
+    TagCenter = 1,
+    TagRadius = 2,
+    TagStartAngle = 3,
+    TagEndAngle = 4,
+    TagNormal = 5,
+    TagThickness = 6,
+    TagEllipse = 7,
+    TagDimTextHeight = 8,
+    TagLeftWidth = 9,
+    TagRightWidth = 10,
+    TagDimArrowLength = 11,
 };
 
 void WriteEllipse(fw::CArchive& ar, const Tensa::Ellipse2f& e)

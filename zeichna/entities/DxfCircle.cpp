@@ -15,7 +15,10 @@ namespace {
 using V2f = Tensa::Vector2f;
 using V3f = Tensa::Vector3f;
 
-bool Same(const V3f& a, const V3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const V3f& a, const V3f& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 } // namespace
 
@@ -30,15 +33,13 @@ CDxfCircle::CDxfCircle(const V3f& centre, float radius, const V3f& normal, float
 CDxfCircle::CDxfCircle(const Tensa::Ellipse2f& ellipse, float z)
     : m_center(ellipse.center.x, ellipse.center.y, z), m_fRadius(ellipse.radius[0]),
       m_pEllipse(std::make_unique<Tensa::Ellipse2f>(ellipse))
-{
-}
+{}
 
 CDxfCircle::CDxfCircle(const CDxfCircle& other)
     : CDxfObject(other), m_center(other.m_center), m_fRadius(other.m_fRadius), m_normal(other.m_normal),
       m_fThickness(other.m_fThickness), m_fLeftWidth(other.m_fLeftWidth), m_fRightWidth(other.m_fRightWidth),
       m_pEllipse(other.m_pEllipse ? new Tensa::Ellipse2f(*other.m_pEllipse) : nullptr)
-{
-}
+{}
 
 CDxfCircle& CDxfCircle::operator=(const CDxfCircle& other)
 {
@@ -50,16 +51,22 @@ CDxfCircle& CDxfCircle::operator=(const CDxfCircle& other)
     m_fThickness = other.m_fThickness;
     m_fLeftWidth = other.m_fLeftWidth;
     m_fRightWidth = other.m_fRightWidth;
-    if (!other.m_pEllipse) m_pEllipse.reset();
-    else if (m_pEllipse) *m_pEllipse = *other.m_pEllipse;
-    else m_pEllipse = std::make_unique<Tensa::Ellipse2f>(*other.m_pEllipse);
+    if (!other.m_pEllipse)
+        m_pEllipse.reset();
+    else if (m_pEllipse)
+        *m_pEllipse = *other.m_pEllipse;
+    else
+        m_pEllipse = std::make_unique<Tensa::Ellipse2f>(*other.m_pEllipse);
     BoundsChanged();
     return *this;
 }
 
 CDxfCircle::~CDxfCircle() = default;
 
-bool CDxfCircle::HasNormal() const { return IsOwnNormal(m_normal); }
+bool CDxfCircle::HasNormal() const
+{
+    return IsOwnNormal(m_normal);
+}
 
 void CDxfCircle::SetThickness(float t)
 {
@@ -105,8 +112,10 @@ void CDxfCircle::SetEllipse(const Tensa::Ellipse2f* ellipse)
         m_pEllipse.reset();
         return;
     }
-    if (m_pEllipse) *m_pEllipse = *ellipse;
-    else m_pEllipse = std::make_unique<Tensa::Ellipse2f>(*ellipse);
+    if (m_pEllipse)
+        *m_pEllipse = *ellipse;
+    else
+        m_pEllipse = std::make_unique<Tensa::Ellipse2f>(*ellipse);
     m_center.x = ellipse->center.x;
     m_center.y = ellipse->center.y;
     m_fRadius = ellipse->radius[0];
@@ -116,8 +125,8 @@ void CDxfCircle::SetEllipseRadius(float r1, float r2)
 {
     BoundsChanged();
     if (!m_pEllipse)
-        m_pEllipse = std::make_unique<Tensa::Ellipse2f>(V2f(m_center.x, m_center.y), V2f(1.0f, 0.0f),
-                                                        V2f(0.0f, 1.0f), 0.0f, 0.0f);
+        m_pEllipse = std::make_unique<Tensa::Ellipse2f>(V2f(m_center.x, m_center.y), V2f(1.0f, 0.0f), V2f(0.0f, 1.0f),
+                                                        0.0f, 0.0f);
     m_pEllipse->radius[0] = r1;
     m_pEllipse->radius[1] = r2;
 }
@@ -138,9 +147,15 @@ void CDxfCircle::PropertyChanged(int id, uint64_t index)
     CDxfObject::PropertyChanged(id, index);
 }
 
-Tensa::Matrix3f CDxfCircle::GetObjectToWorld() const { return ObjectToWorld(m_normal); }
+Tensa::Matrix3f CDxfCircle::GetObjectToWorld() const
+{
+    return ObjectToWorld(m_normal);
+}
 
-V3f CDxfCircle::ToWorld(const V3f& p) const { return HasNormal() ? GetObjectToWorld() * p : p; }
+V3f CDxfCircle::ToWorld(const V3f& p) const
+{
+    return HasNormal() ? GetObjectToWorld() * p : p;
+}
 
 V3f CDxfCircle::GetPoint(double t) const
 {
@@ -157,8 +172,14 @@ V3f CDxfCircle::GetPoint(double t) const
                m_center.z);
 }
 
-V3f CDxfCircle::GetWorldPoint(double t) const { return ToWorld(GetPoint(t)); }
-V3f CDxfCircle::GetWorldCenter() const { return ToWorld(m_center); }
+V3f CDxfCircle::GetWorldPoint(double t) const
+{
+    return ToWorld(GetPoint(t));
+}
+V3f CDxfCircle::GetWorldCenter() const
+{
+    return ToWorld(m_center);
+}
 
 void CDxfCircle::SetWorldCenter(const V3f& p)
 {
@@ -193,8 +214,10 @@ void CDxfCircle::Set2P(const V3f& p1, const V3f& p2)
     const float ry = std::fabs(p2.y - p1.y) * 0.5f;
     if (std::fabs(ry - m_fRadius) > 1e-5f) {
         const Tensa::Ellipse2f e(V2f(c.x, c.y), V2f::UNIT_X, V2f::UNIT_Y, m_fRadius, ry);
-        if (m_pEllipse) *m_pEllipse = e;
-        else m_pEllipse = std::make_unique<Tensa::Ellipse2f>(e);
+        if (m_pEllipse)
+            *m_pEllipse = e;
+        else
+            m_pEllipse = std::make_unique<Tensa::Ellipse2f>(e);
     } else {
         m_pEllipse.reset();
     }

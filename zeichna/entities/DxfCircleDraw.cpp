@@ -83,9 +83,12 @@ void CDxfCircle::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState
             MakeEllipseChain(*m_pEllipse, 0.0, kTwoPi, CircleChords(dc), z, band, m_fLeftWidth, m_fRightWidth);
         WalkChain(chain, linetype, m_dLinetypeScale, IsLinetypeCentered(), true,
                   [&](int k, const Segment* prev, const Segment& s, const Segment* next) {
-                      if (linetype && band) TravContext::DrawLinePattern(dc, prev, &s, next, z, fillMode);
-                      else if (band) DrawChordBand(dc, BandOf(s, prev, next), z, fillMode);
-                      else TravContext::DrawLinePattern(dc, V2d(chain.points[k].x, chain.points[k].y), s.direction, z);
+                      if (linetype && band)
+                          TravContext::DrawLinePattern(dc, prev, &s, next, z, fillMode);
+                      else if (band)
+                          DrawChordBand(dc, BandOf(s, prev, next), z, fillMode);
+                      else
+                          TravContext::DrawLinePattern(dc, V2d(chain.points[k].x, chain.points[k].y), s.direction, z);
                       return false;
                   });
     } else if (m_pEllipse) {
@@ -101,8 +104,8 @@ void CDxfCircle::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState
         }
     } else if (band) {
         const int n = CircleChords(dc);
-        const V2f* pts = RingPoints(m_center.x, m_center.y, m_fRadius + m_fRightWidth, m_fRadius - m_fLeftWidth, 0.0,
-                                    kTwoPi, n);
+        const V2f* pts =
+            RingPoints(m_center.x, m_center.y, m_fRadius + m_fRightWidth, m_fRadius - m_fLeftWidth, 0.0, kTwoPi, n);
         if (fillMode != 0) dc.DrawTriangleStrip(2 * static_cast<size_t>(n), pts, z, sizeof(V2f));
         if (fillMode != 1) {
             dc.MoveTo3f(pts[0].x, pts[0].y, z);
@@ -146,8 +149,8 @@ bool CDxfCircle::Pick(DrawContext& dc, const TravContext& ctx, const TravState&)
                                 if (linetype && band)
                                     return TravContext::PickLinePattern(dc, prev, &s, next, z, 0, pickPoint, d);
                                 if (band) return PickChordBand(dc, BandOf(s, prev, next), z, false, pickPoint, d);
-                                return TravContext::PickLinePattern(
-                                    dc, V2d(chain.points[k].x, chain.points[k].y), s.direction, z, pickPoint, d);
+                                return TravContext::PickLinePattern(dc, V2d(chain.points[k].x, chain.points[k].y),
+                                                                    s.direction, z, pickPoint, d);
                             });
         } else if (m_pEllipse) {
             hit = PickLogicEllipse(dc, *m_pEllipse, z, 0.0, kTwoPi, pickPoint, d);
@@ -162,8 +165,8 @@ bool CDxfCircle::Pick(DrawContext& dc, const TravContext& ctx, const TravState&)
             }
         } else if (band) {
             const int n = CircleChords(dc);
-            const V2f* pts = RingPoints(m_center.x, m_center.y, m_fRadius + m_fRightWidth,
-                                        m_fRadius - m_fLeftWidth, 0.0, kTwoPi, n);
+            const V2f* pts =
+                RingPoints(m_center.x, m_center.y, m_fRadius + m_fRightWidth, m_fRadius - m_fLeftWidth, 0.0, kTwoPi, n);
             const auto chord = [&](const V2f& p, const V2f& q) {
                 const V3f a(p.x, p.y, z), b(q.x, q.y, z);
                 if (!dc.ClipLine(a, b)) return false;

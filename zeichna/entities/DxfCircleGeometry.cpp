@@ -22,13 +22,22 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
 
-bool Differs(const V3f& a, const V3f& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
+bool Differs(const V3f& a, const V3f& b)
+{
+    return a.x != b.x || a.y != b.y || a.z != b.z;
+}
 
 } // namespace
 
-V3d CDxfCircle::GetBasePoint() const { return V3d(GetWorldCenter()); }
+V3d CDxfCircle::GetBasePoint() const
+{
+    return V3d(GetWorldCenter());
+}
 
-bool CDxfCircle::GetPlaneAxis(gp::Ax1& axis) const { return PlaneAxisOf(m_normal, m_center, axis); }
+bool CDxfCircle::GetPlaneAxis(gp::Ax1& axis) const
+{
+    return PlaneAxisOf(m_normal, m_center, axis);
+}
 
 void CDxfCircle::Translate(const V3f& offset)
 {
@@ -82,12 +91,17 @@ void CDxfCircle::Transform3D(const Tensa::AffineTransformation3d& transform, int
         return;
     }
     const Tensa::Ellipse2f e(V2f(c.x, c.y), axis, V2f(-axis.y, axis.x), u, x);
-    if (m_pEllipse) *m_pEllipse = e;
-    else m_pEllipse = std::make_unique<Tensa::Ellipse2f>(e);
+    if (m_pEllipse)
+        *m_pEllipse = e;
+    else
+        m_pEllipse = std::make_unique<Tensa::Ellipse2f>(e);
     BoundsChanged();
 }
 
-bool CDxfCircle::ProjectPoint(V3f& p) const { return DropOntoPlane(m_normal, m_center, p); }
+bool CDxfCircle::ProjectPoint(V3f& p) const
+{
+    return DropOntoPlane(m_normal, m_center, p);
+}
 
 bool CDxfCircle::GetEllipsePlacement(gp::Ax22d& placement, V2d& direction, double& major, double& minor) const
 {

@@ -26,7 +26,13 @@ constexpr uint32_t kProWithWords = 0x13131317u;
 constexpr uint32_t kProWithLayer = 0x131313A6u;
 
 enum : uint8_t {
-    TagLast = 0, TagCenter = 1, TagRadius = 2, TagNormal = 3, TagThickness = 4, TagEllipse = 5, TagLeftWidth = 6,
+    TagLast = 0,
+    TagCenter = 1,
+    TagRadius = 2,
+    TagNormal = 3,
+    TagThickness = 4,
+    TagEllipse = 5,
+    TagLeftWidth = 6,
     TagRightWidth = 7,
 };
 
@@ -93,8 +99,8 @@ int CDxfCircle::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
         if (BytesLeft(file, chunk) < 24) return 0;
         float f[6];
         for (float& x : f) x = file.fRead();
-        ellipse = std::make_unique<Tensa::Ellipse2f>(V2f(centre.x, centre.y), V2f(f[0], f[1]), V2f(f[2], f[3]), f[4],
-                                                     f[5]);
+        ellipse =
+            std::make_unique<Tensa::Ellipse2f>(V2f(centre.x, centre.y), V2f(f[0], f[1]), V2f(f[2], f[3]), f[4], f[5]);
     }
 
     if (v <= 2) {

@@ -16,7 +16,10 @@ constexpr float kPiF = 3.1415927f;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kCloseTolerance = 0.001f;
 
-bool Same(const V3f& a, const V3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const V3f& a, const V3f& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 float HalfChord(const V3f& a, const V3f& b)
 {
@@ -59,10 +62,9 @@ CDxfLine::CDxfLine(const CDxfLine& other)
       m_widths(other.m_widths), m_bClosed(other.m_bClosed), m_bPLineGen(other.m_bPLineGen),
       m_nSplineMode(other.m_nSplineMode), m_fLeftWidth(other.m_fLeftWidth), m_fRightWidth(other.m_fRightWidth),
       m_fDefStartWidth(other.m_fDefStartWidth), m_fDefEndWidth(other.m_fDefEndWidth),
-      m_fDimTextHeight(other.m_fDimTextHeight), m_fDimArrowLength(other.m_fDimArrowLength),
-      m_normal(other.m_normal), m_fThickness(other.m_fThickness)
-{
-}
+      m_fDimTextHeight(other.m_fDimTextHeight), m_fDimArrowLength(other.m_fDimArrowLength), m_normal(other.m_normal),
+      m_fThickness(other.m_fThickness)
+{}
 
 CDxfLine::~CDxfLine() = default;
 
@@ -78,7 +80,10 @@ int CDxfLine::GetNumSegments() const
     return n > 0 ? n - 1 : 0;
 }
 
-float CDxfLine::GetElevation() const { return IsPlanar() && !m_points.Empty() ? m_points[0].z : 0.0f; }
+float CDxfLine::GetElevation() const
+{
+    return IsPlanar() && !m_points.Empty() ? m_points[0].z : 0.0f;
+}
 
 bool CDxfLine::HasNormal() const
 {
@@ -103,8 +108,7 @@ bool CDxfLine::HasWidths() const
         m_nFlags |= FlagWidthsKnown | FlagHasWidths;
         if (!m_widths.Empty()) {
             for (const VertexWidths& w : m_widths)
-                if (w.leftStart >= 0.0f || w.rightStart >= 0.0f || w.leftEnd >= 0.0f || w.rightEnd >= 0.0f)
-                    return true;
+                if (w.leftStart >= 0.0f || w.rightStart >= 0.0f || w.leftEnd >= 0.0f || w.rightEnd >= 0.0f) return true;
             m_widths.Free();
         }
         if (m_fLeftWidth != 0.0f || m_fRightWidth != 0.0f) return true;
@@ -185,8 +189,10 @@ void CDxfLine::SetSplineMode(uint8_t mode)
 {
     if (mode == m_nSplineMode) return;
     m_nSplineMode = mode;
-    if (mode != 0) m_nStyle |= StyleSplineFit;
-    else m_nStyle &= static_cast<uint16_t>(~StyleSplineFit);
+    if (mode != 0)
+        m_nStyle |= StyleSplineFit;
+    else
+        m_nStyle &= static_cast<uint16_t>(~StyleSplineFit);
     PropertyChanged(PropSplineMode, 0);
 }
 
@@ -260,8 +266,10 @@ void CDxfLine::InsertPoint(int i, V3f p, float bulge)
         throw;
     }
     if (m_bClosed) {
-        if (wasEmpty) m_points.PushBack(m_points[0]);
-        else if (at == 0) m_points.Back() = m_points[0];
+        if (wasEmpty)
+            m_points.PushBack(m_points[0]);
+        else if (at == 0)
+            m_points.Back() = m_points[0];
     }
     PropertyChanged(PropVertices, kAllElements);
 }
@@ -284,8 +292,10 @@ void CDxfLine::RemovePoint(int i)
     }
     if (at < m_widths.Size()) m_widths.Erase(at);
     if (m_bClosed) {
-        if (m_points.Size() == 1) m_points.Clear();
-        else if (at == 0) m_points.Back() = m_points[0];
+        if (m_points.Size() == 1)
+            m_points.Clear();
+        else if (at == 0)
+            m_points.Back() = m_points[0];
     }
     PropertyChanged(PropVertices, kAllElements);
 }
@@ -311,8 +321,10 @@ void CDxfLine::SetClosed(bool closed)
 {
     if (closed == m_bClosed) return;
     if (!m_points.Empty()) {
-        if (closed) m_points.PushBack(m_points[0]);
-        else m_points.PopBack();
+        if (closed)
+            m_points.PushBack(m_points[0]);
+        else
+            m_points.PopBack();
     }
     m_bClosed = closed;
     PropertyChanged(PropClosed, 0);
@@ -338,8 +350,10 @@ void CDxfLine::SetPolyline3D(bool on)
         a.ArbAxis(m_normal);
         for (V3f& p : m_points) p = on ? a * p : a.TransposeTimes(p);
     }
-    if (on) m_nFlags2 |= KindPolyline3D;
-    else m_nFlags2 &= ~static_cast<uint32_t>(KindPolyline3D);
+    if (on)
+        m_nFlags2 |= KindPolyline3D;
+    else
+        m_nFlags2 &= ~static_cast<uint32_t>(KindPolyline3D);
     PropertyChanged(PropPolyline3D, 0);
 }
 
@@ -462,14 +476,38 @@ float CDxfLine::GetWidth(size_t i, int which) const
     return 0.5f * (which < 2 ? m_fDefStartWidth : m_fDefEndWidth);
 }
 
-void CDxfLine::SetLeftStartWidth(size_t i, float w) { SetWidth(i, 0, w, PropLeftStartWidth); }
-void CDxfLine::SetRightStartWidth(size_t i, float w) { SetWidth(i, 1, w, PropRightStartWidth); }
-void CDxfLine::SetLeftEndWidth(size_t i, float w) { SetWidth(i, 2, w, PropLeftEndWidth); }
-void CDxfLine::SetRightEndWidth(size_t i, float w) { SetWidth(i, 3, w, PropRightEndWidth); }
-float CDxfLine::GetLeftStartWidth(size_t i) const { return GetWidth(i, 0); }
-float CDxfLine::GetRightStartWidth(size_t i) const { return GetWidth(i, 1); }
-float CDxfLine::GetLeftEndWidth(size_t i) const { return GetWidth(i, 2); }
-float CDxfLine::GetRightEndWidth(size_t i) const { return GetWidth(i, 3); }
+void CDxfLine::SetLeftStartWidth(size_t i, float w)
+{
+    SetWidth(i, 0, w, PropLeftStartWidth);
+}
+void CDxfLine::SetRightStartWidth(size_t i, float w)
+{
+    SetWidth(i, 1, w, PropRightStartWidth);
+}
+void CDxfLine::SetLeftEndWidth(size_t i, float w)
+{
+    SetWidth(i, 2, w, PropLeftEndWidth);
+}
+void CDxfLine::SetRightEndWidth(size_t i, float w)
+{
+    SetWidth(i, 3, w, PropRightEndWidth);
+}
+float CDxfLine::GetLeftStartWidth(size_t i) const
+{
+    return GetWidth(i, 0);
+}
+float CDxfLine::GetRightStartWidth(size_t i) const
+{
+    return GetWidth(i, 1);
+}
+float CDxfLine::GetLeftEndWidth(size_t i) const
+{
+    return GetWidth(i, 2);
+}
+float CDxfLine::GetRightEndWidth(size_t i) const
+{
+    return GetWidth(i, 3);
+}
 
 void CDxfLine::ClearSegments() const
 {

@@ -71,8 +71,8 @@ public:
     // A 3D polyline.
     CDxfLine(const Tensa::Vector3f* points, size_t count, bool closed);
     // A planar line at an elevation.
-    CDxfLine(const Tensa::Vector2f* points, size_t count, float elevation, bool closed,
-             const Tensa::Vector3f& normal, float thickness);
+    CDxfLine(const Tensa::Vector2f* points, size_t count, float elevation, bool closed, const Tensa::Vector3f& normal,
+             float thickness);
     CDxfLine(const CDxfLine& other);
     CDxfLine& operator=(const CDxfLine&) = delete;
     ~CDxfLine() override;

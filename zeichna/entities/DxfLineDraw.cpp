@@ -35,13 +35,16 @@ util::PodVector<V3f>& OutlineBuffer()
 
 int ArcSteps(DrawContext& dc, const Segment& s, float z)
 {
-    const double zoom = dc.GetCircleZoom(static_cast<float>(s.centerX), static_cast<float>(s.centerY), z,
-                                         static_cast<float>(s.radius));
+    const double zoom =
+        dc.GetCircleZoom(static_cast<float>(s.centerX), static_cast<float>(s.centerY), z, static_cast<float>(s.radius));
     const double n = std::floor(std::fabs(s.endAngle - s.startAngle) / zoom + 0.5);
     return static_cast<int>(std::clamp(n, 2.0, 720.0));
 }
 
-double AngleAt(const Segment& s, int k, int n) { return s.startAngle + (s.endAngle - s.startAngle) * k / n; }
+double AngleAt(const Segment& s, int k, int n)
+{
+    return s.startAngle + (s.endAngle - s.startAngle) * k / n;
+}
 
 V3f ArcPoint(const Segment& s, double a, double r, float z)
 {
@@ -74,7 +77,10 @@ V2f* WideArcPoints(const Segment& s, int n)
     return pts;
 }
 
-bool CapsStart(const Segment* prev) { return !prev || prev->IsArc() || (prev->flags & Segment::NotJoined); }
+bool CapsStart(const Segment* prev)
+{
+    return !prev || prev->IsArc() || (prev->flags & Segment::NotJoined);
+}
 
 bool CapsEnd(const Segment& s, const Segment* next)
 {
@@ -100,7 +106,10 @@ Corners WideCorners(const Segment& s, const Segment* prev, const Segment* next)
     return c;
 }
 
-V3f At(const V2f& p, float z) { return V3f(p.x, p.y, z); }
+V3f At(const V2f& p, float z)
+{
+    return V3f(p.x, p.y, z);
+}
 
 } // namespace
 
@@ -125,8 +134,10 @@ struct PatternLayer {
     void Lay(const Segment& s)
     {
         if (!linetype) return;
-        if (continuous) TravContext::CalcContinuousPatternForSegment(s.length, offset, dashIndex, dotIndex);
-        else TravContext::CalcLinePattern(linetype, scale, s.length, centred);
+        if (continuous)
+            TravContext::CalcContinuousPatternForSegment(s.length, offset, dashIndex, dotIndex);
+        else
+            TravContext::CalcLinePattern(linetype, scale, s.length, centred);
         if (s.IsArc()) TravContext::ConvertToAngles(s.IsClockwise() ? -s.radius : s.radius, s.startAngle);
     }
 };
@@ -141,8 +152,7 @@ void CDxfLine::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
         dc.PushMatrix();
         dc.MultMatrixLocal(GetObjectToWorld());
     }
-    const Linetype* linetype =
-        ctx.m_pLinetype && ctx.m_pLinetype->GetPatternLength() > 0.0 ? ctx.m_pLinetype : nullptr;
+    const Linetype* linetype = ctx.m_pLinetype && ctx.m_pLinetype->GetPatternLength() > 0.0 ? ctx.m_pLinetype : nullptr;
     UpdateSegments(linetype);
     const bool closedForDrawing = m_bClosed && m_points.Size() > 3;
     int fillMode = 0;
@@ -151,8 +161,10 @@ void CDxfLine::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
 
     if ((m_nStyle & StyleShowDimension) && ((m_nStyle & StyleDimAnyRop) || GetRasterOp(dc) == kRopCopyPen))
         DrawLengthText(dc, ctx);
-    if (m_pSegments) DrawSegments(dc, ctx, fillMode, closedForDrawing);
-    else DrawWithoutCache(dc, ctx, fillMode, closedForDrawing);
+    if (m_pSegments)
+        DrawSegments(dc, ctx, fillMode, closedForDrawing);
+    else
+        DrawWithoutCache(dc, ctx, fillMode, closedForDrawing);
     if (dc.HasOrthoProjection() || (m_nStyle & StyleArrowLengthMode)) DrawArrowEnds(dc, ctx);
 
     if (toWorld) dc.PopMatrix();
@@ -183,8 +195,10 @@ void CDxfLine::DrawLengthText(DrawContext& dc, const TravContext& ctx)
     const V3f& a = pts[k - 1];
     const V3f& b = pts[k];
     double angle = std::atan2(b.y - a.y, b.x - a.x);
-    if (angle > kPi / 2) angle -= kPi;
-    else if (angle < -kPi / 2) angle += kPi;
+    if (angle > kPi / 2)
+        angle -= kPi;
+    else if (angle < -kPi / 2)
+        angle += kPi;
     const V3f along(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)), 0.0f);
     const V3f up(-along.y, along.x, 0.0f);
     FontStyle font;
@@ -218,21 +232,21 @@ void CDxfLine::DrawArrowEnds(DrawContext& dc, const TravContext& ctx)
     }
     const uint32_t mode = (m_nStyle & StyleArrowLengthMode) ? 0x20u : 0u;
     const auto draw = [&](const V3f& a, const V3f& b, uint32_t flags) {
-        if (dc.HasOrthoProjection()) dc.DrawArrows(a, b, m_fDimArrowLength, flags);
-        else dc.DrawArrows3D(a, b, m_fDimArrowLength, flags | (IsPlanar() ? 0u : 0x40u));
+        if (dc.HasOrthoProjection())
+            dc.DrawArrows(a, b, m_fDimArrowLength, flags);
+        else
+            dc.DrawArrows3D(a, b, m_fDimArrowLength, flags | (IsPlanar() ? 0u : 0x40u));
     };
     const auto filled = [](int style) { return style == 1 || style == 3; };
     const auto open = [](int style) { return style == 2 || style == 3; };
-    if (startStyle != 0)
-        draw(pts[0], pts[1], (filled(startStyle) ? 1u : 0u) | (open(startStyle) ? 4u : 0u) | mode);
+    if (startStyle != 0) draw(pts[0], pts[1], (filled(startStyle) ? 1u : 0u) | (open(startStyle) ? 4u : 0u) | mode);
     if (endStyle != 0)
         draw(pts[pts.Size() - 2], pts.Back(), (filled(endStyle) ? 2u : 0u) | (open(endStyle) ? 8u : 0u) | mode);
 }
 
 void CDxfLine::DrawSegments(DrawContext& dc, const TravContext& ctx, int fillMode, bool closedForDrawing)
 {
-    const Linetype* linetype =
-        ctx.m_pLinetype && ctx.m_pLinetype->GetPatternLength() > 0.0 ? ctx.m_pLinetype : nullptr;
+    const Linetype* linetype = ctx.m_pLinetype && ctx.m_pLinetype->GetPatternLength() > 0.0 ? ctx.m_pLinetype : nullptr;
     const size_t n = m_nSegments;
     const Segment* seg = m_pSegments.get();
     const util::PodSpan<V3f> src = SourcePoints();
@@ -281,8 +295,10 @@ void CDxfLine::DrawSegments(DrawContext& dc, const TravContext& ctx, int fillMod
                 }
                 for (int k = 1; k <= steps; ++k) dc.LineTo3f(pts[2 * k].x, pts[2 * k].y, z);
                 const V2f& innerEnd = pts[2 * steps + 1];
-                if (!next || (s.flags & Segment::NotJoined)) dc.LineTo3f(innerEnd.x, innerEnd.y, z);
-                else dc.MoveTo3f(innerEnd.x, innerEnd.y, z);
+                if (!next || (s.flags & Segment::NotJoined))
+                    dc.LineTo3f(innerEnd.x, innerEnd.y, z);
+                else
+                    dc.MoveTo3f(innerEnd.x, innerEnd.y, z);
                 for (int k = steps - 1; k >= 0; --k) dc.LineTo3f(pts[2 * k + 1].x, pts[2 * k + 1].y, z);
             }
         } else if (wide) {
@@ -323,8 +339,10 @@ void CDxfLine::DrawSegments(DrawContext& dc, const TravContext& ctx, int fillMod
             }
             const int steps = ArcSteps(dc, s, z);
             const V3f* pts = NarrowArcPoints(s, steps, z);
-            if (gatherOutline) outline.Append(pts + (j == 0 ? 0 : 1), static_cast<size_t>(steps) + (j == 0 ? 1 : 0));
-            else dc.DrawPolyline(static_cast<size_t>(steps) + 1, pts, false, 0);
+            if (gatherOutline)
+                outline.Append(pts + (j == 0 ? 0 : 1), static_cast<size_t>(steps) + (j == 0 ? 1 : 0));
+            else
+                dc.DrawPolyline(static_cast<size_t>(steps) + 1, pts, false, 0);
         }
     }
     if (!outline.Empty()) dc.DrawPolygon(outline.Size(), outline.Data(), 0);
@@ -341,14 +359,18 @@ void CDxfLine::DrawWithoutCache(DrawContext& dc, const TravContext& ctx, int fil
         }
         // The closing copy is left out where the drawing closes the outline itself.
         const size_t count = closedForDrawing && !CurvePointsInUse() ? pts.Size() - 1 : pts.Size();
-        if (fillMode != 0 && closedForDrawing) dc.DrawPolygon(count, pts.Data(), 0);
-        else dc.DrawPolyline(count, pts.Data(), closedForDrawing, 0);
+        if (fillMode != 0 && closedForDrawing)
+            dc.DrawPolygon(count, pts.Data(), 0);
+        else
+            dc.DrawPolyline(count, pts.Data(), closedForDrawing, 0);
         return;
     }
     const size_t g = static_cast<size_t>(drag);
     if (g >= m_points.Size()) return;
-    if (g > 0) dc.DrawLine(m_points[g - 1], m_points[g]);
-    else if (m_bClosed && m_points.Size() > 2) dc.DrawLine(m_points[m_points.Size() - 2], m_points[0]);
+    if (g > 0)
+        dc.DrawLine(m_points[g - 1], m_points[g]);
+    else if (m_bClosed && m_points.Size() > 2)
+        dc.DrawLine(m_points[m_points.Size() - 2], m_points[0]);
     if (g + 1 < m_points.Size()) dc.DrawLine(m_points[g], m_points[g + 1]);
 }
 
@@ -360,8 +382,7 @@ bool CDxfLine::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) c
         dc.PushMatrix();
         dc.MultMatrixLocal(GetObjectToWorld());
     }
-    const Linetype* linetype =
-        ctx.m_pLinetype && ctx.m_pLinetype->GetPatternLength() > 0.0 ? ctx.m_pLinetype : nullptr;
+    const Linetype* linetype = ctx.m_pLinetype && ctx.m_pLinetype->GetPatternLength() > 0.0 ? ctx.m_pLinetype : nullptr;
     UpdateSegments(linetype);
     const bool closedForDrawing = m_bClosed && m_points.Size() > 3;
     const Tensa::Vector2f* pickPoint = ctx.m_pPickPoint;
@@ -402,8 +423,7 @@ bool CDxfLine::GetPickExtent(PickExtent& extent) const
         if (s.IsArc()) b.AddSquare(s.centerX, s.centerY, z, s.radius + w);
         // Joined corners can lie far beyond the vertices; dashes and caps stay near them.
         if (s.IsWide()) {
-            for (const V2f* p : {&s.edge1Start, &s.edge1End, &s.edge2Start, &s.edge2End})
-                b.AddSquare(p->x, p->y, z, w);
+            for (const V2f* p : {&s.edge1Start, &s.edge1End, &s.edge2Start, &s.edge2End}) b.AddSquare(p->x, p->y, z, w);
             // Only a segment followed by another has a join: the last one of an
             // open line keeps these corners unset at the origin.
             if (j + 1 < m_nSegments || m_bClosed)

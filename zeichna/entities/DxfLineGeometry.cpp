@@ -22,7 +22,10 @@ using V3f = Tensa::Vector3f;
 
 constexpr double kTwoPi = 6.283185307179586;
 
-V2d XY(const V3f& p) { return V2d(p.x, p.y); }
+V2d XY(const V3f& p)
+{
+    return V2d(p.x, p.y);
+}
 
 V2d Unit(V2d v)
 {
@@ -97,8 +100,8 @@ util::ref_ptr<Geom2d::Curve> CDxfLine::GetSegment(int i) const
         const Segment& s = m_pSegments[at];
         util::ref_ptr<Geom2d::Curve> circle(
             new Geom2d::Circle(gp::Ax22d(gp::Pnt2d(s.centerX, s.centerY), gp::Dir2d(1.0, 0.0), true), s.radius));
-        return new Geom2d::TrimmedCurve(circle, std::min(s.startAngle, s.endAngle),
-                                        std::max(s.startAngle, s.endAngle), true);
+        return new Geom2d::TrimmedCurve(circle, std::min(s.startAngle, s.endAngle), std::max(s.startAngle, s.endAngle),
+                                        true);
     }
     const util::PodSpan<V3f> src = SourcePoints();
     const V2d a = XY(src[at]);
@@ -122,9 +125,8 @@ util::ref_ptr<Geom::Curve> CDxfLine::GetSegment3D(int i) const
         const V3d c = a * V3d(s.centerX, s.centerY, e);
         const V3d z = a.GetColumn(2);
         const V3d x = a.GetColumn(0);
-        util::ref_ptr<Geom::Curve> circle(
-            new Geom::Circle(gp::Ax2(gp::Pnt(c.x, c.y, c.z), gp::Dir(z.x, z.y, z.z), gp::Dir(x.x, x.y, x.z)),
-                             s.radius));
+        util::ref_ptr<Geom::Curve> circle(new Geom::Circle(
+            gp::Ax2(gp::Pnt(c.x, c.y, c.z), gp::Dir(z.x, z.y, z.z), gp::Dir(x.x, x.y, x.z)), s.radius));
         return new Geom::TrimmedCurve(circle, std::min(s.startAngle, s.endAngle), std::max(s.startAngle, s.endAngle),
                                       true);
     }
@@ -266,8 +268,10 @@ bool CDxfLine::GetPlaneAxis(gp::Ax1& axis) const
 Tensa::Vector3d CDxfLine::GetBasePoint() const
 {
     V3d p;
-    if (!m_curvePoints.Empty()) p = V3d(m_curvePoints[0]);
-    else if (!m_points.Empty()) p = V3d(m_points[0]);
+    if (!m_curvePoints.Empty())
+        p = V3d(m_curvePoints[0]);
+    else if (!m_points.Empty())
+        p = V3d(m_points[0]);
     if (IsPlanar() && HasNormal()) {
         Tensa::Matrix3d a;
         a.ArbAxis(V3d(m_normal));

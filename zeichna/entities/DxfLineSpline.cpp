@@ -77,10 +77,14 @@ bool CDxfLine::MakeSplineCurve(NurbCurve& curve) const
     }
     const double h = 1.0 / (d - p);
     for (int i = 0; i < n + p + 1; ++i) {
-        if (m_bClosed) curve.Knot(i) = (i - p) * h;
-        else if (i <= p) curve.Knot(i) = 0.0;
-        else if (i < d) curve.Knot(i) = (i - p) * h;
-        else curve.Knot(i) = 1.0;
+        if (m_bClosed)
+            curve.Knot(i) = (i - p) * h;
+        else if (i <= p)
+            curve.Knot(i) = 0.0;
+        else if (i < d)
+            curve.Knot(i) = (i - p) * h;
+        else
+            curve.Knot(i) = 1.0;
     }
     return true;
 }
@@ -109,8 +113,8 @@ void CDxfLine::CalcBSpline() const
             const double u = s == kSpanSteps ? u1 : u0 + (u1 - u0) * s / kSpanSteps;
             E3POINT q;
             curve.Point(u, q);
-            m_curvePoints.PushBack(V3f(static_cast<float>(q.x), static_cast<float>(q.y),
-                                       planar ? z : static_cast<float>(q.z)));
+            m_curvePoints.PushBack(
+                V3f(static_cast<float>(q.x), static_cast<float>(q.y), planar ? z : static_cast<float>(q.z)));
         }
     }
     RemoveCurveDuplicates();

@@ -23,17 +23,32 @@ FW_IMPLEMENT_DYNAMIC(CDxfObject, Entity)
 
 namespace {
 
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
-constexpr uint32_t Red(uint32_t c) { return c & 0xFF; }
-constexpr uint32_t Green(uint32_t c) { return (c >> 8) & 0xFF; }
-constexpr uint32_t Blue(uint32_t c) { return (c >> 16) & 0xFF; }
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
+constexpr uint32_t Red(uint32_t c)
+{
+    return c & 0xFF;
+}
+constexpr uint32_t Green(uint32_t c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr uint32_t Blue(uint32_t c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 constexpr uint16_t kStartBits = CDxfObject::StyleStartA | CDxfObject::StyleStartB;
 constexpr uint16_t kEndBits = CDxfObject::StyleEndA | CDxfObject::StyleEndB;
 
 } // namespace
 
-int GetRasterOp(const DrawContext& dc) { return dc.GetDC() ? dc.GetDC()->GetROP2() : kRopCopyPen; }
+int GetRasterOp(const DrawContext& dc)
+{
+    return dc.GetDC() ? dc.GetDC()->GetROP2() : kRopCopyPen;
+}
 
 void DrawTextOutline(DrawContext& dc, const Tensa::Vector3f& at, const std::wstring& text)
 {
@@ -50,8 +65,7 @@ void DrawTextOutline(DrawContext& dc, const Tensa::Vector3f& at, const std::wstr
 CDxfObject::CDxfObject(const CDxfObject& other)
     : Entity(other), m_nGroupNr(other.m_nGroupNr), m_nLayerNr(other.m_nLayerNr), m_crFill(other.m_crFill),
       m_nStyle(other.m_nStyle), m_nFillStyle(other.m_nFillStyle)
-{
-}
+{}
 
 CDxfObject& CDxfObject::operator=(const CDxfObject& other)
 {
@@ -112,9 +126,12 @@ int CDxfObject::GetLineStartStyle() const
 void CDxfObject::SetLineStartStyle(int style)
 {
     uint16_t bits = 0;
-    if (style == 1) bits = StyleStartA;
-    else if (style == 2) bits = StyleStartB;
-    else if (style == 3) bits = kStartBits;
+    if (style == 1)
+        bits = StyleStartA;
+    else if (style == 2)
+        bits = StyleStartB;
+    else if (style == 3)
+        bits = kStartBits;
     const uint16_t word = static_cast<uint16_t>((m_nStyle & ~kStartBits) | bits);
     if (word == m_nStyle) return;
     m_nStyle = word;
@@ -131,9 +148,12 @@ int CDxfObject::GetLineEndStyle() const
 void CDxfObject::SetLineEndStyle(int style)
 {
     uint16_t bits = 0;
-    if (style == 1) bits = StyleEndA;
-    else if (style == 2) bits = StyleEndB;
-    else if (style == 3) bits = kEndBits;
+    if (style == 1)
+        bits = StyleEndA;
+    else if (style == 2)
+        bits = StyleEndB;
+    else if (style == 3)
+        bits = kEndBits;
     const uint16_t word = static_cast<uint16_t>((m_nStyle & ~kEndBits) | bits);
     if (word == m_nStyle) return;
     m_nStyle = word;
@@ -158,8 +178,10 @@ void CDxfObject::SetDimArrowLengthMode(int mode)
 
 void CDxfObject::SetTransparent(int transparent)
 {
-    if (transparent) m_nStyle |= StyleTransparent;
-    else m_nStyle &= static_cast<uint16_t>(~StyleTransparent);
+    if (transparent)
+        m_nStyle |= StyleTransparent;
+    else
+        m_nStyle &= static_cast<uint16_t>(~StyleTransparent);
 }
 
 uint16_t CDxfObject::GetColormod1() const
@@ -222,8 +244,10 @@ bool CDxfObject::PreDraw(DrawContext& dc, uint32_t color, uint32_t fillColor, ui
     BrushStyle brush{1, 0, 0};
     if (GetRasterOp(dc) == kRopCopyPen) {
         const auto resolve = [&](uint32_t c) {
-            if (c == ColorByLayer && m_pLayer) c = m_pLayer->GetColor();
-            else if (c == ColorByBlock) c = 0;
+            if (c == ColorByLayer && m_pLayer)
+                c = m_pLayer->GetColor();
+            else if (c == ColorByBlock)
+                c = 0;
             return (m_nStyle & StyleTransparent) ? (c | 0x66000000u) : (c | (static_cast<uint32_t>(alpha) << 24));
         };
         pen.color = resolve(color);
@@ -417,7 +441,10 @@ void CDxfObject::Serialize(fw::CArchive& ar)
         case 2: ar >> m_nLayerNr; break;
         case 3: ar >> m_crFill; break;
         case 4: ar >> m_nStyle; break;
-        case 5: ar >> word; m_nFillStyle = FromOldFillStyle(word); break;
+        case 5:
+            ar >> word;
+            m_nFillStyle = FromOldFillStyle(word);
+            break;
         case 6: ar >> m_nFillStyle; break;
         case 7: m_nStyle |= StyleArrowLengthMode; break;
         case 8: m_nStyle |= StyleDimAnyRop; break;

@@ -61,7 +61,12 @@ public:
 
     // Kinds of the records of the object-record generation.
     enum ObjectType : uint16_t {
-        TypeMesh4 = 1, TypeLimitMethod = 2, TypeDXMesh = 3, TypeCircle = 4, TypeTrace = 5, TypePoint = 6,
+        TypeMesh4 = 1,
+        TypeLimitMethod = 2,
+        TypeDXMesh = 3,
+        TypeCircle = 4,
+        TypeTrace = 5,
+        TypePoint = 6,
     };
     static constexpr int32_t kCommonChunkId = 17;
 

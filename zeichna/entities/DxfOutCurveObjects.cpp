@@ -48,8 +48,7 @@ private:
 CircleObject::CircleObject(const CDxfCircle& circle)
     : EntityObject(KindCircle, "CIRCLE", circle), m_center(circle.GetCenter()), m_fRadius(circle.GetRadius()),
       m_fThickness(circle.GetThickness()), m_extrusion(circle.GetNormal())
-{
-}
+{}
 
 void CircleObject::Transform(const Tensa::AffineTransformation3d& t)
 {
@@ -67,16 +66,14 @@ EllipseObject::EllipseObject(const CDxfArc& arc)
       m_majorAxis(arc.GetWorldAxisPoint() - arc.GetWorldCenter()),
       m_dRatio(arc.GetEllipse() ? AxisRatio(*arc.GetEllipse()) : 1.0), m_dStart(arc.GetStartAngle()),
       m_dEnd(arc.GetEndAngle()), m_fThickness(arc.GetThickness()), m_extrusion(arc.GetNormal())
-{
-}
+{}
 
 EllipseObject::EllipseObject(const CDxfCircle& ellipse)
     : EntityObject(KindEllipse, "ELLIPSE", ellipse), m_center(ellipse.GetWorldCenter()),
       m_majorAxis(ellipse.GetWorldPoint(0.0) - ellipse.GetWorldCenter()),
       m_dRatio(ellipse.GetEllipse() ? AxisRatio(*ellipse.GetEllipse()) : 1.0), m_dStart(0.0), m_dEnd(kTwoPi),
       m_fThickness(ellipse.GetThickness()), m_extrusion(ellipse.GetNormal())
-{
-}
+{}
 
 void EllipseObject::Transform(const Tensa::AffineTransformation3d& t)
 {
@@ -111,8 +108,7 @@ ArcObject::ArcObject(const CDxfArc& arc)
     : EntityObject(KindArc, "ARC", arc), m_center(arc.GetCenter()), m_fRadius(arc.GetRadius()),
       m_dStart(arc.GetStartAngle()), m_dEnd(arc.GetEndAngle()), m_fThickness(arc.GetThickness()),
       m_extrusion(arc.GetNormal())
-{
-}
+{}
 
 void ArcObject::Transform(const Tensa::AffineTransformation3d& t)
 {

@@ -15,7 +15,10 @@ namespace {
 using V3d = Tensa::Vector3d;
 using V3f = Tensa::Vector3f;
 
-V3f Apply(const Tensa::AffineTransformation3d& t, const V3f& p) { return V3f(t.Transform(V3d(p))); }
+V3f Apply(const Tensa::AffineTransformation3d& t, const V3f& p)
+{
+    return V3f(t.Transform(V3d(p)));
+}
 
 } // namespace
 
@@ -54,8 +57,7 @@ TextObject::TextObject(const CDxfText& text)
       m_nHorizontal(text.GetHorizontalAlignment()), m_nVertical(text.GetVerticalAlignment()),
       m_first(text.GetPosition()), m_second(text.GetPosition()), m_fHeight(text.GetHeight()),
       m_dRotation(text.GetAngle())
-{
-}
+{}
 
 void TextObject::Transform(const Tensa::AffineTransformation3d& t)
 {

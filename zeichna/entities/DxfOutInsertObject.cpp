@@ -17,7 +17,10 @@ InsertObject::InsertObject(const BlockRef& ref)
     if (ref.GetBlock()) m_strBlockName = ref.GetBlock()->GetName();
 }
 
-bool InsertObject::HasExtrusion() const { return !IsDefaultExtrusion(m_extrusion); }
+bool InsertObject::HasExtrusion() const
+{
+    return !IsDefaultExtrusion(m_extrusion);
+}
 
 void InsertObject::Transform(const Tensa::AffineTransformation3d& t)
 {

@@ -21,8 +21,7 @@ LineObject::LineObject() : EntityObject(KindLine, "LINE") {}
 LineObject::LineObject(const CDxfLine& line)
     : EntityObject(KindLine, "LINE", line), m_start(line.GetPoint(0)), m_end(line.GetPoint(1)),
       m_extrusion(line.GetNormal()), m_fThickness(line.GetThickness())
-{
-}
+{}
 
 void LineObject::Transform(const Tensa::AffineTransformation3d& t)
 {
@@ -30,7 +29,10 @@ void LineObject::Transform(const Tensa::AffineTransformation3d& t)
     m_end = Apply(t, m_end);
 }
 
-void Polyline3dVertex::Transform(const Tensa::AffineTransformation3d& t) { m_point = Apply(t, m_point); }
+void Polyline3dVertex::Transform(const Tensa::AffineTransformation3d& t)
+{
+    m_point = Apply(t, m_point);
+}
 
 SequenceEnd::SequenceEnd() : DxfObject("SEQEND"), m_strLayer(Layer::GetDefaultName()) {}
 
@@ -53,8 +55,7 @@ void PolylineObject::AddPlaneVertices(const CDxfLine& line, size_t count)
     for (size_t i = 0; i < count; ++i) {
         m_vertices.PushBack(new Polyline2dVertex(Tensa::Vector3f(points[i].x, points[i].y, 0.0f),
                                                  line.GetLeftStartWidth(i) + line.GetRightStartWidth(i),
-                                                 line.GetLeftEndWidth(i) + line.GetRightEndWidth(i),
-                                                 line.GetBulge(i)));
+                                                 line.GetLeftEndWidth(i) + line.GetRightEndWidth(i), line.GetBulge(i)));
     }
 }
 
@@ -85,8 +86,8 @@ PolylineObject::PolylineObject(const DxfPolyline& polyline) : EntityObject(KindP
         Add3dVertices(polyline, count, VertexObject::Vertex3D);
     } else if (polyline.IsMesh()) {
         if (polyline.IsPolygonMesh()) {
-            m_nFlags |= FlagPolygonMesh | (polyline.IsClosedM() ? FlagClosed : 0) |
-                        (polyline.IsClosedN() ? FlagClosedN : 0);
+            m_nFlags |=
+                FlagPolygonMesh | (polyline.IsClosedM() ? FlagClosed : 0) | (polyline.IsClosedN() ? FlagClosedN : 0);
             m_nM = polyline.GetVertexCountM();
             m_nN = polyline.GetVertexCountN();
         }

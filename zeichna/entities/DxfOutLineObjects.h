@@ -51,8 +51,7 @@ class Polyline2dVertex : public Polyline3dVertex {
 public:
     Polyline2dVertex(const Tensa::Vector3f& point, float startWidth, float endWidth, float bulge)
         : Polyline3dVertex(0, point), m_fStartWidth(startWidth), m_fEndWidth(endWidth), m_fBulge(bulge)
-    {
-    }
+    {}
 
     float m_fStartWidth; // full widths: left plus right
     float m_fEndWidth;

@@ -34,8 +34,7 @@ namespace dxfout {
 
 EntityObject::EntityObject(Kind kind, const char* type)
     : DxfObject(type), m_strLayer(Layer::GetDefaultName()), m_strLinetype(Linetype::GetByLayerName()), m_nKind(kind)
-{
-}
+{}
 
 EntityObject::EntityObject(Kind kind, const char* type, const CDxfObject& from)
     : DxfObject(type), m_nColor(GetNearestDxfColorIndex(static_cast<int32_t>(from.GetColor()))),
@@ -57,8 +56,7 @@ bool IsDefaultExtrusion(const Tensa::Vector3d& e)
 
 PointObject::PointObject(const CDxfObject& from, const Tensa::Vector3f& position)
     : EntityObject(KindPoint, "POINT", from), m_position(position)
-{
-}
+{}
 
 void PointObject::Transform(const Tensa::AffineTransformation3d& t)
 {

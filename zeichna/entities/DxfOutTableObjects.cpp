@@ -10,18 +10,15 @@ namespace Zeichna::dxfout {
 LinetypeObject::LinetypeObject(const Linetype& linetype)
     : TableObject("LTYPE", linetype.GetName()), m_strDescription(linetype.GetDescription()),
       m_dashes(linetype.GetPattern().begin(), linetype.GetPattern().end())
-{
-}
+{}
 
 LayerObject::LayerObject(std::wstring name)
     : TableObject("LAYER", std::move(name)), m_strLinetype(Linetype::GetDefaultName())
-{
-}
+{}
 
 LayerObject::LayerObject(const Layer& layer)
     : TableObject("LAYER", layer.GetName()), m_nColor(GetNearestDxfColorIndex(static_cast<int32_t>(layer.GetColor()))),
-      m_bOff(layer.IsOff()), m_bFrozen(layer.IsFrozen()), m_bLocked(layer.IsLocked()),
-      m_bPlotted(!layer.IsNotPrinted())
+      m_bOff(layer.IsOff()), m_bFrozen(layer.IsFrozen()), m_bLocked(layer.IsLocked()), m_bPlotted(!layer.IsNotPrinted())
 {
     if (layer.GetLinetype()) m_strLinetype = layer.GetLinetype()->GetName();
 }
@@ -29,8 +26,7 @@ LayerObject::LayerObject(const Layer& layer)
 BlockObject::BlockObject(std::wstring name, int32_t special)
     : DxfObject("BLOCK"), m_strLayer(Layer::GetDefaultName()), m_record(new BlockRecord(std::move(name), special)),
       m_end(new BlockEnd(m_strLayer))
-{
-}
+{}
 
 BlockObject::BlockObject(const Block& block)
     : DxfObject("BLOCK"), m_strLayer(Layer::GetDefaultName()), m_record(new BlockRecord(block.GetName(), 0)),

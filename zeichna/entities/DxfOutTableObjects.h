@@ -67,8 +67,7 @@ class TextStyleObject : public TableObject {
 public:
     TextStyleObject(std::wstring name, std::wstring font)
         : TableObject("STYLE", std::move(name)), m_strFont(std::move(font))
-    {
-    }
+    {}
 
     std::wstring m_strFont;
     double m_dHeight = 0.0;
@@ -87,8 +86,7 @@ public:
 class BlockRecord : public TableObject {
 public:
     BlockRecord(std::wstring name, int32_t special) : TableObject("BLOCK_RECORD", std::move(name)), m_nSpecial(special)
-    {
-    }
+    {}
 
     int32_t m_nSpecial; // 1: a leading asterisk of the name stands
 };

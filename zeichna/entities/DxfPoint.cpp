@@ -24,7 +24,10 @@ constexpr uint32_t kVersionWithSize = 0x13131410u;
 
 } // namespace
 
-CDxfPoint::CDxfPoint() { m_nStyle = StyleArrowLengthMode; }
+CDxfPoint::CDxfPoint()
+{
+    m_nStyle = StyleArrowLengthMode;
+}
 
 CDxfPoint::CDxfPoint(const Tensa::Vector3f& position, float size, PointStyle style)
     : m_position(position), m_fPointSize(size), m_nPointStyle(style)
@@ -35,8 +38,7 @@ CDxfPoint::CDxfPoint(const Tensa::Vector3f& position, float size, PointStyle sty
 CDxfPoint::CDxfPoint(const CDxfPoint& other)
     : CDxfObject(other), m_position(other.m_position), m_fPointSize(other.m_fPointSize),
       m_nPointStyle(other.m_nPointStyle)
-{
-}
+{}
 
 CDxfPoint& CDxfPoint::operator=(const CDxfPoint& other)
 {
@@ -166,7 +168,8 @@ bool CDxfPoint::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) 
             break;
         }
         case StyleSquare: {
-            const Tensa::Vector2f v[5] = {{x + e, y + e}, {x - e, y + e}, {x - e, y - e}, {x + e, y - e}, {x + e, y + e}};
+            const Tensa::Vector2f v[5] = {
+                {x + e, y + e}, {x - e, y + e}, {x - e, y - e}, {x + e, y - e}, {x + e, y + e}};
             markerHit = dc.ClipPolyline(5, v, z, sizeof(Tensa::Vector2f));
             if (markerHit && pickPoint) GetPolylineDist(5, v, *pickPoint, d);
             break;
@@ -233,7 +236,10 @@ void CDxfPoint::Transform3D(const Tensa::AffineTransformation3d& transform, int)
     BoundsChanged();
 }
 
-dxfout::EntityObject* CDxfPoint::DxfOut() const { return new (std::nothrow) dxfout::PointObject(*this, m_position); }
+dxfout::EntityObject* CDxfPoint::DxfOut() const
+{
+    return new (std::nothrow) dxfout::PointObject(*this, m_position);
+}
 
 void CDxfPoint::UpdateBounds() const
 {
@@ -335,7 +341,10 @@ void CDxfPoint::Serialize(fw::CArchive& ar)
         case 0: BoundsChanged(); return;
         case 1: fw::operator>>(ar, m_position); break;
         case 2: ar >> m_fPointSize; break;
-        case 3: ar >> style; m_nPointStyle = static_cast<PointStyle>(style); break;
+        case 3:
+            ar >> style;
+            m_nPointStyle = static_cast<PointStyle>(style);
+            break;
         default: ar.Fail(fw::ArchiveException::genericException);
         }
     }

@@ -17,7 +17,12 @@ public:
         StyleCircle = 4,
         StyleDot = 5,
     };
-    enum PropertyId : int { PropPosition = 2100, PropPointStyle = 2101, PropPointSize = 2102, PropPointSizeMode = 2103 };
+    enum PropertyId : int {
+        PropPosition = 2100,
+        PropPointStyle = 2101,
+        PropPointSize = 2102,
+        PropPointSizeMode = 2103
+    };
     static constexpr int32_t kChunkId = 10;
 
     CDxfPoint();

@@ -28,11 +28,10 @@ DxfPolyline::DxfPolyline(const V3f* points, size_t count, bool closed) : CDxfLin
 }
 
 DxfPolyline::DxfPolyline(const V3f* points, int32_t m, int32_t n, bool closedM, bool closedN)
-    : CDxfLine(points, m > 0 && n > 0 ? static_cast<size_t>(m) * static_cast<size_t>(n) : 0, false), m_nM(m),
-      m_nN(n)
+    : CDxfLine(points, m > 0 && n > 0 ? static_cast<size_t>(m) * static_cast<size_t>(n) : 0, false), m_nM(m), m_nN(n)
 {
-    m_nFlags2 = (m_nFlags2 & ~kMeshKindBits) | KindPolygonMesh | (closedM ? KindClosedM : 0u) |
-                (closedN ? KindClosedN : 0u);
+    m_nFlags2 =
+        (m_nFlags2 & ~kMeshKindBits) | KindPolygonMesh | (closedM ? KindClosedM : 0u) | (closedN ? KindClosedN : 0u);
 }
 
 DxfPolyline::DxfPolyline(const V3f* points, size_t count, const Face* faces, size_t faceCount)
@@ -46,8 +45,7 @@ DxfPolyline::DxfPolyline(const DxfPolyline& other)
     : CDxfLine(other), m_faces(other.m_faces), m_edgeFlags(other.m_edgeFlags), m_nSpareA(other.m_nSpareA),
       m_nM(other.m_nM), m_nN(other.m_nN), m_nSpareB(other.m_nSpareB), m_nSpareC(other.m_nSpareC),
       m_dCreaseAngle(other.m_dCreaseAngle)
-{
-}
+{}
 
 void DxfPolyline::SetKindBit(uint32_t bit, bool on, int id)
 {
@@ -57,13 +55,25 @@ void DxfPolyline::SetKindBit(uint32_t bit, bool on, int id)
     PropertyChanged(id, 0);
 }
 
-void DxfPolyline::SetClosedM(bool on) { SetKindBit(KindClosedM, on, PropClosedM); }
+void DxfPolyline::SetClosedM(bool on)
+{
+    SetKindBit(KindClosedM, on, PropClosedM);
+}
 
-void DxfPolyline::SetClosedN(bool on) { SetKindBit(KindClosedN, on, PropClosedN); }
+void DxfPolyline::SetClosedN(bool on)
+{
+    SetKindBit(KindClosedN, on, PropClosedN);
+}
 
-void DxfPolyline::SetReverseNormals(bool on) { SetKindBit(KindReverseNormals, on, PropReverseNormals); }
+void DxfPolyline::SetReverseNormals(bool on)
+{
+    SetKindBit(KindReverseNormals, on, PropReverseNormals);
+}
 
-void DxfPolyline::SetTwoSidedLighting(bool on) { SetKindBit(KindTwoSidedLighting, on, PropTwoSidedLighting); }
+void DxfPolyline::SetTwoSidedLighting(bool on)
+{
+    SetKindBit(KindTwoSidedLighting, on, PropTwoSidedLighting);
+}
 
 void DxfPolyline::SetCreaseAngle(double angle)
 {
@@ -161,8 +171,10 @@ void DxfPolyline::Transform3D(const Tensa::AffineTransformation3d& transform, in
     CDxfLine::Transform3D(transform, kind);
     if (!(kind & TransformReflects) || !IsPolyfaceMesh()) return;
     for (Face& f : m_faces) {
-        if (f.IsTriangle()) std::swap(f.v[1], f.v[2]);
-        else std::swap(f.v[1], f.v[3]);
+        if (f.IsTriangle())
+            std::swap(f.v[1], f.v[2]);
+        else
+            std::swap(f.v[1], f.v[3]);
     }
     ClearCaches();
 }
@@ -199,7 +211,8 @@ void DxfPolyline::Serialize(fw::CArchive& ar)
                 ar.Write(m_edgeFlags.Data(), static_cast<uint32_t>(m_edgeFlags.Size()));
             }
         }
-        const std::pair<uint8_t, int32_t> ints[] = {{3, m_nSpareA}, {4, m_nM}, {5, m_nN}, {6, m_nSpareB}, {7, m_nSpareC}};
+        const std::pair<uint8_t, int32_t> ints[] = {
+            {3, m_nSpareA}, {4, m_nM}, {5, m_nN}, {6, m_nSpareB}, {7, m_nSpareC}};
         for (const auto& [tag, value] : ints)
             if (value != 0) ar << tag << value;
         const std::pair<uint8_t, uint32_t> bits[] = {{10, KindPolygonMesh},      {11, KindPolyfaceMesh},
@@ -241,7 +254,11 @@ void DxfPolyline::Serialize(fw::CArchive& ar)
             if (!edgeFlags.Empty()) ar.Read(edgeFlags.Data(), static_cast<uint32_t>(edgeFlags.Size()));
             break;
         }
-        case 3: case 4: case 5: case 6: case 7: ar >> ints[tag]; break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7: ar >> ints[tag]; break;
         case 10: kind |= KindPolygonMesh; break;
         case 11: kind |= KindPolyfaceMesh; break;
         case 12: kind |= KindClosedM; break;

@@ -17,8 +17,14 @@ constexpr int32_t kUnassigned = -1;
 constexpr float kSameNormal = 1e-4f;
 constexpr size_t kMaxIndex = 32767;
 
-int32_t NextCorner(int32_t c) { return (c + 1) % 3 == 0 ? c - 2 : c + 1; }
-int32_t PrevCorner(int32_t c) { return c % 3 == 0 ? c + 2 : c - 1; }
+int32_t NextCorner(int32_t c)
+{
+    return (c + 1) % 3 == 0 ? c - 2 : c + 1;
+}
+int32_t PrevCorner(int32_t c)
+{
+    return c % 3 == 0 ? c + 2 : c - 1;
+}
 
 uint32_t EdgeKey(int16_t from, int16_t to)
 {
@@ -40,10 +46,14 @@ void DxfPolyline::MakePMeshLineIndices() const
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < n; ++j) {
             const int v = i * n + j;
-            if (i < m - 1) add(v, (i + 1) * n + j);
-            else if (closedM) add(v, j);
-            if (j < n - 1) add(v, v + 1);
-            else if (closedN) add(v, i * n);
+            if (i < m - 1)
+                add(v, (i + 1) * n + j);
+            else if (closedM)
+                add(v, j);
+            if (j < n - 1)
+                add(v, v + 1);
+            else if (closedN)
+                add(v, i * n);
         }
 }
 
@@ -166,14 +176,12 @@ void DxfPolyline::MakeNormals() const
         bool closed = false;
         int32_t current = ci;
         int16_t w = vertex(static_cast<size_t>(NextCorner(ci)));
-        while (step(current, w, true, closed)) {
-        }
+        while (step(current, w, true, closed)) {}
         if (closed) continue;
         current = ci;
         w = vertex(static_cast<size_t>(PrevCorner(ci)));
         bool unused = false;
-        while (step(current, w, false, unused)) {
-        }
+        while (step(current, w, false, unused)) {}
     }
     if (groups.size() > kMaxIndex) return;
 
@@ -201,15 +209,19 @@ void DxfPolyline::MakeNormals() const
 void DxfPolyline::BuildLineIndices() const
 {
     if (!m_lineIndices.Empty()) return;
-    if (IsPolygonMesh()) MakePMeshLineIndices();
-    else MakePFaceLineIndices();
+    if (IsPolygonMesh())
+        MakePMeshLineIndices();
+    else
+        MakePFaceLineIndices();
 }
 
 void DxfPolyline::BuildTriangles() const
 {
     if (m_triangleIndices.Empty()) {
-        if (IsPolygonMesh()) MakePMeshTriangleIndices();
-        else MakePFaceTriangleIndices();
+        if (IsPolygonMesh())
+            MakePMeshTriangleIndices();
+        else
+            MakePFaceTriangleIndices();
     }
     if (m_normals.Empty()) MakeNormals();
 }
@@ -239,8 +251,8 @@ void DxfPolyline::Draw3D(DrawContext& dc, const TravContext& ctx, const TravStat
         dc.DrawIndexedLines(m_lineIndices.Size() / 2, m_lineIndices.Data(), m_points.Size(), m_points.Data());
         return;
     }
-    dc.DrawIndexedTriangles(m_triangleIndices.Size() / 3, m_triangleIndices.Data(), m_points.Size(),
-                            m_points.Data(), m_normalIndices.Data(), m_normals.Data(), IsTwoSidedLighting());
+    dc.DrawIndexedTriangles(m_triangleIndices.Size() / 3, m_triangleIndices.Data(), m_points.Size(), m_points.Data(),
+                            m_normalIndices.Data(), m_normals.Data(), IsTwoSidedLighting());
 }
 
 bool DxfPolyline::Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const

@@ -135,7 +135,10 @@ void CDxfSolid::SetEdgeFlags(uint8_t flags)
     PropertyChanged(PropEdgeFlags, 0);
 }
 
-void CDxfSolid::SetNormal(int i, const V3f& n) { m_normals[i] = Normalised(n); }
+void CDxfSolid::SetNormal(int i, const V3f& n)
+{
+    m_normals[i] = Normalised(n);
+}
 
 void CDxfSolid::SetNormals(const V3f n[4])
 {

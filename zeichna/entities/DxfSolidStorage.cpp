@@ -139,14 +139,22 @@ void CDxfSolid::Serialize(fw::CArchive& ar)
         uint8_t tag = 0;
         ar >> tag;
         if (tag == 0) break;
-        if (tag >= 10 && tag <= 13) fw::operator>>(ar, points[tag - 10]);
-        else if (tag >= 20 && tag <= 23) fw::operator>>(ar, normals[tag - 20]);
-        else if (tag >= 30 && tag <= 33) fw::operator>>(ar, uv[tag - 30]);
-        else if (tag == 40) ar >> textureNr;
-        else if (tag == 41) ar >> flags;
-        else if (tag == 42) ar >> tileX;
-        else if (tag == 43) ar >> tileY;
-        else ar.Fail(fw::ArchiveException::genericException);
+        if (tag >= 10 && tag <= 13)
+            fw::operator>>(ar, points[tag - 10]);
+        else if (tag >= 20 && tag <= 23)
+            fw::operator>>(ar, normals[tag - 20]);
+        else if (tag >= 30 && tag <= 33)
+            fw::operator>>(ar, uv[tag - 30]);
+        else if (tag == 40)
+            ar >> textureNr;
+        else if (tag == 41)
+            ar >> flags;
+        else if (tag == 42)
+            ar >> tileX;
+        else if (tag == 43)
+            ar >> tileY;
+        else
+            ar.Fail(fw::ArchiveException::genericException);
     }
     for (int i = 0; i < 4; ++i) {
         m_points[i] = points[i];
@@ -176,8 +184,7 @@ int CDxfSolid::WriteToProFile(CBinOutputFile& file, uint32_t version, const CDxf
             file.fWrite(n.y);
             file.fWrite(n.z);
         }
-    if (version > kProWithLayer)
-        file.fWrite(static_cast<float>(draw ? draw->GetLayers()->GetItemIndex(m_pLayer) : -1));
+    if (version > kProWithLayer) file.fWrite(static_cast<float>(draw ? draw->GetLayers()->GetItemIndex(m_pLayer) : -1));
     if (version > kProWithTexture) {
         file.fWrite(static_cast<float>(TextureNumberToStore()));
         for (const V2f& uv : m_texCoords) {
@@ -258,6 +265,9 @@ int CDxfSolid::ReadFromProFile(CBinInputFile& file, uint32_t version)
     return 1;
 }
 
-dxfout::EntityObject* CDxfSolid::DxfOut() const { return new (std::nothrow) dxfout::Face3DObject(*this); }
+dxfout::EntityObject* CDxfSolid::DxfOut() const
+{
+    return new (std::nothrow) dxfout::Face3DObject(*this);
+}
 
 } // namespace Zeichna

@@ -16,9 +16,15 @@ using V3f = Tensa::Vector3f;
 
 constexpr double kPointTolerance = 1e-5;
 
-bool Same(const V3f& a, const V3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const V3f& a, const V3f& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
-bool Near(double a, double b) { return std::fabs(a - b) <= kPointTolerance; }
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) <= kPointTolerance;
+}
 
 } // namespace
 
@@ -26,8 +32,7 @@ DxfSpline::DxfSpline() = default;
 
 DxfSpline::DxfSpline(const E2POINT* points, int count, unsigned stride, const double* knots, int degree)
     : m_nSplineFlags(SplinePlanar), m_curve(points, count, stride, knots, degree)
-{
-}
+{}
 
 DxfSpline::DxfSpline(const R2POINT* points, int count, unsigned stride, const double* knots, int degree)
     : m_nSplineFlags(SplinePlanar), m_curve(points, count, stride, knots, degree)
@@ -37,8 +42,7 @@ DxfSpline::DxfSpline(const R2POINT* points, int count, unsigned stride, const do
 
 DxfSpline::DxfSpline(const E3POINT* points, int count, unsigned stride, const double* knots, int degree)
     : m_curve(points, count, stride, knots, degree)
-{
-}
+{}
 
 DxfSpline::DxfSpline(const R3POINT* points, int count, unsigned stride, const double* knots, int degree)
     : m_curve(points, count, stride, knots, degree)
@@ -56,11 +60,10 @@ DxfSpline::DxfSpline(const V3f* fitPoints, int count, const V3d& startTangent, c
 
 DxfSpline::DxfSpline(const DxfSpline& other)
     : CDxfObject(other), m_nSplineFlags(other.m_nSplineFlags), m_fitPoints(other.m_fitPoints),
-      m_dFitTolerance(other.m_dFitTolerance), m_startTangent(other.m_startTangent),
-      m_endTangent(other.m_endTangent), m_normal(other.m_normal), m_curve(other.m_curve),
-      m_fDimTextHeight(other.m_fDimTextHeight), m_fDimArrowLength(other.m_fDimArrowLength)
-{
-}
+      m_dFitTolerance(other.m_dFitTolerance), m_startTangent(other.m_startTangent), m_endTangent(other.m_endTangent),
+      m_normal(other.m_normal), m_curve(other.m_curve), m_fDimTextHeight(other.m_fDimTextHeight),
+      m_fDimArrowLength(other.m_fDimArrowLength)
+{}
 
 DxfSpline::~DxfSpline() = default;
 
@@ -76,9 +79,15 @@ Tensa::Matrix3d DxfSpline::GetPlaneFrame() const
     return m;
 }
 
-V3d DxfSpline::ToWorld(const V3d& v) const { return InPlaneFrame() ? GetPlaneFrame() * v : v; }
+V3d DxfSpline::ToWorld(const V3d& v) const
+{
+    return InPlaneFrame() ? GetPlaneFrame() * v : v;
+}
 
-V3d DxfSpline::ToStored(const V3d& v) const { return InPlaneFrame() ? GetPlaneFrame().TransposeTimes(v) : v; }
+V3d DxfSpline::ToStored(const V3d& v) const
+{
+    return InPlaneFrame() ? GetPlaneFrame().TransposeTimes(v) : v;
+}
 
 bool DxfSpline::IsCurveConsistent() const
 {
@@ -94,9 +103,15 @@ V3d DxfSpline::GetControlPoint(int i) const
     return V3d(p.x, p.y, p.z);
 }
 
-V3d DxfSpline::GetWorldControlPoint(int i) const { return ToWorld(GetControlPoint(i)); }
+V3d DxfSpline::GetWorldControlPoint(int i) const
+{
+    return ToWorld(GetControlPoint(i));
+}
 
-V3d DxfSpline::GetFitPoint(int i) const { return ToWorld(V3d(m_fitPoints[static_cast<size_t>(i)])); }
+V3d DxfSpline::GetFitPoint(int i) const
+{
+    return ToWorld(V3d(m_fitPoints[static_cast<size_t>(i)]));
+}
 
 double DxfSpline::GetElevation() const
 {
@@ -194,7 +209,10 @@ void DxfSpline::InsertFitPoint(int i, const V3f& p)
     PropertyChanged(PropFitPoints, static_cast<uint64_t>(i));
 }
 
-void DxfSpline::AddFitPoint(const V3f& p) { InsertFitPoint(m_fitPoints.Empty() ? 0 : FitCount() - 1, p); }
+void DxfSpline::AddFitPoint(const V3f& p)
+{
+    InsertFitPoint(m_fitPoints.Empty() ? 0 : FitCount() - 1, p);
+}
 
 void DxfSpline::RemoveFitPoint(int i, int n)
 {
@@ -233,8 +251,10 @@ void DxfSpline::PurgeFitData()
 
 void DxfSpline::WeightChanged(double w)
 {
-    if (w != 1.0) m_nSplineFlags |= SplineRational;
-    else m_nFlags |= FlagCheckWeights;
+    if (w != 1.0)
+        m_nSplineFlags |= SplineRational;
+    else
+        m_nFlags |= FlagCheckWeights;
 }
 
 void DxfSpline::SetControlPoint(int i, const V3d& p, double w)
@@ -256,9 +276,15 @@ void DxfSpline::SetControlPoint(int i, const V3d& p)
     PurgeFitData();
 }
 
-void DxfSpline::SetWorldControlPoint(int i, const V3d& p, double w) { SetControlPoint(i, ToStored(p), w); }
+void DxfSpline::SetWorldControlPoint(int i, const V3d& p, double w)
+{
+    SetControlPoint(i, ToStored(p), w);
+}
 
-void DxfSpline::SetWorldControlPoint(int i, const V3d& p) { SetControlPoint(i, ToStored(p)); }
+void DxfSpline::SetWorldControlPoint(int i, const V3d& p)
+{
+    SetControlPoint(i, ToStored(p));
+}
 
 void DxfSpline::SetWeight(int i, double w)
 {
@@ -318,14 +344,18 @@ void DxfSpline::RemoveControlPoint(int i)
 
 void DxfSpline::ShowControlPoints(bool show)
 {
-    if (show) m_nFlags |= FlagControlPointsShown;
-    else m_nFlags &= ~static_cast<uint32_t>(FlagControlPointsShown);
+    if (show)
+        m_nFlags |= FlagControlPointsShown;
+    else
+        m_nFlags &= ~static_cast<uint32_t>(FlagControlPointsShown);
 }
 
 void DxfSpline::HideFitPoints(bool hide)
 {
-    if (hide) m_nFlags |= FlagFitPointsHidden;
-    else m_nFlags &= ~static_cast<uint32_t>(FlagFitPointsHidden);
+    if (hide)
+        m_nFlags |= FlagFitPointsHidden;
+    else
+        m_nFlags &= ~static_cast<uint32_t>(FlagFitPointsHidden);
 }
 
 void DxfSpline::SetDimTextHeight(float h)

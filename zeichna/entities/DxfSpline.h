@@ -200,8 +200,8 @@ private:
     void SampleCurve(util::PodVector<NurbEvaluator::CurvePoint>& out) const;
     // The parameter near the point on the sampled curve, refined on the 2D
     // segment; false when no polyline piece lies beside it.
-    bool ParamNear(const util::PodVector<NurbEvaluator::CurvePoint>& polyline, const Geom2d::Curve* segment,
-                   double x, double y, double& u) const;
+    bool ParamNear(const util::PodVector<NurbEvaluator::CurvePoint>& polyline, const Geom2d::Curve* segment, double x,
+                   double y, double& u) const;
     void UpdateSegments(const Linetype* linetype) const;
     void DrawLengthLabel(DrawContext& dc, const TravContext& ctx, bool inPlane);
 

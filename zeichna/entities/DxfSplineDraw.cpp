@@ -162,8 +162,10 @@ void DxfSpline::DrawLengthLabel(DrawContext& dc, const TravContext& ctx, bool in
     const V3d& p = derivs[0];
     double angle = std::atan2(derivs[1].y, derivs[1].x);
     // Never upside down: a curve running leftwards is labelled from the left.
-    if (angle > kPi / 2) angle -= kPi;
-    else if (angle < -kPi / 2) angle += kPi;
+    if (angle > kPi / 2)
+        angle -= kPi;
+    else if (angle < -kPi / 2)
+        angle += kPi;
 
     const int oldAlign = dc.SetTextAlign(8);
     FontStyle font;
@@ -227,8 +229,7 @@ void DxfSpline::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&
     if (linetype && copying) {
         UpdateSegments(linetype);
         util::PodVector<CurvePoint> line;
-        dc.GetNurb().EvalCurve(line, &dc, points, GetNumControlPoints(), GetKnots().Data(), k, dimension,
-                               IsRational());
+        dc.GetNurb().EvalCurve(line, &dc, points, GetNumControlPoints(), GetKnots().Data(), k, dimension, IsRational());
         WalkDashes(line, m_dashes, [&](const V3d& a, const V3d& b) {
             dc.DrawLine(a, b);
             return false;
@@ -262,9 +263,12 @@ void DxfSpline::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&
         const auto draw = [&](const V3d* seg, uint32_t kind, uint32_t reduced) {
             const V3f a(seg[0]);
             const V3f b(seg[1]);
-            if (dc.HasOrthoProjection()) dc.DrawArrows(a, b, m_fDimArrowLength, kind);
-            else if (IsPlanar()) dc.DrawArrows3D(a, b, m_fDimArrowLength, kind);
-            else dc.DrawArrows3D(a, b, m_fDimArrowLength, (kind & reduced) | DrawContext::ArrowCones);
+            if (dc.HasOrthoProjection())
+                dc.DrawArrows(a, b, m_fDimArrowLength, kind);
+            else if (IsPlanar())
+                dc.DrawArrows3D(a, b, m_fDimArrowLength, kind);
+            else
+                dc.DrawArrows3D(a, b, m_fDimArrowLength, (kind & reduced) | DrawContext::ArrowCones);
         };
         const uint32_t startCone = DrawContext::ArrowSizeInUnits | DrawContext::ArrowAtStart;
         const uint32_t endCone = DrawContext::ArrowSizeInUnits | DrawContext::ArrowAtEnd;
@@ -285,8 +289,8 @@ bool DxfSpline::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) 
         if (const Linetype* linetype = PatternedLinetype(ctx)) {
             UpdateSegments(linetype);
             util::PodVector<CurvePoint> line;
-            dc.GetNurb().EvalCurve(line, &dc, points, GetNumControlPoints(), GetKnots().Data(), GetDegree(),
-                                   dimension, IsRational());
+            dc.GetNurb().EvalCurve(line, &dc, points, GetNumControlPoints(), GetKnots().Data(), GetDegree(), dimension,
+                                   IsRational());
             hit = WalkDashes(line, m_dashes, [&](const V3d& a, const V3d& b) { return dc.ClipLine(a, b); }) ||
                   WalkDots(line, m_dots, [&](const V3d& p) { return dc.ClipPoints(1, &p, sizeof(V3d)) >= 0; });
         } else {

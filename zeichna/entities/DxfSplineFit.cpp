@@ -28,8 +28,7 @@ public:
     BandSystem(int columns, int width)
         : m_n(columns), m_w(width), m_a(static_cast<size_t>(columns) * width, 0.0),
           m_z(static_cast<size_t>(columns) * 3, 0.0)
-    {
-    }
+    {}
 
     // A row of count values from column first, with its right-hand side.
     void AddRow(int first, const double* values, int count, const V3d& rhs)
@@ -157,8 +156,7 @@ std::vector<V3d> Interpolate(const FitInput& in, KnotVector& knots)
 }
 
 // The rows of the jumps of the k-th derivative at the interior knots.
-void AddJumpRows(BandSystem& system, const KnotVector& t, int k, int M, int fixedStart, int unknowns,
-                 double weight)
+void AddJumpRows(BandSystem& system, const KnotVector& t, int k, int M, int fixedStart, int unknowns, double weight)
 {
     const double fac = (M - k) / (t[static_cast<size_t>(M)] - t[static_cast<size_t>(k)]);
     std::vector<double> row(static_cast<size_t>(k) + 2);
@@ -178,8 +176,8 @@ void AddJumpRows(BandSystem& system, const KnotVector& t, int k, int M, int fixe
         const int firstColumn = std::max(l - k - 1, fixedStart);
         const int lastColumn = std::min(l, fixedStart + unknowns - 1);
         if (lastColumn < firstColumn) continue;
-        system.AddRow(firstColumn - fixedStart, row.data() + (firstColumn - (l - k - 1)),
-                      lastColumn - firstColumn + 1, V3d());
+        system.AddRow(firstColumn - fixedStart, row.data() + (firstColumn - (l - k - 1)), lastColumn - firstColumn + 1,
+                      V3d());
     }
 }
 
@@ -236,8 +234,7 @@ std::vector<V3d> ConstrainedFit(const FitInput& in, KnotVector& knots)
             const int firstColumn = std::max(span - k, in.ns);
             const int lastColumn = std::min(span, M - in.ne - 1);
             if (lastColumn < firstColumn) continue;
-            system.AddRow(firstColumn - in.ns, N + (firstColumn - (span - k)), lastColumn - firstColumn + 1,
-                          residual);
+            system.AddRow(firstColumn - in.ns, N + (firstColumn - (span - k)), lastColumn - firstColumn + 1, residual);
         }
         if (in.smoothing != 0.0 && M > k + 1) AddJumpRows(system, knots, k, M, in.ns, unknowns, in.smoothing);
         const std::vector<V3d> solved = system.Solve();

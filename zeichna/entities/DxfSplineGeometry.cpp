@@ -22,7 +22,8 @@ void SplitKnots(const KnotVector& flat, math::Array1<double>& knots, math::Array
     std::vector<double> values;
     std::vector<int> counts;
     for (size_t i = 0; i < flat.Size(); ++i) {
-        if (!values.empty() && flat[i] == values.back()) ++counts.back();
+        if (!values.empty() && flat[i] == values.back())
+            ++counts.back();
         else {
             values.push_back(flat[i]);
             counts.push_back(1);
@@ -43,17 +44,24 @@ V3d DxfSpline::GetPointAtParam(double u) const
     CheckWeightsIfDue();
     if (IsPlanar()) {
         E2POINT p;
-        if (IsRational()) m_curve.RPoint(u, p);
-        else m_curve.Point(u, p);
+        if (IsRational())
+            m_curve.RPoint(u, p);
+        else
+            m_curve.Point(u, p);
         return V3d(p.x, p.y, GetElevation());
     }
     E3POINT p;
-    if (IsRational()) m_curve.RPoint(u, p);
-    else m_curve.Point(u, p);
+    if (IsRational())
+        m_curve.RPoint(u, p);
+    else
+        m_curve.Point(u, p);
     return V3d(p.x, p.y, p.z);
 }
 
-V3d DxfSpline::GetWorldPointAtParam(double u) const { return ToWorld(GetPointAtParam(u)); }
+V3d DxfSpline::GetWorldPointAtParam(double u) const
+{
+    return ToWorld(GetPointAtParam(u));
+}
 
 void DxfSpline::GetDerivsAtParam(double u, int d, V3d* out) const
 {
@@ -61,15 +69,19 @@ void DxfSpline::GetDerivsAtParam(double u, int d, V3d* out) const
     const size_t n = static_cast<size_t>(d) + 1;
     if (IsPlanar()) {
         std::vector<E2POINT> derivs(n);
-        if (IsRational()) m_curve.RDerivs(u, d, derivs.data());
-        else m_curve.Derivs(u, d, derivs.data());
+        if (IsRational())
+            m_curve.RDerivs(u, d, derivs.data());
+        else
+            m_curve.Derivs(u, d, derivs.data());
         for (size_t i = 0; i < n; ++i) out[i] = V3d(derivs[i].x, derivs[i].y, 0.0);
         out[0].z = GetElevation();
         return;
     }
     std::vector<E3POINT> derivs(n);
-    if (IsRational()) m_curve.RDerivs(u, d, derivs.data());
-    else m_curve.Derivs(u, d, derivs.data());
+    if (IsRational())
+        m_curve.RDerivs(u, d, derivs.data());
+    else
+        m_curve.Derivs(u, d, derivs.data());
     for (size_t i = 0; i < n; ++i) out[i] = V3d(derivs[i].x, derivs[i].y, derivs[i].z);
 }
 
@@ -80,7 +92,10 @@ V3d DxfSpline::GetTangentAtParam(double u) const
     return out[1];
 }
 
-V3d DxfSpline::GetWorldTangentAtParam(double u) const { return ToWorld(GetTangentAtParam(u)); }
+V3d DxfSpline::GetWorldTangentAtParam(double u) const
+{
+    return ToWorld(GetTangentAtParam(u));
+}
 
 bool DxfSpline::ProjectPoint(V3d& p) const
 {
@@ -99,7 +114,10 @@ bool DxfSpline::ProjectPoint(V3d& p) const
     return true;
 }
 
-int DxfSpline::GetParamAtPoint(const V3f& point, double& param) const { return GetParamAtPoint(point, &param); }
+int DxfSpline::GetParamAtPoint(const V3f& point, double& param) const
+{
+    return GetParamAtPoint(point, &param);
+}
 
 int DxfSpline::GetParamAtPoint(const V3f& point, double* param) const
 {
@@ -267,8 +285,14 @@ void DxfSpline::Transform3D(const Tensa::AffineTransformation3d& transform, int 
     PropertyChanged(PropNormal, 0);
 }
 
-void DxfSpline::GetExtrudeData(util::Vector<util::PodVector<V3f>>& lists) const { lists.PushBack(m_fitPoints); }
+void DxfSpline::GetExtrudeData(util::Vector<util::PodVector<V3f>>& lists) const
+{
+    lists.PushBack(m_fitPoints);
+}
 
-V3d DxfSpline::GetBasePoint() const { return m_fitPoints.Empty() ? V3d() : V3d(m_fitPoints[0]); }
+V3d DxfSpline::GetBasePoint() const
+{
+    return m_fitPoints.Empty() ? V3d() : V3d(m_fitPoints[0]);
+}
 
 } // namespace Zeichna

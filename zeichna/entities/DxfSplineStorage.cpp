@@ -119,6 +119,9 @@ void DxfSpline::Serialize(fw::CArchive& ar)
     BoundsChanged();
 }
 
-dxfout::EntityObject* DxfSpline::DxfOut() const { return new (std::nothrow) dxfout::SplineObject(*this); }
+dxfout::EntityObject* DxfSpline::DxfOut() const
+{
+    return new (std::nothrow) dxfout::SplineObject(*this);
+}
 
 } // namespace Zeichna

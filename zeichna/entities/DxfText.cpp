@@ -29,7 +29,10 @@ constexpr int kAlignBottomLeft = 8; // the device's bottom edge and left end
 
 } // namespace
 
-CDxfText::CDxfText() { InitFont(); }
+CDxfText::CDxfText()
+{
+    InitFont();
+}
 
 CDxfText::CDxfText(const V3f& position, const std::wstring& contents, float height, float angle, int alignment)
     : m_position(position), m_fHeight(height), m_fAngle(angle), m_strContents(contents), m_nAlignment(alignment)
@@ -41,8 +44,7 @@ CDxfText::CDxfText(const CDxfText& other)
     : CDxfObject(other), m_position(other.m_position), m_fHeight(other.m_fHeight), m_fAngle(other.m_fAngle),
       m_font(other.m_font), m_strContents(other.m_strContents), m_nAlignment(other.m_nAlignment),
       m_fWidth(other.m_fWidth), m_drawn(other.m_drawn)
-{
-}
+{}
 
 CDxfText& CDxfText::operator=(const CDxfText& other)
 {
@@ -215,8 +217,7 @@ void CDxfText::RectCorners(float w, V2f corners[4]) const
         turn = m_fAngle;
     }
     const V2f local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (int k = 0; k < 4; ++k)
-        corners[k] = r * local[k] + V2f(m_position.x, m_position.y);
+    for (int k = 0; k < 4; ++k) corners[k] = r * local[k] + V2f(m_position.x, m_position.y);
 }
 
 void CDxfText::SelectFont(DrawContext& dc) const
@@ -340,8 +341,8 @@ bool CDxfText::GetBoundsReach(Tensa::AxisAlignedBox3f& reach) const
         if (!gdi::TextWidthBound(m_font, m_strContents, &pixels)) return false;
         // UpdateWidth's estimate from a measure of at most that many
         // pixels, with room for its roundings.
-        m_fReachWidth = static_cast<float>(pixels) / std::fabs(static_cast<float>(m_font.lfHeight)) *
-                        (m_fHeight * 1.2f) * 1.001f;
+        m_fReachWidth =
+            static_cast<float>(pixels) / std::fabs(static_cast<float>(m_font.lfHeight)) * (m_fHeight * 1.2f) * 1.001f;
         m_bBoundsReached = true;
     }
     const float w = m_fReachWidth;
@@ -416,6 +417,9 @@ void CDxfText::Scale3D_(float sx, float sy, float sz, const V3f& centre)
     m_fHeight *= sx;
 }
 
-dxfout::EntityObject* CDxfText::DxfOut() const { return new (std::nothrow) dxfout::TextObject(*this); }
+dxfout::EntityObject* CDxfText::DxfOut() const
+{
+    return new (std::nothrow) dxfout::TextObject(*this);
+}
 
 } // namespace Zeichna

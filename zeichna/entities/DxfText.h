@@ -44,8 +44,7 @@ public:
     };
 
     CDxfText();
-    CDxfText(const Tensa::Vector3f& position, const std::wstring& contents, float height, float angle,
-             int alignment);
+    CDxfText(const Tensa::Vector3f& position, const std::wstring& contents, float height, float angle, int alignment);
     CDxfText(const CDxfText& other);
     CDxfText& operator=(const CDxfText& other);
     ~CDxfText() override = default;
@@ -95,8 +94,7 @@ public:
     // layout, the others give none.
     static bool BoundsReach(const Entity& entity, Tensa::AxisAlignedBox3f& reach)
     {
-        return entity.GetRuntimeClass() == GetThisClass() &&
-               static_cast<const CDxfText&>(entity).GetBoundsReach(reach);
+        return entity.GetRuntimeClass() == GetThisClass() && static_cast<const CDxfText&>(entity).GetBoundsReach(reach);
     }
     size_t GetGrips(util::PodVector<Grip>& grips) override;
     void MoveGrip(int index, const Tensa::Vector3f& from, const Tensa::Vector3f& to, const fRect& rect,

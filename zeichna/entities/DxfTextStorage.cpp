@@ -154,8 +154,8 @@ int CDxfText::WriteToProFile(CBinOutputFile& file, uint32_t, const CDxfDraw* dra
     std::string block;
     for (int32_t v : {narrow.lfHeight, narrow.lfWidth, narrow.lfEscapement, narrow.lfOrientation, narrow.lfWeight})
         PutLE32(block, static_cast<uint32_t>(v));
-    for (uint8_t b : {narrow.lfItalic, narrow.lfUnderline, narrow.lfStrikeOut, narrow.lfCharSet,
-                      narrow.lfOutPrecision, narrow.lfClipPrecision, narrow.lfQuality, narrow.lfPitchAndFamily})
+    for (uint8_t b : {narrow.lfItalic, narrow.lfUnderline, narrow.lfStrikeOut, narrow.lfCharSet, narrow.lfOutPrecision,
+                      narrow.lfClipPrecision, narrow.lfQuality, narrow.lfPitchAndFamily})
         block.push_back(static_cast<char>(b));
     block.append(narrow.lfFaceName, sizeof narrow.lfFaceName);
     block.append(kZeroBlock, '\0');
@@ -204,9 +204,9 @@ int CDxfText::ReadFromProFile(CBinInputFile& file, uint32_t version)
         narrow.lfEscapement = static_cast<int32_t>(GetLE32(narrowBytes + 8));
         narrow.lfOrientation = static_cast<int32_t>(GetLE32(narrowBytes + 12));
         narrow.lfWeight = static_cast<int32_t>(GetLE32(narrowBytes + 16));
-        uint8_t* bytes[8] = {&narrow.lfItalic,       &narrow.lfUnderline,     &narrow.lfStrikeOut, &narrow.lfCharSet,
-                             &narrow.lfOutPrecision, &narrow.lfClipPrecision, &narrow.lfQuality,
-                             &narrow.lfPitchAndFamily};
+        uint8_t* bytes[8] = {&narrow.lfItalic,  &narrow.lfUnderline,     &narrow.lfStrikeOut,
+                             &narrow.lfCharSet, &narrow.lfOutPrecision,  &narrow.lfClipPrecision,
+                             &narrow.lfQuality, &narrow.lfPitchAndFamily};
         for (int i = 0; i < 8; ++i) *bytes[i] = narrowBytes[20 + i];
         std::memcpy(narrow.lfFaceName, narrowBytes + 28, 32);
         narrow.lfFaceName[31] = '\0';

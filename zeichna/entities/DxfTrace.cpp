@@ -63,8 +63,7 @@ bool CDxfTrace::HasNormal() const
 {
     const V3f& z = V3f::UNIT_Z;
     constexpr float eps = 1e-5f;
-    return std::fabs(m_normal.x - z.x) > eps || std::fabs(m_normal.y - z.y) > eps ||
-           std::fabs(m_normal.z - z.z) > eps;
+    return std::fabs(m_normal.x - z.x) > eps || std::fabs(m_normal.y - z.y) > eps || std::fabs(m_normal.z - z.z) > eps;
 }
 
 void CDxfTrace::SetThickness(float t)
@@ -151,7 +150,10 @@ void CDxfTrace::UpdateBounds() const
     m_bounds.Set(m_points, 4);
 }
 
-dxfout::EntityObject* CDxfTrace::DxfOut() const { return new (std::nothrow) dxfout::TraceObject(*this); }
+dxfout::EntityObject* CDxfTrace::DxfOut() const
+{
+    return new (std::nothrow) dxfout::TraceObject(*this);
+}
 
 int CDxfTrace::SaveChunk(CBinOutputFile& file, const CDxfDraw* draw) const
 {
@@ -226,8 +228,7 @@ int CDxfTrace::WriteToProFile(CBinOutputFile& file, uint32_t version, const CDxf
         file.fWrite(p.y * 100.0f);
         if (version > kProWithWords) file.fWrite(p.z * 100.0f);
     }
-    if (version > kProWithLayer)
-        file.fWrite(static_cast<float>(draw ? draw->GetLayers()->GetItemIndex(m_pLayer) : -1));
+    if (version > kProWithLayer) file.fWrite(static_cast<float>(draw ? draw->GetLayers()->GetItemIndex(m_pLayer) : -1));
     return 1;
 }
 
@@ -285,10 +286,14 @@ void CDxfTrace::Serialize(fw::CArchive& ar)
         uint8_t tag = 0;
         ar >> tag;
         if (tag == 0) break;
-        if (tag >= 10 && tag <= 13) fw::operator>>(ar, points[tag - 10]);
-        else if (tag == 1) fw::operator>>(ar, normal);
-        else if (tag == 2) ar >> thickness;
-        else ar.Fail(fw::ArchiveException::genericException);
+        if (tag >= 10 && tag <= 13)
+            fw::operator>>(ar, points[tag - 10]);
+        else if (tag == 1)
+            fw::operator>>(ar, normal);
+        else if (tag == 2)
+            ar >> thickness;
+        else
+            ar.Fail(fw::ArchiveException::genericException);
     }
     for (int i = 0; i < 4; ++i) m_points[i] = points[i];
     m_normal = normal;

@@ -26,19 +26,30 @@ constexpr uint32_t kCopyMask = 0xFFFFFFECu; // without selected, live and highli
 Entity::Entity() = default;
 
 #if !ZEICHNA_ENTITY_POOL
-void* Entity::operator new(std::size_t size) { return ::operator new(size); }
-void Entity::operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void* Entity::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+void Entity::operator delete(void* p, std::size_t) noexcept
+{
+    ::operator delete(p);
+}
 #else
-void* Entity::operator new(std::size_t size) { return EntityPool().Allocate(size); }
-void Entity::operator delete(void* p, std::size_t size) noexcept { EntityPool().Free(p, size); }
+void* Entity::operator new(std::size_t size)
+{
+    return EntityPool().Allocate(size);
+}
+void Entity::operator delete(void* p, std::size_t size) noexcept
+{
+    EntityPool().Free(p, size);
+}
 #endif
 
 Entity::Entity(const Entity& other)
     : fw::CObject(other), util::RefBase(), m_nFlags(other.m_nFlags & kCopyMask), m_bounds(other.m_bounds),
       m_crColor(other.m_crColor), m_pLayer(other.m_pLayer), m_pLinetype(other.m_pLinetype),
       m_dLinetypeScale(other.m_dLinetypeScale), m_nFlags2(other.m_nFlags2)
-{
-}
+{}
 
 Entity::~Entity() = default;
 
@@ -155,15 +166,19 @@ void Entity::SetLinetypeScale(double scale)
 void Entity::SetLinetypeCentered(bool centred)
 {
     if (centred == IsLinetypeCentered()) return;
-    if (centred) m_nFlags2 |= Flag2LinetypeCentered;
-    else m_nFlags2 &= ~static_cast<uint32_t>(Flag2LinetypeCentered);
+    if (centred)
+        m_nFlags2 |= Flag2LinetypeCentered;
+    else
+        m_nFlags2 &= ~static_cast<uint32_t>(Flag2LinetypeCentered);
     PropertyChanged(PropLinetypeCentered, 0);
 }
 
 void Entity::SetLocked(bool locked)
 {
-    if (locked) m_nFlags |= FlagLocked;
-    else m_nFlags &= ~static_cast<uint32_t>(FlagLocked);
+    if (locked)
+        m_nFlags |= FlagLocked;
+    else
+        m_nFlags &= ~static_cast<uint32_t>(FlagLocked);
 }
 
 void Entity::SetHidden(bool hidden)
@@ -182,8 +197,10 @@ void Entity::SetHidden(bool hidden)
 void Entity::SetHighlighted(bool highlighted)
 {
     if (highlighted == IsHighlighted()) return;
-    if (highlighted) m_nFlags |= FlagHighlighted;
-    else m_nFlags &= ~static_cast<uint32_t>(FlagHighlighted);
+    if (highlighted)
+        m_nFlags |= FlagHighlighted;
+    else
+        m_nFlags &= ~static_cast<uint32_t>(FlagHighlighted);
     Redraw(false);
 }
 
@@ -211,7 +228,10 @@ void Entity::InvalidateBounds()
         m_pOwner->InvalidateBounds();
 }
 
-bool Entity::GetPickExtent(PickExtent&) const { return false; }
+bool Entity::GetPickExtent(PickExtent&) const
+{
+    return false;
+}
 
 float ScreenHalfWidth(const DrawContext& dc, float screenSize)
 {
@@ -249,15 +269,24 @@ bool PickExtentBuilder::Finish(PickExtent& extent) const
     return true;
 }
 
-uint32_t Entity::ClipBounds(DrawContext& dc) const { return dc.ClipBoundingBox(GetBounds()); }
+uint32_t Entity::ClipBounds(DrawContext& dc) const
+{
+    return dc.ClipBoundingBox(GetBounds());
+}
 
-void Entity::Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state) { Draw2D(dc, ctx, state); }
+void Entity::Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state)
+{
+    Draw2D(dc, ctx, state);
+}
 
 void Entity::MoveGrip(int, const Tensa::Vector3f&, const Tensa::Vector3f&, const fRect&, uint16_t) {}
 
 void Entity::GetSnaps(SnapMode, util::PodVector<Tensa::Vector3f>&) const {}
 
-int Entity::GetParamAtPoint(const Tensa::Vector3f&, double&) const { return -1; }
+int Entity::GetParamAtPoint(const Tensa::Vector3f&, double&) const
+{
+    return -1;
+}
 
 void Entity::Translate(const Tensa::Vector3f& offset)
 {
@@ -279,9 +308,12 @@ void Entity::Scale3D_(float sx, float sy, float sz, const Tensa::Vector3f& centr
 void Entity::Rotate3D_(double a, double b, double c, const Tensa::Vector3f& centre)
 {
     Tensa::AffineTransformation3d t;
-    if (a != 0.0 || b != 0.0) t.matrix.RotZYX(a, b, c);
-    else if (c != 0.0) t.matrix.RotZ(c);
-    else return;
+    if (a != 0.0 || b != 0.0)
+        t.matrix.RotZYX(a, b, c);
+    else if (c != 0.0)
+        t.matrix.RotZ(c);
+    else
+        return;
     const Tensa::Vector3d origin(centre);
     t.translation = origin;
     t.TranslateLocal(-origin);
@@ -341,8 +373,7 @@ void Entity::SetProperty(const PropertyItem& item, CDxfDraw* draw)
     switch (item.GetID()) {
     case PropColor: SetColor(item.GetColor()); break;
     case PropLayer:
-        if (Symbol* s = symbolAt(draw ? draw->GetLayers() : nullptr, item.GetIndex()))
-            SetLayer(static_cast<Layer*>(s));
+        if (Symbol* s = symbolAt(draw ? draw->GetLayers() : nullptr, item.GetIndex())) SetLayer(static_cast<Layer*>(s));
         break;
     case PropLinetype:
         if (Symbol* s = symbolAt(draw ? draw->GetLinetypes() : nullptr, item.GetIndex()))
@@ -371,9 +402,15 @@ void Entity::Disconnect(int id, Tavlin::PropertyChangeListener* listener, int ke
     m_listeners.Disconnect(id, listener, key);
 }
 
-void Entity::Disconnect(Tavlin::PropertyChangeListener* listener) { m_listeners.Disconnect(listener); }
+void Entity::Disconnect(Tavlin::PropertyChangeListener* listener)
+{
+    m_listeners.Disconnect(listener);
+}
 
-void Entity::DisconnectAll() { m_listeners.DisconnectAll(); }
+void Entity::DisconnectAll()
+{
+    m_listeners.DisconnectAll();
+}
 
 void Entity::AddPickInfo(util::PodVector<char>& picks, const TravState& state) const
 {
@@ -421,8 +458,7 @@ void Entity::Serialize(fw::CArchive& ar)
     }
 }
 
-EntityIterator::EntityIterator(const util::RefVector<Entity>& entities, const fw::CRuntimeClass* cls,
-                               bool selectedOnly)
+EntityIterator::EntityIterator(const util::RefVector<Entity>& entities, const fw::CRuntimeClass* cls, bool selectedOnly)
     : m_entities(entities), m_pClass(cls), m_bSelectedOnly(selectedOnly)
 {
     First();
@@ -447,7 +483,10 @@ void EntityIterator::Next()
     while (m_nPosition < m_entities.Size() && !Passes(m_entities[m_nPosition].get())) ++m_nPosition;
 }
 
-bool EntityIterator::IsDone() const { return m_nPosition >= m_entities.Size(); }
+bool EntityIterator::IsDone() const
+{
+    return m_nPosition >= m_entities.Size();
+}
 
 Entity* EntityIterator::CurrentItem() const
 {

@@ -61,8 +61,10 @@ public:
     // Inline: a plan's first paint hands a million entities' points to the pick index.
     void Add(const Tensa::Vector3f& p)
     {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) m_bFinite = false;
-        else m_box.Extend(p);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            m_bFinite = false;
+        else
+            m_box.Extend(p);
     }
     void Add(double x, double y, double z)
     {
@@ -170,7 +172,11 @@ public:
     // Everything Pick can hit at the drawing's top level lies in the extent.
     // False when the entity cannot tell: it is then tried at every pick.
     virtual bool GetPickExtent(PickExtent& extent) const;
-    virtual Entity* GetTransformRoot(bool onlySelected) { (void)onlySelected; return this; }
+    virtual Entity* GetTransformRoot(bool onlySelected)
+    {
+        (void)onlySelected;
+        return this;
+    }
     virtual size_t GetGrips(util::PodVector<Grip>& grips) = 0;
     virtual void MoveGrip(int index, const Tensa::Vector3f& current, const Tensa::Vector3f& moved,
                           const fRect& viewRect, uint16_t modifyMode);

@@ -52,8 +52,7 @@ SizeClassPool::~SizeClassPool()
 void SizeClassPool::Lock() const noexcept
 {
     while (m_locked.exchange(true, std::memory_order_acquire))
-        while (m_locked.load(std::memory_order_relaxed)) {
-        }
+        while (m_locked.load(std::memory_order_relaxed)) {}
 }
 
 void* SizeClassPool::Carve(size_t cls)

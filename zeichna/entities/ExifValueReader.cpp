@@ -93,7 +93,8 @@ void ExifValueReader::StoreJpegComment(std::span<const uint8_t> section, uint32_
 void ExifValueReader::StoreJpegFrameInfo(std::span<const uint8_t> section, int32_t marker) const
 {
     size_t size = 0;
-    if (section.size() >= 2) size = std::min<size_t>((static_cast<size_t>(section[0]) << 8) | section[1], section.size());
+    if (section.size() >= 2)
+        size = std::min<size_t>((static_cast<size_t>(section[0]) << 8) | section[1], section.size());
     const auto at = [&](size_t i) -> uint32_t { return i < size ? section[i] : 0; };
     const bool whole = size >= kMinFrameSection;
     m_pInfo->m_nHeight = whole ? static_cast<int32_t>(at(3) * 256 + at(4)) : 0;

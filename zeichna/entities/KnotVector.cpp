@@ -27,8 +27,10 @@ int KnotVector::FindSpan(int p, const double& u) const
     int high = c;
     while (high - low != 1) {
         const int mid = (low + high) / 2;
-        if (u >= U[mid]) low = mid;
-        else high = mid;
+        if (u >= U[mid])
+            low = mid;
+        else
+            high = mid;
     }
     return low;
 }

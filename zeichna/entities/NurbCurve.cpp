@@ -31,10 +31,22 @@ inline H3POINT Unblend(const H3POINT& p, double a, const H3POINT& q, double b)
     return {(p.x - a * q.x) / b, (p.y - a * q.y) / b, (p.z - a * q.z) / b, (p.w - a * q.w) / b};
 }
 
-inline void Put(const H3POINT& h, E2POINT& p) { p = {h.x, h.y}; }
-inline void Put(const H3POINT& h, E3POINT& p) { p = {h.x, h.y, h.z}; }
-inline void Put(const E3POINT& e, E2POINT& p) { p = {e.x, e.y}; }
-inline void Put(const E3POINT& e, E3POINT& p) { p = e; }
+inline void Put(const H3POINT& h, E2POINT& p)
+{
+    p = {h.x, h.y};
+}
+inline void Put(const H3POINT& h, E3POINT& p)
+{
+    p = {h.x, h.y, h.z};
+}
+inline void Put(const E3POINT& e, E2POINT& p)
+{
+    p = {e.x, e.y};
+}
+inline void Put(const E3POINT& e, E3POINT& p)
+{
+    p = e;
+}
 
 constexpr int kMaxRationalOrder = 25;
 
@@ -127,8 +139,14 @@ void NurbCurve::PlainPoint(const double& u, P& out) const
     Put(h, out);
 }
 
-void NurbCurve::Point(const double& u, E2POINT& out) const { PlainPoint(u, out); }
-void NurbCurve::Point(const double& u, E3POINT& out) const { PlainPoint(u, out); }
+void NurbCurve::Point(const double& u, E2POINT& out) const
+{
+    PlainPoint(u, out);
+}
+void NurbCurve::Point(const double& u, E3POINT& out) const
+{
+    PlainPoint(u, out);
+}
 
 void NurbCurve::RPoint(const double& u, E2POINT& out) const
 {
@@ -163,13 +181,21 @@ void NurbCurve::PlainDerivs(const double& u, int d, P* out) const
         H3POINT acc{0, 0, 0, 0};
         if (k <= du)
             for (int j = 0; j <= p; ++j) AddScaled(acc, ders[k * (p + 1) + j], Pw[j]);
-        if constexpr (std::is_same_v<P, H3POINT>) out[k] = acc;
-        else Put(acc, out[k]);
+        if constexpr (std::is_same_v<P, H3POINT>)
+            out[k] = acc;
+        else
+            Put(acc, out[k]);
     }
 }
 
-void NurbCurve::Derivs(const double& u, int d, E2POINT* out) const { PlainDerivs(u, d, out); }
-void NurbCurve::Derivs(const double& u, int d, E3POINT* out) const { PlainDerivs(u, d, out); }
+void NurbCurve::Derivs(const double& u, int d, E2POINT* out) const
+{
+    PlainDerivs(u, d, out);
+}
+void NurbCurve::Derivs(const double& u, int d, E3POINT* out) const
+{
+    PlainDerivs(u, d, out);
+}
 
 template <class P>
 void NurbCurve::RationalDerivs(const double& u, int d, P* out) const
@@ -192,8 +218,14 @@ void NurbCurve::RationalDerivs(const double& u, int d, P* out) const
     }
 }
 
-void NurbCurve::RDerivs(const double& u, int d, E2POINT* out) const { RationalDerivs(u, d, out); }
-void NurbCurve::RDerivs(const double& u, int d, E3POINT* out) const { RationalDerivs(u, d, out); }
+void NurbCurve::RDerivs(const double& u, int d, E2POINT* out) const
+{
+    RationalDerivs(u, d, out);
+}
+void NurbCurve::RDerivs(const double& u, int d, E3POINT* out) const
+{
+    RationalDerivs(u, d, out);
+}
 
 int NurbCurve::KnotInsert(const double& u, int r)
 {
@@ -254,8 +286,7 @@ void NurbCurve::RemoveKnot(int r, int s, int num)
     const int c = GetNumControlPoints();
     const int m = GetNumKnots();
     // Interior knot whose neighbourhood of control points the removal touches.
-    if (num < 1 || s < 1 || num > s || s > p || r <= p || r >= c || r - p - num < 0 ||
-        r - s + num > c - 1)
+    if (num < 1 || s < 1 || num > s || s > p || r <= p || r >= c || r - p - num < 0 || r - s + num > c - 1)
         throw fw::InvalidArgException();
 
     double* U = m_Knots.Data();
@@ -275,14 +306,18 @@ void NurbCurve::RemoveKnot(int r, int s, int num)
             const double aj = (u - U[j - t]) / (U[j + order] - U[j - t]);
             T[ii] = Unblend(P[i], 1.0 - ai, T[ii - 1], ai);
             T[jj] = Unblend(P[j], aj, T[jj + 1], 1.0 - aj);
-            ++i; ++ii; --j; --jj;
+            ++i;
+            ++ii;
+            --j;
+            --jj;
         }
         i = first;
         j = last;
         while (j - i > t) {
             P[i] = T[i - off];
             P[j] = T[j - off];
-            ++i; --j;
+            ++i;
+            --j;
         }
         --first;
         ++last;
@@ -291,8 +326,10 @@ void NurbCurve::RemoveKnot(int r, int s, int num)
     const int fout = (2 * r - s - p) / 2;
     int i = fout, j = fout;
     for (int k = 1; k < num; ++k) {
-        if (k % 2 == 1) ++i;
-        else --j;
+        if (k % 2 == 1)
+            ++i;
+        else
+            --j;
     }
     for (int k = i + 1; k < c; ++k) P[j++] = P[k];
     m_Knots.Resize(static_cast<size_t>(m - num));
@@ -362,8 +399,7 @@ void NurbCurve::Write(fw::CArchive& ar) const
     // The record always carries c + p + 1 knots; a curve that holds fewer (an
     // empty one) writes zeros for the missing ones.
     const long long count = static_cast<long long>(c) + m_nDegree + 1;
-    for (long long i = 0; i < count; ++i)
-        ar << (i < GetNumKnots() ? m_Knots[static_cast<size_t>(i)] : 0.0);
+    for (long long i = 0; i < count; ++i) ar << (i < GetNumKnots() ? m_Knots[static_cast<size_t>(i)] : 0.0);
     for (const H3POINT& q : m_ControlPoints) ar << q.x << q.y << q.z << q.w;
     ar << static_cast<unsigned char>(0);
 }

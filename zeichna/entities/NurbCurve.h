@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
-namespace fw { class CArchive; }
+namespace fw {
+class CArchive;
+}
 
 namespace Zeichna {
 

@@ -67,8 +67,8 @@ void NurbEvaluator::Reserve(int orderU, int orderV, int k)
     m_points = p + basis;
 }
 
-void NurbEvaluator::InitCurve(const NurbBreakpoint& start, const NurbBreakpoint& end, size_t workStride,
-                              int order, const double* segment, int dimension, bool rational)
+void NurbEvaluator::InitCurve(const NurbBreakpoint& start, const NurbBreakpoint& end, size_t workStride, int order,
+                              const double* segment, int dimension, bool rational)
 {
     m_nDimension = dimension;
     m_nCoords = dimension + (rational ? 1 : 0);
@@ -152,8 +152,8 @@ void NurbEvaluator::GetCurveGridPoint(int i, CurvePoint& out)
 }
 
 void NurbEvaluator::InitSurface(const NurbBreakpoint& u0, const NurbBreakpoint& u1, const NurbBreakpoint& v0,
-                                const NurbBreakpoint& v1, size_t strideU, int orderU, size_t strideV,
-                                int orderV, const double* patch, bool rational)
+                                const NurbBreakpoint& v1, size_t strideU, int orderU, size_t strideV, int orderV,
+                                const double* patch, bool rational)
 {
     m_nDimension = 3;
     m_nCoords = rational ? 4 : 3;
@@ -286,8 +286,10 @@ void NurbEvaluator::MeshPoint(bool alongV, int row, int pos, float* out, bool no
     const int along = rowLen - 1 - pos;
     const double u = alongV ? GridU(row) : GridU(along);
     const double v = alongV ? GridV(along) : GridV(row);
-    if (normal) SurfacePointNormalAt(u, v, out);
-    else SurfacePointAt(u, v, out);
+    if (normal)
+        SurfacePointNormalAt(u, v, out);
+    else
+        SurfacePointAt(u, v, out);
 }
 
 // Rows run along the direction with more grid points, each from its highest

@@ -64,7 +64,12 @@ public:
 private:
     struct Interval {
         double start = 0, end = 1, inv = 1;
-        void Set(double a, double b) { start = a; end = b; inv = 1.0 / (b - a); }
+        void Set(double a, double b)
+        {
+            start = a;
+            end = b;
+            inv = 1.0 / (b - a);
+        }
     };
     void Reserve(int orderU, int orderV, int k);
     void CurveGridPoint(int i, float out[3]);

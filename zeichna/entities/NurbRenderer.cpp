@@ -32,9 +32,15 @@ int StepCount(double ratio)
 }
 
 // A step the recursion may act on: positive and finite.
-bool UsableStep(double step) { return std::isfinite(step) && step > 0.0; }
+bool UsableStep(double step)
+{
+    return std::isfinite(step) && step > 0.0;
+}
 
-bool Negative(float v) { return std::signbit(v); }
+bool Negative(float v)
+{
+    return std::signbit(v);
+}
 
 } // namespace
 
@@ -75,8 +81,8 @@ bool NurbRenderer::LoadSurface(const H3POINT* points, int nU, const double* knot
     m_nCoords = rational ? 4 : 3;
     m_nOrderU = degreeU + 1;
     m_nOrderV = degreeV + 1;
-    m_convU.Setup(knotsU, knotsU + ku, static_cast<unsigned>(sizeof(H3POINT)) * static_cast<unsigned>(nV),
-                  m_nOrderU, &m_convV);
+    m_convU.Setup(knotsU, knotsU + ku, static_cast<unsigned>(sizeof(H3POINT)) * static_cast<unsigned>(nV), m_nOrderU,
+                  &m_convV);
     m_convV.Setup(knotsV, knotsV + kv, sizeof(H3POINT), m_nOrderV, nullptr);
     if (m_convU.GetSpanCount() == 0 || m_convV.GetSpanCount() == 0) return false;
     m_convU.Convert(points, 3, m_nCoords, m_work);
@@ -113,13 +119,14 @@ bool NurbRenderer::ClipCurve(DrawContext& dc, const H3POINT* points, int count, 
     return ClipCurves(dc);
 }
 
-void NurbRenderer::EvalCurve(util::PodVector<NurbEvaluator::CurvePoint>& out, DrawContext* dc,
-                             const H3POINT* points, int count, const double* knots, int degree, int dimension,
-                             bool rational)
+void NurbRenderer::EvalCurve(util::PodVector<NurbEvaluator::CurvePoint>& out, DrawContext* dc, const H3POINT* points,
+                             int count, const double* knots, int degree, int dimension, bool rational)
 {
     if (!LoadCurve(points, count, knots, degree, dimension, rational)) return;
-    if (dc) LoadMatrices(*dc);
-    else if (m_nSamplingMethod != StepsPerUnit) D3DXMatrixIdentity(&m_sampleMatrix);
+    if (dc)
+        LoadMatrices(*dc);
+    else if (m_nSamplingMethod != StepsPerUnit)
+        D3DXMatrixIdentity(&m_sampleMatrix);
     EvalCurves(out, dc);
 }
 
@@ -141,13 +148,18 @@ bool NurbRenderer::ClipSurface(DrawContext& dc, bool shaded, const H3POINT* poin
 
 void NurbRenderer::EvalSurface(util::PodVector<NurbEvaluator::SurfacePoint>&, DrawContext*, const H3POINT*, int,
                                const double*, int, int, const double*, int, bool)
-{
-}
+{}
 
 // ---- Curves ----
 
-void NurbRenderer::DrawCurves(DrawContext& dc) { CurveSpans<Draw>(&dc, nullptr); }
-bool NurbRenderer::ClipCurves(DrawContext& dc) { return CurveSpans<Clip>(&dc, nullptr); }
+void NurbRenderer::DrawCurves(DrawContext& dc)
+{
+    CurveSpans<Draw>(&dc, nullptr);
+}
+bool NurbRenderer::ClipCurves(DrawContext& dc)
+{
+    return CurveSpans<Clip>(&dc, nullptr);
+}
 void NurbRenderer::EvalCurves(util::PodVector<NurbEvaluator::CurvePoint>& out, DrawContext* dc)
 {
     CurveSpans<Eval>(dc, &out);
@@ -171,7 +183,8 @@ bool NurbRenderer::CurveSpans(DrawContext* dc, util::PodVector<NurbEvaluator::Cu
             } else if constexpr (M == Clip) {
                 if (m_eval.ClipCurveGrid(*dc, 0, n)) return true;
             } else {
-                for (int i = s == 0 ? 0 : 1; i <= n; ++i) m_eval.GetCurveGridPoint(i, *out->Grow(sizeof(NurbEvaluator::CurvePoint)));
+                for (int i = s == 0 ? 0 : 1; i <= n; ++i)
+                    m_eval.GetCurveGridPoint(i, *out->Grow(sizeof(NurbEvaluator::CurvePoint)));
             }
             continue;
         }
@@ -241,19 +254,16 @@ bool NurbRenderer::CurveRecursion(DrawContext* dc, util::PodVector<NurbEvaluator
     float leftCull[kMaxOrder * 4];
     Subdivide(pts, leftPts, 0.5f, 4, k);
     if (cull) Subdivide(cullPts, leftCull, 0.5f, 4, k);
-    if (CurveRecursion<M>(dc, out, left, leftPts, cull ? leftCull : nullptr, cull, depth + 1) && M == Clip)
-        return true;
+    if (CurveRecursion<M>(dc, out, left, leftPts, cull ? leftCull : nullptr, cull, depth + 1) && M == Clip) return true;
     return CurveRecursion<M>(dc, out, span, pts, cullPts, cull, depth + 1);
 }
 
-bool NurbRenderer::SamplingSplitDraw(DrawContext& dc, Span& span, float* pts, float* cullPts, unsigned cull,
-                                     int depth)
+bool NurbRenderer::SamplingSplitDraw(DrawContext& dc, Span& span, float* pts, float* cullPts, unsigned cull, int depth)
 {
     return CurveRecursion<Draw>(&dc, nullptr, span, pts, cullPts, cull, depth);
 }
 
-bool NurbRenderer::SamplingSplitClip(DrawContext& dc, Span& span, float* pts, float* cullPts, unsigned cull,
-                                     int depth)
+bool NurbRenderer::SamplingSplitClip(DrawContext& dc, Span& span, float* pts, float* cullPts, unsigned cull, int depth)
 {
     return CurveRecursion<Clip>(&dc, nullptr, span, pts, cullPts, cull, depth);
 }
@@ -438,15 +448,23 @@ unsigned NurbRenderer::CullCheck(const float* pts4, int count) const
 
 // ---- Surfaces ----
 
-void NurbRenderer::DrawSurfaces(DrawContext& dc, bool shaded) { SurfaceSpans<Draw>(dc, shaded); }
-bool NurbRenderer::ClipSurfaces(DrawContext& dc, bool shaded) { return SurfaceSpans<Clip>(dc, shaded); }
+void NurbRenderer::DrawSurfaces(DrawContext& dc, bool shaded)
+{
+    SurfaceSpans<Draw>(dc, shaded);
+}
+bool NurbRenderer::ClipSurfaces(DrawContext& dc, bool shaded)
+{
+    return SurfaceSpans<Clip>(dc, shaded);
+}
 
 template <NurbRenderer::Mode M>
 bool NurbRenderer::SurfaceGrid(DrawContext& dc, bool shaded, int nu, int nv)
 {
     if constexpr (M == Draw) {
-        if (shaded) m_eval.DrawSurfaceGridShaded(dc, 0, nu, 0, nv);
-        else m_eval.DrawSurfaceGridWire(dc, 0, nu, 0, nv);
+        if (shaded)
+            m_eval.DrawSurfaceGridShaded(dc, 0, nu, 0, nv);
+        else
+            m_eval.DrawSurfaceGridWire(dc, 0, nu, 0, nv);
         return false;
     } else {
         return shaded ? m_eval.ClipSurfaceGridShaded(dc, 0, nu, 0, nv) : m_eval.ClipSurfaceGridWire(dc, 0, nu, 0, nv);
@@ -467,8 +485,8 @@ bool NurbRenderer::SurfaceSpans(DrawContext& dc, bool shaded)
     for (int i = 0; i < m_convU.GetSpanCount(); ++i) {
         for (int j = 0; j < m_convV.GetSpanCount(); ++j) {
             const double* patch = m_work.Data() + m_convU.SpanOffset(i) + m_convV.SpanOffset(j);
-            m_eval.InitSurface(bu[i], bu[i + 1], bv[j], bv[j + 1], m_convU.GetWorkStride(), ku,
-                               m_convV.GetWorkStride(), kv, patch, m_bRational);
+            m_eval.InitSurface(bu[i], bu[i + 1], bv[j], bv[j + 1], m_convU.GetWorkStride(), ku, m_convV.GetWorkStride(),
+                               kv, patch, m_bRational);
             const double Lu = bu[i + 1].value - bu[i].value;
             const double Lv = bv[j + 1].value - bv[j].value;
             if (m_nSamplingMethod == StepsPerUnit) {
@@ -479,14 +497,13 @@ bool NurbRenderer::SurfaceSpans(DrawContext& dc, bool shaded)
             }
             float* pts = m_netStack.Data();
             float* cullPts = pts + net;
-            XformMat(m_sampleMatrix, patch, ku, m_convU.GetWorkStride(), kv, m_convV.GetWorkStride(), m_bRational,
-                     pts);
+            XformMat(m_sampleMatrix, patch, ku, m_convU.GetWorkStride(), kv, m_convV.GetWorkStride(), m_bRational, pts);
             if (m_bCulling)
                 XformMat(m_cullMatrix, patch, ku, m_convU.GetWorkStride(), kv, m_convV.GetWorkStride(), m_bRational,
                          cullPts);
             Span span{bu[i].value, bu[i + 1].value, Lu, 0, 0, bv[j].value, bv[j + 1].value, Lv, 0, 0};
-            if (SurfaceRecursion<M>(dc, shaded, span, pts, m_bCulling ? cullPts : nullptr, -1,
-                                    m_bCulling ? 63u : 0u, 0) &&
+            if (SurfaceRecursion<M>(dc, shaded, span, pts, m_bCulling ? cullPts : nullptr, -1, m_bCulling ? 63u : 0u,
+                                    0) &&
                 M == Clip)
                 return true;
         }
@@ -495,8 +512,8 @@ bool NurbRenderer::SurfaceSpans(DrawContext& dc, bool shaded)
 }
 
 template <NurbRenderer::Mode M>
-bool NurbRenderer::SurfaceRecursion(DrawContext& dc, bool shaded, Span& span, float* pts, float* cullPts,
-                                    int lastSplit, unsigned cull, int depth)
+bool NurbRenderer::SurfaceRecursion(DrawContext& dc, bool shaded, Span& span, float* pts, float* cullPts, int lastSplit,
+                                    unsigned cull, int depth)
 {
     const int ku = m_nOrderU, kv = m_nOrderV;
     if (cull) {
@@ -518,8 +535,10 @@ bool NurbRenderer::SurfaceRecursion(DrawContext& dc, bool shaded, Span& span, fl
         return SurfaceGrid<M>(dc, shaded, nu, nv);
     }
     int dir;
-    if (needU && needV) dir = lastSplit == 0 ? 1 : 0;
-    else dir = needU ? 0 : 1;
+    if (needU && needV)
+        dir = lastSplit == 0 ? 1 : 0;
+    else
+        dir = needU ? 0 : 1;
 
     const size_t net = static_cast<size_t>(ku) * kv * 4;
     float* lowPts = m_netStack.Data() + net * 2 * (depth + 1);

@@ -58,27 +58,26 @@ public:
     // first `dimension` coordinates (2 or 3) and, when rational, its weight.
     // Input that cannot form a curve (degree outside 0..kMaxNurbDegree, too
     // few points, knots not finite or decreasing) draws nothing.
-    void DrawCurve(DrawContext& dc, const H3POINT* points, int count, const double* knots, int degree,
-                   int dimension, bool rational);
+    void DrawCurve(DrawContext& dc, const H3POINT* points, int count, const double* knots, int degree, int dimension,
+                   bool rational);
     // True when the curve reaches the context's clip region (the pick region
     // in select mode).
-    bool ClipCurve(DrawContext& dc, const H3POINT* points, int count, const double* knots, int degree,
-                   int dimension, bool rational);
+    bool ClipCurve(DrawContext& dc, const H3POINT* points, int count, const double* knots, int degree, int dimension,
+                   bool rational);
     // Appends sampled points. Without a context the tolerances are model
     // units in x and y.
-    void EvalCurve(util::PodVector<NurbEvaluator::CurvePoint>& out, DrawContext* dc, const H3POINT* points,
-                   int count, const double* knots, int degree, int dimension, bool rational);
+    void EvalCurve(util::PodVector<NurbEvaluator::CurvePoint>& out, DrawContext* dc, const H3POINT* points, int count,
+                   const double* knots, int degree, int dimension, bool rational);
 
     // nU x nV control points, u index major. Drawn as a wire mesh, or as lit
     // triangle strips when shaded.
-    void DrawSurface(DrawContext& dc, bool shaded, const H3POINT* points, int nU, const double* knotsU,
-                     int degreeU, int nV, const double* knotsV, int degreeV, bool rational);
-    bool ClipSurface(DrawContext& dc, bool shaded, const H3POINT* points, int nU, const double* knotsU,
-                     int degreeU, int nV, const double* knotsV, int degreeV, bool rational);
+    void DrawSurface(DrawContext& dc, bool shaded, const H3POINT* points, int nU, const double* knotsU, int degreeU,
+                     int nV, const double* knotsV, int degreeV, bool rational);
+    bool ClipSurface(DrawContext& dc, bool shaded, const H3POINT* points, int nU, const double* knotsU, int degreeU,
+                     int nV, const double* knotsV, int degreeV, bool rational);
     // Samples nothing: surfaces are only drawn and picked.
-    void EvalSurface(util::PodVector<NurbEvaluator::SurfacePoint>& out, DrawContext* dc,
-                     const H3POINT* points, int nU, const double* knotsU, int degreeU, int nV,
-                     const double* knotsV, int degreeV, bool rational);
+    void EvalSurface(util::PodVector<NurbEvaluator::SurfacePoint>& out, DrawContext* dc, const H3POINT* points, int nU,
+                     const double* knotsU, int degreeU, int nV, const double* knotsV, int degreeV, bool rational);
 
     // A subdivision deeper than this samples the piece as it is.
     static constexpr int kMaxDepth = 12;
@@ -88,10 +87,9 @@ public:
 protected:
     enum Mode { Draw, Clip, Eval };
 
-    bool LoadCurve(const H3POINT* points, int count, const double* knots, int degree, int dimension,
-                   bool rational);
-    bool LoadSurface(const H3POINT* points, int nU, const double* knotsU, int degreeU, int nV,
-                     const double* knotsV, int degreeV, bool rational);
+    bool LoadCurve(const H3POINT* points, int count, const double* knots, int degree, int dimension, bool rational);
+    bool LoadSurface(const H3POINT* points, int nU, const double* knotsU, int degreeU, int nV, const double* knotsV,
+                     int degreeV, bool rational);
     void LoadMatrices(DrawContext& dc);
     void DrawCurves(DrawContext& dc);
     bool ClipCurves(DrawContext& dc);
@@ -100,20 +98,19 @@ protected:
     bool ClipSurfaces(DrawContext& dc, bool shaded);
     bool SamplingSplitDraw(DrawContext& dc, Span& span, float* pts, float* cullPts, unsigned cull, int depth);
     bool SamplingSplitClip(DrawContext& dc, Span& span, float* pts, float* cullPts, unsigned cull, int depth);
-    bool SamplingSplitEval(util::PodVector<NurbEvaluator::CurvePoint>& out, Span& span, float* pts,
-                           float* cullPts, unsigned cull, int depth);
+    bool SamplingSplitEval(util::PodVector<NurbEvaluator::CurvePoint>& out, Span& span, float* pts, float* cullPts,
+                           unsigned cull, int depth);
     bool SamplingSplitDraw(DrawContext& dc, bool shaded, Span& span, float* pts, float* cullPts, int lastSplit,
                            unsigned cull, int depth);
-    bool SamplingSplitClip(DrawContext& dc, bool shaded, Span& span, float* pts, float* cullPts,
-                           int lastSplit, unsigned cull, int depth);
+    bool SamplingSplitClip(DrawContext& dc, bool shaded, Span& span, float* pts, float* cullPts, int lastSplit,
+                           unsigned cull, int depth);
     bool GetStepsize(Span& span, const float* pts) const;
     bool GetStepsize(Span& span, const float* pts, int orderU, int orderV) const;
 
     static double CalcVelocity(const float* pts2, int k, int n, double L);
     static double CalcPartialVelocity(const float* net2, int ku, int kv, int s, int t, double Lu, double Lv);
     static void Subdivide(float* src, float* dst, float t, int stride, int count);
-    static void Subdivide(float* src, float* dst, float t, int lines, int lineStride, int pointStride,
-                          int count);
+    static void Subdivide(float* src, float* dst, float t, int lines, int lineStride, int pointStride, int count);
     static void XformMat(const D3DXMATRIX& m, const double* work, int count, size_t stride, int dimension,
                          bool rational, float* out);
     static void XformMat(const D3DXMATRIX& m, const double* work, int countU, size_t strideU, int countV,
@@ -126,8 +123,8 @@ protected:
 
 private:
     template <Mode M>
-    bool CurveRecursion(DrawContext* dc, util::PodVector<NurbEvaluator::CurvePoint>* out, Span& span,
-                        float* pts, float* cullPts, unsigned cull, int depth);
+    bool CurveRecursion(DrawContext* dc, util::PodVector<NurbEvaluator::CurvePoint>* out, Span& span, float* pts,
+                        float* cullPts, unsigned cull, int depth);
     template <Mode M>
     bool CurveLeaf(DrawContext* dc, util::PodVector<NurbEvaluator::CurvePoint>* out, const Span& span);
     template <Mode M>

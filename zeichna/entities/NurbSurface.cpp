@@ -23,15 +23,20 @@ inline void AddScaled(H3POINT& acc, double f, const H3POINT& p)
     acc.w += f * p.w;
 }
 
-inline void Put(const H3POINT& h, H3POINT& p) { p = h; }
-inline void Put(const H3POINT& h, E3POINT& p) { p = {h.x, h.y, h.z}; }
+inline void Put(const H3POINT& h, H3POINT& p)
+{
+    p = h;
+}
+inline void Put(const H3POINT& h, E3POINT& p)
+{
+    p = {h.x, h.y, h.z};
+}
 
 void ReadKnots(fw::CArchive& ar, KnotVector& k)
 {
     for (size_t i = 0; i < k.Size(); ++i) {
         ar >> k[i];
-        if (!std::isfinite(k[i]) || (i > 0 && k[i] < k[i - 1]))
-            ar.Fail(fw::ArchiveException::genericException);
+        if (!std::isfinite(k[i]) || (i > 0 && k[i] < k[i - 1])) ar.Fail(fw::ArchiveException::genericException);
     }
 }
 
@@ -39,15 +44,13 @@ void WriteKnots(fw::CArchive& ar, const KnotVector& k, long long count)
 {
     // A surface after Reset holds fewer knots than its counts say: zeros
     // stand in for the missing ones so the record stays readable.
-    for (long long i = 0; i < count; ++i)
-        ar << (i < k.GetCount() ? k[static_cast<size_t>(i)] : 0.0);
+    for (long long i = 0; i < count; ++i) ar << (i < k.GetCount() ? k[static_cast<size_t>(i)] : 0.0);
 }
 
 } // namespace
 
 NurbSurface::NurbSurface(int nU, int nV, int p, int q)
-    : m_nDegreeU(p), m_nDegreeV(q), m_nNumU(nU), m_nNumV(nV), m_KnotsU(nU + p + 1),
-      m_KnotsV(nV + q + 1)
+    : m_nDegreeU(p), m_nDegreeV(q), m_nNumU(nU), m_nNumV(nV), m_KnotsU(nU + p + 1), m_KnotsV(nV + q + 1)
 {
     if (nU > 0 && nV > 0) m_ControlPoints.Resize(static_cast<size_t>(nU) * nV);
 }
@@ -66,8 +69,7 @@ void NurbSurface::Assign(const P* points, int nU, int nV, unsigned rowStride, un
         for (int i = 0; i < nU; ++i)
             for (int j = 0; j < nV; ++j) {
                 P pt;
-                std::memcpy(&pt, bytes + static_cast<size_t>(i) * rowStride +
-                                     static_cast<size_t>(j) * pointStride,
+                std::memcpy(&pt, bytes + static_cast<size_t>(i) * rowStride + static_cast<size_t>(j) * pointStride,
                             sizeof(P));
                 m_ControlPoints[Index(i, j)] = ToH3(pt);
             }
@@ -76,21 +78,18 @@ void NurbSurface::Assign(const P* points, int nU, int nV, unsigned rowStride, un
     if (nV + q + 1 > 0) m_KnotsV = KnotVector(knotsV, nV + q + 1);
 }
 
-NurbSurface::NurbSurface(const E3POINT* points, int nU, int nV, unsigned rowStride,
-                         unsigned pointStride, const double* knotsU, const double* knotsV, int p,
-                         int q)
+NurbSurface::NurbSurface(const E3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride,
+                         const double* knotsU, const double* knotsV, int p, int q)
 {
     Assign(points, nU, nV, rowStride, pointStride, knotsU, knotsV, p, q);
 }
-NurbSurface::NurbSurface(const R3POINT* points, int nU, int nV, unsigned rowStride,
-                         unsigned pointStride, const double* knotsU, const double* knotsV, int p,
-                         int q)
+NurbSurface::NurbSurface(const R3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride,
+                         const double* knotsU, const double* knotsV, int p, int q)
 {
     Assign(points, nU, nV, rowStride, pointStride, knotsU, knotsV, p, q);
 }
-NurbSurface::NurbSurface(const H3POINT* points, int nU, int nV, unsigned rowStride,
-                         unsigned pointStride, const double* knotsU, const double* knotsV, int p,
-                         int q)
+NurbSurface::NurbSurface(const H3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride,
+                         const double* knotsU, const double* knotsV, int p, int q)
 {
     Assign(points, nU, nV, rowStride, pointStride, knotsU, knotsV, p, q);
 }
@@ -117,8 +116,7 @@ void NurbSurface::Resize(int nU, int nV, int p, int q)
 
 void NurbSurface::CheckLayout() const
 {
-    if (!IsValidNurbLayout(m_nDegreeU, m_KnotsU.GetCount()) ||
-        !IsValidNurbLayout(m_nDegreeV, m_KnotsV.GetCount()) ||
+    if (!IsValidNurbLayout(m_nDegreeU, m_KnotsU.GetCount()) || !IsValidNurbLayout(m_nDegreeV, m_KnotsV.GetCount()) ||
         m_KnotsU.GetCount() != GetNumKnotsU() || m_KnotsV.GetCount() != GetNumKnotsV() ||
         m_ControlPoints.Size() != static_cast<size_t>(m_nNumU) * static_cast<size_t>(m_nNumV))
         throw fw::InvalidArgException();
@@ -210,19 +208,27 @@ void NurbSurface::RDerivs(const double& u, const double& v, int d, E3POINT* out)
             for (int j = 1; j <= l; ++j) {
                 const double f = Bin[l][j] * A[j].w;
                 const E3POINT& s = S(k, l - j);
-                acc.x -= f * s.x; acc.y -= f * s.y; acc.z -= f * s.z;
+                acc.x -= f * s.x;
+                acc.y -= f * s.y;
+                acc.z -= f * s.z;
             }
             for (int i = 1; i <= k; ++i) {
                 const double f = Bin[k][i] * A[i * w].w;
                 const E3POINT& s = S(k - i, l);
-                acc.x -= f * s.x; acc.y -= f * s.y; acc.z -= f * s.z;
+                acc.x -= f * s.x;
+                acc.y -= f * s.y;
+                acc.z -= f * s.z;
                 E3POINT v2{0, 0, 0};
                 for (int j = 1; j <= l; ++j) {
                     const double g = Bin[l][j] * A[i * w + j].w;
                     const E3POINT& t = S(k - i, l - j);
-                    v2.x += g * t.x; v2.y += g * t.y; v2.z += g * t.z;
+                    v2.x += g * t.x;
+                    v2.y += g * t.y;
+                    v2.z += g * t.z;
                 }
-                acc.x -= Bin[k][i] * v2.x; acc.y -= Bin[k][i] * v2.y; acc.z -= Bin[k][i] * v2.z;
+                acc.x -= Bin[k][i] * v2.x;
+                acc.y -= Bin[k][i] * v2.y;
+                acc.z -= Bin[k][i] * v2.z;
             }
             S(k, l) = {acc.x * rw, acc.y * rw, acc.z * rw};
         }
@@ -271,9 +277,8 @@ void NurbSurface::Write(fw::CArchive& ar) const
     WriteKnots(ar, m_KnotsV, static_cast<long long>(m_nNumV) + m_nDegreeV + 1);
     const long long count = m_nNumU > 0 && m_nNumV > 0 ? static_cast<long long>(m_nNumU) * m_nNumV : 0;
     for (long long i = 0; i < count; ++i) {
-        const H3POINT h = i < static_cast<long long>(m_ControlPoints.Size())
-                              ? m_ControlPoints[static_cast<size_t>(i)]
-                              : H3POINT{0, 0, 0, 0};
+        const H3POINT h = i < static_cast<long long>(m_ControlPoints.Size()) ? m_ControlPoints[static_cast<size_t>(i)]
+                                                                             : H3POINT{0, 0, 0, 0};
         ar << h.x << h.y << h.z << h.w;
     }
     ar << static_cast<unsigned char>(0);
@@ -318,8 +323,7 @@ void NurbSurface::Read(fw::CArchive& ar)
         }
     }
     // Degrees given after the points must still fit them.
-    if (knotsU.Size() != static_cast<size_t>(nU) + p + 1 ||
-        knotsV.Size() != static_cast<size_t>(nV) + q + 1 ||
+    if (knotsU.Size() != static_cast<size_t>(nU) + p + 1 || knotsV.Size() != static_cast<size_t>(nV) + q + 1 ||
         points.Size() != static_cast<size_t>(nU) * static_cast<size_t>(nV))
         fail();
     m_nDegreeU = p;

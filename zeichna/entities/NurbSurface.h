@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-namespace fw { class CArchive; }
+namespace fw {
+class CArchive;
+}
 
 namespace Zeichna {
 
@@ -19,12 +21,12 @@ public:
 
     NurbSurface() = default;
     NurbSurface(int nU, int nV, int p, int q);
-    NurbSurface(const E3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride,
-                const double* knotsU, const double* knotsV, int p, int q);
-    NurbSurface(const R3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride,
-                const double* knotsU, const double* knotsV, int p, int q);
-    NurbSurface(const H3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride,
-                const double* knotsU, const double* knotsV, int p, int q);
+    NurbSurface(const E3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride, const double* knotsU,
+                const double* knotsV, int p, int q);
+    NurbSurface(const R3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride, const double* knotsU,
+                const double* knotsV, int p, int q);
+    NurbSurface(const H3POINT* points, int nU, int nV, unsigned rowStride, unsigned pointStride, const double* knotsU,
+                const double* knotsV, int p, int q);
     NurbSurface(const NurbSurface&) = default;
     NurbSurface(NurbSurface&&) noexcept = default;
     NurbSurface& operator=(const NurbSurface&) = default;
@@ -94,8 +96,8 @@ public:
 private:
     size_t Index(int i, int j) const { return static_cast<size_t>(i) * m_nNumV + j; }
     template <class P>
-    void Assign(const P* points, int nU, int nV, unsigned rowStride, unsigned pointStride,
-                const double* knotsU, const double* knotsV, int p, int q);
+    void Assign(const P* points, int nU, int nV, unsigned rowStride, unsigned pointStride, const double* knotsU,
+                const double* knotsV, int p, int q);
     void CheckLayout() const;
     template <class P>
     void PlainDerivs(const double& u, const double& v, int d, P* out) const;

@@ -20,8 +20,7 @@ COptTireMarkInfo::COptTireMarkInfo(const COptTireMarkInfo& other)
     : CDxfObject(other), m_nWheelIndex(other.m_nWheelIndex), m_nVehicleIndex(other.m_nVehicleIndex),
       m_Position(other.m_Position), m_dDirection(other.m_dDirection), m_dWeighting(other.m_dWeighting),
       m_dThreshold(other.m_dThreshold), m_dPenalty(other.m_dPenalty)
-{
-}
+{}
 
 COptTireMarkInfo& COptTireMarkInfo::operator=(const COptTireMarkInfo& other)
 {
@@ -196,8 +195,14 @@ void COptTireMarkInfo::Serialize(fw::CArchive& ar)
         int32_t index = 0;
         switch (tag) {
         case 0: BoundsChanged(); return;
-        case 1: ar >> index; m_nVehicleIndex = index; break;
-        case 2: ar >> index; m_nWheelIndex = index; break;
+        case 1:
+            ar >> index;
+            m_nVehicleIndex = index;
+            break;
+        case 2:
+            ar >> index;
+            m_nWheelIndex = index;
+            break;
         case 3: fw::operator>>(ar, m_Position); break;
         case 4: ar >> m_dDirection; break;
         case 5: ar >> m_dWeighting; break;

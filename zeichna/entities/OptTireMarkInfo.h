@@ -95,13 +95,13 @@ public:
     void PropertyChanged(int id, uint64_t index) override;
 
 private:
-    int32_t m_nWheelIndex = 0;          // 2a left and 2a + 1 right wheel of axle a
-    int32_t m_nVehicleIndex = 0;        // in the vehicle table
-    Tensa::Vector3f m_Position;         // [m], drawing coordinates
-    double m_dDirection = 0.0;          // of the mark, from the x axis [rad]
+    int32_t m_nWheelIndex = 0;   // 2a left and 2a + 1 right wheel of axle a
+    int32_t m_nVehicleIndex = 0; // in the vehicle table
+    Tensa::Vector3f m_Position;  // [m], drawing coordinates
+    double m_dDirection = 0.0;   // of the mark, from the x axis [rad]
     double m_dWeighting = 1.0;
-    double m_dThreshold = 0.95;         // force utilisation, or slip when negative
-    double m_dPenalty = 1.0;            // weighting factor when the threshold test fails
+    double m_dThreshold = 0.95; // force utilisation, or slip when negative
+    double m_dPenalty = 1.0;    // weighting factor when the threshold test fails
 };
 
 } // namespace Zeichna

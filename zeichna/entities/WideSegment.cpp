@@ -15,8 +15,14 @@ constexpr double kMiterLimit = 0.4886921905584123;    // 28 degrees
 constexpr double kParallel = 1e-12;
 constexpr double kSameWidth = 1e-5;
 
-V2d D(const V2f& v) { return V2d(v.x, v.y); }
-V2f F(const V2d& v) { return V2f(static_cast<float>(v.x), static_cast<float>(v.y)); }
+V2d D(const V2f& v)
+{
+    return V2d(v.x, v.y);
+}
+V2f F(const V2d& v)
+{
+    return V2f(static_cast<float>(v.x), static_cast<float>(v.y));
+}
 
 // The point where the line through p along d meets the line through q along
 // e; false when they are (nearly) parallel.
@@ -129,8 +135,10 @@ void JoinSegments(Segment& a, const V2d& p, const Segment& b)
         }
         const V2d cut = D(a.endNormal) + D(b.startNormal);
         V2f a1, a2, b1, b2;
-        if (EdgeMeetsLine(a.edge1Start, a.edge1End, p, cut, a1) && EdgeMeetsLine(a.edge2Start, a.edge2End, p, cut, a2) &&
-            EdgeMeetsLine(b.edge1Start, b.edge1End, p, cut, b1) && EdgeMeetsLine(b.edge2Start, b.edge2End, p, cut, b2)) {
+        if (EdgeMeetsLine(a.edge1Start, a.edge1End, p, cut, a1) &&
+            EdgeMeetsLine(a.edge2Start, a.edge2End, p, cut, a2) &&
+            EdgeMeetsLine(b.edge1Start, b.edge1End, p, cut, b1) &&
+            EdgeMeetsLine(b.edge2Start, b.edge2End, p, cut, b2)) {
             a.edge1JoinedEnd = a1;
             a.edge2JoinedEnd = a2;
             a.edge1NextStart = b1;

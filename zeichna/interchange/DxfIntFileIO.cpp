@@ -34,7 +34,10 @@ constexpr size_t kHeaderSize = 20;
 constexpr char kTextHeader[] = "DXFINTERNFILE";
 
 // Colour value of the two colour words: red from A, green and blue from B.
-uint32_t Rgb(uint16_t a, uint16_t b) { return (a & 0xFFu) | static_cast<uint32_t>(b >> 8) << 8 | (b & 0xFFu) << 16; }
+uint32_t Rgb(uint16_t a, uint16_t b)
+{
+    return (a & 0xFFu) | static_cast<uint32_t>(b >> 8) << 8 | (b & 0xFFu) << 16;
+}
 
 // Undoes what the tables added when the object storage behind them fails:
 // the entities behind the count taken before, the layers and textures made
@@ -262,9 +265,9 @@ void CDxfIntFileIO::AppendTables(const idf::Tables& t)
         }
         if (t.binary && upTo106 && (std::fabs(r.leftWidth) >= 0.001f || std::fabs(r.rightWidth) >= 0.001f))
             s.style |= 0x4;
-        draw.AppendToLine(r.start[0], r.start[1], r.start[2], r.end[0], r.end[1], r.end[2], s.colour, s.style,
-                          s.group, r.bulge, r.leftWidth, r.rightWidth, Rgb(fillA, fillB),
-                          static_cast<uint16_t>(fillA >> 8), layers.Of(r.head.layer), 0, 1);
+        draw.AppendToLine(r.start[0], r.start[1], r.start[2], r.end[0], r.end[1], r.end[2], s.colour, s.style, s.group,
+                          r.bulge, r.leftWidth, r.rightWidth, Rgb(fillA, fillB), static_cast<uint16_t>(fillA >> 8),
+                          layers.Of(r.head.layer), 0, 1);
     }
     for (const idf::CircleRecord& r : t.circles) {
         const Style s = StyleOf(r.head);
@@ -274,13 +277,13 @@ void CDxfIntFileIO::AppendTables(const idf::Tables& t)
     for (const idf::TraceRecord& r : t.traces) {
         const Style s = StyleOf(r.head);
         const float* c = r.corners;
-        draw.AppendToTrace(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], s.colour,
-                           s.style, s.group, layers.Of(r.head.layer));
+        draw.AppendToTrace(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], s.colour, s.style,
+                           s.group, layers.Of(r.head.layer));
     }
     for (const idf::ArcRecord& r : t.arcs) {
         const Style s = StyleOf(r.head);
-        draw.AppendToArc(r.centre[0], r.centre[1], r.centre[2], r.radius, r.start, r.end, s.colour, s.style,
-                         s.group, layers.Of(r.head.layer));
+        draw.AppendToArc(r.centre[0], r.centre[1], r.centre[2], r.radius, r.start, r.end, s.colour, s.style, s.group,
+                         layers.Of(r.head.layer));
     }
     for (const idf::TextRecord& r : t.texts) {
         const Style s = StyleOf(r.head);
@@ -307,8 +310,8 @@ void CDxfIntFileIO::AppendTables(const idf::Tables& t)
                                        {r.texCoords[2], r.texCoords[3]},
                                        {r.texCoords[4], r.texCoords[5]},
                                        {r.texCoords[6], r.texCoords[7]}};
-        draw.AppendToSolid(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], s.colour,
-                           s.style, s.group, normals, layers.Of(r.head.layer), texture, uv, r.tileX, r.tileY,
+        draw.AppendToSolid(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], s.colour, s.style,
+                           s.group, normals, layers.Of(r.head.layer), texture, uv, r.tileX, r.tileY,
                            static_cast<uint16_t>(idf::LowWord(r.flags) & 0xFF));
         // The solid records its texture, so that the final pass over all
         // solids keeps it.

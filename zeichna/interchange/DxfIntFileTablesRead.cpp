@@ -15,7 +15,10 @@ namespace {
 using idf::RecordHead;
 using idf::TextLines;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // One number as "%f" reads it, in the C locale; false when none stands there.
 bool ScanFloat(const char*& p, const char* end, float& value)
@@ -134,62 +137,61 @@ bool CDxfIntFileIO::ReadTextTables(TextLines& lines, int32_t version, idf::Table
     const bool layered = version >= 103;
     const auto layer = [&](RecordHead& head) { return !layered || LayerLine(lines, head.layer); };
 
-    const bool ok =
-        TextTable(lines, t.lines,
-                  [&](idf::LineRecord& r) {
-                      float unused[3], bulge[1], widths[2], fill[2];
-                      if (!Head(lines, r.head) || !Points(lines, r.start, 1) || !Points(lines, r.end, 1) ||
-                          !NumberLine(lines, unused, 3) || !NumberLine(lines, unused, 3) ||
-                          !NumberLine(lines, bulge, 1) || !NumberLine(lines, widths, 2) ||
-                          !NumberLine(lines, fill, 2) || !layer(r.head))
-                          return false;
-                      r.bulge = bulge[0] / 100.0f;
-                      r.leftWidth = widths[0] / 100.0f;
-                      r.rightWidth = widths[1] / 100.0f;
-                      r.fillA = fill[0];
-                      r.fillB = fill[1];
-                      return Finite(r.start, 3) && Finite(r.end, 3) && std::isfinite(r.bulge) &&
-                             std::isfinite(r.leftWidth) && std::isfinite(r.rightWidth);
-                  }) &&
-        TextTable(lines, t.circles,
-                  [&](idf::CircleRecord& r) {
-                      return Head(lines, r.head) && Points(lines, r.corners, 2) && layer(r.head) &&
-                             Finite(r.corners, 6);
-                  }) &&
-        TextTable(lines, t.traces,
-                  [&](idf::TraceRecord& r) {
-                      return Head(lines, r.head) && Points(lines, r.corners, 4) && layer(r.head) &&
-                             Finite(r.corners, 12);
-                  }) &&
-        TextTable(lines, t.arcs,
-                  [&](idf::ArcRecord& r) {
-                      float v[3];
-                      if (!Head(lines, r.head) || !Points(lines, r.centre, 1) || !NumberLine(lines, v, 3) ||
-                          !layer(r.head))
-                          return false;
-                      r.radius = v[0] / 100.0f;
-                      r.start = v[1];
-                      r.end = v[2];
-                      return Finite(r.centre, 3) && Finite(v, 3);
-                  }) &&
-        TextTable(lines, t.texts,
-                  [&](idf::TextRecord& r) {
-                      float v[2];
-                      std::string_view text;
-                      if (!Head(lines, r.head) || !Points(lines, r.position, 1) || !NumberLine(lines, v, 2) ||
-                          !lines.Next(text) || !layer(r.head))
-                          return false;
-                      r.height = v[0] / 100.0f;
-                      r.angle = v[1];
-                      r.text = fw::DecodeCodePage(text, fw::kCodePage1252);
-                      return Finite(r.position, 3) && Finite(v, 2);
-                  }) &&
-        TextTable(lines, t.solids, [&](idf::SolidRecord& r) {
-            if (!Head(lines, r.head) || !Points(lines, r.corners, 4)) return false;
-            for (int i = 0; i < 4; ++i)
-                if (!NumberLine(lines, r.normals + 3 * i, 3)) return false;
-            return layer(r.head) && Finite(r.corners, 12) && Finite(r.normals, 12);
-        });
+    const bool ok = TextTable(lines, t.lines,
+                              [&](idf::LineRecord& r) {
+                                  float unused[3], bulge[1], widths[2], fill[2];
+                                  if (!Head(lines, r.head) || !Points(lines, r.start, 1) || !Points(lines, r.end, 1) ||
+                                      !NumberLine(lines, unused, 3) || !NumberLine(lines, unused, 3) ||
+                                      !NumberLine(lines, bulge, 1) || !NumberLine(lines, widths, 2) ||
+                                      !NumberLine(lines, fill, 2) || !layer(r.head))
+                                      return false;
+                                  r.bulge = bulge[0] / 100.0f;
+                                  r.leftWidth = widths[0] / 100.0f;
+                                  r.rightWidth = widths[1] / 100.0f;
+                                  r.fillA = fill[0];
+                                  r.fillB = fill[1];
+                                  return Finite(r.start, 3) && Finite(r.end, 3) && std::isfinite(r.bulge) &&
+                                         std::isfinite(r.leftWidth) && std::isfinite(r.rightWidth);
+                              }) &&
+                    TextTable(lines, t.circles,
+                              [&](idf::CircleRecord& r) {
+                                  return Head(lines, r.head) && Points(lines, r.corners, 2) && layer(r.head) &&
+                                         Finite(r.corners, 6);
+                              }) &&
+                    TextTable(lines, t.traces,
+                              [&](idf::TraceRecord& r) {
+                                  return Head(lines, r.head) && Points(lines, r.corners, 4) && layer(r.head) &&
+                                         Finite(r.corners, 12);
+                              }) &&
+                    TextTable(lines, t.arcs,
+                              [&](idf::ArcRecord& r) {
+                                  float v[3];
+                                  if (!Head(lines, r.head) || !Points(lines, r.centre, 1) || !NumberLine(lines, v, 3) ||
+                                      !layer(r.head))
+                                      return false;
+                                  r.radius = v[0] / 100.0f;
+                                  r.start = v[1];
+                                  r.end = v[2];
+                                  return Finite(r.centre, 3) && Finite(v, 3);
+                              }) &&
+                    TextTable(lines, t.texts,
+                              [&](idf::TextRecord& r) {
+                                  float v[2];
+                                  std::string_view text;
+                                  if (!Head(lines, r.head) || !Points(lines, r.position, 1) ||
+                                      !NumberLine(lines, v, 2) || !lines.Next(text) || !layer(r.head))
+                                      return false;
+                                  r.height = v[0] / 100.0f;
+                                  r.angle = v[1];
+                                  r.text = fw::DecodeCodePage(text, fw::kCodePage1252);
+                                  return Finite(r.position, 3) && Finite(v, 2);
+                              }) &&
+                    TextTable(lines, t.solids, [&](idf::SolidRecord& r) {
+                        if (!Head(lines, r.head) || !Points(lines, r.corners, 4)) return false;
+                        for (int i = 0; i < 4; ++i)
+                            if (!NumberLine(lines, r.normals + 3 * i, 3)) return false;
+                        return layer(r.head) && Finite(r.corners, 12) && Finite(r.normals, 12);
+                    });
     return ok;
 }
 
@@ -256,7 +258,7 @@ bool CDxfIntFileIO::ReadBinaryTables(CBinInputFile& file, int32_t version, idf::
         r.fillA = in.F();
         r.fillB = in.F();
         if (layered) r.head.layer = in.F();
-        const float geometry[9] = {r.start[0], r.start[1], r.start[2], r.end[0],      r.end[1],
+        const float geometry[9] = {r.start[0], r.start[1], r.start[2],  r.end[0],    r.end[1],
                                    r.end[2],   r.bulge,    r.leftWidth, r.rightWidth};
         if (!geometryFinite(geometry, 9)) return false;
     }
@@ -325,9 +327,12 @@ bool CDxfIntFileIO::ReadBinaryTables(CBinInputFile& file, int32_t version, idf::
     }
 
     uint32_t solidSize = 108;
-    if (version >= 105) solidSize = 160;
-    else if (version == 104) solidSize = 148;
-    else if (version == 103) solidSize = 112;
+    if (version >= 105)
+        solidSize = 160;
+    else if (version == 104)
+        solidSize = 148;
+    else if (version == 103)
+        solidSize = 112;
     if (!BinaryCount(file, 0, count)) return false;
     if (version >= 104) {
         if (file.GetRemaining() < 4) return false;

@@ -39,20 +39,26 @@ constexpr unsigned kStrDroppedOutOfRange = 42429;
 constexpr int32_t kDrawingVersion = 0x13131442;
 constexpr size_t kReadBuffer = 1 << 16;
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // A number must be followed by the end of the line or a blank.
-bool EndsWell(const char* p) { return *p == '\0' || IsBlank(*p); }
+bool EndsWell(const char* p)
+{
+    return *p == '\0' || IsBlank(*p);
+}
 
 struct CodePageName {
     const char* name;
     int32_t codePage;
 };
 constexpr CodePageName kCodePages[] = {
-    {"ANSI_1251", 1251}, {"ANSI_1252", 1252}, {"ANSI_1253", 1253}, {"ANSI_1254", 1254}, {"ANSI_1255", 1255},
-    {"ANSI_1256", 1256}, {"ANSI_1257", 1257}, {"ANSI_1258", 1258}, {"ANSI_874", 874},   {"DOS874", 874},
-    {"ANSI_932", 932},   {"DOS932", 932},     {"ANSI_936", 936},   {"DOS936", 936},     {"ANSI_950", 950},
-    {"DOS950", 950},
+    {"ANSI_1251", 1251}, {"ANSI_1252", 1252}, {"ANSI_1253", 1253}, {"ANSI_1254", 1254},
+    {"ANSI_1255", 1255}, {"ANSI_1256", 1256}, {"ANSI_1257", 1257}, {"ANSI_1258", 1258},
+    {"ANSI_874", 874},   {"DOS874", 874},     {"ANSI_932", 932},   {"DOS932", 932},
+    {"ANSI_936", 936},   {"DOS936", 936},     {"ANSI_950", 950},   {"DOS950", 950},
 };
 
 int HexDigit(char c)
@@ -65,11 +71,16 @@ int HexDigit(char c)
 
 } // namespace
 
-const Tavlin::RuntimeClass* DxfFormatException::GetThisClass() { return &kDxfFormatExceptionClass; }
-const Tavlin::RuntimeClass* DxfFormatException::GetRuntimeClass() const { return &kDxfFormatExceptionClass; }
+const Tavlin::RuntimeClass* DxfFormatException::GetThisClass()
+{
+    return &kDxfFormatExceptionClass;
+}
+const Tavlin::RuntimeClass* DxfFormatException::GetRuntimeClass() const
+{
+    return &kDxfFormatExceptionClass;
+}
 
-DxfReader::DxfReader()
-    : m_blocks(new SymbolTable), m_layers(new SymbolTable), m_linetypes(new SymbolTable)
+DxfReader::DxfReader() : m_blocks(new SymbolTable), m_layers(new SymbolTable), m_linetypes(new SymbolTable)
 {
     util::ref_ptr<Block> main(new Block(L"ENTITIES"));
     m_blocks->InsertItem(0, main.get());
@@ -109,8 +120,10 @@ bool DxfReader::ReadLine()
                 const void* zero = std::memchr(from, '\0', m_bufEnd - m_bufPos);
                 m_zeroPos = zero ? static_cast<size_t>(static_cast<const char*>(zero) - m_buffer.data()) : m_bufEnd;
             }
-            if (m_bufPos + n <= m_zeroPos) TrimLine(from, from + n);
-            else SetLine(from, n);
+            if (m_bufPos + n <= m_zeroPos)
+                TrimLine(from, from + n);
+            else
+                SetLine(from, n);
             m_bufPos += n;
             return true;
         }
@@ -167,8 +180,7 @@ bool DxfReader::ReadGroup()
 {
     if (m_bEnd) return false;
     // The clock is read once every few thousand groups.
-    if (m_progress && ++m_groups % 4096 == 0 &&
-        m_progress->Step(uint64_t(std::max(std::ftell(m_file), 0L)), m_size)) {
+    if (m_progress && ++m_groups % 4096 == 0 && m_progress->Step(uint64_t(std::max(std::ftell(m_file), 0L)), m_size)) {
         m_bEnd = true;
         return false;
     }
@@ -211,9 +223,11 @@ bool DxfReader::ParseInt(const char* text, int32_t& value) const
     for (; *p >= '0' && *p <= '9'; ++p)
         if (v < kBeyond) v = v * 10 + static_cast<uint64_t>(*p - '0');
     if (p == digits || !EndsWell(p)) return false;
-    if (negative) value = v >= uint64_t{1} << 31 ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(v);
-    else value = v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                              : static_cast<int32_t>(v);
+    if (negative)
+        value = v >= uint64_t{1} << 31 ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(v);
+    else
+        value = v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                               : static_cast<int32_t>(v);
     return true;
 }
 
@@ -247,8 +261,10 @@ bool ParseUnsigned(const char* text, int base, uint32_t& value)
         }
     }
     if (p == digits || !EndsWell(p)) return false;
-    if (overflow) value = 0xFFFFFFFFu;
-    else value = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
+    if (overflow)
+        value = 0xFFFFFFFFu;
+    else
+        value = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
     return true;
 }
 
@@ -370,8 +386,8 @@ void DxfReader::DecodeText(std::string_view s, std::wstring& text) const
             cp = cp * 16 + static_cast<uint32_t>(HexDigit(s[k]));
         // Two escaped halves of a surrogate pair make one character.
         if (cp >= 0xDC00 && cp <= 0xDFFF && !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF)
-            text.back() = static_cast<wchar_t>(0x10000 + ((static_cast<uint32_t>(text.back()) - 0xD800) << 10) +
-                                               (cp - 0xDC00));
+            text.back() =
+                static_cast<wchar_t>(0x10000 + ((static_cast<uint32_t>(text.back()) - 0xD800) << 10) + (cp - 0xDC00));
         else
             text.push_back(static_cast<wchar_t>(cp));
         i += 6;
@@ -381,8 +397,7 @@ void DxfReader::DecodeText(std::string_view s, std::wstring& text) const
         text = fw::DecodeCodePage(s, TextCodePage());
         return;
     }
-    if (runStart < len)
-        text += fw::DecodeCodePage(std::string_view(s).substr(runStart), TextCodePage());
+    if (runStart < len) text += fw::DecodeCodePage(std::string_view(s).substr(runStart), TextCodePage());
     // A half of a pair left alone is no character.
     for (wchar_t& c : text)
         if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
@@ -491,19 +506,27 @@ void DxfReader::ProcessGroup()
         return;
     case 1:
         if (m_code == 2) {
-            if (m_line == "HEADER") m_nSection = 2;
-            else if (m_line == "TABLES") m_nSection = 3;
-            else if (m_line == "BLOCKS") m_nSection = 4;
-            else if (m_line == "ENTITIES") m_nSection = 5;
-            else m_nSection = 6;
+            if (m_line == "HEADER")
+                m_nSection = 2;
+            else if (m_line == "TABLES")
+                m_nSection = 3;
+            else if (m_line == "BLOCKS")
+                m_nSection = 4;
+            else if (m_line == "ENTITIES")
+                m_nSection = 5;
+            else
+                m_nSection = 6;
             return;
         }
         break;
     case 2:
         while (!m_bEnd && m_code == 9) {
-            if (m_line == "$DWGCODEPAGE") ReadCodePage();
-            else if (m_line == "$ACADVER") ReadVersion();
-            else break;
+            if (m_line == "$DWGCODEPAGE")
+                ReadCodePage();
+            else if (m_line == "$ACADVER")
+                ReadVersion();
+            else
+                break;
         }
         break;
     case 3:
@@ -513,10 +536,14 @@ void DxfReader::ProcessGroup()
             break;
         case 1:
             if (m_code == 2) {
-                if (m_line == "LAYER") m_nTable = 2;
-                else if (m_line == "LTYPE") m_nTable = 3;
-                else if (m_line == "BLOCK_RECORD") m_nTable = 4;
-                else m_nTable = 5;
+                if (m_line == "LAYER")
+                    m_nTable = 2;
+                else if (m_line == "LTYPE")
+                    m_nTable = 3;
+                else if (m_line == "BLOCK_RECORD")
+                    m_nTable = 4;
+                else
+                    m_nTable = 5;
                 return;
             }
             break;
@@ -529,8 +556,7 @@ void DxfReader::ProcessGroup()
         case 4:
             while (!m_bEnd && IsGroup(0, "BLOCK_RECORD")) ParseBlockRecord();
             break;
-        default:
-            break;
+        default: break;
         }
         if (m_bEnd) return;
         if (IsGroup(0, "ENDTAB")) m_nTable = 0;
@@ -561,24 +587,42 @@ void DxfReader::ObjectLoop()
             CloseBlock();
             return;
         }
-        if (v == "LINE") ParseLine();
-        else if (v == "POLYLINE") ParsePolyline();
-        else if (v == "LWPOLYLINE") ParseLwPolyline();
-        else if (v == "ARC") ParseArc();
-        else if (v == "CIRCLE") ParseCircle();
-        else if (v == "ELLIPSE") ParseEllipse();
-        else if (v == "POINT") ParsePoint();
-        else if (v == "TRACE") ParseTrace();
-        else if (v == "SOLID") ParseSolid();
-        else if (v == "3DFACE") Parse3dFace();
-        else if (v == "SPLINE") ParseSpline();
-        else if (v == "INSERT") ParseInsert();
-        else if (v == "TEXT") ParseText();
-        else if (v == "MTEXT") ParseMText();
-        else if (v == "ATTRIB") SkipDropped(m_dropped.attributes);
-        else if (v == "DIMENSION") SkipDropped(m_dropped.dimensions);
-        else if (v == "HATCH") SkipDropped(m_dropped.hatches);
-        else SkipEntity();
+        if (v == "LINE")
+            ParseLine();
+        else if (v == "POLYLINE")
+            ParsePolyline();
+        else if (v == "LWPOLYLINE")
+            ParseLwPolyline();
+        else if (v == "ARC")
+            ParseArc();
+        else if (v == "CIRCLE")
+            ParseCircle();
+        else if (v == "ELLIPSE")
+            ParseEllipse();
+        else if (v == "POINT")
+            ParsePoint();
+        else if (v == "TRACE")
+            ParseTrace();
+        else if (v == "SOLID")
+            ParseSolid();
+        else if (v == "3DFACE")
+            Parse3dFace();
+        else if (v == "SPLINE")
+            ParseSpline();
+        else if (v == "INSERT")
+            ParseInsert();
+        else if (v == "TEXT")
+            ParseText();
+        else if (v == "MTEXT")
+            ParseMText();
+        else if (v == "ATTRIB")
+            SkipDropped(m_dropped.attributes);
+        else if (v == "DIMENSION")
+            SkipDropped(m_dropped.dimensions);
+        else if (v == "HATCH")
+            SkipDropped(m_dropped.hatches);
+        else
+            SkipEntity();
     }
 }
 
@@ -900,8 +944,10 @@ void DxfReader::ResolveAll()
     for (size_t i = 1; i < m_blocks->GetNumItems();) {
         Block* block = static_cast<Block*>(m_blocks->GetItem(i));
         if (m_referenced.count(block)) {
-            if (m_nFlags & ExplodeInserts) m_blocks->RemoveItem(i);
-            else ++i;
+            if (m_nFlags & ExplodeInserts)
+                m_blocks->RemoveItem(i);
+            else
+                ++i;
         } else if (m_nFlags & KeepUnusedBlocks) {
             ResolveInserts(block);
             ++i;

@@ -39,7 +39,13 @@ constexpr int kMaxSplineDegree = 25;
 bool IsSpecialIndex(int index)
 {
     switch (index) {
-    case 20: case 40: case 41: case 50: case 131: case 151: case 253: return true;
+    case 20:
+    case 40:
+    case 41:
+    case 50:
+    case 131:
+    case 151:
+    case 253: return true;
     default: return false;
     }
 }
@@ -333,8 +339,8 @@ void DxfReader::StoreMeshFace(const V3f* corners, int special)
     StoreEntity(face.get());
 }
 
-void DxfReader::CreatePolyline(uint8_t flags, int32_t m, int32_t n, float elevation, const V3f& dir,
-                               float thickness, float defStart, float defEnd, int special)
+void DxfReader::CreatePolyline(uint8_t flags, int32_t m, int32_t n, float elevation, const V3f& dir, float thickness,
+                               float defStart, float defEnd, int special)
 {
     const size_t count = m_points3.Size();
     if (flags & (16 | 64)) {
@@ -555,9 +561,12 @@ void DxfReader::ParseTrace()
     V3f dir(0, 0, 1);
     float thickness = 0;
     DXF_ENTITY_LOOP(false, {
-        if (m_code == 39) thickness = GetFloat();
-        else if (m_code >= 200) ReadExtrusion(dir);
-        else ReadCorner(corners);
+        if (m_code == 39)
+            thickness = GetFloat();
+        else if (m_code >= 200)
+            ReadExtrusion(dir);
+        else
+            ReadCorner(corners);
     })
     ApplyAndStore(Own(new CDxfTrace(corners, dir, thickness)).get(), true, false, false);
 }
@@ -567,9 +576,12 @@ void DxfReader::ParseSolid()
     V3f file[4] = {};
     V3f dir(0, 0, 1);
     DXF_ENTITY_LOOP(false, {
-        if (m_code == 39) GetFloat();
-        else if (m_code >= 200) ReadExtrusion(dir);
-        else ReadCorner(file);
+        if (m_code == 39)
+            GetFloat();
+        else if (m_code >= 200)
+            ReadExtrusion(dir);
+        else
+            ReadCorner(file);
     })
     // The file's third and fourth points cross over; the outline runs 1, 2, 4, 3.
     const V3f corners[4] = {file[0], file[1], file[3], file[2]};
@@ -584,8 +596,10 @@ void DxfReader::Parse3dFace()
     V3f corners[4] = {};
     uint16_t edges = 0;
     DXF_ENTITY_LOOP(false, {
-        if (m_code == 70) edges = static_cast<uint16_t>(GetUInt());
-        else ReadCorner(corners);
+        if (m_code == 70)
+            edges = static_cast<uint16_t>(GetUInt());
+        else
+            ReadCorner(corners);
     })
     auto face = Own(new CDxfSolid(corners, nullptr, false));
     Apply(face.get(), true, false, false);
@@ -652,8 +666,8 @@ void DxfReader::ParseSpline()
     if (degree < 1 || count < static_cast<size_t>(degree) + 1 ||
         m_doubles.Size() < count + static_cast<size_t>(degree) + 1 || count > 0x7FFFFFFF)
         return;
-    auto spline = Own(new DxfSpline(m_control.Data(), static_cast<int>(count), sizeof(R3POINT), m_doubles.Data(),
-                                    degree));
+    auto spline =
+        Own(new DxfSpline(m_control.Data(), static_cast<int>(count), sizeof(R3POINT), m_doubles.Data(), degree));
     spline->SetFitPoints(m_points3);
     spline->SetStartTangent(startTangent);
     spline->SetEndTangent(endTangent);

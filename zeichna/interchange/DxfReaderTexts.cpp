@@ -125,9 +125,8 @@ void DxfReader::ParseMText()
             run.clear();
             return;
         }
-        util::ref_ptr<CDxfText> text(new CDxfText(
-            V3f(static_cast<float>(place.x), static_cast<float>(place.y), at.z), run, static_cast<float>(curHeight),
-            curRotation, 0));
+        util::ref_ptr<CDxfText> text(new CDxfText(V3f(static_cast<float>(place.x), static_cast<float>(place.y), at.z),
+                                                  run, static_cast<float>(curHeight), curRotation, 0));
         Apply(text.get(), true, false, false);
         if (!FitsFloat(text->GetWidth())) {
             leftOut = true;
@@ -197,9 +196,12 @@ void DxfReader::ParseMText()
                 lineHeight = 0;
             } else if (c == L'A') {
                 if (i < len) {
-                    if (s[i] == L'0') curAlignment = 0x30;
-                    else if (s[i] == L'1') curAlignment = 0x20;
-                    else if (s[i] == L'2') curAlignment = 0x10;
+                    if (s[i] == L'0')
+                        curAlignment = 0x30;
+                    else if (s[i] == L'1')
+                        curAlignment = 0x20;
+                    else if (s[i] == L'2')
+                        curAlignment = 0x10;
                 }
                 i = after(i, L';');
             } else if (c == L'C') {

@@ -339,9 +339,15 @@ void DxfWriter::WriteGroupNumber(int code, double value, int precision)
     EndLine(end);
 }
 
-void DxfWriter::WriteGroupFloat(int code, float value) { WriteGroupNumber(code, static_cast<double>(value), 6); }
+void DxfWriter::WriteGroupFloat(int code, float value)
+{
+    WriteGroupNumber(code, static_cast<double>(value), 6);
+}
 
-void DxfWriter::WriteGroupDouble(int code, double value) { WriteGroupNumber(code, value, 10); }
+void DxfWriter::WriteGroupDouble(int code, double value)
+{
+    WriteGroupNumber(code, value, 10);
+}
 
 void DxfWriter::WriteGroupText(int code, std::wstring_view text)
 {
@@ -381,8 +387,8 @@ void DxfWriter::WriteGroupText(int code, std::wstring_view text)
         for (size_t i = 0; i < m_narrowWork.size(); ++i) {
             if (m_narrowWork[i] == '\xAD') {
                 char escape[16];
-                const int n = std::snprintf(escape, sizeof escape, "\\U+%04X",
-                                            static_cast<unsigned>(m_unitsWork[i]) & 0xFFFFu);
+                const int n =
+                    std::snprintf(escape, sizeof escape, "\\U+%04X", static_cast<unsigned>(m_unitsWork[i]) & 0xFFFFu);
                 if (rebuilt.size() + static_cast<size_t>(n) > kMaxEscapedText) break;
                 rebuilt.append(escape, static_cast<size_t>(n));
             } else {
@@ -441,7 +447,10 @@ void DxfWriter::BeginSection(const char* name)
     WriteGroup(2, name);
 }
 
-void DxfWriter::EndSection() { WriteGroup(0, "ENDSEC"); }
+void DxfWriter::EndSection()
+{
+    WriteGroup(0, "ENDSEC");
+}
 
 void DxfWriter::BeginTable(const char* name, int count)
 {
@@ -520,7 +529,7 @@ void DxfWriter::WriteViewport(const dxfout::ViewportObject& v)
     }
     WriteGroupText(2, v.m_strName);
     WriteGroupInt(70, 0);
-    const float* pairs[] = {v.m_lowerLeft, v.m_upperRight, v.m_center,    v.m_snapBase,
+    const float* pairs[] = {v.m_lowerLeft,   v.m_upperRight,  v.m_center,   v.m_snapBase,
                             v.m_snapSpacing, v.m_gridSpacing, v.m_direction};
     for (int i = 0; i < 7; ++i) {
         WriteGroupFloat(10 + i, pairs[i][0]);
@@ -661,7 +670,8 @@ bool DxfWriter::WriteDXF(const std::wstring& path)
 
     util::ref_ptr<dxfout::DictionaryObject> root(new dxfout::DictionaryObject(0));
     m_nNextHandle = root->AssignHandles(m_nNextHandle);
-    util::ref_ptr<dxfout::DictionaryObject> group(new dxfout::DictionaryObject(static_cast<uint32_t>(root->GetHandle())));
+    util::ref_ptr<dxfout::DictionaryObject> group(
+        new dxfout::DictionaryObject(static_cast<uint32_t>(root->GetHandle())));
     m_nNextHandle = group->AssignHandles(m_nNextHandle);
     root->AddEntry(static_cast<uint32_t>(group->GetHandle()), "ACAD_GROUP");
 

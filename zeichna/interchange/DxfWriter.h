@@ -124,9 +124,9 @@ private:
     util::RefVector<dxfout::EntityObject> m_entities;
     std::unique_ptr<char[]> m_buffer; // bytes not yet handed to the file, inside WriteDXF
     size_t m_nUsed = 0;
-    std::string m_narrowWork;   // a text value being converted
-    std::wstring m_wideWork;    // a name being cleaned
-    std::wstring m_unitsWork;   // the UTF-16 units of a text value
+    std::string m_narrowWork; // a text value being converted
+    std::wstring m_wideWork;  // a name being cleaned
+    std::wstring m_unitsWork; // the UTF-16 units of a text value
 };
 
 } // namespace Zeichna

@@ -47,9 +47,7 @@ void DxfWriter::WriteEntity(const EntityObject& e)
         WriteExtrusion(l.m_extrusion);
         break;
     }
-    case EntityObject::KindPolyline:
-        WritePolyline(static_cast<const PolylineObject&>(e));
-        break;
+    case EntityObject::KindPolyline: WritePolyline(static_cast<const PolylineObject&>(e)); break;
     case EntityObject::KindPoint:
         WriteMarker("AcDbPoint");
         WriteGroupPoint(10, static_cast<const PointObject&>(e).m_position);
@@ -154,8 +152,7 @@ void DxfWriter::WriteEntity(const EntityObject& e)
         for (const Tensa::Vector3f& p : s.m_fitPoints) WriteGroupPoint(11, p);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -192,9 +189,9 @@ void DxfWriter::WritePolyline(const PolylineObject& p)
         if (p.m_nFlags != 0) WriteGroupInt(70, p.m_nFlags);
     }
     if (!p.IsTwoDimensional()) {
-        const char* marker = (p.m_nFlags & PolylineObject::FlagPolyfaceMesh) ? "AcDbPolyFaceMeshVertex"
+        const char* marker = (p.m_nFlags & PolylineObject::FlagPolyfaceMesh)  ? "AcDbPolyFaceMeshVertex"
                              : (p.m_nFlags & PolylineObject::FlagPolygonMesh) ? "AcDbPolygonMeshVertex"
-                                                                                : "AcDb3dPolylineVertex";
+                                                                              : "AcDb3dPolylineVertex";
         for (const auto& v : vertices) {
             WriteVertexHead(*v, "VERTEX", p.m_strLayer);
             WriteMarker("AcDbVertex");
@@ -211,7 +208,9 @@ void DxfWriter::WritePolyline(const PolylineObject& p)
         }
     } else {
         // A width that every vertex shares is written once, in the polyline.
-        auto plane = [&](size_t i) -> const Polyline2dVertex& { return static_cast<const Polyline2dVertex&>(*vertices[i]); };
+        auto plane = [&](size_t i) -> const Polyline2dVertex& {
+            return static_cast<const Polyline2dVertex&>(*vertices[i]);
+        };
         bool commonStart = true, commonEnd = true, bulged = false;
         for (size_t i = 0; i < vertices.Size(); ++i) {
             commonStart = commonStart && plane(i).m_fStartWidth == plane(0).m_fStartWidth;

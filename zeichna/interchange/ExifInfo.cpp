@@ -20,10 +20,16 @@ constexpr uint8_t kMarkerEndOfImage = 0xD9;
 constexpr uint8_t kMarkerStartOfScan = 0xDA;
 constexpr uint8_t kMarkerApp0 = 0xE0;
 
-bool IsMetadataMarker(uint8_t marker) { return marker >= 0xE1 && marker <= 0xEF; }
+bool IsMetadataMarker(uint8_t marker)
+{
+    return marker >= 0xE1 && marker <= 0xEF;
+}
 
 // Markers that stand alone, without length bytes.
-bool IsStandalone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+bool IsStandalone(uint8_t marker)
+{
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
 
 struct Segment {
     size_t offset; // of the 0xFF byte
@@ -56,7 +62,8 @@ bool SplitJpeg(const std::string& bytes, std::vector<Segment>& segments, size_t&
             continue;
         }
         if (bytes.size() - pos < 2) return false;
-        const size_t length = static_cast<size_t>(static_cast<uint8_t>(bytes[pos]) << 8 | static_cast<uint8_t>(bytes[pos + 1]));
+        const size_t length =
+            static_cast<size_t>(static_cast<uint8_t>(bytes[pos]) << 8 | static_cast<uint8_t>(bytes[pos + 1]));
         if (length < 2 || bytes.size() - pos < length) return false;
         pos += length;
         segments.push_back({start, pos - start, marker});
@@ -88,7 +95,10 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 
 CExifInfo::CExifInfo() = default;
 
-CExifInfo::CExifInfo(const CExifInfo& other) { CopyFields(other); }
+CExifInfo::CExifInfo(const CExifInfo& other)
+{
+    CopyFields(other);
+}
 
 CExifInfo& CExifInfo::operator=(const CExifInfo& other)
 {
@@ -205,9 +215,7 @@ int CExifInfo::SaveExifInfo(const std::wstring& path) const
         std::string out;
         out.reserve(bytes.size() + m_nPropertySize);
         out.append(bytes, 0, 2);
-        const auto insert = [&] {
-            out.append(reinterpret_cast<const char*>(m_pPropertyItems.get()), m_nPropertySize);
-        };
+        const auto insert = [&] { out.append(reinterpret_cast<const char*>(m_pPropertyItems.get()), m_nPropertySize); };
         for (size_t i = 0; i < segments.size(); ++i) {
             if (i == insertAt) insert();
             if (!IsMetadataMarker(segments[i].marker)) out.append(bytes, segments[i].offset, segments[i].size);

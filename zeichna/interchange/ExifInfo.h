@@ -41,11 +41,11 @@ public:
     std::wstring m_strMake;
     std::wstring m_strModel;
     std::wstring m_strDateTimeOriginal; // "2021.03.04 10:11:12"
-    int32_t m_nHeight = 0;    // lines of the frame
-    int32_t m_nWidth = 0;     // samples per line
-    int32_t m_nOrientation = 0; // 1 to 8, else 0
-    int32_t m_bIsColor = 0;   // 1 when the frame has three components
-    int32_t m_nProcess = 0;   // start-of-frame marker, 0xC0 to 0xCF
+    int32_t m_nHeight = 0;              // lines of the frame
+    int32_t m_nWidth = 0;               // samples per line
+    int32_t m_nOrientation = 0;         // 1 to 8, else 0
+    int32_t m_bIsColor = 0;             // 1 when the frame has three components
+    int32_t m_nProcess = 0;             // start-of-frame marker, 0xC0 to 0xCF
     int32_t m_bFlashUsed = 0;
     float m_fFocalLength = 0;  // [mm]
     float m_fExposureTime = 0; // [s]

@@ -29,8 +29,7 @@ std::wstring TextOf(std::span<const uint8_t> value, size_t limit = SIZE_MAX)
     const size_t n = std::min(value.size(), limit);
     size_t len = 0;
     while (len < n && value[len] != 0) ++len;
-    return fw::DecodeCodePage(std::string_view(reinterpret_cast<const char*>(value.data()), len),
-                              fw::kCodePage1252);
+    return fw::DecodeCodePage(std::string_view(reinterpret_cast<const char*>(value.data()), len), fw::kCodePage1252);
 }
 
 // Integer conversion of a stored value: what no 32-bit integer holds gives 0x80000000.
@@ -58,11 +57,9 @@ bool IsFrameMarker(int marker)
 } // namespace
 
 CJpegExifScanner::CJpegExifScanner(CExifInfo* info)
-    : m_pOwnInfo(info ? nullptr : std::make_unique<CExifInfo>()),
-      m_pInfo(info ? info : m_pOwnInfo.get()),
+    : m_pOwnInfo(info ? nullptr : std::make_unique<CExifInfo>()), m_pInfo(info ? info : m_pOwnInfo.get()),
       m_values(*m_pInfo)
-{
-}
+{}
 
 CJpegExifScanner::~CJpegExifScanner() = default;
 
@@ -181,8 +178,8 @@ bool CJpegExifScanner::ReadExifSection(std::span<const uint8_t> data, uint32_t l
     if (!ReadDirectory(8, tiff, info)) return false;
 
     if (info.m_fFocalPlaneXResolution != 0.0f)
-        info.m_fSensorWidth = static_cast<float>(m_nLargestDimension) * info.m_fFocalPlaneUnit /
-                              info.m_fFocalPlaneXResolution * 25.4f;
+        info.m_fSensorWidth =
+            static_cast<float>(m_nLargestDimension) * info.m_fFocalPlaneUnit / info.m_fFocalPlaneXResolution * 25.4f;
     return true;
 }
 

@@ -8,7 +8,13 @@ StatusProgress* g_defaultProgress = nullptr;
 
 } // namespace
 
-void SetDefaultStatusProgress(StatusProgress* progress) { g_defaultProgress = progress; }
-StatusProgress* GetDefaultStatusProgress() { return g_defaultProgress; }
+void SetDefaultStatusProgress(StatusProgress* progress)
+{
+    g_defaultProgress = progress;
+}
+StatusProgress* GetDefaultStatusProgress()
+{
+    return g_defaultProgress;
+}
 
 } // namespace Zeichna

@@ -19,9 +19,15 @@ namespace Zeichna {
 
 namespace {
 
-bool IsSeparator(int c) { return c == '\r' || c == '\n' || c == ',' || c == '\t' || c == ' '; }
+bool IsSeparator(int c)
+{
+    return c == '\r' || c == '\n' || c == ',' || c == '\t' || c == ' ';
+}
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool Is(const std::string& token, const char* keyword)
 {
@@ -32,7 +38,10 @@ bool Is(const std::string& token, const char* keyword)
     return true;
 }
 
-bool StartsWith(const std::string& token, char c) { return !token.empty() && token[0] == c; }
+bool StartsWith(const std::string& token, char c)
+{
+    return !token.empty() && token[0] == c;
+}
 
 // A decimal number as the C library reads one: the leading number, 0 when none.
 double ToDouble(const std::string& token);
@@ -176,8 +185,7 @@ int CVrmlReader::NextToken(std::string& token)
 
 void CVrmlReader::SkipLine()
 {
-    for (int c; (c = getc_unlocked(m_pFile)) != EOF && c != '\n';) {
-    }
+    for (int c; (c = getc_unlocked(m_pFile)) != EOF && c != '\n';) {}
 }
 
 void CVrmlReader::Progress(const wchar_t* stage)
@@ -242,8 +250,7 @@ int CVrmlReader::ReadTexture()
 int CVrmlReader::SkipNode()
 {
     std::string token;
-    while (NextToken(token) && token != "}" && token != "NULL") {
-    }
+    while (NextToken(token) && token != "}" && token != "NULL") {}
     return 1;
 }
 

@@ -53,7 +53,6 @@ public:
     int NextToken(std::string& token);
 
 private:
-
     int ReadShape();
     int ReadAppearance();
     int ReadMaterial();

@@ -16,12 +16,24 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegrees = 180.0 / kPi;
 
-double LengthFactor() { return g_LibSettings.GetLengthFactor(); }
+double LengthFactor()
+{
+    return g_LibSettings.GetLengthFactor();
+}
 
-float& Component(Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-float Component(const Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
+float& Component(Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+float Component(const Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
 
-bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+bool Near(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
 
 } // namespace
 
@@ -38,14 +50,18 @@ PropertiesDlgModel::TempCircle::TempCircle(CDxfCircle* circle) : TempObj(circle)
     m_fTotalWidth = m_fLeftWidth + m_fRightWidth;
 }
 
-CDxfCircle* PropertiesDlgModel::TempCircle::Circle() const { return static_cast<CDxfCircle*>(m_pEntity); }
+CDxfCircle* PropertiesDlgModel::TempCircle::Circle() const
+{
+    return static_cast<CDxfCircle*>(m_pEntity);
+}
 
 bool PropertiesDlgModel::TempCircle::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
     const auto* circle = dynamic_cast<const TempCircle*>(&other);
     if (!circle) return TempObj::IsEqual(other, id, data);
     switch (id) {
-    case 2400: return Near(Component(Circle()->GetNormal(), data), Component(circle->Circle()->GetNormal(), data), 1e-5);
+    case 2400:
+        return Near(Component(Circle()->GetNormal(), data), Component(circle->Circle()->GetNormal(), data), 1e-5);
     case 2402: return Near(Component(m_centre, data), Component(circle->m_centre, data), 1e-5);
     case 2403:
     case 2404:
@@ -139,7 +155,10 @@ PropertiesDlgModel::TempArc::TempArc(CDxfArc* arc) : TempObj(arc)
     UpdateSweep();
 }
 
-CDxfArc* PropertiesDlgModel::TempArc::Arc() const { return static_cast<CDxfArc*>(m_pEntity); }
+CDxfArc* PropertiesDlgModel::TempArc::Arc() const
+{
+    return static_cast<CDxfArc*>(m_pEntity);
+}
 
 void PropertiesDlgModel::TempArc::UpdateSweep()
 {
@@ -270,8 +289,10 @@ PropertiesDlgModel::TempEllipse::TempEllipse(const Tensa::Ellipse2f* ellipse, co
 
 void PropertiesDlgModel::TempEllipse::UpdateEllipse(bool ratioFromAxes)
 {
-    if (ratioFromAxes) m_fRatio = m_fMinor / m_fMajor;
-    else m_fMinor = m_fMajor * m_fRatio;
+    if (ratioFromAxes)
+        m_fRatio = m_fMinor / m_fMajor;
+    else
+        m_fMinor = m_fMajor * m_fRatio;
     const bool firstIsMajor = m_pEllipse->radius[0] > m_pEllipse->radius[1];
     const Tensa::Vector2f& a = m_pEllipse->axis[firstIsMajor ? 0 : 1];
     const Tensa::Vector2f& b = m_pEllipse->axis[firstIsMajor ? 1 : 0];
@@ -358,8 +379,7 @@ void PropertiesDlgModel::TempEllipse::ApplyRadii(float& first, float& second) co
 
 PropertiesDlgModel::TempECircle::TempECircle(CDxfCircle* circle)
     : TempCircle(circle), TempEllipse(circle->GetEllipse(), &circle->GetNormal())
-{
-}
+{}
 
 bool PropertiesDlgModel::TempECircle::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
@@ -370,14 +390,18 @@ bool PropertiesDlgModel::TempECircle::IsEqual(const TempObj& other, int id, uint
 
 void PropertiesDlgModel::TempECircle::GetValue(PropGridItem& item, const CDxfDraw* draw) const
 {
-    if (IsEllipseId(item.GetID())) GetEllipseValue(item);
-    else TempCircle::GetValue(item, draw);
+    if (IsEllipseId(item.GetID()))
+        GetEllipseValue(item);
+    else
+        TempCircle::GetValue(item, draw);
 }
 
 void PropertiesDlgModel::TempECircle::SetValue(const PropGridItem& item, CDxfDraw* draw)
 {
-    if (IsEllipseId(item.GetID())) SetEllipseValue(item);
-    else TempCircle::SetValue(item, draw);
+    if (IsEllipseId(item.GetID()))
+        SetEllipseValue(item);
+    else
+        TempCircle::SetValue(item, draw);
 }
 
 bool PropertiesDlgModel::TempECircle::Validate(PropGridItem& item) const
@@ -403,7 +427,8 @@ void PropertiesDlgModel::TempECircle::Apply()
 
 // --- elliptic arcs ---
 
-PropertiesDlgModel::TempEArc::TempEArc(CDxfArc* arc) : TempArc(arc), TempEllipse(arc->GetEllipse(), &arc->GetNormal()) {}
+PropertiesDlgModel::TempEArc::TempEArc(CDxfArc* arc) : TempArc(arc), TempEllipse(arc->GetEllipse(), &arc->GetNormal())
+{}
 
 bool PropertiesDlgModel::TempEArc::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
@@ -414,14 +439,18 @@ bool PropertiesDlgModel::TempEArc::IsEqual(const TempObj& other, int id, uint64_
 
 void PropertiesDlgModel::TempEArc::GetValue(PropGridItem& item, const CDxfDraw* draw) const
 {
-    if (IsEllipseId(item.GetID())) GetEllipseValue(item);
-    else TempArc::GetValue(item, draw);
+    if (IsEllipseId(item.GetID()))
+        GetEllipseValue(item);
+    else
+        TempArc::GetValue(item, draw);
 }
 
 void PropertiesDlgModel::TempEArc::SetValue(const PropGridItem& item, CDxfDraw* draw)
 {
-    if (IsEllipseId(item.GetID())) SetEllipseValue(item);
-    else TempArc::SetValue(item, draw);
+    if (IsEllipseId(item.GetID()))
+        SetEllipseValue(item);
+    else
+        TempArc::SetValue(item, draw);
 }
 
 bool PropertiesDlgModel::TempEArc::Validate(PropGridItem& item) const

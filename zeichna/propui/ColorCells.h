@@ -17,13 +17,16 @@ struct COLOR_CELL {
     int nIndex = 0;        // position in the cell sequence
     bool bChecked = false; // shows the current colour
     RECT rect{};
-    uint32_t dwStyle = 0;  // ColorCellKind
+    uint32_t dwStyle = 0; // ColorCellKind
     std::wstring szText;
     COLORREF clr = 0;
     std::wstring toolTip;
 };
 
-inline bool RectContains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+inline bool RectContains(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 enum class ColorKey { Left, Right, Up, Down, Enter, Space, Escape, Other };
 

@@ -4,10 +4,9 @@
 
 namespace Zeichna {
 
-ColorPopupModel::ColorPopupModel(uint32_t style, COLORREF current, COLORREF defaultColor,
-                                 const DrawColorEntry* palette, size_t count, ColorPopupLayout layout)
-    : m_style(style), m_current(current), m_default(defaultColor), m_palette(palette), m_count(count),
-      m_layout(layout)
+ColorPopupModel::ColorPopupModel(uint32_t style, COLORREF current, COLORREF defaultColor, const DrawColorEntry* palette,
+                                 size_t count, ColorPopupLayout layout)
+    : m_style(style), m_current(current), m_default(defaultColor), m_palette(palette), m_count(count), m_layout(layout)
 {
     if (!m_palette) m_count = 0;
     if (m_layout.columns < 1) m_layout.columns = 1;

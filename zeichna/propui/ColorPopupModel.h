@@ -25,7 +25,10 @@ constexpr uint32_t kColorChoiceCancelled = 10029;
 // flat look: a plain one-pixel frame and no shadow. Any other theme gets a
 // raised dialog frame.
 constexpr int kFlatPopupTheme = 4;
-constexpr bool ThemeDrawsFlatPopups(int theme) { return theme == kFlatPopupTheme; }
+constexpr bool ThemeDrawsFlatPopups(int theme)
+{
+    return theme == kFlatPopupTheme;
+}
 
 // Our own layout of the popup: columns, cell size and margins in pixels.
 struct ColorPopupLayout {

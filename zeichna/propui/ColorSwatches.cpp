@@ -22,8 +22,9 @@ void DrawColorCell(CDC& dc, const COLOR_CELL& cell, bool highlighted, bool press
 {
     const RECT& r = cell.rect;
     if (highlighted || pressed || cell.bChecked) {
-        const COLORREF back = pressed ? gdi::RGB(153, 180, 209) : highlighted ? gdi::RGB(204, 228, 247)
-                                                                              : gdi::RGB(232, 232, 232);
+        const COLORREF back = pressed       ? gdi::RGB(153, 180, 209)
+                              : highlighted ? gdi::RGB(204, 228, 247)
+                                            : gdi::RGB(232, 232, 232);
         DrawSwatch(dc, r, back, highlighted || pressed ? gdi::RGB(0, 120, 215) : gdi::RGB(128, 128, 128));
     }
     if (cell.dwStyle == kCellSwatch) {
@@ -75,8 +76,8 @@ void DrawColorPickerFace(CDC& dc, const ColorPickerFace& face)
         dc.SetBkMode(oldMode);
         dc.SetTextColor(oldText);
     }
-    RECT inner{face.client.left + face.borderGap, face.client.top + face.borderGap,
-               face.client.right - face.borderGap, face.client.bottom - face.borderGap};
+    RECT inner{face.client.left + face.borderGap, face.client.top + face.borderGap, face.client.right - face.borderGap,
+               face.client.bottom - face.borderGap};
     RECT arrow{inner.right - 16 + shift, inner.top + shift, inner.right + shift, inner.bottom + shift};
     const int cx = (arrow.left + arrow.right) / 2;
     const int cy = (arrow.top + arrow.bottom) / 2;

@@ -9,7 +9,10 @@ namespace Zeichna {
 
 namespace {
 
-constexpr COLORREF C(int r, int g, int b) { return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16; }
+constexpr COLORREF C(int r, int g, int b)
+{
+    return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
+}
 
 std::vector<COLORREF>& UserList()
 {
@@ -42,7 +45,10 @@ bool ScanInt(const std::wstring& text, size_t& pos, int32_t& value)
     return true;
 }
 
-uint32_t Component(int32_t v) { return v >= 255 ? 255u : uint32_t(v) & 0xFFu; }
+uint32_t Component(int32_t v)
+{
+    return v >= 255 ? 255u : uint32_t(v) & 0xFFu;
+}
 
 } // namespace
 
@@ -59,7 +65,10 @@ const DrawColorEntry g_DrawColorTable[kDrawColorCount] = {
     {C(204, 255, 255), 9936}, {C(153, 204, 255), 9937}, {C(204, 153, 255), 9938}, {C(255, 255, 255), 9939},
 };
 
-const std::vector<COLORREF>& UserColors::Get() { return UserList(); }
+const std::vector<COLORREF>& UserColors::Get()
+{
+    return UserList();
+}
 
 void UserColors::Add(COLORREF color, size_t capacity)
 {
@@ -68,12 +77,27 @@ void UserColors::Add(COLORREF color, size_t capacity)
     if (capacity > 0) list.push_back(color);
 }
 
-void UserColors::Clear() { UserList().clear(); }
+void UserColors::Clear()
+{
+    UserList().clear();
+}
 
-COLORREF RGBToColor(int red, int green, int blue) { return C(red & 0xFF, green & 0xFF, blue & 0xFF); }
-int RedOf(COLORREF c) { return int(c & 0xFF); }
-int GreenOf(COLORREF c) { return int(c >> 8 & 0xFF); }
-int BlueOf(COLORREF c) { return int(c >> 16 & 0xFF); }
+COLORREF RGBToColor(int red, int green, int blue)
+{
+    return C(red & 0xFF, green & 0xFF, blue & 0xFF);
+}
+int RedOf(COLORREF c)
+{
+    return int(c & 0xFF);
+}
+int GreenOf(COLORREF c)
+{
+    return int(c >> 8 & 0xFF);
+}
+int BlueOf(COLORREF c)
+{
+    return int(c >> 16 & 0xFF);
+}
 
 COLORREF GetContrastColorImpl(COLORREF color)
 {

@@ -61,8 +61,8 @@ void DrawLayerEntry(CDC& dc, const RECT& rect, const Layer& layer, gdi::COLORREF
     DrawLayerIcon(dc, LayerLockImage(layer), x + kLayerIconLock, rect.top);
     DrawLayerIcon(dc, LayerPrintImage(layer), x + kLayerIconPrint, rect.top);
     // A one-pixel black frame around the layer's colour.
-    DrawSwatch(dc, RECT{x + kLayerSample, rect.top + 1, x + kLayerSample + 12, rect.top + 13}, layer.GetColor() & 0xFFFFFFu,
-               0);
+    DrawSwatch(dc, RECT{x + kLayerSample, rect.top + 1, x + kLayerSample + 12, rect.top + 13},
+               layer.GetColor() & 0xFFFFFFu, 0);
     RECT text{x + kLayerName, rect.top, rect.right, rect.bottom};
     const gdi::COLORREF oldText = dc.SetTextColor(textColor);
     const int32_t oldMode = dc.SetBkMode(gdi::TRANSPARENT);

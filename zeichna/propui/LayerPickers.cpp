@@ -31,9 +31,18 @@ Layer* LayerOfEntry(const CDxfDraw* draw, int selection)
     return static_cast<Layer*>(layers->GetItem(size_t(uint32_t(selection))));
 }
 
-int LayerOffImage(const Layer& layer) { return layer.IsOff() ? 1 : 0; }
-int LayerLockImage(const Layer& layer) { return layer.IsLocked() ? 3 : 2; }
-int LayerPrintImage(const Layer& layer) { return layer.IsNotPrinted() ? 5 : 4; }
+int LayerOffImage(const Layer& layer)
+{
+    return layer.IsOff() ? 1 : 0;
+}
+int LayerLockImage(const Layer& layer)
+{
+    return layer.IsLocked() ? 3 : 2;
+}
+int LayerPrintImage(const Layer& layer)
+{
+    return layer.IsNotPrinted() ? 5 : 4;
+}
 
 LayerBarModel::~LayerBarModel()
 {
@@ -152,7 +161,10 @@ void LayerBarModel::SymbolActivated(Symbol*, int index, bool active)
     Redraw();
 }
 
-void LayerBarModel::SymbolTableSorted() { Initialize(); }
+void LayerBarModel::SymbolTableSorted()
+{
+    Initialize();
+}
 
 void LayerBarModel::Changed()
 {

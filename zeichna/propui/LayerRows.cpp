@@ -44,9 +44,15 @@ void LayerRows::Load(const SymbolTable& layers)
     m_nCurrent = count > 0 ? m_nActive : -1;
 }
 
-void LayerRows::SetCurrent(int row) { m_nCurrent = row >= 0 && size_t(row) < m_rows.size() ? row : -1; }
+void LayerRows::SetCurrent(int row)
+{
+    m_nCurrent = row >= 0 && size_t(row) < m_rows.size() ? row : -1;
+}
 
-const LayerRow* LayerRows::Current() const { return m_nCurrent >= 0 ? &m_rows[size_t(m_nCurrent)] : nullptr; }
+const LayerRow* LayerRows::Current() const
+{
+    return m_nCurrent >= 0 ? &m_rows[size_t(m_nCurrent)] : nullptr;
+}
 
 bool LayerRows::IsNameUniqueExcept(const std::wstring& name, int row) const
 {

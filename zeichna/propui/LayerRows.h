@@ -25,16 +25,21 @@ struct LayerRow {
     bool m_bNotPrinted = false;
     bool operator==(const LayerRow& other) const
     {
-        return m_pLayer.get() == other.m_pLayer.get() && m_strName == other.m_strName &&
-               m_crColor == other.m_crColor && m_pLinetype == other.m_pLinetype && m_bOff == other.m_bOff &&
-               m_bLocked == other.m_bLocked && m_bNotPrinted == other.m_bNotPrinted;
+        return m_pLayer.get() == other.m_pLayer.get() && m_strName == other.m_strName && m_crColor == other.m_crColor &&
+               m_pLinetype == other.m_pLinetype && m_bOff == other.m_bOff && m_bLocked == other.m_bLocked &&
+               m_bNotPrinted == other.m_bNotPrinted;
     }
 };
 
 // The list's clickable columns.
 enum LayerListColumn : int {
-    kLayerColumnName = 0, kLayerColumnOff = 1, kLayerColumnLock = 2, kLayerColumnColor = 3,
-    kLayerColumnLinetype = 4, kLayerColumnPrint = 5, kLayerColumnUses = 6
+    kLayerColumnName = 0,
+    kLayerColumnOff = 1,
+    kLayerColumnLock = 2,
+    kLayerColumnColor = 3,
+    kLayerColumnLinetype = 4,
+    kLayerColumnPrint = 5,
+    kLayerColumnUses = 6
 };
 
 class LayerRows {

@@ -15,20 +15,33 @@ namespace {
 
 constexpr double kDegrees = 180.0 / 3.141592653589793;
 
-double LengthFactor() { return g_LibSettings.GetLengthFactor(); }
+double LengthFactor()
+{
+    return g_LibSettings.GetLengthFactor();
+}
 
-float& Component(Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-float Component(const Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
+float& Component(Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+float Component(const Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
 
-bool Near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
+bool Near(float a, float b, float tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
 
 // The grid compares every proxy for every item: a kind test is cheaper than
 // a dynamic cast.
 const PropertiesDlgModel::TempLineBase* AsLine(const PropertiesDlgModel::TempObj& proxy)
 {
     const int32_t kind = proxy.GetProxyKind();
-    return kind == PropKindLine || kind == PropKindPolyline ? static_cast<const PropertiesDlgModel::TempLineBase*>(&proxy)
-                                                            : nullptr;
+    return kind == PropKindLine || kind == PropKindPolyline
+               ? static_cast<const PropertiesDlgModel::TempLineBase*>(&proxy)
+               : nullptr;
 }
 
 float ChordXY(const Tensa::Vector3f& a, const Tensa::Vector3f& b)
@@ -61,8 +74,10 @@ float BulgeFromRadius(float radius, float chord)
     const float h = chord / 2.0f;
     const float r = std::fabs(radius);
     float b = 0.0f;
-    if (std::fabs(h - r) < 1e-5f) b = 1.0f;
-    else if (r > h) b = std::tan(std::asin(h / r) / 2.0f);
+    if (std::fabs(h - r) < 1e-5f)
+        b = 1.0f;
+    else if (r > h)
+        b = std::tan(std::asin(h / r) / 2.0f);
     return radius < 0.0f ? -b : b;
 }
 
@@ -78,7 +93,10 @@ PropertiesDlgModel::TempLineBase::TempLineBase(CDxfLine* line) : TempObj(line)
     m_bTwoDimensional = !((line->GetFlags2() & kinds) && m_fTotalWidth == 0.0f);
 }
 
-CDxfLine* PropertiesDlgModel::TempLineBase::Line() const { return static_cast<CDxfLine*>(m_pEntity); }
+CDxfLine* PropertiesDlgModel::TempLineBase::Line() const
+{
+    return static_cast<CDxfLine*>(m_pEntity);
+}
 
 void PropertiesDlgModel::TempLineBase::UpdateSegment()
 {
@@ -245,7 +263,10 @@ void PropertiesDlgModel::TempLine::SetValue(const PropGridItem& item, CDxfDraw* 
     }
 }
 
-bool PropertiesDlgModel::TempLine::Validate(PropGridItem& item) const { return TempLineBase::Validate(item); }
+bool PropertiesDlgModel::TempLine::Validate(PropGridItem& item) const
+{
+    return TempLineBase::Validate(item);
+}
 
 int PropertiesDlgModel::TempLine::OnValueChanged(PropGridItem& item)
 {
@@ -315,7 +336,10 @@ const Tensa::Vector3f& PropertiesDlgModel::TempPLine::GetEndPoint() const
     return m_vertices.empty() ? m_none : m_vertices[Next()];
 }
 
-Tensa::Vector3f& PropertiesDlgModel::TempPLine::GetEndPoint() { return m_vertices.empty() ? m_none : m_vertices[Next()]; }
+Tensa::Vector3f& PropertiesDlgModel::TempPLine::GetEndPoint()
+{
+    return m_vertices.empty() ? m_none : m_vertices[Next()];
+}
 
 void PropertiesDlgModel::TempPLine::RadiusFromBulge()
 {
@@ -413,7 +437,10 @@ void PropertiesDlgModel::TempPLine::SetValue(const PropGridItem& item, CDxfDraw*
     }
 }
 
-bool PropertiesDlgModel::TempPLine::Validate(PropGridItem& item) const { return TempLineBase::Validate(item); }
+bool PropertiesDlgModel::TempPLine::Validate(PropGridItem& item) const
+{
+    return TempLineBase::Validate(item);
+}
 
 int PropertiesDlgModel::TempPLine::OnValueChanged(PropGridItem& item)
 {

@@ -28,7 +28,10 @@ std::vector<util::ref_ptr<Entity>> Selected(const CDxfDraw& draw)
     return out;
 }
 
-bool IsExactly(const Entity& e, const fw::CRuntimeClass* cls) { return e.GetRuntimeClass() == cls; }
+bool IsExactly(const Entity& e, const fw::CRuntimeClass* cls)
+{
+    return e.GetRuntimeClass() == cls;
+}
 
 // What the preview paints for a colour that names the layer's or the block's.
 uint32_t Shown(uint32_t color, const Layer* layer)

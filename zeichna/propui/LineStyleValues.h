@@ -16,8 +16,14 @@ class DrawHandler;
 class Layer;
 
 struct LineStyleValues {
-    enum : uint16_t { kStartBar = 0x08, kEndBar = 0x10, kStartArrow = 0x20, kEndArrow = 0x40, kFill = 0x04,
-                      kCorners = 0x200 };
+    enum : uint16_t {
+        kStartBar = 0x08,
+        kEndBar = 0x10,
+        kStartArrow = 0x20,
+        kEndArrow = 0x40,
+        kFill = 0x04,
+        kCorners = 0x200
+    };
     enum EndChoice : int { EndNone = 0, EndArrow = 1, EndBar = 2 };
 
     // Permissions: the caller's for corners and fill, narrowed by the selection.

@@ -133,8 +133,7 @@ void LinetypeRecords::UpdateTable(SymbolTable& table) const
         if (r.m_pEntry->GetName() != r.m_strName) changed.push_back(&r);
         TakeValues(*r.m_pEntry, r);
     }
-    for (size_t k = 0; k < changed.size(); ++k)
-        changed[k]->m_pEntry->SetName(L"\x01" + std::to_wstring(k));
+    for (size_t k = 0; k < changed.size(); ++k) changed[k]->m_pEntry->SetName(L"\x01" + std::to_wstring(k));
     for (const LinetypeRecord* r : changed) renamed |= r->m_pEntry->SetName(r->m_strName);
     // Sorted before the insertions, whose search needs a sorted tail.
     if (renamed) table.Sort(kFixedLinetypes);

@@ -19,14 +19,32 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegrees = 180.0 / kPi;
 
-double LengthFactor() { return g_LibSettings.GetLengthFactor(); }
+double LengthFactor()
+{
+    return g_LibSettings.GetLengthFactor();
+}
 
-float& Component(Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-float Component(const Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-double& Component(Tensa::Vector3d& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-double Component(const Tensa::Vector3d& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
+float& Component(Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+float Component(const Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+double& Component(Tensa::Vector3d& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+double Component(const Tensa::Vector3d& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
 
-bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+bool Near(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
 
 } // namespace
 
@@ -44,7 +62,10 @@ PropertiesDlgModel::TempPMeshBase::TempPMeshBase(DxfPolyline* mesh) : TempObj(me
     for (int32_t i = 0; i < m_nCount; ++i) m_vertices.push_back(mesh->GetPoint(size_t(i)));
 }
 
-DxfPolyline* PropertiesDlgModel::TempPMeshBase::Mesh() const { return static_cast<DxfPolyline*>(m_pEntity); }
+DxfPolyline* PropertiesDlgModel::TempPMeshBase::Mesh() const
+{
+    return static_cast<DxfPolyline*>(m_pEntity);
+}
 
 void PropertiesDlgModel::TempPMeshBase::AddMarkerPoints(std::vector<Tensa::Vector3f>& points) const
 {
@@ -59,7 +80,8 @@ bool PropertiesDlgModel::TempPMeshBase::IsEqual(const TempObj& other, int id, ui
     switch (id) {
     case CDxfLine::PropVertices: {
         if (size_t(m_nCurrent) >= m_vertices.size() || size_t(mesh.m_nCurrent) >= mesh.m_vertices.size()) return false;
-        return Component(m_vertices[size_t(m_nCurrent)], data) == Component(mesh.m_vertices[size_t(mesh.m_nCurrent)], data);
+        return Component(m_vertices[size_t(m_nCurrent)], data) ==
+               Component(mesh.m_vertices[size_t(mesh.m_nCurrent)], data);
     }
     case 3109: return Mesh()->IsReverseNormals() == mesh.Mesh()->IsReverseNormals();
     case 3111: return Mesh()->IsTwoSidedLighting() == mesh.Mesh()->IsTwoSidedLighting();
@@ -209,9 +231,15 @@ void PropertiesDlgModel::TempPolyfaceMesh::SetValue(const PropGridItem& item, CD
 
 // --- block references ---
 
-PropertiesDlgModel::TempBlockRef::TempBlockRef(BlockRef* ref) : TempObj(ref) { m_base = ref->GetBasePoint(); }
+PropertiesDlgModel::TempBlockRef::TempBlockRef(BlockRef* ref) : TempObj(ref)
+{
+    m_base = ref->GetBasePoint();
+}
 
-BlockRef* PropertiesDlgModel::TempBlockRef::Ref() const { return static_cast<BlockRef*>(m_pEntity); }
+BlockRef* PropertiesDlgModel::TempBlockRef::Ref() const
+{
+    return static_cast<BlockRef*>(m_pEntity);
+}
 
 bool PropertiesDlgModel::TempBlockRef::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
@@ -329,7 +357,8 @@ bool PropertiesDlgModel::TempDXMeshObject::IsEqual(const TempObj& other, int id,
     }
 }
 
-void PropertiesDlgModel::TempDXMeshObject::AddColorItems(PropGridItem& parent, CDXMesh::ColorItem& node, int& nextId) const
+void PropertiesDlgModel::TempDXMeshObject::AddColorItems(PropGridItem& parent, CDXMesh::ColorItem& node,
+                                                         int& nextId) const
 {
     for (CDXMesh::ColorItem& child : node.children) {
         PropGridItem* caption = parent.AddChild(PropGridKind::Plain, nextId++, child.name);

@@ -15,17 +15,17 @@ namespace Zeichna {
 int SecondsToTenths(float seconds)
 {
     const float tenths = seconds * 10.0f;
-    if (std::isnan(tenths))
-        return 0;
+    if (std::isnan(tenths)) return 0;
     // Out of int's range the cast is undefined; the nearest end stands for it.
-    if (tenths >= 2147483520.0f)
-        return INT_MAX;
-    if (tenths <= -2147483520.0f)
-        return INT_MIN;
+    if (tenths >= 2147483520.0f) return INT_MAX;
+    if (tenths <= -2147483520.0f) return INT_MIN;
     return static_cast<int>(tenths);
 }
 
-float TenthsToSeconds(int tenths) { return static_cast<float>(tenths) / 10.0f; }
+float TenthsToSeconds(int tenths)
+{
+    return static_cast<float>(tenths) / 10.0f;
+}
 
 std::wstring TimeLineLabel(int tenths)
 {
@@ -64,7 +64,10 @@ static std::wstring Word(unsigned id)
     return text;
 }
 
-std::wstring BlockTooltip(const PhaseTrackBlock& block) { return BlockTooltip(block, Word(45201), Word(45202)); }
+std::wstring BlockTooltip(const PhaseTrackBlock& block)
+{
+    return BlockTooltip(block, Word(45201), Word(45202));
+}
 
 std::wstring BlockDescription(const PhaseTrackBlock& block)
 {
@@ -78,8 +81,8 @@ PhasePlanTracks::PhasePlanTracks(const std::vector<CTrafficLightUnit>& plans, in
         PhaseTrackRow row;
         row.m_strName = plan.m_strName;
         for (const CTrafficLightDef& phase : plan.m_Phases)
-            row.m_Blocks.push_back({SecondsToTenths(phase.m_fStart), SecondsToTenths(phase.m_fEnd - phase.m_fStart),
-                                    phase.m_nState});
+            row.m_Blocks.push_back(
+                {SecondsToTenths(phase.m_fStart), SecondsToTenths(phase.m_fEnd - phase.m_fStart), phase.m_nState});
         m_Rows.push_back(std::move(row));
     }
     if (planIndex >= 0 && static_cast<size_t>(planIndex) < m_Rows.size())
@@ -99,7 +102,10 @@ void PhasePlanTracks::BeginChange()
     m_Redo.clear();
 }
 
-PhaseTrackBlock& PhasePlanTracks::Block(size_t row, size_t block) { return m_Rows.at(row).m_Blocks.at(block); }
+PhaseTrackBlock& PhasePlanTracks::Block(size_t row, size_t block)
+{
+    return m_Rows.at(row).m_Blocks.at(block);
+}
 
 void PhasePlanTracks::AddBlock(size_t row, float startSeconds, float durationSeconds, int32_t state)
 {
@@ -127,8 +133,7 @@ void PhasePlanTracks::AddBlockAt(size_t row, int tenths, int command)
 void PhasePlanTracks::MoveBlock(size_t row, size_t block, int position)
 {
     PhaseTrackBlock& b = Block(row, block);
-    if (b.m_bLocked || m_Rows[row].m_bLocked || b.m_nPosition == position)
-        return;
+    if (b.m_bLocked || m_Rows[row].m_bLocked || b.m_nPosition == position) return;
     BeginChange();
     Block(row, block).m_nPosition = position;
 }
@@ -137,8 +142,7 @@ void PhasePlanTracks::ResizeBlock(size_t row, size_t block, int length)
 {
     PhaseTrackBlock& b = Block(row, block);
     length = std::clamp(length, kBlockMinLength, kBlockMaxLength);
-    if (b.m_bLocked || m_Rows[row].m_bLocked || b.m_nLength == length)
-        return;
+    if (b.m_bLocked || m_Rows[row].m_bLocked || b.m_nLength == length) return;
     BeginChange();
     Block(row, block).m_nLength = length;
 }
@@ -177,8 +181,7 @@ void PhasePlanTracks::SetRowName(size_t row, std::wstring name)
 void PhasePlanTracks::TickRow(size_t row)
 {
     m_Rows.at(row);
-    for (PhaseTrackRow& r : m_Rows)
-        r.m_bChecked = false;
+    for (PhaseTrackRow& r : m_Rows) r.m_bChecked = false;
     m_Rows[row].m_bChecked = true;
 }
 
@@ -228,16 +231,14 @@ bool PhasePlanTracks::MoveBlockToRow(size_t row, size_t block, size_t toRow, int
 void PhasePlanTracks::SelectBlock(size_t row, size_t block, bool add)
 {
     Block(row, block);
-    if (!add)
-        ClearSelection();
+    if (!add) ClearSelection();
     Block(row, block).m_bSelected = true;
 }
 
 void PhasePlanTracks::ClearSelection()
 {
     for (PhaseTrackRow& r : m_Rows)
-        for (PhaseTrackBlock& b : r.m_Blocks)
-            b.m_bSelected = false;
+        for (PhaseTrackBlock& b : r.m_Blocks) b.m_bSelected = false;
 }
 
 size_t PhasePlanTracks::SelectedBlockCount() const
@@ -251,11 +252,9 @@ size_t PhasePlanTracks::SelectedBlockCount() const
 
 void PhasePlanTracks::RemoveSelectedBlocks()
 {
-    if (SelectedBlockCount() == 0)
-        return;
+    if (SelectedBlockCount() == 0) return;
     BeginChange();
-    for (PhaseTrackRow& r : m_Rows)
-        std::erase_if(r.m_Blocks, [](const PhaseTrackBlock& b) { return b.m_bSelected; });
+    for (PhaseTrackRow& r : m_Rows) std::erase_if(r.m_Blocks, [](const PhaseTrackBlock& b) { return b.m_bSelected; });
 }
 
 void PhasePlanTracks::AddMarker(int tenths)
@@ -273,8 +272,7 @@ void PhasePlanTracks::RemoveMarker(size_t marker)
 
 void PhasePlanTracks::RemoveAllMarkers()
 {
-    if (m_Markers.empty())
-        return;
+    if (m_Markers.empty()) return;
     BeginChange();
     m_Markers.clear();
 }
@@ -311,8 +309,7 @@ void PhasePlanTracks::ScrollViewPort(int start)
 
 void PhasePlanTracks::Undo()
 {
-    if (m_Undo.empty())
-        return;
+    if (m_Undo.empty()) return;
     m_Redo.push_back(Take());
     Restore(std::move(m_Undo.back()));
     m_Undo.pop_back();
@@ -320,8 +317,7 @@ void PhasePlanTracks::Undo()
 
 void PhasePlanTracks::Redo()
 {
-    if (m_Redo.empty())
-        return;
+    if (m_Redo.empty()) return;
     m_Undo.push_back(Take());
     Restore(std::move(m_Redo.back()));
     m_Redo.pop_back();
@@ -361,18 +357,19 @@ void PhasePlanTracks::ApplyTo(std::vector<CTrafficLightUnit>& plans, int& planIn
 // Blocks holds one Block per phase (Position, Length, Locked, Type).
 namespace {
 
-void AddInt(CMarkup& xml, std::wstring_view name, long long value) { xml.AddElem(name, std::to_wstring(value)); }
+void AddInt(CMarkup& xml, std::wstring_view name, long long value)
+{
+    xml.AddElem(name, std::to_wstring(value));
+}
 
 bool ReadInt(CMarkup& xml, std::wstring_view name, int& value)
 {
     xml.ResetMainPos();
-    if (!xml.FindElem(name))
-        return false;
+    if (!xml.FindElem(name)) return false;
     const std::wstring text = xml.GetData();
     std::string narrow;
     for (wchar_t c : text) {
-        if (c > 127)
-            return false;
+        if (c > 127) return false;
         narrow.push_back(static_cast<char>(c));
     }
     const char* end = narrow.data() + narrow.size();
@@ -383,8 +380,7 @@ bool ReadInt(CMarkup& xml, std::wstring_view name, int& value)
 bool ReadBool(CMarkup& xml, std::wstring_view name, bool& value)
 {
     int v = 0;
-    if (!ReadInt(xml, name, v) || (v != 0 && v != 1))
-        return false;
+    if (!ReadInt(xml, name, v) || (v != 0 && v != 1)) return false;
     value = v != 0;
     return true;
 }
@@ -392,22 +388,26 @@ bool ReadBool(CMarkup& xml, std::wstring_view name, bool& value)
 bool ReadText(CMarkup& xml, std::wstring_view name, std::wstring& value)
 {
     xml.ResetMainPos();
-    if (!xml.FindElem(name))
-        return false;
+    if (!xml.FindElem(name)) return false;
     value = xml.GetData();
     return true;
 }
 
-bool ValidState(int state) { return state >= 0 && state <= 5; }
-bool ValidLength(int length) { return length >= kBlockMinLength && length <= kBlockMaxLength; }
+bool ValidState(int state)
+{
+    return state >= 0 && state <= 5;
+}
+bool ValidLength(int length)
+{
+    return length >= kBlockMinLength && length <= kBlockMaxLength;
+}
 
 // Every child of the current parent has that name; the position ends before the first.
 bool AllChildrenNamed(CMarkup& xml, std::wstring_view name)
 {
     xml.ResetMainPos();
     while (xml.FindElem())
-        if (xml.GetTagName() != name)
-            return false;
+        if (xml.GetTagName() != name) return false;
     xml.ResetMainPos();
     return true;
 }
@@ -425,14 +425,11 @@ bool ReadRow(CMarkup& xml, PhaseTrackRow& row)
         !ReadText(xml, L"Name", row.m_strName))
         return false;
     xml.ResetMainPos();
-    if (!xml.FindElem(L"Blocks") || !xml.IntoElem())
-        return false;
-    if (!AllChildrenNamed(xml, L"Block"))
-        return false;
+    if (!xml.FindElem(L"Blocks") || !xml.IntoElem()) return false;
+    if (!AllChildrenNamed(xml, L"Block")) return false;
     while (xml.FindElem(L"Block")) {
         PhaseTrackBlock block;
-        if (!xml.IntoElem() || !ReadBlock(xml, block) || !xml.OutOfElem())
-            return false;
+        if (!xml.IntoElem() || !ReadBlock(xml, block) || !xml.OutOfElem()) return false;
         row.m_Blocks.push_back(block);
     }
     xml.OutOfElem();
@@ -443,8 +440,7 @@ bool ReadRow(CMarkup& xml, PhaseTrackRow& row)
     const size_t n = static_cast<size_t>(count);
     for (size_t i = 0; i < n; ++i) {
         int state = 0;
-        if (!ReadInt(xml, L"BlockType" + std::to_wstring(i), state) || !ValidState(state))
-            return false;
+        if (!ReadInt(xml, L"BlockType" + std::to_wstring(i), state) || !ValidState(state)) return false;
         row.m_Blocks[i].m_nState = state;
     }
     return true;
@@ -505,8 +501,7 @@ std::string PhasePlanTracks::ExportXml() const
 bool PhasePlanTracks::ImportXml(std::string_view bytes)
 {
     CMarkup xml;
-    if (!xml.SetDoc(bytes) || !xml.FindElem(L"TrackControl") || !xml.IntoElem())
-        return false;
+    if (!xml.SetDoc(bytes) || !xml.FindElem(L"TrackControl") || !xml.IntoElem()) return false;
     int position = 0, rangeMin = 0, rangeMax = 0, viewStart = 0, viewEnd = 0;
     if (!ReadInt(xml, L"Position", position) || !ReadInt(xml, L"RangeMin", rangeMin) ||
         !ReadInt(xml, L"RangeMax", rangeMax) || !ReadInt(xml, L"ViewStart", viewStart) ||
@@ -516,8 +511,7 @@ bool PhasePlanTracks::ImportXml(std::string_view bytes)
     std::vector<PhaseTrackMarker> markers;
     xml.ResetMainPos();
     if (xml.FindElem(L"Markers")) {
-        if (!xml.IntoElem() || !AllChildrenNamed(xml, L"Marker"))
-            return false;
+        if (!xml.IntoElem() || !AllChildrenNamed(xml, L"Marker")) return false;
         while (xml.FindElem(L"Marker")) {
             PhaseTrackMarker m;
             if (!xml.IntoElem() || !ReadInt(xml, L"Position", m.m_nPosition) ||
@@ -530,12 +524,10 @@ bool PhasePlanTracks::ImportXml(std::string_view bytes)
 
     std::vector<PhaseTrackRow> rows;
     xml.ResetMainPos();
-    if (!xml.FindElem(L"Tracks") || !xml.IntoElem() || !AllChildrenNamed(xml, L"Row"))
-        return false;
+    if (!xml.FindElem(L"Tracks") || !xml.IntoElem() || !AllChildrenNamed(xml, L"Row")) return false;
     while (xml.FindElem(L"Row")) {
         PhaseTrackRow row;
-        if (!xml.IntoElem() || !ReadRow(xml, row) || !xml.OutOfElem())
-            return false;
+        if (!xml.IntoElem() || !ReadRow(xml, row) || !xml.OutOfElem()) return false;
         rows.push_back(std::move(row));
     }
 

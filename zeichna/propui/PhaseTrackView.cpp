@@ -9,12 +9,17 @@
 
 namespace Zeichna {
 
-int32_t PhaseTrackLayout::TrackWidth() const { return std::max<int32_t>(1, m_nWidth - TrackLeft()); }
+int32_t PhaseTrackLayout::TrackWidth() const
+{
+    return std::max<int32_t>(1, m_nWidth - TrackLeft());
+}
 
 void PhaseTrackLayout::SetColumnWidth(int column, int32_t width)
 {
-    if (column == 0) m_nCheckWidth = std::clamp<int32_t>(width, kMinCheckWidth, kMaxColumnWidth);
-    else if (column == 1) m_nNameWidth = std::clamp<int32_t>(width, kMinNameWidth, kMaxColumnWidth);
+    if (column == 0)
+        m_nCheckWidth = std::clamp<int32_t>(width, kMinCheckWidth, kMaxColumnWidth);
+    else if (column == 1)
+        m_nNameWidth = std::clamp<int32_t>(width, kMinNameWidth, kMaxColumnWidth);
 }
 
 int32_t PhaseTrackLayout::XOfTenths(int tenths) const
@@ -91,16 +96,15 @@ PhaseTrackHit HitPhaseTrack(const PhasePlanTracks& tracks, const PhaseTrackLayou
     for (size_t i = blocks.size(); i-- > 0;) {
         const RECT r = layout.BlockRect(size_t(row), blocks[i]);
         if (pt.x < r.left || pt.x >= std::max(r.right, r.left + 1) || pt.y < r.top || pt.y >= r.bottom) continue;
-        hit.m_kind = pt.x >= r.right - PhaseTrackLayout::kEdgeGrip ? PhaseTrackHitKind::BlockEdge
-                                                                    : PhaseTrackHitKind::Block;
+        hit.m_kind =
+            pt.x >= r.right - PhaseTrackLayout::kEdgeGrip ? PhaseTrackHitKind::BlockEdge : PhaseTrackHitKind::Block;
         hit.m_nBlock = int(i);
         break;
     }
     return hit;
 }
 
-int SnapPhaseTime(const PhasePlanTracks& tracks, const PhaseTrackLayout& layout, const PhaseTrackDrag& drag,
-                  int tenths)
+int SnapPhaseTime(const PhasePlanTracks& tracks, const PhaseTrackLayout& layout, const PhaseTrackDrag& drag, int tenths)
 {
     const int32_t x = layout.XOfTenths(tenths);
     int best = tenths;
@@ -194,7 +198,8 @@ void PaintRow(CDC& dc, const PhaseTrackRow& row, size_t index, const PhaseTrackL
     const int32_t top = layout.RowTop(index);
     const int32_t bottom = top + PhaseTrackLayout::kRowHeight;
     dc.FillSolidRect(RECT{0, top, layout.TrackLeft(), bottom}, row.m_bChecked ? kCheckedRow : gdi::RGB(255, 255, 255));
-    if (row.m_bLocked) dc.FillSolidRect(RECT{layout.TrackLeft(), top, layout.m_nWidth, bottom}, gdi::RGB(244, 244, 244));
+    if (row.m_bLocked)
+        dc.FillSolidRect(RECT{layout.TrackLeft(), top, layout.m_nWidth, bottom}, gdi::RGB(244, 244, 244));
     const int32_t boxLeft = (layout.m_nCheckWidth - 12) / 2;
     const RECT box{boxLeft, top + 4, boxLeft + 12, top + 16};
     gdi::HGDIOBJ oldBrush = dc.SelectStockObject(gdi::WHITE_BRUSH);
@@ -205,8 +210,8 @@ void PaintRow(CDC& dc, const PhaseTrackRow& row, size_t index, const PhaseTrackL
         Line(dc, box.left + 5, box.bottom - 3, box.right - 2, box.top + 2, gdi::RGB(0, 0, 0));
     }
     RECT name{layout.m_nCheckWidth + 2, top, layout.TrackLeft() - 2, bottom};
-    dc.DrawTextW(row.m_strName, &name, gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX |
-                                            gdi::DT_END_ELLIPSIS);
+    dc.DrawTextW(row.m_strName, &name,
+                 gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
     Line(dc, 0, bottom - 1, layout.m_nWidth, bottom - 1, kGridLine);
     const int32_t left = layout.TrackLeft(), right = layout.m_nWidth;
     for (size_t b = 0; b < row.m_Blocks.size(); ++b) {

@@ -27,7 +27,7 @@ struct PhaseTrackLayout {
     // Pixels within which a dragged edge snaps.
     static constexpr int kSnapPixels = 5;
 
-    int32_t m_nWidth = 0;   // client size
+    int32_t m_nWidth = 0; // client size
     int32_t m_nHeight = 0;
     int32_t m_nScrollY = 0; // pixels of rows scrolled out above
     int m_nViewStart = 0;   // tenths at the track's left and right edges

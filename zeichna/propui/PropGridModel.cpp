@@ -18,8 +18,7 @@ std::wstring FormatGridDouble(const std::wstring& format, double value)
 
 PropGridItem::PropGridItem(PropGridKind kind, int id, std::wstring caption, uint64_t data)
     : PropertyItem(id), m_kind(kind), m_nData(data), m_strCaption(std::move(caption))
-{
-}
+{}
 
 void PropGridItem::SetColor(uint32_t color)
 {
@@ -51,7 +50,10 @@ void PropGridItem::SetText(const std::wstring& text)
     PropertyItem::SetText(text);
 }
 
-void PropGridItem::SetEmpty() { m_bEmpty = true; }
+void PropGridItem::SetEmpty()
+{
+    m_bEmpty = true;
+}
 
 void PropGridItem::MarkUnchanged()
 {
@@ -81,8 +83,7 @@ std::wstring PropGridItem::GetValueText() const
         return {};
     case PropGridKind::Color: {
         wchar_t text[16];
-        std::swprintf(text, 16, L"%u %u %u", GetColor() & 0xFFu, (GetColor() >> 8) & 0xFFu,
-                      (GetColor() >> 16) & 0xFFu);
+        std::swprintf(text, 16, L"%u %u %u", GetColor() & 0xFFu, (GetColor() >> 8) & 0xFFu, (GetColor() >> 16) & 0xFFu);
         // The inherited colours are words, not numbers.
         if (GetColor() == 0xFFFFFFFEu) return L"ByLayer";
         if (GetColor() == 0xFFFFFFFFu) return L"ByBlock";

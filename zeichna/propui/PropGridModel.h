@@ -16,14 +16,14 @@ enum class PropGridKind {
     Category, // holds items, has no value
     Double,   // shown with its format
     Bool,
-    Number,   // an integer in the index
-    Enum,     // the index chooses a constraint by its data
+    Number, // an integer in the index
+    Enum,   // the index chooses a constraint by its data
     Color,
     Linetype, // the index is a linetype table entry
     FillStyle,
-    LineEnd,  // line start or end style
+    LineEnd, // line start or end style
     Text,
-    Plain,    // a caption only, such as the head of a colour list
+    Plain, // a caption only, such as the head of a colour list
 };
 
 struct PropGridConstraint {

@@ -20,8 +20,14 @@ std::wstring Str(unsigned id)
     return text;
 }
 
-const std::wstring& LengthFormat() { return g_LibSettings.m_strLinearFormat; }
-const std::wstring& AngleFormat() { return g_LibSettings.m_strAngularFormat; }
+const std::wstring& LengthFormat()
+{
+    return g_LibSettings.m_strLinearFormat;
+}
+const std::wstring& AngleFormat()
+{
+    return g_LibSettings.m_strAngularFormat;
+}
 
 void ReadOnly(PropGridItem* item)
 {

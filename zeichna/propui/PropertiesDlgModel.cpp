@@ -46,8 +46,14 @@ std::wstring Str(unsigned id)
     return text;
 }
 
-double LengthFactor() { return g_LibSettings.GetLengthFactor(); }
-const std::wstring& LengthFormat() { return g_LibSettings.m_strLinearFormat; }
+double LengthFactor()
+{
+    return g_LibSettings.GetLengthFactor();
+}
+const std::wstring& LengthFormat()
+{
+    return g_LibSettings.m_strLinearFormat;
+}
 
 // %1 and %2 replaced as text: the language's message is never a format.
 std::wstring RangeMessage(const std::wstring& low, const std::wstring& high)
@@ -86,7 +92,10 @@ int32_t CountedVertices(const CDxfLine& line)
     return line.IsClosed() && n > 0 ? n - 1 : n;
 }
 
-bool IsLineFamily(const Entity* e) { return e->IsKindOf(CDxfLine::GetThisClass()) && !e->IsKindOf(DxfPolyline::GetThisClass()); }
+bool IsLineFamily(const Entity* e)
+{
+    return e->IsKindOf(CDxfLine::GetThisClass()) && !e->IsKindOf(DxfPolyline::GetThisClass());
+}
 
 // The kind box's texts by kind code.
 unsigned KindString(int32_t code)
@@ -122,7 +131,8 @@ int32_t ClassifyEntity(Entity* e, std::vector<int32_t>* more)
         return CountedVertices(*line) == 2 && !line->HasBulges() ? PropKindLine : PropKindPolyline;
     }
     if (Exactly<CDxfArc>(e)) return static_cast<const CDxfArc*>(e)->IsEllipse() ? PropKindEllipticArc : PropKindArc;
-    if (Exactly<CDxfCircle>(e)) return static_cast<const CDxfCircle*>(e)->IsEllipse() ? PropKindEllipse : PropKindCircle;
+    if (Exactly<CDxfCircle>(e))
+        return static_cast<const CDxfCircle*>(e)->IsEllipse() ? PropKindEllipse : PropKindCircle;
     if (Exactly<CDxfSolid>(e)) return PropKindSolid;
     if (Exactly<CDxfText>(e)) return PropKindText;
     if (Exactly<CDxfTrace>(e)) return PropKindTrace;
@@ -238,8 +248,7 @@ void PropertiesDlgModel::TempObj::Apply()
 
 PropertiesDlgModel::PropertiesDlgModel(DrawHandler& handler)
     : m_handler(handler), m_pMarker(std::make_unique<ShowVertex>(&handler, m_proxies))
-{
-}
+{}
 
 PropertiesDlgModel::~PropertiesDlgModel()
 {
@@ -260,7 +269,10 @@ bool& PropertiesDlgModel::Expanded(int category)
     return i >= 0 && i < kCategoryCount ? expanded[size_t(i)] : outside;
 }
 
-CDxfDraw* PropertiesDlgModel::Draw() const { return m_handler.GetDxfPointer(); }
+CDxfDraw* PropertiesDlgModel::Draw() const
+{
+    return m_handler.GetDxfPointer();
+}
 
 bool PropertiesDlgModel::CheckDoubleRange(const PropGridItem& item, double factor, double min, double max)
 {
@@ -354,27 +366,40 @@ void PropertiesDlgModel::BuildGrid()
     if (!(mask & kMaskNoGeneral)) {
         AddGeneralCategory();
         if (EveryCurve() || f == 1 || f == 2 || f == 3 || f == 5) AddWidthCategory();
-        if (m_counts[kLineFamily] + m_counts[PropKindSpline] + m_counts[kAllArcs] == m_nSelCount || f == 1 ||
-            f == 2 || f == 3 || f == 11)
+        if (m_counts[kLineFamily] + m_counts[PropKindSpline] + m_counts[kAllArcs] == m_nSelCount || f == 1 || f == 2 ||
+            f == 3 || f == 11)
             AddLineEndCategory();
     }
     // With nothing selected both hold: the current point and text settings.
     if (Every(PropKindPoint) || f == PropKindPoint || m_nSelCount == 0) AddPointCategories();
     if (Every(PropKindText) || f == PropKindText || m_nSelCount == 0) AddTextCategories();
     if (m_nSelCount > 0) {
-        if (Every(kLineFamily) || f == PropKindLine || f == PropKindPolyline) AddLineCategories();
-        else if (Every(kAllCircles) || f == PropKindCircle || f == PropKindEllipse) AddCircleCategory();
-        else if (Every(kAllArcs) || f == PropKindArc || f == PropKindEllipticArc) AddArcCategory();
-        else if (Every(PropKindSolid) || f == PropKindSolid) AddSolidCategories();
-        else if (Every(PropKindTrace) || f == PropKindTrace) AddTraceCategory();
-        else if (Every(PropKindSpline) || f == PropKindSpline) AddSplineCategories();
-        else if (Every(PropKindPolygonMesh) || f == PropKindPolygonMesh) AddPolygonMeshCategories();
-        else if (Every(PropKindPolyfaceMesh) || f == PropKindPolyfaceMesh) AddPolyfaceMeshCategories();
-        else if (Every(PropKindBlockRef) || f == PropKindBlockRef) AddBlockRefCategories();
-        else if (Every(PropKindModel) || f == PropKindModel) AddModelCategory();
-        else if (Every(PropKindTireMark) || f == PropKindTireMark) AddTyreMarkCategories();
-        else if (Every(PropKindTrafficLight) || f == PropKindTrafficLight) AddTrafficLightCategories();
-        else if (Every(PropKindPointCloud) || f == PropKindPointCloud) AddPointCloudCategory();
+        if (Every(kLineFamily) || f == PropKindLine || f == PropKindPolyline)
+            AddLineCategories();
+        else if (Every(kAllCircles) || f == PropKindCircle || f == PropKindEllipse)
+            AddCircleCategory();
+        else if (Every(kAllArcs) || f == PropKindArc || f == PropKindEllipticArc)
+            AddArcCategory();
+        else if (Every(PropKindSolid) || f == PropKindSolid)
+            AddSolidCategories();
+        else if (Every(PropKindTrace) || f == PropKindTrace)
+            AddTraceCategory();
+        else if (Every(PropKindSpline) || f == PropKindSpline)
+            AddSplineCategories();
+        else if (Every(PropKindPolygonMesh) || f == PropKindPolygonMesh)
+            AddPolygonMeshCategories();
+        else if (Every(PropKindPolyfaceMesh) || f == PropKindPolyfaceMesh)
+            AddPolyfaceMeshCategories();
+        else if (Every(PropKindBlockRef) || f == PropKindBlockRef)
+            AddBlockRefCategories();
+        else if (Every(PropKindModel) || f == PropKindModel)
+            AddModelCategory();
+        else if (Every(PropKindTireMark) || f == PropKindTireMark)
+            AddTyreMarkCategories();
+        else if (Every(PropKindTrafficLight) || f == PropKindTrafficLight)
+            AddTrafficLightCategories();
+        else if (Every(PropKindPointCloud) || f == PropKindPointCloud)
+            AddPointCloudCategory();
     }
     RebuildProxies();
 }
@@ -391,8 +416,8 @@ void PropertiesDlgModel::AddGeneralCategory()
     const int32_t f = m_nFilter;
     const bool onlyColorAndLayer =
         f == PropKindText || f == PropKindModel || f == PropKindPointCloud || f == PropKindOther ||
-        (f == PropKindAll && m_counts[PropKindText] + m_counts[PropKindModel] + m_counts[PropKindPointCloud] +
-                                     m_counts[PropKindOther] > 0);
+        (f == PropKindAll &&
+         m_counts[PropKindText] + m_counts[PropKindModel] + m_counts[PropKindPointCloud] + m_counts[PropKindOther] > 0);
     if (onlyColorAndLayer) {
         if (f == PropKindModel && m_counts[PropKindModel] == 1)
             category->AddChild(PropGridKind::Plain, kModelColorsItem, Str(40624));
@@ -409,8 +434,10 @@ void PropertiesDlgModel::AddWidthCategory()
 {
     if (GetChangeSelMode() & kMaskNoWidths) return;
     PropGridItem* category = AddCategory(kCategoryWidths, 40607);
-    const std::pair<int, unsigned> items[] = {{2009, 40607}, {CDxfObject::PropLeftWidth, 120}, {CDxfObject::PropRightWidth, 121}};
-    for (auto [id, caption] : items) category->AddChild(PropGridKind::Double, id, Str(caption))->SetFormat(LengthFormat());
+    const std::pair<int, unsigned> items[] = {
+        {2009, 40607}, {CDxfObject::PropLeftWidth, 120}, {CDxfObject::PropRightWidth, 121}};
+    for (auto [id, caption] : items)
+        category->AddChild(PropGridKind::Double, id, Str(caption))->SetFormat(LengthFormat());
 }
 
 void PropertiesDlgModel::AddLineEndCategory()
@@ -491,8 +518,8 @@ void PropertiesDlgModel::AddLineCategories()
         }
     }
     // A host that restricts the dialog to the geometry gets no options.
-    const bool options = !(mask & kMaskNoGeneral) && (Every(PropKindPolyline) || (m_nFilter == PropKindPolyline &&
-                                                                                  m_counts[PropKindPolyline] > 0));
+    const bool options = !(mask & kMaskNoGeneral) &&
+                         (Every(PropKindPolyline) || (m_nFilter == PropKindPolyline && m_counts[PropKindPolyline] > 0));
     if (!options) return;
     PropGridItem* category = AddCategory(kCategoryPolylineOptions, 42632);
     if (!slope && polylines > 0) {
@@ -594,17 +621,22 @@ void PropertiesDlgModel::RebuildProxies()
             }
             // Only entities of other kinds than the ones with a proxy of
             // their own get the plain proxy.
-            if (kind == PropKindCircle || kind == PropKindEllipse || kind == PropKindArc || kind == PropKindEllipticArc) {
+            if (kind == PropKindCircle || kind == PropKindEllipse || kind == PropKindArc ||
+                kind == PropKindEllipticArc) {
                 const bool circle = kind == PropKindCircle || kind == PropKindEllipse;
                 const int32_t plain = circle ? PropKindCircle : PropKindArc;
                 const int32_t elliptic = circle ? PropKindEllipse : PropKindEllipticArc;
                 if (!EveryCurve() && m_nFilter != plain && m_nFilter != elliptic) continue;
                 // Each filter keeps only its own form.
                 if (m_nFilter == (kind == plain ? elliptic : plain)) continue;
-                if (kind == PropKindCircle) m_proxies.emplace_back(new TempCircle(static_cast<CDxfCircle*>(e)));
-                else if (kind == PropKindEllipse) m_proxies.emplace_back(new TempECircle(static_cast<CDxfCircle*>(e)));
-                else if (kind == PropKindArc) m_proxies.emplace_back(new TempArc(static_cast<CDxfArc*>(e)));
-                else m_proxies.emplace_back(new TempEArc(static_cast<CDxfArc*>(e)));
+                if (kind == PropKindCircle)
+                    m_proxies.emplace_back(new TempCircle(static_cast<CDxfCircle*>(e)));
+                else if (kind == PropKindEllipse)
+                    m_proxies.emplace_back(new TempECircle(static_cast<CDxfCircle*>(e)));
+                else if (kind == PropKindArc)
+                    m_proxies.emplace_back(new TempArc(static_cast<CDxfArc*>(e)));
+                else
+                    m_proxies.emplace_back(new TempEArc(static_cast<CDxfArc*>(e)));
                 continue;
             }
             if (e->GetRuntimeClass() == DxfPolyline::GetThisClass()) {
@@ -633,7 +665,9 @@ void PropertiesDlgModel::RebuildProxies()
                 m_proxies.emplace_back(new TempSpline(static_cast<DxfSpline*>(e)));
                 m_bWantsMarker = true;
                 break;
-            case PropKindTrafficLight: m_proxies.emplace_back(new TempTrafficLight(static_cast<CDxfTrafficLight*>(e))); break;
+            case PropKindTrafficLight:
+                m_proxies.emplace_back(new TempTrafficLight(static_cast<CDxfTrafficLight*>(e)));
+                break;
             case PropKindModel: m_proxies.emplace_back(new TempDXMeshObject(static_cast<CDXMeshObject*>(e))); break;
             case PropKindTireMark:
                 m_proxies.emplace_back(new TempOptTireMarkInfo(static_cast<COptTireMarkInfo*>(e)));
@@ -735,7 +769,8 @@ void PropertiesDlgModel::FillLeaves(const std::vector<PropGridItem*>& leaves)
                 open.push_back(item);
             }
             for (Entity* e = first->GetNextSelected(); e && !open.empty(); e = e->GetNextSelected())
-                dropDiffering([&](const PropGridItem& item) { return first->HasProperty(e, item.GetID(), item.GetItemData()); });
+                dropDiffering(
+                    [&](const PropGridItem& item) { return first->HasProperty(e, item.GetID(), item.GetItemData()); });
         } else {
             for (PropGridItem* item : leaves) FillFromCopies(*item);
         }
@@ -751,7 +786,8 @@ void PropertiesDlgModel::FillLeaves(const std::vector<PropGridItem*>& leaves)
                 }
                 continue;
             }
-            dropDiffering([&](const PropGridItem& item) { return first->IsEqual(*proxy, item.GetID(), item.GetItemData()); });
+            dropDiffering(
+                [&](const PropGridItem& item) { return first->IsEqual(*proxy, item.GetID(), item.GetItemData()); });
             if (open.empty()) break;
         }
     }
@@ -775,7 +811,10 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
     if (m_nSelCount == 0) {
         switch (id) {
         case CDxfObject::PropDimArrowLengthMode:
-        case 2103: ApplyItem(item); refresh = true; break;
+        case 2103:
+            ApplyItem(item);
+            refresh = true;
+            break;
         case 2009:
             ApplyItem(item);
             m_fLeftWidth = m_fRightWidth = m_fTotalWidth * 0.5f;
@@ -827,7 +866,8 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
     case kSplineControlPoint:
         // A moved control point discards the fit points, their tangents and
         // the fit tolerance: their items go at once.
-        if (PropGridItem* geometry = m_grid.Find(kCategoryGeometry); geometry && geometry->Find(kSplineFitIndex, 0, true)) {
+        if (PropGridItem* geometry = m_grid.Find(kCategoryGeometry);
+            geometry && geometry->Find(kSplineFitIndex, 0, true)) {
             RemoveItems(*geometry, {kSplineFitCount, kSplineFitIndex, 3202});
             if ((extra = m_grid.Find(kCategorySplineOptions)) != nullptr) RemoveItems(*extra, {3203, 3204, 3205});
         }

@@ -241,7 +241,8 @@ private:
     // Index choices "1" to "n" with data 0 to n - 1.
     PropGridItem* AddIndexItem(PropGridItem& category, int id, unsigned caption, int count);
     // A caption item over components 0 to count - 1 of one vector.
-    PropGridItem* AddVectorItem(PropGridItem& category, int id, unsigned caption, int count, const std::wstring& format);
+    PropGridItem* AddVectorItem(PropGridItem& category, int id, unsigned caption, int count,
+                                const std::wstring& format);
     void FillFromCopies(PropGridItem& item);
     void ApplyToCopies(const PropGridItem& item);
     CDxfDraw* Draw() const;

@@ -15,21 +15,42 @@ namespace Zeichna {
 
 namespace {
 
-double LengthFactor() { return g_LibSettings.GetLengthFactor(); }
+double LengthFactor()
+{
+    return g_LibSettings.GetLengthFactor();
+}
 
-float& Component(Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-float Component(const Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-float& Component(Tensa::Vector2f& v, uint64_t c) { return c == 0 ? v.x : v.y; }
-float Component(const Tensa::Vector2f& v, uint64_t c) { return c == 0 ? v.x : v.y; }
+float& Component(Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+float Component(const Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+float& Component(Tensa::Vector2f& v, uint64_t c)
+{
+    return c == 0 ? v.x : v.y;
+}
+float Component(const Tensa::Vector2f& v, uint64_t c)
+{
+    return c == 0 ? v.x : v.y;
+}
 
-int32_t CornerIndex(int index) { return std::clamp(index, 0, 3); }
+int32_t CornerIndex(int index)
+{
+    return std::clamp(index, 0, 3);
+}
 
 float DistanceXY(const Tensa::Vector3f& a, const Tensa::Vector3f& b)
 {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
 }
 
-Tensa::Vector2f XY(const Tensa::Vector3f& v) { return {v.x, v.y}; }
+Tensa::Vector2f XY(const Tensa::Vector3f& v)
+{
+    return {v.x, v.y};
+}
 
 } // namespace
 
@@ -41,7 +62,10 @@ PropertiesDlgModel::TempPoint::TempPoint(CDxfPoint* point) : TempObj(point)
     m_fSize = point->GetPointSize();
 }
 
-CDxfPoint* PropertiesDlgModel::TempPoint::Point() const { return static_cast<CDxfPoint*>(m_pEntity); }
+CDxfPoint* PropertiesDlgModel::TempPoint::Point() const
+{
+    return static_cast<CDxfPoint*>(m_pEntity);
+}
 
 bool PropertiesDlgModel::TempPoint::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
@@ -123,7 +147,10 @@ PropertiesDlgModel::TempSolid::TempSolid(CDxfSolid* solid) : TempObj(solid)
 
 PropertiesDlgModel::TempSolid::~TempSolid() = default;
 
-CDxfSolid* PropertiesDlgModel::TempSolid::Solid() const { return static_cast<CDxfSolid*>(m_pEntity); }
+CDxfSolid* PropertiesDlgModel::TempSolid::Solid() const
+{
+    return static_cast<CDxfSolid*>(m_pEntity);
+}
 
 void PropertiesDlgModel::TempSolid::UpdateSize()
 {
@@ -183,7 +210,9 @@ void PropertiesDlgModel::TempSolid::GetValue(PropGridItem& item, const CDxfDraw*
     const double factor = LengthFactor();
     const uint64_t c = item.GetItemData();
     switch (item.GetID()) {
-    case CDxfSolid::PropPoints: item.SetDouble(double(Component(m_corners[CornerIndex(m_nCurrent)], c)) * factor); break;
+    case CDxfSolid::PropPoints:
+        item.SetDouble(double(Component(m_corners[CornerIndex(m_nCurrent)], c)) * factor);
+        break;
     case 2502: item.SetDouble(double(Component(m_texCoords[CornerIndex(m_nCurrent)], c))); break;
     case 2503: item.SetText(m_texture ? m_texture->GetFName() : std::wstring()); break;
     case CDxfSolid::PropTextureTiling: item.SetBool(Solid()->IsTextureTiling()); break;

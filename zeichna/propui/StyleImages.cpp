@@ -27,7 +27,10 @@ gdi::SIZE StyleImageSize(StyleImageSet set)
     return set == StyleImageSet::Point ? gdi::SIZE{15, 15} : gdi::SIZE{25, 14};
 }
 
-int StyleImageCount(StyleImageSet set) { return set == StyleImageSet::Point ? 6 : 4; }
+int StyleImageCount(StyleImageSet set)
+{
+    return set == StyleImageSet::Point ? 6 : 4;
+}
 
 void DrawStyleImage(CDC& dc, StyleImageSet set, int index, int x, int y)
 {
@@ -37,18 +40,25 @@ void DrawStyleImage(CDC& dc, StyleImageSet set, int index, int x, int y)
         const int cx = x + 7;
         const int cy = y + 7;
         switch (index) {
-        case 0: Line(dc, cx - 5, cy, cx + 6, cy); Line(dc, cx, cy - 5, cx, cy + 6); break;
+        case 0:
+            Line(dc, cx - 5, cy, cx + 6, cy);
+            Line(dc, cx, cy - 5, cx, cy + 6);
+            break;
         case 1: {
             const POINT t[4] = {{cx, cy - 5}, {cx + 5, cy + 4}, {cx - 5, cy + 4}, {cx, cy - 5}};
             dc.Polyline(t, 4);
             break;
         }
         case 2: {
-            const POINT s[5] = {{cx - 4, cy - 4}, {cx + 4, cy - 4}, {cx + 4, cy + 4}, {cx - 4, cy + 4}, {cx - 4, cy - 4}};
+            const POINT s[5] = {
+                {cx - 4, cy - 4}, {cx + 4, cy - 4}, {cx + 4, cy + 4}, {cx - 4, cy + 4}, {cx - 4, cy - 4}};
             dc.Polyline(s, 5);
             break;
         }
-        case 3: Line(dc, cx - 4, cy - 4, cx + 5, cy + 5); Line(dc, cx + 4, cy - 4, cx - 5, cy + 5); break;
+        case 3:
+            Line(dc, cx - 4, cy - 4, cx + 5, cy + 5);
+            Line(dc, cx + 4, cy - 4, cx - 5, cy + 5);
+            break;
         case 4: {
             POINT ring[13];
             const int dx[12] = {0, 3, 4, 5, 4, 3, 0, -3, -4, -5, -4, -3};

@@ -15,13 +15,25 @@ namespace {
 
 constexpr double kDegrees = 180.0 / 3.141592653589793;
 
-double LengthFactor() { return g_LibSettings.GetLengthFactor(); }
+double LengthFactor()
+{
+    return g_LibSettings.GetLengthFactor();
+}
 
-float& Component(Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-float Component(const Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
+float& Component(Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+float Component(const Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
 
 // The item shows the angle it was given, brought into one turn.
-void ShowAdjusted(PropGridItem& item) { item.SetDouble(Tensa::AdjustAngle(item.GetDouble() / kDegrees) * kDegrees); }
+void ShowAdjusted(PropGridItem& item)
+{
+    item.SetDouble(Tensa::AdjustAngle(item.GetDouble() / kDegrees) * kDegrees);
+}
 
 } // namespace
 
@@ -113,7 +125,10 @@ PropertiesDlgModel::TempTrafficLight::TempTrafficLight(CDxfTrafficLight* light) 
     m_nGreen = (mode & CDxfTrafficLight::LampGreen) ? 1 : 0;
 }
 
-CDxfTrafficLight* PropertiesDlgModel::TempTrafficLight::Light() const { return static_cast<CDxfTrafficLight*>(m_pEntity); }
+CDxfTrafficLight* PropertiesDlgModel::TempTrafficLight::Light() const
+{
+    return static_cast<CDxfTrafficLight*>(m_pEntity);
+}
 
 bool PropertiesDlgModel::TempTrafficLight::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
@@ -136,7 +151,9 @@ void PropertiesDlgModel::TempTrafficLight::GetValue(PropGridItem& item, const CD
 {
     const double factor = LengthFactor();
     switch (item.GetID()) {
-    case CDxfTrafficLight::PropPosition: item.SetDouble(double(Component(m_position, item.GetItemData())) * factor); break;
+    case CDxfTrafficLight::PropPosition:
+        item.SetDouble(double(Component(m_position, item.GetItemData())) * factor);
+        break;
     case CDxfTrafficLight::PropDirection: item.SetDouble(double(Light()->GetDirection()) * kDegrees); break;
     case CDxfTrafficLight::PropPointSize:
         item.SetDouble(double(CDxfTrafficLight::kLengthFactor) * double(Light()->GetPointSize()) * factor);
@@ -155,7 +172,9 @@ void PropertiesDlgModel::TempTrafficLight::SetValue(const PropGridItem& item, CD
     case CDxfTrafficLight::PropPosition:
         Component(m_position, item.GetItemData()) = float(item.GetDouble() / LengthFactor());
         break;
-    case CDxfTrafficLight::PropDirection: Light()->SetDirection(Tensa::AdjustAngle(float(item.GetDouble() / kDegrees))); break;
+    case CDxfTrafficLight::PropDirection:
+        Light()->SetDirection(Tensa::AdjustAngle(float(item.GetDouble() / kDegrees)));
+        break;
     case CDxfTrafficLight::PropPointSize:
         Light()->SetPointSize(float(item.GetDouble() / LengthFactor() / double(CDxfTrafficLight::kLengthFactor)));
         break;
@@ -189,7 +208,8 @@ void PropertiesDlgModel::TempTrafficLight::Apply()
     light->SetTimeOffset(m_fTimeOffset);
     // Plan and lamps without notification; the cycle follows below.
     light->SetTLIndex(m_nPlan);
-    light->SetDrawMode(uint8_t((m_nRed ? CDxfTrafficLight::LampRed : 0) | (m_nYellow ? CDxfTrafficLight::LampYellow : 0) |
+    light->SetDrawMode(uint8_t((m_nRed ? CDxfTrafficLight::LampRed : 0) |
+                               (m_nYellow ? CDxfTrafficLight::LampYellow : 0) |
                                (m_nGreen ? CDxfTrafficLight::LampGreen : 0)));
     light->UpdateTMinMax();
     TempObj::Apply();

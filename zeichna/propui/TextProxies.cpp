@@ -14,12 +14,27 @@ namespace {
 
 constexpr double kDegrees = 180.0 / 3.141592653589793;
 
-double LengthFactor() { return g_LibSettings.GetLengthFactor(); }
+double LengthFactor()
+{
+    return g_LibSettings.GetLengthFactor();
+}
 
-float& Component(Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-float Component(const Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-double& Component(Tensa::Vector3d& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
-double Component(const Tensa::Vector3d& v, uint64_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
+float& Component(Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+float Component(const Tensa::Vector3f& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+double& Component(Tensa::Vector3d& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+double Component(const Tensa::Vector3d& v, uint64_t c)
+{
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
 
 size_t FaceLength(const gdi::LOGFONTW& font)
 {
@@ -57,7 +72,10 @@ PropertiesDlgModel::TempText::TempText(CDxfText* text) : TempObj(text)
     m_font = text->GetFont();
 }
 
-CDxfText* PropertiesDlgModel::TempText::Text() const { return static_cast<CDxfText*>(m_pEntity); }
+CDxfText* PropertiesDlgModel::TempText::Text() const
+{
+    return static_cast<CDxfText*>(m_pEntity);
+}
 
 bool PropertiesDlgModel::TempText::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
@@ -83,7 +101,9 @@ void PropertiesDlgModel::TempText::GetValue(PropGridItem& item, const CDxfDraw* 
     case CDxfText::PropAlignment: item.SetIndex(CDxfText::FromAlignment(text->GetAlignment())); break;
     case CDxfText::PropHeight: item.SetDouble(double(text->GetHeight()) * LengthFactor()); break;
     case CDxfText::PropAngle: item.SetDouble(double(text->GetAngle()) * kDegrees); break;
-    case CDxfText::PropPosition: item.SetDouble(double(Component(m_position, item.GetItemData())) * LengthFactor()); break;
+    case CDxfText::PropPosition:
+        item.SetDouble(double(Component(m_position, item.GetItemData())) * LengthFactor());
+        break;
     default: TempObj::GetValue(item, draw);
     }
 }
@@ -137,7 +157,10 @@ PropertiesDlgModel::TempSpline::~TempSpline()
     spline->Redraw(false);
 }
 
-DxfSpline* PropertiesDlgModel::TempSpline::Spline() const { return static_cast<DxfSpline*>(m_pEntity); }
+DxfSpline* PropertiesDlgModel::TempSpline::Spline() const
+{
+    return static_cast<DxfSpline*>(m_pEntity);
+}
 
 void PropertiesDlgModel::TempSpline::Reload()
 {
@@ -161,7 +184,8 @@ void PropertiesDlgModel::TempSpline::Reload()
 
 void PropertiesDlgModel::TempSpline::AddMarkerPoints(std::vector<Tensa::Vector3f>& points) const
 {
-    if (m_nCurrentFit >= 0 && size_t(m_nCurrentFit) < m_fitPoints.size()) points.push_back(m_fitPoints[size_t(m_nCurrentFit)]);
+    if (m_nCurrentFit >= 0 && size_t(m_nCurrentFit) < m_fitPoints.size())
+        points.push_back(m_fitPoints[size_t(m_nCurrentFit)]);
     if (m_nCurrentControl >= 0 && size_t(m_nCurrentControl) < m_controlPoints.size()) {
         const Tensa::Vector3d& p = m_controlPoints[size_t(m_nCurrentControl)];
         points.emplace_back(float(p.x), float(p.y), float(p.z));
@@ -179,9 +203,11 @@ bool PropertiesDlgModel::TempSpline::IsEqual(const TempObj& other, int id, uint6
     case DxfSpline::PropFitTolerance: return false;
     case DxfSpline::PropFitPoints: return spline.m_nCurrentFit >= 0;
     case DxfSpline::PropStartTangent:
-        return std::fabs(Component(Spline()->GetStartTangent(), data) - Component(spline.Spline()->GetStartTangent(), data)) <= 1e-5;
+        return std::fabs(Component(Spline()->GetStartTangent(), data) -
+                         Component(spline.Spline()->GetStartTangent(), data)) <= 1e-5;
     case DxfSpline::PropEndTangent:
-        return std::fabs(Component(Spline()->GetEndTangent(), data) - Component(spline.Spline()->GetEndTangent(), data)) <= 1e-5;
+        return std::fabs(Component(Spline()->GetEndTangent(), data) -
+                         Component(spline.Spline()->GetEndTangent(), data)) <= 1e-5;
     case DxfSpline::PropClosed: return m_bClosed == spline.m_bClosed;
     case DxfSpline::PropPlanar: return m_bPlanar == spline.m_bPlanar;
     case 3209: return m_nDegree == spline.m_nDegree;

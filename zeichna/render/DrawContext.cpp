@@ -227,9 +227,18 @@ void DrawContext::PopMatrix()
     m_matrixStack.PopBack();
 }
 
-void DrawContext::TranslateX(float t) { ChangeWorldMatrix()._41 += t; }
-void DrawContext::TranslateY(float t) { ChangeWorldMatrix()._42 += t; }
-void DrawContext::TranslateZ(float t) { ChangeWorldMatrix()._43 += t; }
+void DrawContext::TranslateX(float t)
+{
+    ChangeWorldMatrix()._41 += t;
+}
+void DrawContext::TranslateY(float t)
+{
+    ChangeWorldMatrix()._42 += t;
+}
+void DrawContext::TranslateZ(float t)
+{
+    ChangeWorldMatrix()._43 += t;
+}
 
 void DrawContext::Translate(float x, float y, float z)
 {
@@ -239,9 +248,18 @@ void DrawContext::Translate(float x, float y, float z)
     w._43 += z;
 }
 
-void DrawContext::ScaleX(float s) { Scale(s, 1.0f, 1.0f); }
-void DrawContext::ScaleY(float s) { Scale(1.0f, s, 1.0f); }
-void DrawContext::ScaleZ(float s) { Scale(1.0f, 1.0f, s); }
+void DrawContext::ScaleX(float s)
+{
+    Scale(s, 1.0f, 1.0f);
+}
+void DrawContext::ScaleY(float s)
+{
+    Scale(1.0f, s, 1.0f);
+}
+void DrawContext::ScaleZ(float s)
+{
+    Scale(1.0f, 1.0f, s);
+}
 
 void DrawContext::Scale(float sx, float sy, float sz)
 {
@@ -289,9 +307,18 @@ void DrawContext::RotateZ(float a)
     }
 }
 
-void DrawContext::TranslateXLocal(float t) { TranslateLocal(t, 0.0f, 0.0f); }
-void DrawContext::TranslateYLocal(float t) { TranslateLocal(0.0f, t, 0.0f); }
-void DrawContext::TranslateZLocal(float t) { TranslateLocal(0.0f, 0.0f, t); }
+void DrawContext::TranslateXLocal(float t)
+{
+    TranslateLocal(t, 0.0f, 0.0f);
+}
+void DrawContext::TranslateYLocal(float t)
+{
+    TranslateLocal(0.0f, t, 0.0f);
+}
+void DrawContext::TranslateZLocal(float t)
+{
+    TranslateLocal(0.0f, 0.0f, t);
+}
 
 void DrawContext::TranslateLocal(float x, float y, float z)
 {
@@ -299,9 +326,18 @@ void DrawContext::TranslateLocal(float x, float y, float z)
     for (int c = 0; c < 3; ++c) w.m[3][c] += x * w.m[0][c] + y * w.m[1][c] + z * w.m[2][c];
 }
 
-void DrawContext::ScaleXLocal(float s) { ScaleLocal(s, 1.0f, 1.0f); }
-void DrawContext::ScaleYLocal(float s) { ScaleLocal(1.0f, s, 1.0f); }
-void DrawContext::ScaleZLocal(float s) { ScaleLocal(1.0f, 1.0f, s); }
+void DrawContext::ScaleXLocal(float s)
+{
+    ScaleLocal(s, 1.0f, 1.0f);
+}
+void DrawContext::ScaleYLocal(float s)
+{
+    ScaleLocal(1.0f, s, 1.0f);
+}
+void DrawContext::ScaleZLocal(float s)
+{
+    ScaleLocal(1.0f, 1.0f, s);
+}
 
 void DrawContext::ScaleLocal(float sx, float sy, float sz)
 {
@@ -363,14 +399,25 @@ void DrawContext::MultRowsLocal(const M& t, bool affine, double tx, double ty, i
             w.m[i][c] = static_cast<float>(v);
         }
     if (affine)
-        for (int c = 0; c < 3; ++c)
-            w.m[3][c] = static_cast<float>(w.m[3][c] + tx * rows[0][c] + ty * rows[1][c]);
+        for (int c = 0; c < 3; ++c) w.m[3][c] = static_cast<float>(w.m[3][c] + tx * rows[0][c] + ty * rows[1][c]);
 }
 
-void DrawContext::MultMatrixLocal(const Tensa::Matrix2f& t) { MultRowsLocal(t, false, 0, 0, 2); }
-void DrawContext::MultMatrixLocal(const Tensa::Matrix2d& t) { MultRowsLocal(t, false, 0, 0, 2); }
-void DrawContext::MultMatrixLocal(const Tensa::Matrix3f& t) { MultRowsLocal(t, false, 0, 0, 3); }
-void DrawContext::MultMatrixLocal(const Tensa::Matrix3d& t) { MultRowsLocal(t, false, 0, 0, 3); }
+void DrawContext::MultMatrixLocal(const Tensa::Matrix2f& t)
+{
+    MultRowsLocal(t, false, 0, 0, 2);
+}
+void DrawContext::MultMatrixLocal(const Tensa::Matrix2d& t)
+{
+    MultRowsLocal(t, false, 0, 0, 2);
+}
+void DrawContext::MultMatrixLocal(const Tensa::Matrix3f& t)
+{
+    MultRowsLocal(t, false, 0, 0, 3);
+}
+void DrawContext::MultMatrixLocal(const Tensa::Matrix3d& t)
+{
+    MultRowsLocal(t, false, 0, 0, 3);
+}
 
 void DrawContext::MultMatrixLocal(const Tensa::AffineTransformation2f& t)
 {
@@ -484,9 +531,15 @@ void DrawContext::DrawTextW(const Tensa::Vector3f& position, const std::wstring&
     DrawTextW(position, text);
 }
 
-Tensa::Vector2f DrawContext::GetStrSize(const std::wstring& text, TextMemo&) { return GetStrSize(text); }
+Tensa::Vector2f DrawContext::GetStrSize(const std::wstring& text, TextMemo&)
+{
+    return GetStrSize(text);
+}
 
-bool DrawContext::QueuesTexts() const { return false; }
+bool DrawContext::QueuesTexts() const
+{
+    return false;
+}
 
 void DrawContext::QueueText(const std::wstring&, TextMemo&) {}
 
@@ -513,14 +566,14 @@ bool DrawContext::IsCulled(int cull, float x0, float y0, float x1, float y1, flo
     return cull > 0 ? c < 0 : c > 0;
 }
 
-void DrawContext::DrawNurbCurve(const H3POINT* points, int count, const double* knots, int degree,
-                                int coordinates, bool rational)
+void DrawContext::DrawNurbCurve(const H3POINT* points, int count, const double* knots, int degree, int coordinates,
+                                bool rational)
 {
     m_nurb.DrawCurve(*this, points, count, knots, degree, coordinates, rational);
 }
 
-bool DrawContext::ClipNurbCurve(const H3POINT* points, int count, const double* knots, int degree,
-                                int coordinates, bool rational)
+bool DrawContext::ClipNurbCurve(const H3POINT* points, int count, const double* knots, int degree, int coordinates,
+                                bool rational)
 {
     return m_nurb.ClipCurve(*this, points, count, knots, degree, coordinates, rational);
 }

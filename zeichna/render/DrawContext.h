@@ -152,10 +152,10 @@ public:
     virtual void DrawLines(size_t count, const Tensa::Vector3f* pts) = 0;
     virtual void DrawLines(size_t count, const Tensa::Vector2d* pts, double z) = 0;
     virtual void DrawLines(size_t count, const Tensa::Vector2f* pts, float z) = 0;
-    virtual void DrawTriangles(size_t count, const Tensa::Vector3d* pts, size_t stride,
-                               const Tensa::Vector3d* normals, size_t normalStride, int cull) = 0;
-    virtual void DrawTriangles(size_t count, const Tensa::Vector3f* pts, size_t stride,
-                               const Tensa::Vector3f* normals, size_t normalStride, int cull) = 0;
+    virtual void DrawTriangles(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
+                               size_t normalStride, int cull) = 0;
+    virtual void DrawTriangles(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
+                               size_t normalStride, int cull) = 0;
     virtual void DrawTriangles(size_t count, const Tensa::Vector2d* pts, double z, size_t stride) = 0;
     virtual void DrawTriangles(size_t count, const Tensa::Vector2f* pts, float z, size_t stride) = 0;
     virtual void DrawTriangleStrip(size_t count, const Tensa::Vector3d* pts, size_t stride,
@@ -178,15 +178,13 @@ public:
                             size_t colorStride) = 0;
     virtual void DrawPoints(size_t count, const Tensa::Vector3f* pts, size_t stride, const uint32_t* colors,
                             size_t colorStride) = 0;
-    virtual void DrawPoints(size_t count, const Tensa::Vector2d* pts, double z, size_t stride,
-                            const uint32_t* colors, size_t colorStride) = 0;
-    virtual void DrawPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride,
-                            const uint32_t* colors, size_t colorStride) = 0;
+    virtual void DrawPoints(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, const uint32_t* colors,
+                            size_t colorStride) = 0;
+    virtual void DrawPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, const uint32_t* colors,
+                            size_t colorStride) = 0;
     virtual void DrawGrid(float x0, float y0, float w, float h, float dx, float dy, uint32_t color) = 0;
-    virtual void DrawMarkers(size_t count, const Tensa::Vector3d* pts, size_t stride, int size,
-                             MarkerStyle style) = 0;
-    virtual void DrawMarkers(size_t count, const Tensa::Vector3f* pts, size_t stride, int size,
-                             MarkerStyle style) = 0;
+    virtual void DrawMarkers(size_t count, const Tensa::Vector3d* pts, size_t stride, int size, MarkerStyle style) = 0;
+    virtual void DrawMarkers(size_t count, const Tensa::Vector3f* pts, size_t stride, int size, MarkerStyle style) = 0;
     virtual void DrawMarkers(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, int size,
                              MarkerStyle style) = 0;
     virtual void DrawMarkers(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, int size,
@@ -365,28 +363,24 @@ public:
     bool MapPoint(const Tensa::Vector2d& p, Tensa::Vector2f& out);
     bool MapPoint(const Tensa::Vector3f& p, Tensa::Vector2f& out);
     bool MapPoint(const Tensa::Vector3d& p, Tensa::Vector2f& out);
-    bool MapPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, POINT* out,
-                   size_t outStride);
-    bool MapPoints(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, POINT* out,
-                   size_t outStride);
+    bool MapPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, POINT* out, size_t outStride);
+    bool MapPoints(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, POINT* out, size_t outStride);
     bool MapPoints(size_t count, const Tensa::Vector3f* pts, size_t stride, POINT* out, size_t outStride);
     bool MapPoints(size_t count, const Tensa::Vector3d* pts, size_t stride, POINT* out, size_t outStride);
     bool MapPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, Tensa::Vector2f* out,
                    size_t outStride);
     bool MapPoints(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, Tensa::Vector2f* out,
                    size_t outStride);
-    bool MapPoints(size_t count, const Tensa::Vector3f* pts, size_t stride, Tensa::Vector2f* out,
-                   size_t outStride);
-    bool MapPoints(size_t count, const Tensa::Vector3d* pts, size_t stride, Tensa::Vector2f* out,
-                   size_t outStride);
+    bool MapPoints(size_t count, const Tensa::Vector3f* pts, size_t stride, Tensa::Vector2f* out, size_t outStride);
+    bool MapPoints(size_t count, const Tensa::Vector3d* pts, size_t stride, Tensa::Vector2f* out, size_t outStride);
     bool MapPointWithDepth(const Tensa::Vector2f& p, Tensa::Vector3f& out);
     bool MapPointWithDepth(const Tensa::Vector2d& p, Tensa::Vector3f& out);
     bool MapPointWithDepth(const Tensa::Vector3f& p, Tensa::Vector3f& out);
     bool MapPointWithDepth(const Tensa::Vector3d& p, Tensa::Vector3f& out);
-    bool MapPointsWithDepth(size_t count, const Tensa::Vector2f* pts, float z, size_t stride,
-                            Tensa::Vector3f* out, size_t outStride);
-    bool MapPointsWithDepth(size_t count, const Tensa::Vector2d* pts, double z, size_t stride,
-                            Tensa::Vector3f* out, size_t outStride);
+    bool MapPointsWithDepth(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, Tensa::Vector3f* out,
+                            size_t outStride);
+    bool MapPointsWithDepth(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, Tensa::Vector3f* out,
+                            size_t outStride);
     bool MapPointsWithDepth(size_t count, const Tensa::Vector3f* pts, size_t stride, Tensa::Vector3f* out,
                             size_t outStride);
     bool MapPointsWithDepth(size_t count, const Tensa::Vector3d* pts, size_t stride, Tensa::Vector3f* out,
@@ -528,8 +522,17 @@ protected:
 
 private:
     enum MatrixIndex {
-        World, View, Projection, WorldView, WorldViewProjection, ModelToWindow, SavedProjection,
-        WorldViewProjectionForRender, ModelToWindowForRender, WorldToModel, MatrixCount
+        World,
+        View,
+        Projection,
+        WorldView,
+        WorldViewProjection,
+        ModelToWindow,
+        SavedProjection,
+        WorldViewProjectionForRender,
+        ModelToWindowForRender,
+        WorldToModel,
+        MatrixCount
     };
     struct alignas(16) MatrixBlock {
         D3DXMATRIX m[MatrixCount];
@@ -551,8 +554,8 @@ private:
     template <class P, class O>
     bool MapSingle(const P& p, O& out, bool depth);
     template <class P>
-    bool MapToVectors(size_t count, const P* pts, double z, size_t stride, Tensa::Vector2f* out,
-                      size_t outStride, bool depth, Tensa::Vector3f* out3);
+    bool MapToVectors(size_t count, const P* pts, double z, size_t stride, Tensa::Vector2f* out, size_t outStride,
+                      bool depth, Tensa::Vector3f* out3);
     template <class P>
     int FirstInside(size_t count, const P* pts, double z, size_t stride);
     template <class P>
@@ -603,8 +606,7 @@ void GetPointListDist(size_t count, const Tensa::Vector3f* pts, const Tensa::Vec
 // draws and picks nothing.
 void DrawLogicCircle(DrawContext& dc, const Tensa::Vector3f& centre, float r, bool filled);
 void DrawLogicArc(DrawContext& dc, const Tensa::Vector3f& centre, float r, double start, double end);
-void DrawLogicEllipse(DrawContext& dc, const Tensa::Ellipse2f& ellipse, float z, double start, double end,
-                      bool filled);
+void DrawLogicEllipse(DrawContext& dc, const Tensa::Ellipse2f& ellipse, float z, double start, double end, bool filled);
 bool PickLogicCircle(DrawContext& dc, const Tensa::Vector3f& centre, float r, const Tensa::Vector2f* pick,
                      float& distance);
 bool PickLogicArc(DrawContext& dc, const Tensa::Vector3f& centre, float r, double start, double end,

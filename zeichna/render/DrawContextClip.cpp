@@ -32,10 +32,26 @@ const P& At(const P* pts, size_t i, size_t stride)
 void EdgeLine(int bit, const fRect& clip, float line[3])
 {
     switch (bit) {
-    case 0: line[0] = 1; line[1] = 0; line[2] = -clip.left; break;
-    case 1: line[0] = 1; line[1] = 0; line[2] = -clip.right; break;
-    case 2: line[0] = 0; line[1] = 1; line[2] = -clip.top; break;
-    default: line[0] = 0; line[1] = 1; line[2] = -clip.bottom; break;
+    case 0:
+        line[0] = 1;
+        line[1] = 0;
+        line[2] = -clip.left;
+        break;
+    case 1:
+        line[0] = 1;
+        line[1] = 0;
+        line[2] = -clip.right;
+        break;
+    case 2:
+        line[0] = 0;
+        line[1] = 1;
+        line[2] = -clip.top;
+        break;
+    default:
+        line[0] = 0;
+        line[1] = 1;
+        line[2] = -clip.bottom;
+        break;
     }
 }
 
@@ -54,14 +70,19 @@ void StoreMapped(const ClipVert& v, POINT& out)
     out.x = RoundToDevice(v.x);
     out.y = RoundToDevice(v.y);
 }
-void StoreMapped(const ClipVert& v, Tensa::Vector2f& out) { out.Set(v.x, v.y); }
-void StoreMapped(const ClipVert& v, Tensa::Vector3f& out) { out.Set(v.x, v.y, v.z); }
+void StoreMapped(const ClipVert& v, Tensa::Vector2f& out)
+{
+    out.Set(v.x, v.y);
+}
+void StoreMapped(const ClipVert& v, Tensa::Vector3f& out)
+{
+    out.Set(v.x, v.y, v.z);
+}
 
 } // namespace
 
 template <class P>
-uint32_t DrawContext::TransformPoints(size_t count, const P* pts, double z, size_t stride, ClipVert* out,
-                                      bool depth)
+uint32_t DrawContext::TransformPoints(size_t count, const P* pts, double z, size_t stride, ClipVert* out, bool depth)
 {
     const D3DXMATRIX& m = GetModelToWindowMatrix();
     const fRect& clip = m_rcClipF;
@@ -187,7 +208,6 @@ uint32_t DrawContext::ProcessVerticesWithDepth(size_t n, const Tensa::Vector3d* 
     return Process(n, p, 0.0, s, true);
 }
 
-
 template <class P>
 bool DrawContext::MapToPoints(size_t count, const P* pts, double z, size_t stride, POINT* out, size_t outStride)
 {
@@ -234,14 +254,38 @@ bool DrawContext::MapSingle(const P& p, O& out, bool depth)
     return v.outcode == 0;
 }
 
-bool DrawContext::MapPoint(const Tensa::Vector2f& p, POINT& out) { return MapSingle(p, out, false); }
-bool DrawContext::MapPoint(const Tensa::Vector2d& p, POINT& out) { return MapSingle(p, out, false); }
-bool DrawContext::MapPoint(const Tensa::Vector3f& p, POINT& out) { return MapSingle(p, out, false); }
-bool DrawContext::MapPoint(const Tensa::Vector3d& p, POINT& out) { return MapSingle(p, out, false); }
-bool DrawContext::MapPoint(const Tensa::Vector2f& p, Tensa::Vector2f& out) { return MapSingle(p, out, false); }
-bool DrawContext::MapPoint(const Tensa::Vector2d& p, Tensa::Vector2f& out) { return MapSingle(p, out, false); }
-bool DrawContext::MapPoint(const Tensa::Vector3f& p, Tensa::Vector2f& out) { return MapSingle(p, out, false); }
-bool DrawContext::MapPoint(const Tensa::Vector3d& p, Tensa::Vector2f& out) { return MapSingle(p, out, false); }
+bool DrawContext::MapPoint(const Tensa::Vector2f& p, POINT& out)
+{
+    return MapSingle(p, out, false);
+}
+bool DrawContext::MapPoint(const Tensa::Vector2d& p, POINT& out)
+{
+    return MapSingle(p, out, false);
+}
+bool DrawContext::MapPoint(const Tensa::Vector3f& p, POINT& out)
+{
+    return MapSingle(p, out, false);
+}
+bool DrawContext::MapPoint(const Tensa::Vector3d& p, POINT& out)
+{
+    return MapSingle(p, out, false);
+}
+bool DrawContext::MapPoint(const Tensa::Vector2f& p, Tensa::Vector2f& out)
+{
+    return MapSingle(p, out, false);
+}
+bool DrawContext::MapPoint(const Tensa::Vector2d& p, Tensa::Vector2f& out)
+{
+    return MapSingle(p, out, false);
+}
+bool DrawContext::MapPoint(const Tensa::Vector3f& p, Tensa::Vector2f& out)
+{
+    return MapSingle(p, out, false);
+}
+bool DrawContext::MapPoint(const Tensa::Vector3d& p, Tensa::Vector2f& out)
+{
+    return MapSingle(p, out, false);
+}
 
 bool DrawContext::MapPoints(size_t n, const Tensa::Vector2f* p, float z, size_t s, POINT* o, size_t os)
 {
@@ -263,8 +307,7 @@ bool DrawContext::MapPoints(size_t n, const Tensa::Vector2f* p, float z, size_t 
 {
     return MapToVectors(n, p, z, s, o, os, false, nullptr);
 }
-bool DrawContext::MapPoints(size_t n, const Tensa::Vector2d* p, double z, size_t s, Tensa::Vector2f* o,
-                            size_t os)
+bool DrawContext::MapPoints(size_t n, const Tensa::Vector2d* p, double z, size_t s, Tensa::Vector2f* o, size_t os)
 {
     return MapToVectors(n, p, z, s, o, os, false, nullptr);
 }
@@ -276,10 +319,22 @@ bool DrawContext::MapPoints(size_t n, const Tensa::Vector3d* p, size_t s, Tensa:
 {
     return MapToVectors(n, p, 0.0, s, o, os, false, nullptr);
 }
-bool DrawContext::MapPointWithDepth(const Tensa::Vector2f& p, Tensa::Vector3f& out) { return MapSingle(p, out, true); }
-bool DrawContext::MapPointWithDepth(const Tensa::Vector2d& p, Tensa::Vector3f& out) { return MapSingle(p, out, true); }
-bool DrawContext::MapPointWithDepth(const Tensa::Vector3f& p, Tensa::Vector3f& out) { return MapSingle(p, out, true); }
-bool DrawContext::MapPointWithDepth(const Tensa::Vector3d& p, Tensa::Vector3f& out) { return MapSingle(p, out, true); }
+bool DrawContext::MapPointWithDepth(const Tensa::Vector2f& p, Tensa::Vector3f& out)
+{
+    return MapSingle(p, out, true);
+}
+bool DrawContext::MapPointWithDepth(const Tensa::Vector2d& p, Tensa::Vector3f& out)
+{
+    return MapSingle(p, out, true);
+}
+bool DrawContext::MapPointWithDepth(const Tensa::Vector3f& p, Tensa::Vector3f& out)
+{
+    return MapSingle(p, out, true);
+}
+bool DrawContext::MapPointWithDepth(const Tensa::Vector3d& p, Tensa::Vector3f& out)
+{
+    return MapSingle(p, out, true);
+}
 bool DrawContext::MapPointsWithDepth(size_t n, const Tensa::Vector2f* p, float z, size_t s, Tensa::Vector3f* o,
                                      size_t os)
 {
@@ -298,7 +353,6 @@ bool DrawContext::MapPointsWithDepth(size_t n, const Tensa::Vector3d* p, size_t 
 {
     return MapToVectors(n, p, 0.0, s, nullptr, os, true, o);
 }
-
 
 void DrawContext::IntersectEdgeCV(const float line[3], const ClipVert& from, ClipVert& to) const
 {
@@ -321,14 +375,15 @@ bool DrawContext::ClipSegmentCV(uint32_t mask, ClipVert& a, ClipVert& b) const
         float line[3];
         EdgeLine(bit, m_rcClipF, line);
         // The end beyond the edge moves onto it.
-        if (a.outcode & flag) IntersectEdgeCV(line, b, a);
-        else if (b.outcode & flag) IntersectEdgeCV(line, a, b);
+        if (a.outcode & flag)
+            IntersectEdgeCV(line, b, a);
+        else if (b.outcode & flag)
+            IntersectEdgeCV(line, a, b);
     }
     return true;
 }
 
-size_t DrawContext::ClipPolygonCV(uint32_t mask, size_t count, const ClipVert* vertices,
-                                  const ClipVert** result) const
+size_t DrawContext::ClipPolygonCV(uint32_t mask, size_t count, const ClipVert* vertices, const ClipVert** result) const
 {
     std::vector<ClipVert>& in = m_polygonWork[0];
     std::vector<ClipVert>& out = m_polygonWork[1];
@@ -367,10 +422,22 @@ int DrawContext::FirstInside(size_t count, const P* pts, double z, size_t stride
     return -1;
 }
 
-int DrawContext::ClipPoints(size_t n, const Tensa::Vector2f* p, float z, size_t s) { return FirstInside(n, p, z, s); }
-int DrawContext::ClipPoints(size_t n, const Tensa::Vector2d* p, double z, size_t s) { return FirstInside(n, p, z, s); }
-int DrawContext::ClipPoints(size_t n, const Tensa::Vector3f* p, size_t s) { return FirstInside(n, p, 0.0, s); }
-int DrawContext::ClipPoints(size_t n, const Tensa::Vector3d* p, size_t s) { return FirstInside(n, p, 0.0, s); }
+int DrawContext::ClipPoints(size_t n, const Tensa::Vector2f* p, float z, size_t s)
+{
+    return FirstInside(n, p, z, s);
+}
+int DrawContext::ClipPoints(size_t n, const Tensa::Vector2d* p, double z, size_t s)
+{
+    return FirstInside(n, p, z, s);
+}
+int DrawContext::ClipPoints(size_t n, const Tensa::Vector3f* p, size_t s)
+{
+    return FirstInside(n, p, 0.0, s);
+}
+int DrawContext::ClipPoints(size_t n, const Tensa::Vector3d* p, size_t s)
+{
+    return FirstInside(n, p, 0.0, s);
+}
 
 // strip: a polyline of count points; otherwise count separate pairs.
 template <class P>
@@ -414,14 +481,38 @@ bool DrawContext::ClipLine(const Tensa::Vector3d& a, const Tensa::Vector3d& b)
     return SegmentTest(1, pts, 0.0, sizeof(a), false);
 }
 
-bool DrawContext::ClipLines(size_t n, const Tensa::Vector2f* p, float z, size_t s) { return SegmentTest(n, p, z, s, false); }
-bool DrawContext::ClipLines(size_t n, const Tensa::Vector2d* p, double z, size_t s) { return SegmentTest(n, p, z, s, false); }
-bool DrawContext::ClipLines(size_t n, const Tensa::Vector3f* p, size_t s) { return SegmentTest(n, p, 0.0, s, false); }
-bool DrawContext::ClipLines(size_t n, const Tensa::Vector3d* p, size_t s) { return SegmentTest(n, p, 0.0, s, false); }
-bool DrawContext::ClipPolyline(size_t n, const Tensa::Vector2f* p, float z, size_t s) { return SegmentTest(n, p, z, s, true); }
-bool DrawContext::ClipPolyline(size_t n, const Tensa::Vector2d* p, double z, size_t s) { return SegmentTest(n, p, z, s, true); }
-bool DrawContext::ClipPolyline(size_t n, const Tensa::Vector3f* p, size_t s) { return SegmentTest(n, p, 0.0, s, true); }
-bool DrawContext::ClipPolyline(size_t n, const Tensa::Vector3d* p, size_t s) { return SegmentTest(n, p, 0.0, s, true); }
+bool DrawContext::ClipLines(size_t n, const Tensa::Vector2f* p, float z, size_t s)
+{
+    return SegmentTest(n, p, z, s, false);
+}
+bool DrawContext::ClipLines(size_t n, const Tensa::Vector2d* p, double z, size_t s)
+{
+    return SegmentTest(n, p, z, s, false);
+}
+bool DrawContext::ClipLines(size_t n, const Tensa::Vector3f* p, size_t s)
+{
+    return SegmentTest(n, p, 0.0, s, false);
+}
+bool DrawContext::ClipLines(size_t n, const Tensa::Vector3d* p, size_t s)
+{
+    return SegmentTest(n, p, 0.0, s, false);
+}
+bool DrawContext::ClipPolyline(size_t n, const Tensa::Vector2f* p, float z, size_t s)
+{
+    return SegmentTest(n, p, z, s, true);
+}
+bool DrawContext::ClipPolyline(size_t n, const Tensa::Vector2d* p, double z, size_t s)
+{
+    return SegmentTest(n, p, z, s, true);
+}
+bool DrawContext::ClipPolyline(size_t n, const Tensa::Vector3f* p, size_t s)
+{
+    return SegmentTest(n, p, 0.0, s, true);
+}
+bool DrawContext::ClipPolyline(size_t n, const Tensa::Vector3d* p, size_t s)
+{
+    return SegmentTest(n, p, 0.0, s, true);
+}
 
 // strip: count triangles from count + 2 points; otherwise from 3 x count.
 template <class P>
@@ -443,14 +534,38 @@ bool DrawContext::TriangleTest(size_t count, const P* pts, double z, size_t stri
     return false;
 }
 
-bool DrawContext::ClipTriangles(size_t n, const Tensa::Vector2f* p, float z, size_t s) { return TriangleTest(n, p, z, s, false); }
-bool DrawContext::ClipTriangles(size_t n, const Tensa::Vector2d* p, double z, size_t s) { return TriangleTest(n, p, z, s, false); }
-bool DrawContext::ClipTriangles(size_t n, const Tensa::Vector3f* p, size_t s) { return TriangleTest(n, p, 0.0, s, false); }
-bool DrawContext::ClipTriangles(size_t n, const Tensa::Vector3d* p, size_t s) { return TriangleTest(n, p, 0.0, s, false); }
-bool DrawContext::ClipTriangleStrip(size_t n, const Tensa::Vector2f* p, float z, size_t s) { return TriangleTest(n, p, z, s, true); }
-bool DrawContext::ClipTriangleStrip(size_t n, const Tensa::Vector2d* p, double z, size_t s) { return TriangleTest(n, p, z, s, true); }
-bool DrawContext::ClipTriangleStrip(size_t n, const Tensa::Vector3f* p, size_t s) { return TriangleTest(n, p, 0.0, s, true); }
-bool DrawContext::ClipTriangleStrip(size_t n, const Tensa::Vector3d* p, size_t s) { return TriangleTest(n, p, 0.0, s, true); }
+bool DrawContext::ClipTriangles(size_t n, const Tensa::Vector2f* p, float z, size_t s)
+{
+    return TriangleTest(n, p, z, s, false);
+}
+bool DrawContext::ClipTriangles(size_t n, const Tensa::Vector2d* p, double z, size_t s)
+{
+    return TriangleTest(n, p, z, s, false);
+}
+bool DrawContext::ClipTriangles(size_t n, const Tensa::Vector3f* p, size_t s)
+{
+    return TriangleTest(n, p, 0.0, s, false);
+}
+bool DrawContext::ClipTriangles(size_t n, const Tensa::Vector3d* p, size_t s)
+{
+    return TriangleTest(n, p, 0.0, s, false);
+}
+bool DrawContext::ClipTriangleStrip(size_t n, const Tensa::Vector2f* p, float z, size_t s)
+{
+    return TriangleTest(n, p, z, s, true);
+}
+bool DrawContext::ClipTriangleStrip(size_t n, const Tensa::Vector2d* p, double z, size_t s)
+{
+    return TriangleTest(n, p, z, s, true);
+}
+bool DrawContext::ClipTriangleStrip(size_t n, const Tensa::Vector3f* p, size_t s)
+{
+    return TriangleTest(n, p, 0.0, s, true);
+}
+bool DrawContext::ClipTriangleStrip(size_t n, const Tensa::Vector3d* p, size_t s)
+{
+    return TriangleTest(n, p, 0.0, s, true);
+}
 
 // Every vertex takes part: a cap on the count would cull or miss large
 // polygons whose later vertices reach the rectangle.
@@ -464,10 +579,22 @@ bool DrawContext::PolygonTest(size_t count, const P* pts, double z, size_t strid
     return ClipPolygonCV(code & 0x3f, count, m_pVertexBuffer.get(), nullptr) >= 3;
 }
 
-bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector2f* p, float z, size_t s) { return PolygonTest(n, p, z, s); }
-bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector2d* p, double z, size_t s) { return PolygonTest(n, p, z, s); }
-bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector3f* p, size_t s) { return PolygonTest(n, p, 0.0, s); }
-bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector3d* p, size_t s) { return PolygonTest(n, p, 0.0, s); }
+bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector2f* p, float z, size_t s)
+{
+    return PolygonTest(n, p, z, s);
+}
+bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector2d* p, double z, size_t s)
+{
+    return PolygonTest(n, p, z, s);
+}
+bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector3f* p, size_t s)
+{
+    return PolygonTest(n, p, 0.0, s);
+}
+bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector3d* p, size_t s)
+{
+    return PolygonTest(n, p, 0.0, s);
+}
 
 bool DrawContext::SegmentsCV(size_t vertexCount, const short* indices, size_t count)
 {
@@ -582,7 +709,6 @@ uint32_t DrawContext::OrthoBoxCodes(const Tensa::AxisAlignedBox3<T>& box)
     return all | (common << 8);
 }
 
-
 void DrawContext::BeginSelect(const RECT& pick)
 {
     m_bSelectMode = true;
@@ -613,7 +739,6 @@ void DrawContext::EndSelect()
     m_bOrtho = p._34 == 0.0f && p._44 == 1.0f;
 }
 
-
 void GetPointDist(const Tensa::Vector3f& a, const Tensa::Vector2f& p, float& d)
 {
     const float dx = p.x - a.x;
@@ -632,8 +757,14 @@ void GetLineDist(const Tensa::Vector3f& a, const Tensa::Vector3f& b, const Tensa
 
 namespace {
 
-Tensa::Vector3f Lift(const Tensa::Vector2f& v) { return {v.x, v.y, 0.0f}; }
-const Tensa::Vector3f& Lift(const Tensa::Vector3f& v) { return v; }
+Tensa::Vector3f Lift(const Tensa::Vector2f& v)
+{
+    return {v.x, v.y, 0.0f};
+}
+const Tensa::Vector3f& Lift(const Tensa::Vector3f& v)
+{
+    return v;
+}
 
 template <class V>
 void PolylineDist(size_t count, const V* pts, const Tensa::Vector2f& p, float& d)
@@ -663,11 +794,29 @@ void PointListDist(size_t count, const V* pts, const Tensa::Vector2f& p, float& 
 
 } // namespace
 
-void GetPolylineDist(size_t n, const Tensa::Vector2f* pts, const Tensa::Vector2f& p, float& d) { PolylineDist(n, pts, p, d); }
-void GetPolylineDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f& p, float& d) { PolylineDist(n, pts, p, d); }
-void GetLineListDist(size_t n, const Tensa::Vector2f* pts, const Tensa::Vector2f& p, float& d) { LineListDist(n, pts, p, d); }
-void GetLineListDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f& p, float& d) { LineListDist(n, pts, p, d); }
-void GetPointListDist(size_t n, const Tensa::Vector2f* pts, const Tensa::Vector2f& p, float& d) { PointListDist(n, pts, p, d); }
-void GetPointListDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f& p, float& d) { PointListDist(n, pts, p, d); }
+void GetPolylineDist(size_t n, const Tensa::Vector2f* pts, const Tensa::Vector2f& p, float& d)
+{
+    PolylineDist(n, pts, p, d);
+}
+void GetPolylineDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f& p, float& d)
+{
+    PolylineDist(n, pts, p, d);
+}
+void GetLineListDist(size_t n, const Tensa::Vector2f* pts, const Tensa::Vector2f& p, float& d)
+{
+    LineListDist(n, pts, p, d);
+}
+void GetLineListDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f& p, float& d)
+{
+    LineListDist(n, pts, p, d);
+}
+void GetPointListDist(size_t n, const Tensa::Vector2f* pts, const Tensa::Vector2f& p, float& d)
+{
+    PointListDist(n, pts, p, d);
+}
+void GetPointListDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f& p, float& d)
+{
+    PointListDist(n, pts, p, d);
+}
 
 } // namespace Zeichna

@@ -52,7 +52,10 @@ private:
     Out m_out{};
 };
 
-std::pair<double, double> CosSin(double angle) { return {std::cos(angle), std::sin(angle)}; }
+std::pair<double, double> CosSin(double angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
 
 // n + 1 points on the axes-aligned ellipse of radii r1, r2 about c, from
 // start by n steps of delta, the unit vector advanced by rotation.
@@ -128,8 +131,10 @@ void DrawLogicCircle(DrawContext& dc, const Tensa::Vector3f& centre, float r, bo
     if (!(r > 0)) return;
     Tensa::Vector3f* pts;
     const int n = CirclePoints(dc, centre, r, pts);
-    if (filled) dc.DrawPolygon(static_cast<size_t>(n), pts, 0);
-    else dc.DrawPolyline(static_cast<size_t>(n) + 1, pts, false, 0);
+    if (filled)
+        dc.DrawPolygon(static_cast<size_t>(n), pts, 0);
+    else
+        dc.DrawPolyline(static_cast<size_t>(n) + 1, pts, false, 0);
 }
 
 void DrawLogicArc(DrawContext& dc, const Tensa::Vector3f& centre, float r, double start, double end)
@@ -142,8 +147,7 @@ void DrawLogicArc(DrawContext& dc, const Tensa::Vector3f& centre, float r, doubl
     dc.DrawPolyline(static_cast<size_t>(n) + 1, pts, false, 0);
 }
 
-void DrawLogicEllipse(DrawContext& dc, const Tensa::Ellipse2f& ellipse, float z, double start, double end,
-                      bool filled)
+void DrawLogicEllipse(DrawContext& dc, const Tensa::Ellipse2f& ellipse, float z, double start, double end, bool filled)
 {
     const int n = EllipseSegments(dc, ellipse, z, start, end);
     Tensa::AffineTransformation2f frame;
@@ -153,8 +157,10 @@ void DrawLogicEllipse(DrawContext& dc, const Tensa::Ellipse2f& ellipse, float z,
     dc.MultMatrixLocal(frame);
     Tensa::Vector3f* pts = ScratchPoints(static_cast<size_t>(n) + 1);
     ArcPoints(pts, n, 0, 0, 0, ellipse.radius[0], ellipse.radius[1], start, Sweep(start, end) / n);
-    if (filled) dc.DrawPolygon(static_cast<size_t>(n), pts, 0);
-    else dc.DrawPolyline(static_cast<size_t>(n) + 1, pts, false, 0);
+    if (filled)
+        dc.DrawPolygon(static_cast<size_t>(n), pts, 0);
+    else
+        dc.DrawPolyline(static_cast<size_t>(n) + 1, pts, false, 0);
     dc.PopMatrix();
 }
 
@@ -206,7 +212,6 @@ bool PickLogicEllipse(DrawContext& dc, const Tensa::Ellipse2f& ellipse, float z,
     return hit;
 }
 
-
 template <class P>
 void DrawContext::Arrows2D(const P pts[2], float size, uint32_t flags)
 {
@@ -218,10 +223,22 @@ void DrawContext::Arrows2D(const P pts[2], float size, uint32_t flags)
     DrawArrowsCV(size, length, flags);
 }
 
-void DrawContext::DrawArrows(const Tensa::Vector2f pts[2], float size, uint32_t flags) { Arrows2D(pts, size, flags); }
-void DrawContext::DrawArrows(const Tensa::Vector2d pts[2], float size, uint32_t flags) { Arrows2D(pts, size, flags); }
-void DrawContext::DrawArrows(const Tensa::Vector3f pts[2], float size, uint32_t flags) { Arrows2D(pts, size, flags); }
-void DrawContext::DrawArrows(const Tensa::Vector3d pts[2], float size, uint32_t flags) { Arrows2D(pts, size, flags); }
+void DrawContext::DrawArrows(const Tensa::Vector2f pts[2], float size, uint32_t flags)
+{
+    Arrows2D(pts, size, flags);
+}
+void DrawContext::DrawArrows(const Tensa::Vector2d pts[2], float size, uint32_t flags)
+{
+    Arrows2D(pts, size, flags);
+}
+void DrawContext::DrawArrows(const Tensa::Vector3f pts[2], float size, uint32_t flags)
+{
+    Arrows2D(pts, size, flags);
+}
+void DrawContext::DrawArrows(const Tensa::Vector3d pts[2], float size, uint32_t flags)
+{
+    Arrows2D(pts, size, flags);
+}
 
 void DrawContext::DrawArrows(const Tensa::Vector2f& a, const Tensa::Vector2f& b, float size, uint32_t flags)
 {

@@ -252,11 +252,20 @@ int DrawContextGDI::SetTextAlign(int align)
     return static_cast<int>(m_pDC->SetTextAlign(static_cast<uint32_t>(align)));
 }
 
-void DrawContextGDI::SetPointSize(float size, bool) { m_fPointSize = size; }
+void DrawContextGDI::SetPointSize(float size, bool)
+{
+    m_fPointSize = size;
+}
 
-D3DXMATRIX& DrawContextGDI::ChangeWorldMatrix() { return ReleaseWorldMatrix(); }
+D3DXMATRIX& DrawContextGDI::ChangeWorldMatrix()
+{
+    return ReleaseWorldMatrix();
+}
 
-POINT* DrawContextGDI::GetBufferFor(uint32_t n) { return GetBufferFor(1, n); }
+POINT* DrawContextGDI::GetBufferFor(uint32_t n)
+{
+    return GetBufferFor(1, n);
+}
 
 POINT* DrawContextGDI::GetBufferFor(uint32_t k, uint32_t n)
 {
@@ -280,8 +289,7 @@ void DrawContextGDI::DropLast(uint32_t k, uint32_t n)
 {
     if (!m_pCurBatch) return;
     m_pCurBatch->counts.Erase(m_pCurBatch->counts.Size() - k, k);
-    m_pCurBatch->points.Erase(m_pCurBatch->points.Size() - static_cast<size_t>(k) * n,
-                              static_cast<size_t>(k) * n);
+    m_pCurBatch->points.Erase(m_pCurBatch->points.Size() - static_cast<size_t>(k) * n, static_cast<size_t>(k) * n);
 }
 
 void DrawContextGDI::BeginLines()

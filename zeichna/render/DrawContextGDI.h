@@ -100,11 +100,10 @@ public:
                           const Tensa::Vector3f* vertices) override;
     void DrawIndexedLines(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector2f* vertices,
                           float z) override;
-    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount,
-                              const Tensa::Vector3f* vertices, const short* normalIndices,
-                              const Tensa::Vector3f* normals, bool smooth) override;
-    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount,
-                              const Tensa::Vector2f* vertices, float z) override;
+    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector3f* vertices,
+                              const short* normalIndices, const Tensa::Vector3f* normals, bool smooth) override;
+    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector2f* vertices,
+                              float z) override;
     void DrawTextW(const Tensa::Vector3f& position, const wchar_t* text, int length) override;
     Tensa::Vector2f GetStrSize(const wchar_t* text, int length) override;
     void DrawTextW(const Tensa::Vector3f& position, const std::wstring& text, TextMemo& memo) override;
@@ -119,9 +118,9 @@ public:
 
     void AddSortSolid(CDxfSolid* solid) override;
     void DrawSortSolids(int outline, const uint32_t* colors) override;
-    void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals,
-                   const Tensa::Vector2f* textureCoords, CTextureEntry* texture, float tileWidth, float tileHeight,
-                   bool transparent, unsigned char alpha) override;
+    void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals, const Tensa::Vector2f* textureCoords,
+                   CTextureEntry* texture, float tileWidth, float tileHeight, bool transparent,
+                   unsigned char alpha) override;
 
     // What the depth sort asks of a solid: its four window corners and depth
     // (false when it cannot be mapped), and setting the context's pen and
@@ -159,10 +158,7 @@ private:
         const gdi::HFONT font = device->GetCurrentFont();
         return font ? font->logFont : none;
     }
-    static bool SameFont(const gdi::LOGFONTW& a, const gdi::LOGFONTW& b)
-    {
-        return std::memcmp(&a, &b, sizeof a) == 0;
-    }
+    static bool SameFont(const gdi::LOGFONTW& a, const gdi::LOGFONTW& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     void WriteText(const Tensa::Vector3f& position, const wchar_t* text, int length, gdi::KeptTextRef* kept);
 
     struct FontHash {

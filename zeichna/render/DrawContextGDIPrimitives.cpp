@@ -10,7 +10,10 @@ namespace Zeichna {
 namespace {
 
 // Rounds in double, float coordinates too: RoundToDevice(float) would round them in float.
-int32_t Round(double v) { return RoundToDevice(v); }
+int32_t Round(double v)
+{
+    return RoundToDevice(v);
+}
 
 template <class P>
 const P& At(const P* pts, size_t i, size_t stride)
@@ -65,10 +68,10 @@ POINT DrawContextGDI::Window(const D3DXMATRIX& m, const P& p, double z)
 {
     using T = typename Coordinates<P>::T;
     const T x = static_cast<T>(p.x), y = static_cast<T>(p.y), pz = Coordinates<P>::Z(p, z);
-    const T wx = x * static_cast<T>(m._11) + y * static_cast<T>(m._21) + pz * static_cast<T>(m._31) +
-                 static_cast<T>(m._41);
-    const T wy = x * static_cast<T>(m._12) + y * static_cast<T>(m._22) + pz * static_cast<T>(m._32) +
-                 static_cast<T>(m._42);
+    const T wx =
+        x * static_cast<T>(m._11) + y * static_cast<T>(m._21) + pz * static_cast<T>(m._31) + static_cast<T>(m._41);
+    const T wy =
+        x * static_cast<T>(m._12) + y * static_cast<T>(m._22) + pz * static_cast<T>(m._32) + static_cast<T>(m._42);
     return {Round(wx), Round(wy)};
 }
 
@@ -91,12 +94,27 @@ void DrawContextGDI::LineToWindow(POINT p)
     DrawLineT(previous, p);
 }
 
-void DrawContextGDI::MoveTo2f(float x, float y) { MoveToWindow(Window(Tensa::Vector2f(x, y), 0.0)); }
-void DrawContextGDI::MoveTo3f(float x, float y, float z) { MoveToWindow(Window(Tensa::Vector3f(x, y, z), 0.0)); }
-void DrawContextGDI::LineTo2f(float x, float y) { LineToWindow(Window(Tensa::Vector2f(x, y), 0.0)); }
-void DrawContextGDI::LineTo3f(float x, float y, float z) { LineToWindow(Window(Tensa::Vector3f(x, y, z), 0.0)); }
+void DrawContextGDI::MoveTo2f(float x, float y)
+{
+    MoveToWindow(Window(Tensa::Vector2f(x, y), 0.0));
+}
+void DrawContextGDI::MoveTo3f(float x, float y, float z)
+{
+    MoveToWindow(Window(Tensa::Vector3f(x, y, z), 0.0));
+}
+void DrawContextGDI::LineTo2f(float x, float y)
+{
+    LineToWindow(Window(Tensa::Vector2f(x, y), 0.0));
+}
+void DrawContextGDI::LineTo3f(float x, float y, float z)
+{
+    LineToWindow(Window(Tensa::Vector3f(x, y, z), 0.0));
+}
 
-void DrawContextGDI::DrawLineT(int x1, int y1, int x2, int y2) { DrawLineT(POINT{x1, y1}, POINT{x2, y2}); }
+void DrawContextGDI::DrawLineT(int x1, int y1, int x2, int y2)
+{
+    DrawLineT(POINT{x1, y1}, POINT{x2, y2});
+}
 
 void DrawContextGDI::DrawLineT(POINT a, POINT b)
 {
@@ -142,10 +160,22 @@ void DrawContextGDI::LineImpl(const P& a, const P& b, double z)
     m_bLinesPending = true;
 }
 
-void DrawContextGDI::DrawLine(const Tensa::Vector3d& a, const Tensa::Vector3d& b) { LineImpl(a, b, 0.0); }
-void DrawContextGDI::DrawLine(const Tensa::Vector3f& a, const Tensa::Vector3f& b) { LineImpl(a, b, 0.0); }
-void DrawContextGDI::DrawLine(const Tensa::Vector2d& a, const Tensa::Vector2d& b, double z) { LineImpl(a, b, z); }
-void DrawContextGDI::DrawLine(const Tensa::Vector2f& a, const Tensa::Vector2f& b, float z) { LineImpl(a, b, z); }
+void DrawContextGDI::DrawLine(const Tensa::Vector3d& a, const Tensa::Vector3d& b)
+{
+    LineImpl(a, b, 0.0);
+}
+void DrawContextGDI::DrawLine(const Tensa::Vector3f& a, const Tensa::Vector3f& b)
+{
+    LineImpl(a, b, 0.0);
+}
+void DrawContextGDI::DrawLine(const Tensa::Vector2d& a, const Tensa::Vector2d& b, double z)
+{
+    LineImpl(a, b, z);
+}
+void DrawContextGDI::DrawLine(const Tensa::Vector2f& a, const Tensa::Vector2f& b, float z)
+{
+    LineImpl(a, b, z);
+}
 
 template <class P>
 void DrawContextGDI::PolylineImpl(size_t count, const P* pts, double z, bool closed, int cull)
@@ -193,10 +223,22 @@ void DrawContextGDI::LinesImpl(size_t count, const P* pts, double z)
     m_bLinesPending = true;
 }
 
-void DrawContextGDI::DrawLines(size_t count, const Tensa::Vector3d* pts) { LinesImpl(count, pts, 0.0); }
-void DrawContextGDI::DrawLines(size_t count, const Tensa::Vector3f* pts) { LinesImpl(count, pts, 0.0); }
-void DrawContextGDI::DrawLines(size_t count, const Tensa::Vector2d* pts, double z) { LinesImpl(count, pts, z); }
-void DrawContextGDI::DrawLines(size_t count, const Tensa::Vector2f* pts, float z) { LinesImpl(count, pts, z); }
+void DrawContextGDI::DrawLines(size_t count, const Tensa::Vector3d* pts)
+{
+    LinesImpl(count, pts, 0.0);
+}
+void DrawContextGDI::DrawLines(size_t count, const Tensa::Vector3f* pts)
+{
+    LinesImpl(count, pts, 0.0);
+}
+void DrawContextGDI::DrawLines(size_t count, const Tensa::Vector2d* pts, double z)
+{
+    LinesImpl(count, pts, z);
+}
+void DrawContextGDI::DrawLines(size_t count, const Tensa::Vector2f* pts, float z)
+{
+    LinesImpl(count, pts, z);
+}
 
 template <class P>
 void DrawContextGDI::PolygonImpl(size_t count, const P* pts, double z, int cull)
@@ -220,8 +262,14 @@ void DrawContextGDI::DrawPolygon(size_t count, const Tensa::Vector3f* pts, int c
 {
     PolygonImpl(count, pts, 0.0, cull);
 }
-void DrawContextGDI::DrawPolygon(size_t count, const Tensa::Vector2d* pts, double z) { PolygonImpl(count, pts, z, 0); }
-void DrawContextGDI::DrawPolygon(size_t count, const Tensa::Vector2f* pts, float z) { PolygonImpl(count, pts, z, 0); }
+void DrawContextGDI::DrawPolygon(size_t count, const Tensa::Vector2d* pts, double z)
+{
+    PolygonImpl(count, pts, z, 0);
+}
+void DrawContextGDI::DrawPolygon(size_t count, const Tensa::Vector2f* pts, float z)
+{
+    PolygonImpl(count, pts, z, 0);
+}
 
 template <class P>
 void DrawContextGDI::TrianglesImpl(size_t count, const P* pts, double z, size_t stride, int cull, int mode)
@@ -285,13 +333,13 @@ void DrawContextGDI::DrawTriangles(size_t count, const Tensa::Vector2f* pts, flo
 {
     TrianglesImpl(count, pts, z, stride, 0, 0);
 }
-void DrawContextGDI::DrawTriangleStrip(size_t count, const Tensa::Vector3d* pts, size_t stride,
-                                       const Tensa::Vector3d*, size_t, int cull)
+void DrawContextGDI::DrawTriangleStrip(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d*,
+                                       size_t, int cull)
 {
     TrianglesImpl(count, pts, 0.0, stride, cull, 1);
 }
-void DrawContextGDI::DrawTriangleStrip(size_t count, const Tensa::Vector3f* pts, size_t stride,
-                                       const Tensa::Vector3f*, size_t, int cull)
+void DrawContextGDI::DrawTriangleStrip(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f*,
+                                       size_t, int cull)
 {
     TrianglesImpl(count, pts, 0.0, stride, cull, 1);
 }
@@ -303,13 +351,13 @@ void DrawContextGDI::DrawTriangleStrip(size_t count, const Tensa::Vector2f* pts,
 {
     TrianglesImpl(count, pts, z, stride, 0, 1);
 }
-void DrawContextGDI::DrawTriangleFan(size_t count, const Tensa::Vector3d* pts, size_t stride,
-                                     const Tensa::Vector3d*, size_t, int cull)
+void DrawContextGDI::DrawTriangleFan(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d*,
+                                     size_t, int cull)
 {
     TrianglesImpl(count, pts, 0.0, stride, cull, 2);
 }
-void DrawContextGDI::DrawTriangleFan(size_t count, const Tensa::Vector3f* pts, size_t stride,
-                                     const Tensa::Vector3f*, size_t, int cull)
+void DrawContextGDI::DrawTriangleFan(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f*,
+                                     size_t, int cull)
 {
     TrianglesImpl(count, pts, 0.0, stride, cull, 2);
 }
@@ -437,8 +485,7 @@ bool DrawContextGDI::AddMarker(POINT c, float x, float y, int s, int shape, bool
         o[3] = {c.x + s, c.y - s};
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -524,8 +571,7 @@ void DrawContextGDI::IndexedLinesFromBuffer(size_t count, const short* indices, 
     for (size_t i = 0; i < count; ++i) {
         const int a = indices[2 * i], b = indices[2 * i + 1];
         // An index outside the vertices names nothing to draw.
-        if (a < 0 || b < 0 || static_cast<size_t>(a) >= vertexCount || static_cast<size_t>(b) >= vertexCount)
-            continue;
+        if (a < 0 || b < 0 || static_cast<size_t>(a) >= vertexCount || static_cast<size_t>(b) >= vertexCount) continue;
         if (v[a].outcode & v[b].outcode) continue;
         POINT* o = GetBufferFor(2);
         o[0] = {Round(v[a].x), Round(v[a].y)};
@@ -542,8 +588,8 @@ void DrawContextGDI::IndexedTrianglesFromBuffer(size_t count, const short* indic
     bool added = false;
     for (size_t i = 0; i < count; ++i) {
         const int a = indices[3 * i], b = indices[3 * i + 1], c = indices[3 * i + 2];
-        if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= vertexCount ||
-            static_cast<size_t>(b) >= vertexCount || static_cast<size_t>(c) >= vertexCount)
+        if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= vertexCount || static_cast<size_t>(b) >= vertexCount ||
+            static_cast<size_t>(c) >= vertexCount)
             continue;
         if (v[a].outcode & v[b].outcode & v[c].outcode) continue;
         POINT* o = GetBufferFor(3);
@@ -570,8 +616,7 @@ void DrawContextGDI::DrawIndexedLines(size_t count, const short* indices, size_t
     IndexedLinesFromBuffer(count, indices, vertexCount);
 }
 void DrawContextGDI::DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount,
-                                          const Tensa::Vector3f* vertices, const short*, const Tensa::Vector3f*,
-                                          bool)
+                                          const Tensa::Vector3f* vertices, const short*, const Tensa::Vector3f*, bool)
 {
     if (count < 1 || !indices || !vertices || vertexCount < 1) return;
     if (ProcessVertices(vertexCount, vertices, sizeof(*vertices)) & 0xff00) return;
@@ -623,8 +668,7 @@ void DrawContextGDI::DrawTextW(const Tensa::Vector3f& position, const std::wstri
     WriteText(position, text.c_str(), static_cast<int>(text.size()), kept ? &memo.kept : nullptr);
 }
 
-void DrawContextGDI::WriteText(const Tensa::Vector3f& position, const wchar_t* text, int length,
-                               gdi::KeptTextRef* kept)
+void DrawContextGDI::WriteText(const Tensa::Vector3f& position, const wchar_t* text, int length, gdi::KeptTextRef* kept)
 {
     if (length < 1 || !text) return;
     Flush();
@@ -633,8 +677,10 @@ void DrawContextGDI::WriteText(const Tensa::Vector3f& position, const wchar_t* t
     ClipArray(1, &position, sizeof(position), &v);
     SetTextColorOnBoth(m_crText);
     m_hDC->SetBkMode(gdi::TRANSPARENT);
-    if (kept) m_hDC->TextOutKept(Round(v.x), Round(v.y), text, length, *kept);
-    else m_hDC->TextOutW(Round(v.x), Round(v.y), text, length);
+    if (kept)
+        m_hDC->TextOutKept(Round(v.x), Round(v.y), text, length, *kept);
+    else
+        m_hDC->TextOutW(Round(v.x), Round(v.y), text, length);
 }
 
 void DrawContextGDI::DrawFormattedText(const fRect& rect, const wchar_t* text, int length, uint32_t format)

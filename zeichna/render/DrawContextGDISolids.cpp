@@ -40,7 +40,10 @@ bool IsParallelogram(const Tensa::Vector3f* c)
     return true;
 }
 
-Tensa::Vector3f Scaled(const Tensa::Vector3f& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+Tensa::Vector3f Scaled(const Tensa::Vector3f& v, float s)
+{
+    return {v.x * s, v.y * s, v.z * s};
+}
 
 } // namespace
 
@@ -109,7 +112,7 @@ void DrawContextGDI::DrawSolid(const Tensa::Vector3f* c, const Tensa::Vector3f*,
     if (gdi::Bitmap* image = texture->GetBitmap(used); image && m_hDC) {
         // Earlier output stays below the picture.
         Flush();
-        auto draw = [&](const Tensa::Vector3f (&points)[3]) {
+        auto draw = [&](const Tensa::Vector3f(&points)[3]) {
             Tensa::Vector2f w[3];
             if (!MapPoints(3, points, sizeof(points[0]), w, sizeof(w[0]))) return;
             const gdi::PointF dest[3] = {{w[0].x, w[0].y}, {w[1].x, w[1].y}, {w[2].x, w[2].y}};

@@ -74,8 +74,7 @@ uint32_t FontStyle::UpdateHashCode() const
     h ^= h >> 16;
     if (faceName[0] != 0) {
         uint32_t g = 0;
-        for (const wchar_t* c = faceName; *c && c < faceName + 32; ++c)
-            g = g * 17u + static_cast<uint32_t>(*c) - 32u;
+        for (const wchar_t* c = faceName; *c && c < faceName + 32; ++c) g = g * 17u + static_cast<uint32_t>(*c) - 32u;
         h = h ^ g ^ (g >> 16);
     }
     if (h == 0) h = 11259375u;

@@ -10,16 +10,16 @@ namespace Zeichna {
 class DrawContext;
 
 struct PenStyle {
-    uint32_t style = 0;  // 0 solid, 5 no line, others dashed and dotted
-    int32_t width = 0;   // device pixels
-    uint32_t color = 0;  // RGB in the low 24 bits
+    uint32_t style = 0; // 0 solid, 5 no line, others dashed and dotted
+    int32_t width = 0;  // device pixels
+    uint32_t color = 0; // RGB in the low 24 bits
 
     bool operator==(const PenStyle&) const = default;
 };
 
 struct BrushStyle {
-    uint32_t style = 0;  // 0 solid, 1 no fill, others hatched
-    int32_t hatch = 0;   // 0..5 the platform hatches, 6 and above pattern bitmaps
+    uint32_t style = 0; // 0 solid, 1 no fill, others hatched
+    int32_t hatch = 0;  // 0..5 the platform hatches, 6 and above pattern bitmaps
     uint32_t color = 0;
 
     // The 58 fill patterns of 32 x 32 pixels (HatchPatterns.cpp).
@@ -34,7 +34,7 @@ class FontStyle {
 public:
     int32_t height = 0;
     int32_t width = 0;
-    int32_t escapement = 0;    // tenths of a degree
+    int32_t escapement = 0; // tenths of a degree
     int32_t orientation = 0;
     int32_t weight = 0;
     uint8_t italic = 0;

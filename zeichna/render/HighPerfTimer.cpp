@@ -11,10 +11,7 @@ double GetHighPerformanceTime()
     return fw::MonotonicSeconds();
 }
 
-CHighPerfTimer::CHighPerfTimer(std::wstring name)
-    : m_dStart(GetHighPerformanceTime()), m_strName(std::move(name))
-{
-}
+CHighPerfTimer::CHighPerfTimer(std::wstring name) : m_dStart(GetHighPerformanceTime()), m_strName(std::move(name)) {}
 
 CHighPerfTimer::~CHighPerfTimer()
 {

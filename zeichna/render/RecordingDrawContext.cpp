@@ -9,8 +9,10 @@ namespace {
 template <class P>
 Tensa::Vector3d ModelPoint(const P& p, double z)
 {
-    if constexpr (requires { p.z; }) return Tensa::Vector3d(p.x, p.y, p.z);
-    else return Tensa::Vector3d(p.x, p.y, z);
+    if constexpr (requires { p.z; })
+        return Tensa::Vector3d(p.x, p.y, p.z);
+    else
+        return Tensa::Vector3d(p.x, p.y, z);
 }
 
 template <class P>
@@ -49,8 +51,8 @@ std::vector<const RecordingDrawContext::Call*> RecordingDrawContext::Find(const 
 }
 
 template <class P>
-RecordingDrawContext::Call& RecordingDrawContext::Record(const char* op, size_t count, const P* pts, size_t n,
-                                                         double z, size_t stride)
+RecordingDrawContext::Call& RecordingDrawContext::Record(const char* op, size_t count, const P* pts, size_t n, double z,
+                                                         size_t stride)
 {
     Call& c = calls.emplace_back();
     c.op = op;
@@ -82,7 +84,10 @@ D3DXMATRIX& RecordingDrawContext::ChangeWorldMatrix()
     return ReleaseWorldMatrix();
 }
 
-void RecordingDrawContext::Flush() { calls.emplace_back().op = "Flush"; }
+void RecordingDrawContext::Flush()
+{
+    calls.emplace_back().op = "Flush";
+}
 
 void RecordingDrawContext::BeginDraw(CDC* dc)
 {
@@ -98,8 +103,14 @@ void RecordingDrawContext::EndDraw()
     calls.emplace_back().op = "EndDraw";
 }
 
-void RecordingDrawContext::BeginBatchLines() { calls.emplace_back().op = "BeginBatchLines"; }
-void RecordingDrawContext::EndBatchLines() { calls.emplace_back().op = "EndBatchLines"; }
+void RecordingDrawContext::BeginBatchLines()
+{
+    calls.emplace_back().op = "BeginBatchLines";
+}
+void RecordingDrawContext::EndBatchLines()
+{
+    calls.emplace_back().op = "EndBatchLines";
+}
 
 void RecordingDrawContext::SetPen(const PenStyle& pen)
 {
@@ -189,8 +200,14 @@ void RecordingDrawContext::DrawLine(const Tensa::Vector2f& a, const Tensa::Vecto
     Record("DrawLine", 2, pts, 2, z, 0);
 }
 
-void RecordingDrawContext::MoveTo2f(float x, float y) { MoveTo3f(x, y, 0.0f); }
-void RecordingDrawContext::LineTo2f(float x, float y) { LineTo3f(x, y, 0.0f); }
+void RecordingDrawContext::MoveTo2f(float x, float y)
+{
+    MoveTo3f(x, y, 0.0f);
+}
+void RecordingDrawContext::LineTo2f(float x, float y)
+{
+    LineTo3f(x, y, 0.0f);
+}
 
 void RecordingDrawContext::MoveTo3f(float x, float y, float z)
 {
@@ -238,8 +255,14 @@ void RecordingDrawContext::DrawPolyline(size_t n, const Tensa::Vector2f* p, floa
     Polyline(n, p, z, closed, 0);
 }
 
-void RecordingDrawContext::DrawLines(size_t n, const Tensa::Vector3d* p) { Record("DrawLines", n, p, 2 * n, 0.0, 0); }
-void RecordingDrawContext::DrawLines(size_t n, const Tensa::Vector3f* p) { Record("DrawLines", n, p, 2 * n, 0.0, 0); }
+void RecordingDrawContext::DrawLines(size_t n, const Tensa::Vector3d* p)
+{
+    Record("DrawLines", n, p, 2 * n, 0.0, 0);
+}
+void RecordingDrawContext::DrawLines(size_t n, const Tensa::Vector3f* p)
+{
+    Record("DrawLines", n, p, 2 * n, 0.0, 0);
+}
 void RecordingDrawContext::DrawLines(size_t n, const Tensa::Vector2d* p, double z)
 {
     Record("DrawLines", n, p, 2 * n, z, 0);
@@ -250,21 +273,21 @@ void RecordingDrawContext::DrawLines(size_t n, const Tensa::Vector2f* p, float z
 }
 
 template <class P>
-void RecordingDrawContext::Triangles(const char* op, size_t count, const P* pts, size_t n, double z,
-                                     size_t stride, int cull)
+void RecordingDrawContext::Triangles(const char* op, size_t count, const P* pts, size_t n, double z, size_t stride,
+                                     int cull)
 {
     if (count == 0) return;
     Call& c = Record(op, count, pts, n, z, stride);
     c.cull = cull;
 }
 
-void RecordingDrawContext::DrawTriangles(size_t n, const Tensa::Vector3d* p, size_t s, const Tensa::Vector3d*,
-                                         size_t, int cull)
+void RecordingDrawContext::DrawTriangles(size_t n, const Tensa::Vector3d* p, size_t s, const Tensa::Vector3d*, size_t,
+                                         int cull)
 {
     Triangles("DrawTriangles", n, p, 3 * n, 0.0, s, cull);
 }
-void RecordingDrawContext::DrawTriangles(size_t n, const Tensa::Vector3f* p, size_t s, const Tensa::Vector3f*,
-                                         size_t, int cull)
+void RecordingDrawContext::DrawTriangles(size_t n, const Tensa::Vector3f* p, size_t s, const Tensa::Vector3f*, size_t,
+                                         int cull)
 {
     Triangles("DrawTriangles", n, p, 3 * n, 0.0, s, cull);
 }
@@ -294,13 +317,13 @@ void RecordingDrawContext::DrawTriangleStrip(size_t n, const Tensa::Vector2f* p,
 {
     Triangles("DrawTriangleStrip", n, p, n + 2, z, s, 0);
 }
-void RecordingDrawContext::DrawTriangleFan(size_t n, const Tensa::Vector3d* p, size_t s, const Tensa::Vector3d*,
-                                           size_t, int cull)
+void RecordingDrawContext::DrawTriangleFan(size_t n, const Tensa::Vector3d* p, size_t s, const Tensa::Vector3d*, size_t,
+                                           int cull)
 {
     Triangles("DrawTriangleFan", n, p, n + 2, 0.0, s, cull);
 }
-void RecordingDrawContext::DrawTriangleFan(size_t n, const Tensa::Vector3f* p, size_t s, const Tensa::Vector3f*,
-                                           size_t, int cull)
+void RecordingDrawContext::DrawTriangleFan(size_t n, const Tensa::Vector3f* p, size_t s, const Tensa::Vector3f*, size_t,
+                                           int cull)
 {
     Triangles("DrawTriangleFan", n, p, n + 2, 0.0, s, cull);
 }
@@ -325,10 +348,22 @@ void RecordingDrawContext::Polygon(size_t count, const P* pts, double z, int cul
     calls.push_back(std::move(c));
 }
 
-void RecordingDrawContext::DrawPolygon(size_t n, const Tensa::Vector3d* p, int cull) { Polygon(n, p, 0.0, cull); }
-void RecordingDrawContext::DrawPolygon(size_t n, const Tensa::Vector3f* p, int cull) { Polygon(n, p, 0.0, cull); }
-void RecordingDrawContext::DrawPolygon(size_t n, const Tensa::Vector2d* p, double z) { Polygon(n, p, z, 0); }
-void RecordingDrawContext::DrawPolygon(size_t n, const Tensa::Vector2f* p, float z) { Polygon(n, p, z, 0); }
+void RecordingDrawContext::DrawPolygon(size_t n, const Tensa::Vector3d* p, int cull)
+{
+    Polygon(n, p, 0.0, cull);
+}
+void RecordingDrawContext::DrawPolygon(size_t n, const Tensa::Vector3f* p, int cull)
+{
+    Polygon(n, p, 0.0, cull);
+}
+void RecordingDrawContext::DrawPolygon(size_t n, const Tensa::Vector2d* p, double z)
+{
+    Polygon(n, p, z, 0);
+}
+void RecordingDrawContext::DrawPolygon(size_t n, const Tensa::Vector2f* p, float z)
+{
+    Polygon(n, p, z, 0);
+}
 
 void RecordingDrawContext::DrawPoints(size_t n, const Tensa::Vector3d* p, size_t s, const uint32_t*, size_t)
 {
@@ -395,13 +430,13 @@ void RecordingDrawContext::DrawIndexedLines(size_t n, const short*, size_t verte
 {
     Record("DrawIndexedLines", n, v, vertexCount, z, 0);
 }
-void RecordingDrawContext::DrawIndexedTriangles(size_t n, const short*, size_t vertexCount,
-                                                const Tensa::Vector3f* v, const short*, const Tensa::Vector3f*, bool)
+void RecordingDrawContext::DrawIndexedTriangles(size_t n, const short*, size_t vertexCount, const Tensa::Vector3f* v,
+                                                const short*, const Tensa::Vector3f*, bool)
 {
     Record("DrawIndexedTriangles", n, v, vertexCount, 0.0, 0);
 }
-void RecordingDrawContext::DrawIndexedTriangles(size_t n, const short*, size_t vertexCount,
-                                                const Tensa::Vector2f* v, float z)
+void RecordingDrawContext::DrawIndexedTriangles(size_t n, const short*, size_t vertexCount, const Tensa::Vector2f* v,
+                                                float z)
 {
     Record("DrawIndexedTriangles", n, v, vertexCount, z, 0);
 }
@@ -432,9 +467,9 @@ void RecordingDrawContext::DrawSortSolids(int outline, const uint32_t*)
     m_sortSolids.clear();
 }
 
-void RecordingDrawContext::DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f*,
-                                     const Tensa::Vector2f*, CTextureEntry*, float tileWidth, float tileHeight,
-                                     bool transparent, unsigned char alpha)
+void RecordingDrawContext::DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f*, const Tensa::Vector2f*,
+                                     CTextureEntry*, float tileWidth, float tileHeight, bool transparent,
+                                     unsigned char alpha)
 {
     Call& c = Record("DrawSolid", 4, corners, 4, 0.0, 0);
     c.fsize = tileWidth;

@@ -13,17 +13,17 @@ namespace Zeichna {
 class RecordingDrawContext : public DrawContext {
 public:
     struct Call {
-        std::string op;                        // name of the operation
-        std::vector<Tensa::Vector3d> model;    // points as given, z filled in for 2D points
-        std::vector<Tensa::Vector2f> window;   // window positions (T operations: as given)
-        size_t count = 0;                      // the count argument
+        std::string op;                      // name of the operation
+        std::vector<Tensa::Vector3d> model;  // points as given, z filled in for 2D points
+        std::vector<Tensa::Vector2f> window; // window positions (T operations: as given)
+        size_t count = 0;                    // the count argument
         bool closed = false;
         int cull = 0;
-        int size = 0;                          // marker size
-        int style = 0;                         // marker style
-        uint32_t flags = 0;                    // arrow flags, colours of DrawGrid
-        float fsize = 0;                       // arrow size, point size
-        float length = 0;                      // arrow length
+        int size = 0;       // marker size
+        int style = 0;      // marker style
+        uint32_t flags = 0; // arrow flags, colours of DrawGrid
+        float fsize = 0;    // arrow size, point size
+        float length = 0;   // arrow length
         std::wstring text;
         PenStyle pen;
         BrushStyle brush;
@@ -122,18 +122,17 @@ public:
                           const Tensa::Vector3f* vertices) override;
     void DrawIndexedLines(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector2f* vertices,
                           float z) override;
-    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount,
-                              const Tensa::Vector3f* vertices, const short* normalIndices,
-                              const Tensa::Vector3f* normals, bool smooth) override;
-    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount,
-                              const Tensa::Vector2f* vertices, float z) override;
+    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector3f* vertices,
+                              const short* normalIndices, const Tensa::Vector3f* normals, bool smooth) override;
+    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector2f* vertices,
+                              float z) override;
     void DrawTextW(const Tensa::Vector3f& position, const wchar_t* text, int length) override;
     Tensa::Vector2f GetStrSize(const wchar_t* text, int length) override;
     void AddSortSolid(CDxfSolid* solid) override;
     void DrawSortSolids(int outline, const uint32_t* colors) override;
-    void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals,
-                   const Tensa::Vector2f* textureCoords, CTextureEntry* texture, float tileWidth, float tileHeight,
-                   bool transparent, unsigned char alpha) override;
+    void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals, const Tensa::Vector2f* textureCoords,
+                   CTextureEntry* texture, float tileWidth, float tileHeight, bool transparent,
+                   unsigned char alpha) override;
 
 private:
     D3DXMATRIX& ChangeWorldMatrix() override;

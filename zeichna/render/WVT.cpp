@@ -13,8 +13,8 @@ int32_t RoundToDevice(float v)
     return static_cast<int32_t>(r);
 }
 
-void WVT::Setup(float devWidth, float devHeight, float devX, float devY, float worldWidth,
-                float worldHeight, float worldX, float worldY, ScaleMode mode)
+void WVT::Setup(float devWidth, float devHeight, float devX, float devY, float worldWidth, float worldHeight,
+                float worldX, float worldY, ScaleMode mode)
 {
     if (std::fabs(worldWidth) < 1e-6f || std::fabs(worldHeight) < 1e-6f || std::fabs(devWidth) < 1.0f ||
         std::fabs(devHeight) < 1.0f) {
@@ -46,8 +46,8 @@ void WVT::SetMapping(const fRect& world, const RECT& window, ScaleMode mode)
         dx = static_cast<float>(window.left + window.right) * 0.5f;
         dy = static_cast<float>(window.top + window.bottom) * 0.5f;
     }
-    Setup(static_cast<float>(window.right - window.left), static_cast<float>(window.top - window.bottom), dx,
-          dy, world.right - world.left, world.top - world.bottom, wx, wy, mode);
+    Setup(static_cast<float>(window.right - window.left), static_cast<float>(window.top - window.bottom), dx, dy,
+          world.right - world.left, world.top - world.bottom, wx, wy, mode);
 }
 
 void WVT::SetupX(float devWidth, float devX, float worldWidth, float worldX)

@@ -36,16 +36,16 @@ public:
     float oy = 0;
 
     WVT() = default;
-    WVT(float devWidth, float devHeight, float devX, float devY, float worldWidth, float worldHeight,
-        float worldX, float worldY, ScaleMode mode)
+    WVT(float devWidth, float devHeight, float devX, float devY, float worldWidth, float worldHeight, float worldX,
+        float worldY, ScaleMode mode)
     {
         Setup(devWidth, devHeight, devX, devY, worldWidth, worldHeight, worldX, worldY, mode);
     }
     WVT(const fRect& world, const RECT& window, ScaleMode mode) { SetMapping(world, window, mode); }
 
     // Identity when a world extent is below 1e-6 or a device extent below 1.
-    void Setup(float devWidth, float devHeight, float devX, float devY, float worldWidth,
-               float worldHeight, float worldX, float worldY, ScaleMode mode);
+    void Setup(float devWidth, float devHeight, float devX, float devY, float worldWidth, float worldHeight,
+               float worldX, float worldY, ScaleMode mode);
     // Mode 0 pins the world's left/top to the window's; other modes the centres.
     void SetMapping(const fRect& world, const RECT& window, ScaleMode mode);
     void SetupX(float devWidth, float devX, float worldWidth, float worldX);

@@ -19,7 +19,13 @@ public:
     fRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
     explicit fRect(const RECT& r) { SetRect(r); }
 
-    void SetRect(float l, float t, float r, float b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(float l, float t, float r, float b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetRect(const RECT& r);
     // The rectangle spanned by two corners, y up.
     void SetRect(const Tensa::Vector2f& a, const Tensa::Vector2f& b);

@@ -25,13 +25,34 @@ constexpr int kMaxSteps = 10000000;
 
 using Point = CrossProps::Point;
 
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double f, Point a) { return {f * a.x, f * a.y}; }
-bool operator!=(Point a, Point b) { return a.x != b.x || a.y != b.y; }
-Point LeftOf(Point u) { return {-u.y, u.x}; }
-double Radians(double degrees) { return degrees * kPi / 180.0; }
-Point Polar(Point c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
+Point operator+(Point a, Point b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Point operator-(Point a, Point b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Point operator*(double f, Point a)
+{
+    return {f * a.x, f * a.y};
+}
+bool operator!=(Point a, Point b)
+{
+    return a.x != b.x || a.y != b.y;
+}
+Point LeftOf(Point u)
+{
+    return {-u.y, u.x};
+}
+double Radians(double degrees)
+{
+    return degrees * kPi / 180.0;
+}
+Point Polar(Point c, double r, double a)
+{
+    return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+}
 
 int StepCount(double sweep, double step)
 {
@@ -249,8 +270,8 @@ void CrossProps::AddArcPoints(double cx, double cy, double r, double a0, double 
     for (int k = 0; k < twice; ++k) AppendPoint(Polar(c, r, a1), z);
 }
 
-void CrossProps::AddArcWall(double cx, double cy, double r, double a0, double a1, float zA, float zB,
-                            COLORREF color, int sense)
+void CrossProps::AddArcWall(double cx, double cy, double r, double a0, double a1, float zA, float zB, COLORREF color,
+                            int sense)
 {
     if (!(r >= 0.1)) r = 0.1;
     const double step = ArcStep(r, a1, sense, a0);
@@ -261,8 +282,8 @@ void CrossProps::AddArcWall(double cx, double cy, double r, double a0, double a1
     for (int k = 1; k <= count; ++k) {
         const Point p = Polar(c, r, a0 + (k - 1) * sweep / count);
         const Point q = k == count ? Polar(c, r, a1) : Polar(c, r, a0 + k * sweep / count);
-        AddWall(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(q.x), static_cast<float>(q.y),
-                zA, zB, color);
+        AddWall(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(q.x), static_cast<float>(q.y), zA,
+                zB, color);
     }
 }
 

@@ -14,7 +14,10 @@ namespace {
 
 } // namespace
 
-DrawAction* DrawTrafficlightAction::Create(DrawHandler& handler) { return new DrawTrafficlightAction(&handler); }
+DrawAction* DrawTrafficlightAction::Create(DrawHandler& handler)
+{
+    return new DrawTrafficlightAction(&handler);
+}
 
 DrawTrafficlightAction::DrawTrafficlightAction(DrawHandler* handler) : PositionDirectionAction(handler) {}
 

@@ -21,7 +21,10 @@ FW_IMPLEMENT_SERIAL(CDxfTrafficLight, CDxfObject, fw::VERSIONABLE_SCHEMA | 1)
 std::vector<CTrafficLightUnit> CDxfTrafficLight::m_AllTrafficLights;
 float CDxfTrafficLight::m_fT0 = 0.0f;
 
-void ResetGlobTrafficLightDefinition() { CDxfTrafficLight::ResetGlobTrafficLightDefinition(); }
+void ResetGlobTrafficLightDefinition()
+{
+    CDxfTrafficLight::ResetGlobTrafficLightDefinition();
+}
 
 void CDxfDraw::SetTrafficLightTMinMaxDirty(bool dirty)
 {
@@ -77,7 +80,10 @@ void CDxfTrafficLight::CreateDefaultTrafficLights()
     m_AllTrafficLights.push_back(std::move(second));
 }
 
-CDxfTrafficLight::CDxfTrafficLight() { CreateDefaultTrafficLights(); }
+CDxfTrafficLight::CDxfTrafficLight()
+{
+    CreateDefaultTrafficLights();
+}
 
 CDxfTrafficLight::CDxfTrafficLight(const Tensa::Vector3f& position, float pointSize)
     : m_Position(position), m_fPointSize(pointSize)
@@ -89,8 +95,7 @@ CDxfTrafficLight::CDxfTrafficLight(const CDxfTrafficLight& other)
     : CDxfObject(other), m_Position(other.m_Position), m_fPointSize(other.m_fPointSize), m_fTMin(other.m_fTMin),
       m_fTMax(other.m_fTMax), m_fDirection(other.m_fDirection), m_nTLIndex(other.m_nTLIndex),
       m_nDrawMode(other.m_nDrawMode), m_bTMinMaxDirty(other.m_bTMinMaxDirty)
-{
-}
+{}
 
 CDxfTrafficLight& CDxfTrafficLight::operator=(const CDxfTrafficLight& other)
 {
@@ -165,7 +170,8 @@ bool CDxfTrafficLight::IsLightOn(const util::PodVector<CTrafficLightDef>& phases
 
 float CDxfTrafficLight::StackLength() const
 {
-    const int lamps = (m_nDrawMode & LampRed ? 1 : 0) + (m_nDrawMode & LampYellow ? 1 : 0) + (m_nDrawMode & LampGreen ? 1 : 0);
+    const int lamps =
+        (m_nDrawMode & LampRed ? 1 : 0) + (m_nDrawMode & LampYellow ? 1 : 0) + (m_nDrawMode & LampGreen ? 1 : 0);
     return lamps == 2 ? kLampStep : lamps == 3 ? 2 * kLampStep : 0.0f;
 }
 
@@ -185,8 +191,8 @@ void CDxfTrafficLight::GetWorldCorners(Tensa::Vector3f corners[4]) const
     const double c = std::cos(double(m_fDirection)), s = std::sin(double(m_fDirection));
     for (int i = 0; i < 4; ++i) {
         const double x = corners[i].x, y = corners[i].y;
-        corners[i] = Tensa::Vector3f(float(m_Position.x + (c * x - s * y)), float(m_Position.y + (s * x + c * y)),
-                                     m_Position.z);
+        corners[i] =
+            Tensa::Vector3f(float(m_Position.x + (c * x - s * y)), float(m_Position.y + (s * x + c * y)), m_Position.z);
     }
 }
 
@@ -214,8 +220,10 @@ void CDxfTrafficLight::DrawTrafficLight(DrawContext& dc, bool filled)
         if (!(m_nDrawMode & (1 << lamp))) continue;
         if (copy) {
             const uint32_t colour = kRgb[lamp][state >= 0 && LampLit(lamp, state, t) ? 0 : 1];
-            if (filled) dc.SetBrush(BrushStyle{0, 0, colour});
-            else dc.SetPen(PenStyle{0, 0, colour});
+            if (filled)
+                dc.SetBrush(BrushStyle{0, 0, colour});
+            else
+                dc.SetPen(PenStyle{0, 0, colour});
         }
         DrawLogicCircle(dc, Tensa::Vector3f(0, y, 0), m_fPointSize, filled);
         y -= kLampStep * m_fPointSize;
@@ -310,10 +318,14 @@ void CDxfTrafficLight::MoveGrip(int index, const Tensa::Vector3f& current, const
     const float size = m_fPointSize;
     auto ratio = [](float v, float divisor) { return std::fabs(divisor) > 0.001f ? v / divisor : 1.0f; };
     float sx = 1.0f, sy = 1.0f;
-    if (nx > 0.001f) sx = ratio(nx, TLIGHT_FRAME * size);
-    else if (nx < -0.001f) sx = ratio(nx, -TLIGHT_FRAME * size);
-    if (ny > 0.001f) sy = ratio(ny, TLIGHT_FRAME * size);
-    else if (ny < -0.001f) sy = ratio(ny, -(StackLength() + TLIGHT_FRAME) * size);
+    if (nx > 0.001f)
+        sx = ratio(nx, TLIGHT_FRAME * size);
+    else if (nx < -0.001f)
+        sx = ratio(nx, -TLIGHT_FRAME * size);
+    if (ny > 0.001f)
+        sy = ratio(ny, TLIGHT_FRAME * size);
+    else if (ny < -0.001f)
+        sy = ratio(ny, -(StackLength() + TLIGHT_FRAME) * size);
     m_fPointSize = size * std::max(sx, sy);
     BoundsChanged();
 }

@@ -96,12 +96,12 @@ private:
     // The four corners turned by the direction and moved to the position.
     void GetWorldCorners(Tensa::Vector3f corners[4]) const;
 
-    Tensa::Vector3f m_Position;    // centre of the top lamp in the plan
-    float m_fPointSize = 0.2f;     // lamp radius [drawing units]
-    float m_fTMin = 0.0f;          // cycle start over all plans [s]
-    float m_fTMax = 0.0f;          // cycle end over all plans [s]
-    float m_fDirection = 0.0f;     // about z [rad]
-    int32_t m_nTLIndex = 0;        // in m_AllTrafficLights
+    Tensa::Vector3f m_Position; // centre of the top lamp in the plan
+    float m_fPointSize = 0.2f;  // lamp radius [drawing units]
+    float m_fTMin = 0.0f;       // cycle start over all plans [s]
+    float m_fTMax = 0.0f;       // cycle end over all plans [s]
+    float m_fDirection = 0.0f;  // about z [rad]
+    int32_t m_nTLIndex = 0;     // in m_AllTrafficLights
     uint8_t m_nDrawMode = AllLamps;
     bool m_bTMinMaxDirty = true;
 };

@@ -19,7 +19,7 @@ using V2f = Tensa::Vector2f;
 using V3f = Tensa::Vector3f;
 using Transform = Tensa::AffineTransformation2d;
 
-constexpr uint32_t kRed = 0xFF0000;    // as the diagram names it: the band outline
+constexpr uint32_t kRed = 0xFF0000; // as the diagram names it: the band outline
 constexpr uint32_t kLightGrey = 0xC0C0C0;
 constexpr uint32_t kGrey = 0x808080;
 constexpr int kAlignBottomCentre = 14, kAlignBottomLeft = 8, kAlignBottomRight = 10;
@@ -40,8 +40,10 @@ public:
     void Add(double x, double y)
     {
         const V2f p = At(m_t, x, y);
-        if (m_bStarted) m_dc.LineTo2f(p.x, p.y);
-        else m_dc.MoveTo2f(p.x, p.y);
+        if (m_bStarted)
+            m_dc.LineTo2f(p.x, p.y);
+        else
+            m_dc.MoveTo2f(p.x, p.y);
         m_bStarted = true;
     }
 
@@ -160,8 +162,7 @@ void CLimitMethodObject::DrawGlasDiag(DrawContext& dc, const Transform& t, doubl
     }
 }
 
-void CLimitMethodObject::DrawIntersection(DrawContext& dc, bool texts, const Transform& t, double x1,
-                                          double x2) const
+void CLimitMethodObject::DrawIntersection(DrawContext& dc, bool texts, const Transform& t, double x1, double x2) const
 {
     float d[20], v[20];
     for (int i = 0; i < 10; ++i) {
@@ -269,8 +270,8 @@ void CLimitMethodObject::Draw2D(DrawContext& dc, const TravContext&, const TravS
     Transform t;
     GetTransformation(t, true);
     // Values the sheet would refuse (from a damaged file) draw only the rest marker.
-    const bool diagram = IsDrawableScaling() && std::isfinite(m_v.m_dSMax) && std::isfinite(m_v.m_dSMin) &&
-                         std::isfinite(m_v.m_dVMax);
+    const bool diagram =
+        IsDrawableScaling() && std::isfinite(m_v.m_dSMax) && std::isfinite(m_v.m_dSMin) && std::isfinite(m_v.m_dVMax);
     if (diagram) {
         DrawHorGrid(dc, texts, t);
         DrawVertGrid(dc, texts, t);
@@ -281,7 +282,7 @@ void CLimitMethodObject::Draw2D(DrawContext& dc, const TravContext&, const TravS
         dc.DrawPolyline(4, frame, 0.0f, true);
 
         const uint32_t f = m_v.m_nFlags;
-        auto band = [&](const V2f (&pts)[4]) {
+        auto band = [&](const V2f(&pts)[4]) {
             dc.SetPen(PenStyle{0, 0, kRed});
             dc.SetBrush(BrushStyle{2, 3, kLightGrey});
             dc.DrawPolygon(4, pts, 0.0f);

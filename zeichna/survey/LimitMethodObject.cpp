@@ -118,7 +118,10 @@ float CLimitMethodObject::GetGlasDiagVal(float s, int model)
     return v < 0.0 ? -1.0f : float(v / 3.6);
 }
 
-float CLimitMethodObject::GetVehDiagVal(float s, float a) { return std::sqrt(2.0f * std::fabs(a) * s); }
+float CLimitMethodObject::GetVehDiagVal(float s, float a)
+{
+    return std::sqrt(2.0f * std::fabs(a) * s);
+}
 
 bool CLimitMethodObject::IsDrawableSpacing(double spacing, double extent)
 {

@@ -16,29 +16,29 @@ struct LimitMethodValues {
     LimitMethodValues(); // the defaults of the unit system in force
     bool operator==(const LimitMethodValues&) const = default;
 
-    double m_dPedRestX = 2.0;       // pedestrian rest position in the frame [m]
+    double m_dPedRestX = 2.0; // pedestrian rest position in the frame [m]
     double m_dPedRestY = 0.5;
-    double m_dAMin = 5.0;           // decelerations [m/s^2]
+    double m_dAMin = 5.0; // decelerations [m/s^2]
     double m_dAMax = 7.0;
-    double m_dSMin = 0.0;           // the frame reaches x = s-min on the positive side [m]
-    double m_dSMax = 50.0;          // [m]
+    double m_dSMin = 0.0;                // the frame reaches x = s-min on the positive side [m]
+    double m_dSMax = 50.0;               // [m]
     double m_dVMax = 19.444444444444443; // [m/s]
-    double m_dVScaling = 0.2;       // [m per km/h]
-    double m_dDist1X1 = 20.0;       // distance limit 1 [m]
+    double m_dVScaling = 0.2;            // [m per km/h]
+    double m_dDist1X1 = 20.0;            // distance limit 1 [m]
     double m_dDist1X2 = 25.0;
-    float m_fDistGridMajor = 5.0f;  // [m]
+    float m_fDistGridMajor = 5.0f;      // [m]
     float m_fVelGridMajor = 1.3888889f; // [m/s]
     float m_fDistGridMinor = 1.0f;
     float m_fVelGridMinor = 0.2777778f;
     float m_fTolBeforeLower = -0.41666667f; // throw model 0 [m/s]
     float m_fTolBeforeUpper = 0.9722222f;
-    float m_fTextHeight = 0.4f;     // [m]
-    uint32_t m_nFlags = 129;        // DisplayFlag bits
+    float m_fTextHeight = 0.4f;           // [m]
+    uint32_t m_nFlags = 129;              // DisplayFlag bits
     float m_fTolAfterLower = -1.1111112f; // throw model 1 [m/s]
     float m_fTolAfterUpper = 1.1111112f;
-    double m_dDist2X1 = 30.0;       // distance limit 2 [m]
+    double m_dDist2X1 = 30.0; // distance limit 2 [m]
     double m_dDist2X2 = 35.0;
-    double m_dVel1V1 = 12.5;        // speed limit 1 [m/s]
+    double m_dVel1V1 = 12.5; // speed limit 1 [m/s]
     double m_dVel1V2 = 15.277777777777777;
     double m_dVel2V1 = 18.055555555555554; // speed limit 2 [m/s]
     double m_dVel2V2 = 20.833333333333332;
@@ -46,9 +46,9 @@ struct LimitMethodValues {
     double m_dLastSplinters = 0.0;
     int32_t m_bMirrorX = 0;
     int32_t m_bMirrorY = 0;
-    uint32_t m_crCurve = 255;       // braking curves
-    Tensa::Vector2d m_Origin;       // drawing position of the origin [m]
-    double m_dRotation = 0.0;       // about the origin [rad]
+    uint32_t m_crCurve = 255; // braking curves
+    Tensa::Vector2d m_Origin; // drawing position of the origin [m]
+    double m_dRotation = 0.0; // about the origin [rad]
 };
 
 class CLimitMethodObject : public CDxfObject {

@@ -17,8 +17,8 @@ int CLimitMethodObject::SaveChunk(CBinOutputFile& file, const CDxfDraw* draw) co
     for (double d : {v.m_Origin.x, v.m_Origin.y, v.m_dRotation, v.m_dPedRestX, v.m_dPedRestY, v.m_dAMin, v.m_dAMax,
                      v.m_dSMax, v.m_dVMax, v.m_dVScaling, v.m_dDist1X1, v.m_dDist1X2})
         file.dWrite(d);
-    for (float f : {v.m_fDistGridMajor, v.m_fVelGridMajor, v.m_fTolBeforeLower, v.m_fTolBeforeUpper,
-                    v.m_fDistGridMinor, v.m_fVelGridMinor, v.m_fTextHeight * 100.0f})
+    for (float f : {v.m_fDistGridMajor, v.m_fVelGridMajor, v.m_fTolBeforeLower, v.m_fTolBeforeUpper, v.m_fDistGridMinor,
+                    v.m_fVelGridMinor, v.m_fTextHeight * 100.0f})
         file.fWrite(f);
     file.DWWrite(v.m_nFlags);
     file.fWrite(v.m_fTolAfterLower);
@@ -63,8 +63,8 @@ int CLimitMethodObject::SaveObject(CBinOutputFile& file, const CDxfDraw* draw, u
     file.usWrite(TypeLimitMethod);
     if (version > 100) CDxfObject::SaveObject(file, draw, version, 1);
     if (version > 101) {
-        for (double d : {v.m_Origin.x, v.m_Origin.y, v.m_dRotation, v.m_dPedRestX, v.m_dPedRestY, v.m_dAMin,
-                         v.m_dAMax, v.m_dSMax, v.m_dVMax, v.m_dVScaling, v.m_dDist1X1, v.m_dDist1X2})
+        for (double d : {v.m_Origin.x, v.m_Origin.y, v.m_dRotation, v.m_dPedRestX, v.m_dPedRestY, v.m_dAMin, v.m_dAMax,
+                         v.m_dSMax, v.m_dVMax, v.m_dVScaling, v.m_dDist1X1, v.m_dDist1X2})
             file.dWrite(d);
         for (float f : {v.m_fDistGridMajor, v.m_fVelGridMajor, v.m_fTolBeforeLower, v.m_fTolBeforeUpper})
             file.fWrite(f);

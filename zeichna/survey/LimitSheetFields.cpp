@@ -88,14 +88,18 @@ double LoadLimitField(const LimitMethodValues& v, const LimitField& field)
 void StoreLimitField(LimitMethodValues& v, const LimitField& field, double value)
 {
     if (field.negated) value = -value;
-    if (field.dmember) v.*field.dmember = value;
-    else if (field.fmember) v.*field.fmember = static_cast<float>(value);
+    if (field.dmember)
+        v.*field.dmember = value;
+    else if (field.fmember)
+        v.*field.fmember = static_cast<float>(value);
 }
 
 void StoreLimitFlag(LimitMethodValues& v, const LimitFlag& flag, bool on)
 {
-    if (on) v.m_nFlags |= flag.flag;
-    else v.m_nFlags &= ~flag.flag;
+    if (on)
+        v.m_nFlags |= flag.flag;
+    else
+        v.m_nFlags &= ~flag.flag;
 }
 
 } // namespace Zeichna

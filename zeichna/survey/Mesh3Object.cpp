@@ -18,7 +18,10 @@ using V2d = Tensa::Vector2d;
 constexpr int kTextAlignBottomCentre = 14;
 } // namespace
 
-CMesh3Object::CMesh3Object() : CMeshObject(3, Side3Across) { UpdateMeshPoints(); }
+CMesh3Object::CMesh3Object() : CMeshObject(3, Side3Across)
+{
+    UpdateMeshPoints();
+}
 
 CMesh3Object::CMesh3Object(int32_t insertionPos, double length) : CMeshObject(3, insertionPos), m_Data(length)
 {

@@ -16,10 +16,16 @@ namespace {
 using V2d = Tensa::Vector2d;
 constexpr int kTextAlignBottomCentre = 14;
 
-double Dist(const V2d& a, const V2d& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double Dist(const V2d& a, const V2d& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 } // namespace
 
-CMesh4Object::CMesh4Object() : CMeshObject(4, Side3) { UpdateMeshPoints(); }
+CMesh4Object::CMesh4Object() : CMeshObject(4, Side3)
+{
+    UpdateMeshPoints();
+}
 
 CMesh4Object::CMesh4Object(int32_t insertionPos, double length, int32_t meshType)
     : CMeshObject(4, insertionPos), m_Data(length, meshType)
@@ -71,10 +77,26 @@ void CMesh4Object::UpdateMeshPoints()
     } else {
         const V2d* Q = CornersOf(*m_pParent);
         switch (m_nInsertionPos) {
-        case Side1: P[2] = Q[1]; P[3] = Q[0]; s[2] = Dist(P[2], P[3]); break;
-        case Side2: P[0] = Q[1]; P[3] = Q[2]; s[3] = Dist(P[3], P[0]); break;
-        case Side3: P[0] = Q[3]; P[1] = Q[2]; s[0] = Dist(P[0], P[1]); break;
-        default: P[1] = Q[0]; P[2] = Q[3]; s[1] = Dist(P[1], P[2]); break;
+        case Side1:
+            P[2] = Q[1];
+            P[3] = Q[0];
+            s[2] = Dist(P[2], P[3]);
+            break;
+        case Side2:
+            P[0] = Q[1];
+            P[3] = Q[2];
+            s[3] = Dist(P[3], P[0]);
+            break;
+        case Side3:
+            P[0] = Q[3];
+            P[1] = Q[2];
+            s[0] = Dist(P[0], P[1]);
+            break;
+        default:
+            P[1] = Q[0];
+            P[2] = Q[3];
+            s[1] = Dist(P[1], P[2]);
+            break;
         }
     }
     switch (m_nInsertionPos) {

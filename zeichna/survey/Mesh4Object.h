@@ -28,7 +28,10 @@ public:
     void AddSubObject(CMesh4Object* sub);
     void SetParentObject(CMesh4Object* parent) { SetParentMesh(parent); }
     CMesh4Object* GetSubObject(int index) const { return static_cast<CMesh4Object*>(GetSubMeshAt(index)); }
-    CMesh4Object* GetDxfObject(int index, int* counter) { return static_cast<CMesh4Object*>(GetDxfMesh(index, counter)); }
+    CMesh4Object* GetDxfObject(int index, int* counter)
+    {
+        return static_cast<CMesh4Object*>(GetDxfMesh(index, counter));
+    }
     void UpdateMeshPoints() override;
 
     void Serialize(fw::CArchive& ar) override;

@@ -82,7 +82,8 @@ int CMesh4Object::SaveChunk(CBinOutputFile& file, const CDxfDraw* draw) const
     file.BWrite(uint8_t(m_bShowPointNames));
     for (uint32_t c : {m_crLine, m_crMeshNumber, m_crPointName, m_crDistance}) file.DWWrite(c);
     file.sWrite(short(GetNumSubObjects()));
-    for (CMeshObject* s = m_pFirstChild; s; s = s->GetNextSibling()) static_cast<CMesh4Object*>(s)->SaveChunk(file, draw);
+    for (CMeshObject* s = m_pFirstChild; s; s = s->GetNextSibling())
+        static_cast<CMesh4Object*>(s)->SaveChunk(file, draw);
     chunk.CloseChunk(&file);
     return 1;
 }

@@ -32,8 +32,7 @@ struct CMesh4Data {
     CMesh4Data() : CMesh4Data(DefaultMeshSide(), DiagonalP0P2) {}
     CMesh4Data(double length, int32_t type)
         : m_dSide{length, length, length, length}, m_dDiagonal(length * 1.4142135623730951), m_nMeshType(type)
-    {
-    }
+    {}
     CMesh4Data(const CMesh4Data&) = default;
     CMesh4Data& operator=(const CMesh4Data&) = default;
     bool operator==(const CMesh4Data&) const = default;

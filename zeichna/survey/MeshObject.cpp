@@ -33,7 +33,10 @@ constexpr double kLowerTextAngle = -1.5795229730548683;
 // The meshes being read, outermost first.
 thread_local std::vector<const CMeshObject*> t_reading;
 
-V3f At(const V2d& p) { return V3f(float(p.x), float(p.y), 0.0f); }
+V3f At(const V2d& p)
+{
+    return V3f(float(p.x), float(p.y), 0.0f);
+}
 
 } // namespace
 
@@ -49,9 +52,15 @@ Tensa::Vector2d CalcPoint(const Tensa::Vector2d& A, const Tensa::Vector2d& B, do
     return V2d(A.x + a * std::cos(phi), A.y + a * std::sin(phi));
 }
 
-double DefaultMeshSide() { return g_LibSettings.m_nUnitSystem == 1 ? 3.048 : 4.0; }
+double DefaultMeshSide()
+{
+    return g_LibSettings.m_nUnitSystem == 1 ? 3.048 : 4.0;
+}
 
-CMeshObject::CMeshObject(int nCorners, int32_t insertionPos) : m_nCorners(nCorners) { CommonInit(insertionPos); }
+CMeshObject::CMeshObject(int nCorners, int32_t insertionPos) : m_nCorners(nCorners)
+{
+    CommonInit(insertionPos);
+}
 
 CMeshObject::CMeshObject(const CMeshObject& other)
     : CDxfObject(other), m_nInsertionPos(other.m_nInsertionPos), m_fTextSize(other.m_fTextSize),
@@ -89,8 +98,10 @@ void CMeshObject::LinkToParentObject()
     if (!m_pParent) return;
     m_pNext = nullptr;
     m_pPrev = m_pParent->m_pLastChild;
-    if (m_pPrev) m_pPrev->m_pNext = this;
-    else m_pParent->m_pFirstChild = this;
+    if (m_pPrev)
+        m_pPrev->m_pNext = this;
+    else
+        m_pParent->m_pFirstChild = this;
     m_pParent->m_pLastChild = this;
     AddRef();
 }
@@ -98,10 +109,14 @@ void CMeshObject::LinkToParentObject()
 void CMeshObject::UnlinkFromParentObject()
 {
     if (!m_pParent) return;
-    if (m_pPrev) m_pPrev->m_pNext = m_pNext;
-    else m_pParent->m_pFirstChild = m_pNext;
-    if (m_pNext) m_pNext->m_pPrev = m_pPrev;
-    else m_pParent->m_pLastChild = m_pPrev;
+    if (m_pPrev)
+        m_pPrev->m_pNext = m_pNext;
+    else
+        m_pParent->m_pFirstChild = m_pNext;
+    if (m_pNext)
+        m_pNext->m_pPrev = m_pPrev;
+    else
+        m_pParent->m_pLastChild = m_pPrev;
     m_pParent = m_pNext = m_pPrev = nullptr;
     Release();
 }
@@ -354,7 +369,10 @@ void CMeshObject::PropertyChanged(int id, uint64_t index)
     CDxfObject::PropertyChanged(id, index);
 }
 
-int32_t& CMeshObject::MeshCounter(const TravContext& ctx) { return const_cast<TravContext&>(ctx).m_nCounter; }
+int32_t& CMeshObject::MeshCounter(const TravContext& ctx)
+{
+    return const_cast<TravContext&>(ctx).m_nCounter;
+}
 
 void CMeshObject::SetLinePen(DrawContext& dc, const TravContext& ctx)
 {
@@ -362,7 +380,10 @@ void CMeshObject::SetLinePen(DrawContext& dc, const TravContext& ctx)
     dc.SetPen(PenStyle{0, 0, ctx.m_bForcedColor ? ctx.m_crColor : Shown(m_crLine)});
 }
 
-bool CMeshObject::DrawsTexts(DrawContext& dc) { return GetRasterOp(dc) == kRopCopyPen && dc.HasOrthoProjection(); }
+bool CMeshObject::DrawsTexts(DrawContext& dc)
+{
+    return GetRasterOp(dc) == kRopCopyPen && dc.HasOrthoProjection();
+}
 
 void CMeshObject::DrawSide(DrawContext& dc, bool texts, const Tensa::Vector2d& a, const Tensa::Vector2d& b) const
 {
@@ -375,8 +396,10 @@ void CMeshObject::DrawSide(DrawContext& dc, bool texts, const Tensa::Vector2d& a
                       g_LibSettings.GetLengthUnitName()) < 0)
         text[0] = 0;
     double angle = std::atan2(a.y - b.y, a.x - b.x);
-    if (angle >= kUpperTextAngle) angle -= kPi;
-    else if (angle < kLowerTextAngle) angle += kPi;
+    if (angle >= kUpperTextAngle)
+        angle -= kPi;
+    else if (angle < kLowerTextAngle)
+        angle += kPi;
     const V3f along(float(std::cos(angle)), float(std::sin(angle)), 0.0f);
     FontStyle font;
     font.Height(dc, m_fTextSize, V3f(-along.y, along.x, 0.0f));
@@ -386,8 +409,7 @@ void CMeshObject::DrawSide(DrawContext& dc, bool texts, const Tensa::Vector2d& a
     dc.DrawTextW(At(V2d((a.x + b.x) * 0.5, (a.y + b.y) * 0.5)), text, int(std::wcslen(text)));
 }
 
-void CMeshObject::DrawLabel(DrawContext& dc, const Tensa::Vector2d& at, const std::wstring& text,
-                            uint32_t color) const
+void CMeshObject::DrawLabel(DrawContext& dc, const Tensa::Vector2d& at, const std::wstring& text, uint32_t color) const
 {
     FontStyle font;
     font.Height(dc, m_fTextSize, V3f(0.0f, 1.0f, 0.0f));
@@ -438,9 +460,18 @@ bool CMeshObject::ReadCommonTag(fw::CArchive& ar, uint8_t tag)
     uint8_t byte = 0;
     switch (tag) {
     case 1: ar >> byte; return true;
-    case 2: ar >> byte; m_bShowDistances = byte; return true;
-    case 3: ar >> byte; m_bShowMeshNumber = byte; return true;
-    case 4: ar >> byte; m_bShowPointNames = byte; return true;
+    case 2:
+        ar >> byte;
+        m_bShowDistances = byte;
+        return true;
+    case 3:
+        ar >> byte;
+        m_bShowMeshNumber = byte;
+        return true;
+    case 4:
+        ar >> byte;
+        m_bShowPointNames = byte;
+        return true;
     case 10: ar >> m_nInsertionPos; return true;
     case 11: ar >> m_dRotation; return true;
     case 12: fw::operator>>(ar, m_OffsetPoint); return true;
@@ -459,7 +490,10 @@ CMeshObject::ReadScope::ReadScope(const CMeshObject* mesh)
     t_reading.push_back(mesh);
 }
 
-CMeshObject::ReadScope::~ReadScope() { t_reading.pop_back(); }
+CMeshObject::ReadScope::~ReadScope()
+{
+    t_reading.pop_back();
+}
 
 bool CMeshObject::AcceptsReadSubMesh(const CMeshObject* sub) const
 {

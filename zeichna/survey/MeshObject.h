@@ -170,9 +170,9 @@ protected:
     uint32_t m_crMeshNumber = kMeshNumberColor;
     uint32_t m_crPointName = kPointNameColor;
     uint32_t m_crDistance = 0;
-    Tensa::Vector2d m_OffsetPoint;  // P0 of a root mesh [m]
-    double m_dRotation = 0.0;       // P1 = P0 + side 1 (sin r, -cos r) [rad]
-    Tensa::Vector2d m_Corner[4];    // output of UpdateMeshPoints [m]
+    Tensa::Vector2d m_OffsetPoint; // P0 of a root mesh [m]
+    double m_dRotation = 0.0;      // P1 = P0 + side 1 (sin r, -cos r) [rad]
+    Tensa::Vector2d m_Corner[4];   // output of UpdateMeshPoints [m]
     int m_nCorners;
     // Read from an archive: the drawing's block brings the sub-meshes itself.
     bool m_bSubMeshesInFile = false;

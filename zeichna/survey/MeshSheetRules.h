@@ -29,7 +29,10 @@ bool Mesh4SubMeshButton(int buttonId, SubMeshButton* out);
 // applied page clears it, and true means the last one did.
 class MeshSheetChanges {
 public:
-    void PageChanged(int index) { if (index >= 0 && index < 32) m_mask |= 1u << index; }
+    void PageChanged(int index)
+    {
+        if (index >= 0 && index < 32) m_mask |= 1u << index;
+    }
     bool PageApplied(int index)
     {
         if (index < 0 || index >= 32 || !(m_mask & (1u << index))) return false;

@@ -60,7 +60,10 @@ const CloudKind s_kind;
 
 } // namespace
 
-void PointCloud::RegisterKind() { SetPointCloudKind(&s_kind); }
+void PointCloud::RegisterKind()
+{
+    SetPointCloudKind(&s_kind);
+}
 
 template <class T>
 T* PointCloud::Pool<T>::Take()
@@ -196,8 +199,7 @@ bool PointCloud::Split(Node*& slot, const Point& point)
         }
         for (int o = 0; o < 8; ++o)
             if (children[o]->count == leaf->count) full = o;
-        const bool separated =
-            full < 0 || (attempt == 1 && Octant(point.first, node->centre) != full);
+        const bool separated = full < 0 || (attempt == 1 && Octant(point.first, node->centre) != full);
         if (!separated) {
             giveBack();
             continue;
@@ -372,7 +374,8 @@ bool PointCloud::GetSelectedPoints(Triangulator& triangulator, const std::functi
     bool stopped = false;
     VisitLeaves(m_pRoot, [&](const LeafNode& leaf) {
         if (stopped || leaf.selected == 0) return;
-        for (uint32_t i = leaf.count - leaf.selected; i < leaf.count; ++i) triangulator.AddRawPoint(leaf.points[i].first);
+        for (uint32_t i = leaf.count - leaf.selected; i < leaf.count; ++i)
+            triangulator.AddRawPoint(leaf.points[i].first);
         stopped = cancel && cancel();
     });
     return !stopped;

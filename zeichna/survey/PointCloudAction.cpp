@@ -68,7 +68,10 @@ private:
 
 } // namespace
 
-DrawAction* PointCloud::PointAction::Create(DrawHandler& handler, int code) { return new PointAction(&handler, code); }
+DrawAction* PointCloud::PointAction::Create(DrawHandler& handler, int code)
+{
+    return new PointAction(&handler, code);
+}
 
 PointCloud::PointAction::PointAction(DrawHandler* handler, int code) : ModifyAction(handler, false), m_nCode(code)
 {
@@ -95,7 +98,10 @@ uint32_t PointCloud::PointAction::GetNumSelectedPoints() const
     return n;
 }
 
-void PointCloud::PointAction::End() { KeyPressed(kVkEscape, ModFromBar); }
+void PointCloud::PointAction::End()
+{
+    KeyPressed(kVkEscape, ModFromBar);
+}
 
 void PointCloud::PointAction::Execute()
 {
@@ -119,8 +125,10 @@ void PointCloud::PointAction::Execute()
     case DeletePointsCode:
     case TriangulateCode:
         if (!first || GetNumSelectedPoints() > 0) {
-            if (m_nCode == DeletePointsCode) DeletePoints();
-            else TriangulatePoints();
+            if (m_nCode == DeletePointsCode)
+                DeletePoints();
+            else
+                TriangulatePoints();
             End();
             return;
         }
@@ -144,9 +152,15 @@ void PointCloud::PointAction::InitInput(CDrawControlEdit* bar)
     bar->SetStaticText(text, false);
 }
 
-void PointCloud::PointAction::StartInput(CDrawControlEdit* bar) { InitInput(bar); }
+void PointCloud::PointAction::StartInput(CDrawControlEdit* bar)
+{
+    InitInput(bar);
+}
 
-void PointCloud::PointAction::ShowCount() { InitInput(m_pHandler->GetDrawInput()); }
+void PointCloud::PointAction::ShowCount()
+{
+    InitInput(m_pHandler->GetDrawInput());
+}
 
 void PointCloud::PointAction::MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
 {

@@ -67,8 +67,7 @@ void PointCloud::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState
     Descend<LeafNode>(dc, m_pRoot, false, [&](LeafNode& leaf, bool) {
         const uint32_t plain = showSelection ? leaf.count - leaf.selected : leaf.count;
         if (plain) dc.DrawPoints(plain, &leaf.points[0].first, kStride, &leaf.points[0].second, kStride);
-        if (plain < leaf.count)
-            dc.DrawPoints(leaf.count - plain, &leaf.points[plain].first, kStride, &selection, 0);
+        if (plain < leaf.count) dc.DrawPoints(leaf.count - plain, &leaf.points[plain].first, kStride, &selection, 0);
     });
 }
 
@@ -76,7 +75,8 @@ bool PointCloud::Pick(DrawContext& dc, const TravContext& ctx, const TravState&)
 {
     bool hit = false;
     Descend<const LeafNode>(dc, static_cast<const Node*>(m_pRoot), false, [&](const LeafNode& leaf, bool inside) {
-        if (!hit && leaf.count && (inside || dc.ClipPoints(leaf.count, &leaf.points[0].first, kStride) >= 0)) hit = true;
+        if (!hit && leaf.count && (inside || dc.ClipPoints(leaf.count, &leaf.points[0].first, kStride) >= 0))
+            hit = true;
     });
     if (hit && ctx.m_pPicks) AddPickInfo(*ctx.m_pPicks, 0.0f);
     return hit;
@@ -126,7 +126,10 @@ void PointCloud::UpdateBounds() const
     m_nFlags |= FlagBoundsValid;
 }
 
-Tensa::Vector3d PointCloud::GetBasePoint() const { return Tensa::Vector3d(GetBounds().minimum); }
+Tensa::Vector3d PointCloud::GetBasePoint() const
+{
+    return Tensa::Vector3d(GetBounds().minimum);
+}
 
 size_t PointCloud::GetGrips(util::PodVector<Grip>& grips)
 {

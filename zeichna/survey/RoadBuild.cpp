@@ -15,8 +15,7 @@ uint16_t BuildRoad(CDxfDraw& draw, RoadProps& props)
     return group;
 }
 
-uint16_t ApplyRoad(CDxfDraw& draw, uint16_t oldGroup, RoadProps& props, const Tensa::Vector2f& location,
-                   float angle)
+uint16_t ApplyRoad(CDxfDraw& draw, uint16_t oldGroup, RoadProps& props, const Tensa::Vector2f& location, float angle)
 {
     const util::ref_ptr<RoadProps> keep(&props);
     if (oldGroup) draw.DeleteGroup(oldGroup);

@@ -18,7 +18,6 @@ uint16_t BuildRoad(CDxfDraw& draw, RoadProps& props);
 // anew, selects it alone and turns and moves it so that its start marker
 // lies on the location, pointing in the direction (radians). Returns the
 // new group.
-uint16_t ApplyRoad(CDxfDraw& draw, uint16_t oldGroup, RoadProps& props, const Tensa::Vector2f& location,
-                   float angle);
+uint16_t ApplyRoad(CDxfDraw& draw, uint16_t oldGroup, RoadProps& props, const Tensa::Vector2f& location, float angle);
 
 } // namespace Zeichna

@@ -41,9 +41,9 @@ void WriteRoadLength(CLibSettings& settings, std::wstring_view key, float metres
 
 std::wstring FormatRoadColor(COLORREF color)
 {
-    const std::string text = KZVLib::FormatC("%d %d %d", static_cast<int>(color & 0xFF),
-                                             static_cast<int>((color >> 8) & 0xFF),
-                                             static_cast<int>((color >> 16) & 0xFF));
+    const std::string text =
+        KZVLib::FormatC("%d %d %d", static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                        static_cast<int>((color >> 16) & 0xFF));
     return std::wstring(text.begin(), text.end());
 }
 

@@ -34,8 +34,7 @@ bool AllFinite(const Entity* entity)
 RoadProps::RoadProps(const RoadProps& other)
     : util::RefBase(), m_bFill(other.m_bFill), m_fGap(other.m_fGap), m_fDash(other.m_fDash),
       m_fOriginX(other.m_fOriginX), m_fOriginY(other.m_fOriginY), m_fMarkWidth(other.m_fMarkWidth)
-{
-}
+{}
 
 int RoadProps::GetParams(float* values) const
 {

@@ -27,8 +27,8 @@ uint32_t Channel(float v)
 // between two roads.
 float BendIncrement()
 {
-    float s = static_cast<float>(
-        KZVLib::LeadingDouble(g_LibSettings.GetProfileString(L"PARAMETERS", L"BENDINCR", L"2.0")));
+    float s =
+        static_cast<float>(KZVLib::LeadingDouble(g_LibSettings.GetProfileString(L"PARAMETERS", L"BENDINCR", L"2.0")));
     s = std::min(s, 100.0f);
     if (!(s > 0.1f)) s = 0.1f;
     return s;
@@ -146,7 +146,9 @@ void StreetProps::AddArcBand(float cx, float cy, float a0, float a1, float r, fl
 {
     if (std::fabs(r) < 0.001f) return;
     const float s = BendIncrement();
-    const auto at = [&](float a, float rr) { return Tensa::Vector3f(cx + rr * std::cos(a), cy + rr * std::sin(a), zA); };
+    const auto at = [&](float a, float rr) {
+        return Tensa::Vector3f(cx + rr * std::cos(a), cy + rr * std::sin(a), zA);
+    };
     const float sweep = a1 - a0;
     const int count = ChordCount(sweep, s / r);
     const float delta = sweep / static_cast<float>(count);
@@ -155,8 +157,8 @@ void StreetProps::AddArcBand(float cx, float cy, float a0, float a1, float r, fl
         for (int i = 1; i <= count; ++i) {
             const float b0 = a0 + static_cast<float>(i - 1) * delta;
             const float b1 = i == count ? a1 : a0 + static_cast<float>(i) * delta;
-            AddWall(cx + r * std::cos(b0), cy + r * std::sin(b0), cx + r * std::cos(b1), cy + r * std::sin(b1), zA,
-                    zB, color);
+            AddWall(cx + r * std::cos(b0), cy + r * std::sin(b0), cx + r * std::cos(b1), cy + r * std::sin(b1), zA, zB,
+                    color);
         }
         return;
     }
@@ -189,7 +191,8 @@ void StreetProps::AddArcBand(float cx, float cy, float a0, float a1, float r, fl
     AddRoadEntity(line.get());
 }
 
-template <class Draw> void StreetProps::ForEachLine(Draw draw) const
+template <class Draw>
+void StreetProps::ForEachLine(Draw draw) const
 {
     const int n = std::clamp(m_nLanes, 1, kMaxLanes);
     float sum = 0.0f;

@@ -51,7 +51,8 @@ public:
 
 private:
     // The line drawn j-th from the left edge inwards and its axis offset.
-    template <class Draw> void ForEachLine(Draw draw) const;
+    template <class Draw>
+    void ForEachLine(Draw draw) const;
 };
 
 } // namespace Zeichna

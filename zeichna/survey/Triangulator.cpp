@@ -16,7 +16,10 @@ struct P {
     double x, y;
 };
 
-double Cross(const P& o, const P& a, const P& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double Cross(const P& o, const P& a, const P& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 } // namespace
 
@@ -39,7 +42,10 @@ int64_t Triangulator::CellIndex(float v) const
     return int64_t(std::clamp(c, -kLimit, kLimit));
 }
 
-Triangulator::CellKey Triangulator::CellOf(float x, float y) const { return Key(CellIndex(x), CellIndex(y)); }
+Triangulator::CellKey Triangulator::CellOf(float x, float y) const
+{
+    return Key(CellIndex(x), CellIndex(y));
+}
 
 int Triangulator::FindNearest(const Tensa::Vector3f& point)
 {
@@ -129,8 +135,8 @@ void Triangulator::Triangulate(int mode)
     m_triangles.reserve(triangles.size() / 3);
     for (size_t k = 0; k + 2 < triangles.size(); k += 3) {
         const Triangle t{triangles[k], triangles[k + 1], triangles[k + 2]};
-        const P a{m_points[size_t(t.a)].x, m_points[size_t(t.a)].y}, b{m_points[size_t(t.b)].x, m_points[size_t(t.b)].y},
-            c{m_points[size_t(t.c)].x, m_points[size_t(t.c)].y};
+        const P a{m_points[size_t(t.a)].x, m_points[size_t(t.a)].y},
+            b{m_points[size_t(t.b)].x, m_points[size_t(t.b)].y}, c{m_points[size_t(t.c)].x, m_points[size_t(t.c)].y};
         if (Cross(a, b, c) > 0) m_triangles.push_back(t);
     }
 }

@@ -241,8 +241,10 @@ void ArrayAction::FixSecondPoint(const Tensa::Vector2f& p)
     FollowSecondPoint(p);
     Hide();
     s_lastPoint = Tensa::Vector3f(p.x, p.y, 0);
-    if (m_nStage == 6) AfterRowSpacing();
-    else ApplyAndEnd();
+    if (m_nStage == 6)
+        AfterRowSpacing();
+    else
+        ApplyAndEnd();
 }
 
 void ArrayAction::AfterRowSpacing()

@@ -54,7 +54,7 @@ private:
     Tavlin::DDXFloat m_distField;
     int m_nRows = 1;
     int m_nColumns = 1;
-    float m_fRowSpacing = 0; // y distance between rows, signed
+    float m_fRowSpacing = 0;    // y distance between rows, signed
     float m_fColumnSpacing = 0; // x distance between columns, signed
     std::wstring m_caption;
     wchar_t m_letter = L'u';

@@ -12,8 +12,7 @@
 namespace Zeichna {
 
 ArrayCopyAction::ArrayCopyAction(DrawHandler* handler)
-    : ModifyAction(handler, true),
-      m_pointField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
+    : ModifyAction(handler, true), m_pointField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
       m_countField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
 {
     SetUpLengthField(m_pointField, kFirstPointStyle);
@@ -46,8 +45,10 @@ void ArrayCopyAction::MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uin
         return;
     }
     if ((modifiers & ModButtons) != ModRightButton) return;
-    if (EndsOnRightRelease()) m_pHandler->EndInput();
-    else KeyPressed(27, ModFromBar);
+    if (EndsOnRightRelease())
+        m_pHandler->EndInput();
+    else
+        KeyPressed(27, ModFromBar);
 }
 
 void ArrayCopyAction::InitInput(CDrawControlEdit* bar)

@@ -110,8 +110,10 @@ void ArrayPolarAction::MoveTo(const Tensa::Vector2f& p)
     Hide();
     m_current = p;
     const double swept = SweptAngle(m_current);
-    if (m_nStage == 5) m_dTotal = swept;
-    else m_dStep = swept;
+    if (m_nStage == 5)
+        m_dTotal = swept;
+    else
+        m_dStep = swept;
     Rebuild();
 }
 
@@ -191,8 +193,10 @@ void ArrayPolarAction::StartInput(CDrawControlEdit* bar)
         bar->SetInput(&m_angleField, kTotalPrompt, false);
         return;
     case 7:
-        if (m_nCount == 0) m_angleField.SetRange(0, std::fabs(m_dTotal));
-        else m_angleField.SetRange(-2 * kPi / m_nCount, 2 * kPi / m_nCount);
+        if (m_nCount == 0)
+            m_angleField.SetRange(0, std::fabs(m_dTotal));
+        else
+            m_angleField.SetRange(-2 * kPi / m_nCount, 2 * kPi / m_nCount);
         m_angleField.SetStyle(Tavlin::DDXEdit::Blank);
         m_angleField.m_value = std::fabs(m_dStep);
         bar->SetInput(&m_angleField, kStepPrompt, false);
@@ -208,8 +212,10 @@ void ArrayPolarAction::NextInput(CDrawControlEdit*)
     case 3: {
         Tensa::Vector2f p;
         m_pointField.GetPoint(p, Tensa::Vector2f(s_lastPoint.x, s_lastPoint.y));
-        if (m_nStage == 2) FixCentre(p);
-        else FixReference(p);
+        if (m_nStage == 2)
+            FixCentre(p);
+        else
+            FixReference(p);
         return;
     }
     case 4:

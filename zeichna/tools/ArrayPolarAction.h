@@ -54,7 +54,7 @@ private:
     Tavlin::DDXDouble m_angleField;
     int m_nCount = 0;
     double m_dTotal = 0; // signed [rad]
-    double m_dStep = 0; // signed [rad]
+    double m_dStep = 0;  // signed [rad]
     double m_dStart = 0;
     double m_dEnd = 0;
     float m_fRadius = 0;

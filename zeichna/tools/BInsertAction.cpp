@@ -47,8 +47,7 @@ double Distance(const Tensa::Vector3d& a, const Tensa::Vector3d& b)
 BInsertAction::Settings BInsertAction::s_settings;
 
 BInsertAction::BInsertAction(DrawHandler* handler, BlockRef* reference)
-    : DrawAction(handler),
-      m_ref(reference),
+    : DrawAction(handler), m_ref(reference),
       m_pointField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_secondField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_lengthField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)

@@ -73,7 +73,8 @@ void BMakePickObjectsAction::StartInput(CDrawControlEdit* bar)
 }
 
 BMakePickBasePointAction::BMakePickBasePointAction(DrawHandler* handler, BlockMakeDialogLink dialog)
-    : DrawAction(handler), m_dialog(std::move(dialog)), m_pointField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual)
+    : DrawAction(handler), m_dialog(std::move(dialog)),
+      m_pointField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual)
 {
     m_bReadOnly = true;
     m_pointField.SetStyle(kPointStyle);

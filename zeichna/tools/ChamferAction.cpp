@@ -34,8 +34,10 @@ float ChamferAction::ProposedDistance(int) const
 
 void ChamferAction::StoreDistance(int k, float value)
 {
-    if (k == 0) m_pHandler->SetChamferDist1(value);
-    else m_pHandler->SetChamferDist2(value);
+    if (k == 0)
+        m_pHandler->SetChamferDist1(value);
+    else
+        m_pHandler->SetChamferDist2(value);
 }
 
 void ChamferAction::Finish()

@@ -16,8 +16,7 @@ namespace {
 
 ChamferPointAction::ChamferPointAction(DrawHandler* handler, CDxfLine* line, int vertex)
     : VertexCornerAction(handler, line, vertex)
-{
-}
+{}
 
 ChamferPointAction::~ChamferPointAction() = default;
 
@@ -34,8 +33,10 @@ float ChamferPointAction::ProposedDistance(int) const
 
 void ChamferPointAction::StoreDistance(int k, float value)
 {
-    if (k == 0) m_pHandler->SetChamferDist1(value);
-    else m_pHandler->SetChamferDist2(value);
+    if (k == 0)
+        m_pHandler->SetChamferDist1(value);
+    else
+        m_pHandler->SetChamferDist2(value);
 }
 
 bool ChamferPointAction::CanChange() const

@@ -97,15 +97,19 @@ protected:
     // tool may be gone afterwards.
     void RightRelease()
     {
-        if (InDistances() && Phase() != 1) this->m_pHandler->EndInput();
-        else this->KeyPressed(27, 0);
+        if (InDistances() && Phase() != 1)
+            this->m_pHandler->EndInput();
+        else
+            this->KeyPressed(27, 0);
     }
 
     // Shows the stage's input again.
     void StartDistanceInput()
     {
-        if (Phase() == 2) m_input.AskSecondPoint(*this->m_pHandler, DistancePrompt(Distance()), m_end);
-        else AskDistance(Distance());
+        if (Phase() == 2)
+            m_input.AskSecondPoint(*this->m_pHandler, DistancePrompt(Distance()), m_end);
+        else
+            AskDistance(Distance());
     }
 
     CornerInput m_input;
@@ -133,8 +137,10 @@ private:
     void Advance()
     {
         const int next = Distance() + 1;
-        if (next < DistanceCount()) AskDistance(next);
-        else Finish();
+        if (next < DistanceCount())
+            AskDistance(next);
+        else
+            Finish();
     }
 };
 

@@ -44,6 +44,9 @@ private:
 };
 
 // A typed distance counts as 0 when it is not above 0.
-inline float PositiveOrZero(float v) { return v > 0.0f ? v : 0.0f; }
+inline float PositiveOrZero(float v)
+{
+    return v > 0.0f ? v : 0.0f;
+}
 
 } // namespace Zeichna

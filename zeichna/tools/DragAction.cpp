@@ -155,8 +155,10 @@ void DragAction::MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t
 
 void DragAction::DrawFeedback(DrawContext& dc)
 {
-    if (m_nStage == 3) ModifyAction::DrawFeedback(dc);
-    else LineFeedback(dc);
+    if (m_nStage == 3)
+        ModifyAction::DrawFeedback(dc);
+    else
+        LineFeedback(dc);
 }
 
 void DragAction::LineFeedback(DrawContext& dc)

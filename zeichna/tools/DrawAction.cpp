@@ -191,8 +191,10 @@ double DrawAction::RotateAngle(const Tensa::Vector2f& c, const Tensa::Vector2f& 
     const double a0 = std::atan2(m_rotRef.y - c.y, m_rotRef.x - c.x);
     if (c.x > m_rotRef.x && c.x > p.x) {
         // Both left of the centre, where atan2 jumps between +π and −π.
-        if (a0 < -pi / 2 && a > pi / 2) a -= 2 * pi;
-        else if (a0 > pi / 2 && a < -pi / 2) a += 2 * pi;
+        if (a0 < -pi / 2 && a > pi / 2)
+            a -= 2 * pi;
+        else if (a0 > pi / 2 && a < -pi / 2)
+            a += 2 * pi;
     }
     m_dRotAngle += reverse ? a0 - a : a - a0;
     if (m_dRotAngle > 2 * pi) m_dRotAngle -= 2 * pi;
@@ -237,8 +239,7 @@ wchar_t DrawAction::IsNumChar(unsigned code)
 wchar_t DrawAction::PrepareOption(std::wstring& caption, wchar_t defaultLetter)
 {
     const size_t i = caption.find(L'<');
-    if (i == std::wstring::npos || i + 2 >= caption.size() || caption.find(L'>', i + 2) != i + 2)
-        return defaultLetter;
+    if (i == std::wstring::npos || i + 2 >= caption.size() || caption.find(L'>', i + 2) != i + 2) return defaultLetter;
     caption.erase(i + 2, 1);
     caption.erase(i, 1);
     return static_cast<wchar_t>(std::towlower(caption[i]));
@@ -268,9 +269,12 @@ void DrawAction::Restrict(float x0, float y0, float& x, float& y)
 {
     const float dx = std::fabs(x - x0);
     const float dy = std::fabs(y - y0);
-    if (dy > 2.0f * dx) x = x0;
-    else if (2.0f * dy > dx) x = x0 > x ? x0 - dy : x0 + dy;
-    else y = y0;
+    if (dy > 2.0f * dx)
+        x = x0;
+    else if (2.0f * dy > dx)
+        x = x0 > x ? x0 - dy : x0 + dy;
+    else
+        y = y0;
 }
 
 } // namespace Zeichna

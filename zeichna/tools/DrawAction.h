@@ -22,10 +22,17 @@ class DrawAction {
 public:
     // Modifier-word bits.
     enum : uint32_t {
-        ModLeftShift = 0x0001, ModLeftCtrl = 0x0002, ModLeftAlt = 0x0004,
-        ModRightShift = 0x0010, ModRightCtrl = 0x0020, ModRightAlt = 0x0040,
-        ModShift = 0x0011, ModCtrl = 0x0022,
-        ModLeftButton = 0x1000, ModMiddleButton = 0x2000, ModRightButton = 0x4000,
+        ModLeftShift = 0x0001,
+        ModLeftCtrl = 0x0002,
+        ModLeftAlt = 0x0004,
+        ModRightShift = 0x0010,
+        ModRightCtrl = 0x0020,
+        ModRightAlt = 0x0040,
+        ModShift = 0x0011,
+        ModCtrl = 0x0022,
+        ModLeftButton = 0x1000,
+        ModMiddleButton = 0x2000,
+        ModRightButton = 0x4000,
         ModButtons = 0xF000,
         // The call came from the input bar or the right button, not the keyboard.
         ModFromBar = 0xFFFFFFFFu,

@@ -36,8 +36,7 @@ std::wstring Degrees(double radians, int precision)
 } // namespace
 
 DrawArcAction::DrawArcAction(DrawHandler* handler, const Kind& kind)
-    : DrawAction(handler), m_kind(kind),
-      m_fieldA(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
+    : DrawAction(handler), m_kind(kind), m_fieldA(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_fieldB(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
       m_fieldC(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual)
 {
@@ -93,8 +92,8 @@ bool DrawArcAction::GetStatusText(std::wstring& text) const
     if (m_nStage == 2) {
         const int p = GetAngularPrecision();
         const double sweep = Sweep();
-        text += L" | \u03B11 = " + Degrees(m_dStartAngle, p) + L"\u00B0 \u03B12 = " + Degrees(m_dStartAngle + sweep, p) +
-                L"\u00B0 (" + Degrees(sweep, p) + L"\u00B0) ";
+        text += L" | \u03B11 = " + Degrees(m_dStartAngle, p) + L"\u00B0 \u03B12 = " +
+                Degrees(m_dStartAngle + sweep, p) + L"\u00B0 (" + Degrees(sweep, p) + L"\u00B0) ";
     }
     return true;
 }
@@ -122,8 +121,10 @@ void DrawArcAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t mod
 void DrawArcAction::MouseMoved(POINT, const Tensa::Vector3f& pos, uint32_t)
 {
     Hide();
-    if (m_nStage == 1) m_second = pos;
-    else m_third = pos;
+    if (m_nStage == 1)
+        m_second = pos;
+    else
+        m_third = pos;
     Show();
 }
 
@@ -169,8 +170,10 @@ void DrawArcAction::StartInput(CDrawControlEdit* bar)
             m_second = parent->GetArcSecondPoint();
             m_third = parent->GetArcLastPoint();
             m_nStage = 2;
-            if (m_kind.rotationReference == 1) InitRotate(Tensa::Vector2f(m_first.x, m_first.y));
-            else if (m_kind.rotationReference == 2) InitRotate(Tensa::Vector2f(m_second.x, m_second.y));
+            if (m_kind.rotationReference == 1)
+                InitRotate(Tensa::Vector2f(m_first.x, m_first.y));
+            else if (m_kind.rotationReference == 2)
+                InitRotate(Tensa::Vector2f(m_second.x, m_second.y));
             Show();
         } else {
             m_second = m_third = parent->GetArcLastPoint();
@@ -182,12 +185,8 @@ void DrawArcAction::StartInput(CDrawControlEdit* bar)
         ProposeFirstPoint();
         bar->SetInput(&m_fieldA, m_kind.prompts[0], false);
         break;
-    case 1:
-        bar->SetInput(&m_fieldB, m_kind.prompts[1], false);
-        break;
-    default:
-        bar->SetInput(m_pValueField ? m_pValueField : &m_fieldC, m_kind.prompts[2], false);
-        break;
+    case 1: bar->SetInput(&m_fieldB, m_kind.prompts[1], false); break;
+    default: bar->SetInput(m_pValueField ? m_pValueField : &m_fieldC, m_kind.prompts[2], false); break;
     }
 }
 
@@ -222,8 +221,10 @@ void DrawArcAction::NextStage()
         break;
     case 1: {
         m_nStage = 2;
-        if (m_kind.rotationReference == 1) InitRotate(Tensa::Vector2f(m_first.x, m_first.y));
-        else if (m_kind.rotationReference == 2) InitRotate(Tensa::Vector2f(m_second.x, m_second.y));
+        if (m_kind.rotationReference == 1)
+            InitRotate(Tensa::Vector2f(m_first.x, m_first.y));
+        else if (m_kind.rotationReference == 2)
+            InitRotate(Tensa::Vector2f(m_second.x, m_second.y));
         m_pHandler->NextInput(m_kind.prompts[2]);
         if (DrawPolylineAction* parent = Parent()) {
             m_third = m_second;
@@ -298,9 +299,9 @@ bool DrawArcAction::CreateArc()
     if (!(m_arc.radius > 0) || std::fabs(m_dStartAngle - m_dEndAngle) <= kMinSweep) return false;
     NormalizeAngles();
     if (DrawAction* parent = Parent()) return parent->OnFinish(this);
-    const util::ref_ptr<CDxfArc> arc(new CDxfArc(Tensa::Vector3f(float(m_arc.center.x), float(m_arc.center.y), m_first.z),
-                                                 float(m_arc.radius), double(float(m_dStartAngle)),
-                                                 double(float(m_dEndAngle)), Tensa::Vector3f(0, 0, 1), 0.0f));
+    const util::ref_ptr<CDxfArc> arc(
+        new CDxfArc(Tensa::Vector3f(float(m_arc.center.x), float(m_arc.center.y), m_first.z), float(m_arc.radius),
+                    double(float(m_dStartAngle)), double(float(m_dEndAngle)), Tensa::Vector3f(0, 0, 1), 0.0f));
     arc->SetStyle(uint16_t((arc->GetStyle() & ~kArcStyleBits) | (m_pHandler->GetActStyle() & kArcStyleBits)));
     arc->SetDimTextHeight(m_pHandler->GetActDimTextHeight());
     arc->SetDimArrowLengthMode(m_pHandler->GetActDimArrowLengthMode());

@@ -12,8 +12,7 @@ namespace Zeichna {
 
 namespace {
 
-constexpr unsigned kFirst = 5411, kSecond = 5412, kThird = 5413, kRadius = 40582, kCentre = 42641,
-                   kDiameter = 42642;
+constexpr unsigned kFirst = 5411, kSecond = 5412, kThird = 5413, kRadius = 40582, kCentre = 42641, kDiameter = 42642;
 
 template <class T>
 DrawAction* Make(DrawHandler& handler)
@@ -84,8 +83,10 @@ void DrawCircleAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t 
 
 void DrawCircleAction::TakeLastPoint(const Tensa::Vector3f& pos)
 {
-    if (m_shape == Shape::ThreePoints) m_third = Tensa::Vector2f(pos.x, pos.y);
-    else m_second = pos;
+    if (m_shape == Shape::ThreePoints)
+        m_third = Tensa::Vector2f(pos.x, pos.y);
+    else
+        m_second = pos;
 }
 
 void DrawCircleAction::MouseMoved(POINT, const Tensa::Vector3f& pos, uint32_t)
@@ -109,9 +110,12 @@ void DrawCircleAction::DoneInput(CDrawControlEdit* bar)
 
 void DrawCircleAction::StartInput(CDrawControlEdit* bar)
 {
-    if (m_nStage == 0) bar->SetInput(&m_fieldA, Prompt(0), false);
-    else if (m_nStage == LastStage()) bar->SetInput(LastField(), Prompt(m_nStage), false);
-    else bar->SetInput(&m_fieldB, Prompt(m_nStage), false);
+    if (m_nStage == 0)
+        bar->SetInput(&m_fieldA, Prompt(0), false);
+    else if (m_nStage == LastStage())
+        bar->SetInput(LastField(), Prompt(m_nStage), false);
+    else
+        bar->SetInput(&m_fieldB, Prompt(m_nStage), false);
 }
 
 bool DrawCircleAction::ReadLastInput()
@@ -190,8 +194,10 @@ void DrawCircleAction::SizeMouseReleased(uint32_t modifiers)
 {
     if ((modifiers & ModButtons) != ModRightButton) return;
     // After the centre the size in the bar counts, not the pointer's.
-    if (m_nStage == 1) KeyPressed(13, 0);
-    else KeyPressed(27, 0);
+    if (m_nStage == 1)
+        KeyPressed(13, 0);
+    else
+        KeyPressed(27, 0);
 }
 
 bool DrawCircleAction::CalcSizedCircle(bool typed)
@@ -268,8 +274,10 @@ bool DrawCircle3PAction::CalcCircle(bool)
 
 void DrawCircle3PAction::DrawFeedback(DrawContext& dc)
 {
-    if (m_nStage == 2) DrawCircleAction::DrawFeedback(dc);
-    else if (m_nStage == 1) LineFeedback(dc);
+    if (m_nStage == 2)
+        DrawCircleAction::DrawFeedback(dc);
+    else if (m_nStage == 1)
+        LineFeedback(dc);
 }
 
 // --- Centre and radius or diameter ---

@@ -82,8 +82,10 @@ void DrawDimAction::DoneInput(CDrawControlEdit* bar)
 
 void DrawDimAction::StartInput(CDrawControlEdit* bar)
 {
-    if (m_nStage == 0) bar->SetInput(&m_fieldA, kFirstPrompt, false);
-    else bar->SetInput(&m_fieldB, kEndPrompt, false);
+    if (m_nStage == 0)
+        bar->SetInput(&m_fieldA, kFirstPrompt, false);
+    else
+        bar->SetInput(&m_fieldB, kEndPrompt, false);
 }
 
 void DrawDimAction::NextInput(CDrawControlEdit*)
@@ -117,11 +119,11 @@ void DrawDimAction::UpdatePreview()
 {
     m_preview = nullptr;
     if (std::hypot(m_current.x - m_first.x, m_current.y - m_first.y) < kMinLength) return;
-    m_preview = new CDxfLine(Tensa::Vector3f(m_first.x, m_first.y, 0.0f), Tensa::Vector3f(m_current.x, m_current.y, 0.0f),
-                             Tensa::Vector3f(0, 0, 1), 0.0f);
+    m_preview = new CDxfLine(Tensa::Vector3f(m_first.x, m_first.y, 0.0f),
+                             Tensa::Vector3f(m_current.x, m_current.y, 0.0f), Tensa::Vector3f(0, 0, 1), 0.0f);
     m_preview->SetDimTextHeight(m_pHandler->GetActDimTextHeight());
     m_preview->SetDimArrowLength(m_pHandler->GetActDimArrowLengthMode() == 1 ? m_pHandler->GetActDimArrowLength()
-                                                                            : kDefaultArrowLength);
+                                                                             : kDefaultArrowLength);
     m_preview->SetStyle(kDimensionStyle);
 }
 

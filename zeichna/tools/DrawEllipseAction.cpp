@@ -134,8 +134,10 @@ void DrawEllipseAction::MouseMoved(POINT, const Tensa::Vector3f& pos, uint32_t m
 void DrawEllipseAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modifiers)
 {
     if ((modifiers & ModButtons) != ModRightButton) return;
-    if (m_nStage == 2) KeyPressed(13, 0);
-    else KeyPressed(27, 0);
+    if (m_nStage == 2)
+        KeyPressed(13, 0);
+    else
+        KeyPressed(27, 0);
 }
 
 void DrawEllipseAction::InitInput(CDrawControlEdit* bar)
@@ -209,8 +211,8 @@ void DrawEllipseAction::DrawFeedback(DrawContext& dc)
     const float b = m_ellipse.radius[1];
     // The end of the second semi-axis on the pointer's side.
     const float side = (m_third.x - m_first.x) * v.x + (m_third.y - m_first.y) * v.y;
-    const Tensa::Vector2f e = side < 0 ? Tensa::Vector2f(c.x - v.x * b, c.y - v.y * b)
-                                       : Tensa::Vector2f(c.x + v.x * b, c.y + v.y * b);
+    const Tensa::Vector2f e =
+        side < 0 ? Tensa::Vector2f(c.x - v.x * b, c.y - v.y * b) : Tensa::Vector2f(c.x + v.x * b, c.y + v.y * b);
     dc.DrawLine(At0(m_third), At0(e));
     dc.DrawLine(At0(c), At0(e));
     dc.DrawLine(At0(m_first), At0(m_second));
@@ -308,8 +310,8 @@ bool DrawEllipseAction::CalcAxisEllipse(bool typed)
     const bool fromCentre = m_shape == Shape::CentreAndAxis;
     const Tensa::Vector2f centre = fromCentre ? m_first : Tensa::Vector2f(m_first.x + dx / 2, m_first.y + dy / 2);
     const float a = fromCentre ? len : len / 2;
-    const float b = typed ? m_sizeField.m_value
-                          : std::fabs((m_third.x - m_first.x) * v.x + (m_third.y - m_first.y) * v.y);
+    const float b =
+        typed ? m_sizeField.m_value : std::fabs((m_third.x - m_first.x) * v.x + (m_third.y - m_first.y) * v.y);
     m_ellipse = Tensa::Ellipse2f(centre, u, v, a, b);
     return true;
 }

@@ -102,8 +102,10 @@ void DrawHandler::SetActiveViewport(Viewport* viewport)
     if (viewport == m_pActiveViewport) return;
     if (m_pAction) {
         // The drag and grip tools hold points of the old view.
-        if (m_nCurrDrawAction == 1 || m_nCurrDrawAction == 39 || m_nCurrDrawAction == 59) SetCurrDrawAction(0);
-        else m_pAction->Hide();
+        if (m_nCurrDrawAction == 1 || m_nCurrDrawAction == 39 || m_nCurrDrawAction == 59)
+            SetCurrDrawAction(0);
+        else
+            m_pAction->Hide();
     }
     m_pActiveViewport = viewport;
     if (m_pAction) m_pAction->Show();
@@ -329,9 +331,12 @@ int GetEndStyle(uint16_t style, uint16_t a, uint16_t b)
 void SetEndStyle(uint16_t& style, uint16_t a, uint16_t b, int s)
 {
     style &= static_cast<uint16_t>(~(a | b));
-    if (s == 1) style |= a;
-    else if (s == 2) style |= b;
-    else if (s == 3) style |= a | b;
+    if (s == 1)
+        style |= a;
+    else if (s == 2)
+        style |= b;
+    else if (s == 3)
+        style |= a | b;
 }
 
 } // namespace

@@ -44,8 +44,10 @@ public:
     // Style-word bits.
     enum : uint16_t {
         StyleFill = 0x0004,
-        StyleStartA = 0x0020, StyleStartB = 0x0008,
-        StyleEndA = 0x0040, StyleEndB = 0x0010,
+        StyleStartA = 0x0020,
+        StyleStartB = 0x0008,
+        StyleEndA = 0x0040,
+        StyleEndB = 0x0010,
         StyleShowDimension = 0x0100,
         StyleSplineFit = 0x0200,
     };
@@ -182,15 +184,39 @@ public:
     float GetChamferDist1() const { return m_fChamfer1; }
     float GetChamferDist2() const { return m_fChamfer2; }
     float GetFilletRadius() const { return m_fFillet; }
-    void SetChamferDist1(float d) { m_fChamfer1 = d; m_fFillet = 0; }
-    void SetChamferDist2(float d) { m_fChamfer2 = d; m_fFillet = 0; }
-    void SetFilletRadius(float r) { m_fFillet = r; m_fChamfer1 = m_fChamfer2 = 0; }
+    void SetChamferDist1(float d)
+    {
+        m_fChamfer1 = d;
+        m_fFillet = 0;
+    }
+    void SetChamferDist2(float d)
+    {
+        m_fChamfer2 = d;
+        m_fFillet = 0;
+    }
+    void SetFilletRadius(float r)
+    {
+        m_fFillet = r;
+        m_fChamfer1 = m_fChamfer2 = 0;
+    }
     float GetChamferDist1ForRect() const { return m_fRectChamfer1; }
     float GetChamferDist2ForRect() const { return m_fRectChamfer2; }
     float GetFilletRadiusForRect() const { return m_fRectFillet; }
-    void SetChamferDist1ForRect(float d) { m_fRectChamfer1 = d; m_fRectFillet = 0; }
-    void SetChamferDist2ForRect(float d) { m_fRectChamfer2 = d; m_fRectFillet = 0; }
-    void SetFilletRadiusForRect(float r) { m_fRectFillet = r; m_fRectChamfer1 = m_fRectChamfer2 = 0; }
+    void SetChamferDist1ForRect(float d)
+    {
+        m_fRectChamfer1 = d;
+        m_fRectFillet = 0;
+    }
+    void SetChamferDist2ForRect(float d)
+    {
+        m_fRectChamfer2 = d;
+        m_fRectFillet = 0;
+    }
+    void SetFilletRadiusForRect(float r)
+    {
+        m_fRectFillet = r;
+        m_fRectChamfer1 = m_fRectChamfer2 = 0;
+    }
     double GetFitTolerance() const { return m_dFitTolerance; }
     void SetFitTolerance(double t) { m_dFitTolerance = t; }
     const Tensa::Vector3f& GetLastMoveVector() const { return m_lastMove; }
@@ -264,7 +290,10 @@ private:
     friend class CDrawControlEdit;
 
     template <class T, class B>
-    static void SetFlag(T& word, B bit, bool on) { word = on ? T(word | T(bit)) : T(word & T(~T(bit))); }
+    static void SetFlag(T& word, B bit, bool on)
+    {
+        word = on ? T(word | T(bit)) : T(word & T(~T(bit)));
+    }
 
     Viewport* m_pFirstViewport = nullptr;
     Viewport* m_pActiveViewport = nullptr;

@@ -70,9 +70,12 @@ bool FillQuestion(const std::wstring& pattern, const std::wstring& name, const i
         if (c == L'l' && i + 1 < pattern.size()) c = pattern[++i];
         const bool isName = used == 0 && (c == L's' || c == L'S' || c == L'1');
         const bool isCount = used == 1 && count && (c == L'd' || c == L'i' || c == L'u' || c == L'2');
-        if (isName) out += name;
-        else if (isCount) out += std::to_wstring(*count);
-        else return false;
+        if (isName)
+            out += name;
+        else if (isCount)
+            out += std::to_wstring(*count);
+        else
+            return false;
         ++used;
     }
     return used == wanted;
@@ -84,7 +87,8 @@ std::wstring RedefineQuestion(const std::wstring& name, int32_t references)
     const int count = references;
     std::wstring pattern;
     std::wstring text;
-    if (LoadLanguageString(used ? 40745u : 40744u, pattern) && FillQuestion(pattern, name, used ? &count : nullptr, text))
+    if (LoadLanguageString(used ? 40745u : 40744u, pattern) &&
+        FillQuestion(pattern, name, used ? &count : nullptr, text))
         return text;
     FillQuestion(used ? L"The block %s is used by %d references.\nDo you want to redefine it?"
                       : L"The block %s already exists.\nDo you want to redefine it?",
@@ -131,9 +135,15 @@ void DrawHandler::SetVertexToolFactory(DirectTool kind, VertexToolFactory factor
     if (kind >= 0 && kind < kVertexTools) s_vertexTools[size_t(kind)] = factory;
 }
 
-void DrawHandler::SetSplineToolFactory(SplineToolFactory factory) { s_splineTool = factory; }
+void DrawHandler::SetSplineToolFactory(SplineToolFactory factory)
+{
+    s_splineTool = factory;
+}
 
-void DrawHandler::SetPointCloudToolFactory(PointCloudToolFactory factory) { s_pointCloudTool = factory; }
+void DrawHandler::SetPointCloudToolFactory(PointCloudToolFactory factory)
+{
+    s_pointCloudTool = factory;
+}
 
 void DrawHandler::ChamferPoint(CDxfLine* line, int vertex)
 {
@@ -380,9 +390,8 @@ void DrawHandler::BMakeDlg(void* parent, int mode)
     for (size_t i = 0; i < main->GetNumEntities();) {
         Entity* entity = main->GetEntity(i);
         // A reference showing the block would make it contain itself.
-        const bool taken = entity->IsSelected() &&
-                           !(entity->IsKindOf(BlockRef::GetThisClass()) &&
-                             static_cast<BlockRef*>(entity)->ReferencesBlock(block.get()));
+        const bool taken = entity->IsSelected() && !(entity->IsKindOf(BlockRef::GetThisClass()) &&
+                                                     static_cast<BlockRef*>(entity)->ReferencesBlock(block.get()));
         if (!taken) {
             ++i;
             continue;
@@ -401,8 +410,8 @@ void DrawHandler::BMakeDlg(void* parent, int mode)
     }
     m_pDxf->AddBlock(block.get());
     if (values.treatment == 1) {
-        const util::ref_ptr<BlockRef> ref(new BlockRef(block.get(), block->GetOrigin(), Tensa::Vector3d(0.0, 0.0, 1.0),
-                                                       0.0, 1.0, 1.0, 1.0));
+        const util::ref_ptr<BlockRef> ref(
+            new BlockRef(block.get(), block->GetOrigin(), Tensa::Vector3d(0.0, 0.0, 1.0), 0.0, 1.0, 1.0, 1.0));
         m_pDxf->AddEntityImpl(ref.get(), false);
     }
     if (values.treatment != 0) main->Update();

@@ -27,17 +27,29 @@ DrawHandlerDialogs* s_dialogs = &s_cancelled;
 
 } // namespace
 
-DrawHandlerDialogs& DrawDialogs() { return *s_dialogs; }
+DrawHandlerDialogs& DrawDialogs()
+{
+    return *s_dialogs;
+}
 
-void SetDrawDialogs(DrawHandlerDialogs* dialogs) { s_dialogs = dialogs ? dialogs : &s_cancelled; }
+void SetDrawDialogs(DrawHandlerDialogs* dialogs)
+{
+    s_dialogs = dialogs ? dialogs : &s_cancelled;
+}
 
-bool HasDrawDialogs() { return s_dialogs != &s_cancelled; }
+bool HasDrawDialogs()
+{
+    return s_dialogs != &s_cancelled;
+}
 
 ScopedDrawDialogs::ScopedDrawDialogs(DrawHandlerDialogs& dialogs) : m_previous(&DrawDialogs())
 {
     SetDrawDialogs(&dialogs);
 }
 
-ScopedDrawDialogs::~ScopedDrawDialogs() { SetDrawDialogs(m_previous); }
+ScopedDrawDialogs::~ScopedDrawDialogs()
+{
+    SetDrawDialogs(m_previous);
+}
 
 } // namespace Zeichna

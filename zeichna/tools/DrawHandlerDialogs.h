@@ -18,15 +18,15 @@ class RoadProps;
 
 // The values of the options dialog (130), in the order they are written back.
 struct DxfOptionsValues {
-    bool objectSnap = false;           // 1086
-    bool gridSnap = false;             // 1084
-    float snapUnit = 0.0f;             // 1085, drawing units
-    uint32_t handleColor = 0;          // 1189
-    uint32_t selectedHandleColor = 0;  // 1190
-    uint32_t highlightColor = 0;       // 1191
-    bool notPickAdd = false;           // 1197
-    bool highlight = false;            // 1198
-    float minTriangulationDistance = 0.0f;  // 1087
+    bool objectSnap = false;               // 1086
+    bool gridSnap = false;                 // 1084
+    float snapUnit = 0.0f;                 // 1085, drawing units
+    uint32_t handleColor = 0;              // 1189
+    uint32_t selectedHandleColor = 0;      // 1190
+    uint32_t highlightColor = 0;           // 1191
+    bool notPickAdd = false;               // 1197
+    bool highlight = false;                // 1198
+    float minTriangulationDistance = 0.0f; // 1087
 };
 
 // How the move dialog is used: its mode (0 scale, 1 move, 2 extrusion
@@ -44,7 +44,7 @@ struct MoveDlgRequest {
 struct BlockMakeValues {
     std::wstring name;
     Tensa::Vector3d basePoint{0.0, 0.0, 0.0};
-    int treatment = 0;  // 0 keep, 1 replace by a reference, other values delete
+    int treatment = 0; // 0 keep, 1 replace by a reference, other values delete
 };
 
 // The save-file dialog of the selection.

@@ -212,8 +212,7 @@ bool DrawLineAction::HandleOptionChar(unsigned ch)
 bool DrawLineAction::HandleOption(unsigned id, bool byLetter)
 {
     switch (id) {
-    case OptionUndo:
-        return Undo(byLetter);
+    case OptionUndo: return Undo(byLetter);
     case OptionFinish:
         // As Enter in a chain. Outside one there is nothing to finish; the
         // bar's text is not executed again, which would come straight back here.
@@ -240,8 +239,7 @@ bool DrawLineAction::HandleOption(unsigned id, bool byLetter)
         m_chain.clear();
         ShowSequenceOptions();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -73,8 +73,10 @@ void DrawPolylineAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_
 {
     if (!IsLeftButtonAlone(modifiers)) return;
     Hide();
-    if (m_nStage == 0) m_start = pos;
-    else TakePointer(pos, modifiers);
+    if (m_nStage == 0)
+        m_start = pos;
+    else
+        TakePointer(pos, modifiers);
     NextStage();
     Show();
 }
@@ -173,30 +175,18 @@ bool DrawPolylineAction::HandleOption(unsigned id, bool byLetter)
 {
     const ArcMode mode = GetMode();
     switch (id) {
-    case OptionUndo:
-        return Undo(byLetter);
-    case OptionFinish:
-        return Finish(m_bClosed);
-    case OptionClose:
-        return !m_bClosed && Finish(true);
-    case OptionArc:
-        return ArcAction(ModeTangent);
-    case OptionLine:
-        return ArcAction(ModeLine);
-    case OptionSecondPoint:
-        return ArcAction(ModeThreePoints);
-    case OptionEndPoint:
-        return ArcAction(mode == ModeStartCentreAngle ? ModeStartCentreEnd : ModeStartEndAngle);
-    case OptionCentre:
-        return ArcAction(ModeStartCentreEnd);
-    case OptionRadius:
-        return ArcAction(ModeStartEndRadius);
-    case OptionDirection:
-        return ArcAction(ModeStartEndDirection);
-    case OptionAngle:
-        return ArcAction(mode == ModeStartCentreEnd ? ModeStartCentreAngle : ModeStartEndAngle);
-    default:
-        return DrawAction::HandleOption(id, byLetter);
+    case OptionUndo: return Undo(byLetter);
+    case OptionFinish: return Finish(m_bClosed);
+    case OptionClose: return !m_bClosed && Finish(true);
+    case OptionArc: return ArcAction(ModeTangent);
+    case OptionLine: return ArcAction(ModeLine);
+    case OptionSecondPoint: return ArcAction(ModeThreePoints);
+    case OptionEndPoint: return ArcAction(mode == ModeStartCentreAngle ? ModeStartCentreEnd : ModeStartEndAngle);
+    case OptionCentre: return ArcAction(ModeStartCentreEnd);
+    case OptionRadius: return ArcAction(ModeStartEndRadius);
+    case OptionDirection: return ArcAction(ModeStartEndDirection);
+    case OptionAngle: return ArcAction(mode == ModeStartCentreEnd ? ModeStartCentreAngle : ModeStartEndAngle);
+    default: return DrawAction::HandleOption(id, byLetter);
     }
 }
 

@@ -21,8 +21,14 @@ public:
         ModeStartEndRadius = 7,
     };
     enum : unsigned {
-        OptionArc = 29, OptionLine = 30, OptionSecondPoint = 31, OptionEndPoint = 32,
-        OptionCentre = 33, OptionRadius = 34, OptionDirection = 35, OptionAngle = 36,
+        OptionArc = 29,
+        OptionLine = 30,
+        OptionSecondPoint = 31,
+        OptionEndPoint = 32,
+        OptionCentre = 33,
+        OptionRadius = 34,
+        OptionDirection = 35,
+        OptionAngle = 36,
     };
 
     DrawPolylineAction(DrawHandler* handler, bool closed);

@@ -67,8 +67,7 @@ DrawAction* DrawRectAction::Create(DrawHandler& handler)
 }
 
 DrawRectAction::DrawRectAction(DrawHandler* handler, bool polyline)
-    : DrawAction(handler),
-      m_bPolyline(polyline),
+    : DrawAction(handler), m_bPolyline(polyline),
       m_firstField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_secondField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
       m_distField(CDrawControlEdit::kControlId, 1, 3, Tavlin::DDXControl::Manual),
@@ -161,8 +160,10 @@ void DrawRectAction::MouseMoved(POINT, const Tensa::Vector3f& pos, uint32_t)
 void DrawRectAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modifiers)
 {
     if ((modifiers & ModButtons) != ModRightButton) return;
-    if (IsDistanceStage(m_nStage) || IsDistancePointStage(m_nStage)) m_pHandler->EndInput();
-    else KeyPressed(27, ModFromBar);
+    if (IsDistanceStage(m_nStage) || IsDistancePointStage(m_nStage))
+        m_pHandler->EndInput();
+    else
+        KeyPressed(27, ModFromBar);
 }
 
 bool DrawRectAction::HandleOptionChar(unsigned ch)
@@ -204,12 +205,13 @@ bool DrawRectAction::HandleOption(unsigned id, bool byLetter)
         } else {
             m_pHandler->UpdateInput(0);
         }
-        if (m_bPolyline) BuildPolyline();
-        else m_rect = nullptr;
+        if (m_bPolyline)
+            BuildPolyline();
+        else
+            m_rect = nullptr;
         Show();
         return true;
-    default:
-        return DrawAction::HandleOption(id, byLetter);
+    default: return DrawAction::HandleOption(id, byLetter);
     }
 }
 
@@ -370,8 +372,10 @@ void DrawRectAction::TakeDistance(float d)
         m_pHandler->SetChamferDist1ForRect(d);
         m_nStage = 5;
     } else {
-        if (m_nStage <= 7) m_pHandler->SetChamferDist2ForRect(d);
-        else m_pHandler->SetFilletRadiusForRect(d);
+        if (m_nStage <= 7)
+            m_pHandler->SetChamferDist2ForRect(d);
+        else
+            m_pHandler->SetFilletRadiusForRect(d);
         m_nStage = m_nReturnStage;
     }
     StartInput(m_pHandler->GetDrawInput());
@@ -381,8 +385,8 @@ void DrawRectAction::DrawFeedback(DrawContext& dc)
 {
     if (m_nStage == 1) {
         if (m_bPolyline && m_rect) {
-            SetCorners(*m_rect, m_p1, m_p2, m_pHandler->GetFilletRadiusForRect(),
-                       m_pHandler->GetChamferDist1ForRect(), m_pHandler->GetChamferDist2ForRect());
+            SetCorners(*m_rect, m_p1, m_p2, m_pHandler->GetFilletRadiusForRect(), m_pHandler->GetChamferDist1ForRect(),
+                       m_pHandler->GetChamferDist2ForRect());
             DrawObject(dc, m_rect.get(), 0);
         } else {
             const float z = m_p1.z;

@@ -52,8 +52,7 @@ DrawAction* DrawSplineAction::Create(DrawHandler& handler)
 }
 
 DrawSplineAction::DrawSplineAction(DrawHandler* handler)
-    : DrawAction(handler),
-      m_firstField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
+    : DrawAction(handler), m_firstField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_nextField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_tolField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
 {

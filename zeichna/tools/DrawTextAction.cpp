@@ -117,9 +117,9 @@ void DrawTextAction::FinishLine()
 void DrawTextAction::StartLine()
 {
     m_contents.clear();
-    m_text = util::ref_ptr<CDxfText>(new CDxfText(Tensa::Vector3f(m_x, m_y, 0.0f), m_contents,
-                                                  m_pHandler->GetActTextHeight(), 0.0f,
-                                                  m_pHandler->GetActTextAlignment()));
+    m_text =
+        util::ref_ptr<CDxfText>(new CDxfText(Tensa::Vector3f(m_x, m_y, 0.0f), m_contents,
+                                             m_pHandler->GetActTextHeight(), 0.0f, m_pHandler->GetActTextAlignment()));
     m_text->SetFont(m_pHandler->GetActFont());
     Show();
 }
@@ -129,8 +129,10 @@ void DrawTextAction::DrawFeedback(DrawContext& dc)
     if (!m_text) return;
     DrawObject(dc, m_text.get(), 0);
     // Drawing before the flag is set means the text appears.
-    if (m_bVisible) HideCaret();
-    else PlaceCaret(dc);
+    if (m_bVisible)
+        HideCaret();
+    else
+        PlaceCaret(dc);
 }
 
 void DrawTextAction::PlaceCaret(DrawContext& dc)

@@ -23,8 +23,7 @@ constexpr float kSameVertex = 1e-10f;
 
 FilletPointAction::FilletPointAction(DrawHandler* handler, CDxfLine* line, int vertex)
     : VertexCornerAction(handler, line, vertex)
-{
-}
+{}
 
 FilletPointAction::~FilletPointAction() = default;
 

@@ -36,8 +36,7 @@ DrawAction* GripAction::Create(DrawHandler& handler)
 }
 
 GripAction::GripAction(DrawHandler* handler)
-    : ModifyAction(handler, false),
-      m_pointField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual)
+    : ModifyAction(handler, false), m_pointField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual)
 {
     if (Viewport* view = handler->GetActiveViewport()) {
         const bool firstOnly = fw::KeyState().IsDown(fw::VK_MENU);

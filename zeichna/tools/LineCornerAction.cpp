@@ -42,8 +42,10 @@ void LineCornerAction::ShowPickPrompt()
 
 void LineCornerAction::StartInput(CDrawControlEdit*)
 {
-    if (InDistances()) StartDistanceInput();
-    else ShowPickPrompt();
+    if (InDistances())
+        StartDistanceInput();
+    else
+        ShowPickPrompt();
 }
 
 void LineCornerAction::NextStage()

@@ -35,8 +35,7 @@ DrawAction* MirrorAction::Create(DrawHandler& handler)
 }
 
 MirrorAction::MirrorAction(DrawHandler* handler)
-    : ModifyAction(handler, true),
-      m_firstField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
+    : ModifyAction(handler, true), m_firstField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_secondField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual)
 {
     const float lengthFactor = float(g_LibSettings.GetLengthFactor());
@@ -139,9 +138,12 @@ void MirrorAction::DoneInput(CDrawControlEdit* bar)
 
 void MirrorAction::StartInput(CDrawControlEdit* bar)
 {
-    if (m_nStage == 2) bar->SetInput(&m_firstField, kFirstPrompt, false);
-    else if (m_nStage == 3) bar->SetInput(&m_secondField, kSecondPrompt, false);
-    else ShowSelectionPrompt(bar);
+    if (m_nStage == 2)
+        bar->SetInput(&m_firstField, kFirstPrompt, false);
+    else if (m_nStage == 3)
+        bar->SetInput(&m_secondField, kSecondPrompt, false);
+    else
+        ShowSelectionPrompt(bar);
 }
 
 void MirrorAction::NextInput(CDrawControlEdit*)

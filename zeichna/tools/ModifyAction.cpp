@@ -179,7 +179,8 @@ void ModifyAction::MakePreview()
     const util::CopyOp copyOp;
     try {
         for (size_t i = 0; i < m_sources.size(); ++i) {
-            util::ref_ptr<Entity> copy(static_cast<Entity*>(copyOp.Copy(static_cast<const util::RefBase*>(m_sources[i].get()))));
+            util::ref_ptr<Entity> copy(
+                static_cast<Entity*>(copyOp.Copy(static_cast<const util::RefBase*>(m_sources[i].get()))));
             if (!copy) continue;
             TransformEntity(copy.get(), i);
             m_preview.push_back(copy);
@@ -240,8 +241,10 @@ void ModifyAction::ApplyModification(uint32_t flags)
 {
     Hide();
     ClearPreview();
-    if (m_bCopy || (flags & ModCtrl) != 0) ApplyToCopies();
-    else ApplyInPlace();
+    if (m_bCopy || (flags & ModCtrl) != 0)
+        ApplyToCopies();
+    else
+        ApplyInPlace();
     if (CDxfDraw* draw = m_pHandler->GetDxfPointer())
         if (Block* block = draw->GetMainBlock()) block->Update();
 }
@@ -267,8 +270,10 @@ void ModifyAction::ApplyToCopies()
                 obj->SetGroupNr(nr);
             }
             // Point clouds are never duplicated: the source itself moves.
-            if (IsPointCloud(copy)) TransformEntity(m_sources[i].get(), i);
-            else draw->AddEntityImpl(copy, false);
+            if (IsPointCloud(copy))
+                TransformEntity(m_sources[i].get(), i);
+            else
+                draw->AddEntityImpl(copy, false);
         }
     } catch (...) {
         ClearPreview();

@@ -59,12 +59,9 @@ DrawAction* MoveAction::MakeMultipleCopy(DrawHandler& handler)
 }
 
 MoveAction::MoveAction(DrawHandler* handler, bool copy, bool multiple)
-    : ModifyAction(handler, copy),
-      m_current(0.0f, 0.0f, 0.0f),
-      m_bMultiple(multiple),
+    : ModifyAction(handler, copy), m_current(0.0f, 0.0f, 0.0f), m_bMultiple(multiple),
       m_firstField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_secondField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_previewShift(0.0f, 0.0f, 0.0f)
+      m_secondField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual), m_previewShift(0.0f, 0.0f, 0.0f)
 {
     m_pressPoint = Tensa::Vector3f(0.0f, 0.0f, 0.0f);
     SetUpPointField(m_firstField, kFirstFieldStyle);
@@ -127,9 +124,12 @@ void MoveAction::DoneInput(CDrawControlEdit* bar)
 
 void MoveAction::StartInput(CDrawControlEdit* bar)
 {
-    if (m_nStage == 2) bar->SetInput(&m_firstField, kBasePrompt, false);
-    else if (m_nStage == 3) bar->SetInput(&m_secondField, kSecondPrompt, false);
-    else ShowSelectionPrompt(bar);
+    if (m_nStage == 2)
+        bar->SetInput(&m_firstField, kBasePrompt, false);
+    else if (m_nStage == 3)
+        bar->SetInput(&m_secondField, kSecondPrompt, false);
+    else
+        ShowSelectionPrompt(bar);
 }
 
 void MoveAction::NextInput(CDrawControlEdit*)

@@ -10,8 +10,7 @@
 namespace Zeichna {
 
 PositionDirectionAction::PositionDirectionAction(DrawHandler* handler)
-    : DrawAction(handler),
-      m_posField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
+    : DrawAction(handler), m_posField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_angleField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
 {
     SetUpLengthField(m_posField, kFirstPointStyle);
@@ -31,8 +30,10 @@ bool PositionDirectionAction::SnapPoint(Tensa::Vector3f& point)
 void PositionDirectionAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modifiers)
 {
     if ((modifiers & ModButtons) != ModRightButton) return;
-    if (m_nStage == 1) m_pHandler->EndInput();
-    else KeyPressed(27, ModFromBar);
+    if (m_nStage == 1)
+        m_pHandler->EndInput();
+    else
+        KeyPressed(27, ModFromBar);
 }
 
 void PositionDirectionAction::InitInput(CDrawControlEdit* bar)

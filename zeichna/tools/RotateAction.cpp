@@ -316,8 +316,7 @@ void RotateAction::NextStage()
 
 void RotateAction::LineFeedback(DrawContext& dc)
 {
-    if (m_nStage == 3 || m_nStage == 6 || m_nStage == 7 || m_nStage == 9)
-        dc.DrawLine(m_origin, m_current, 0.0f);
+    if (m_nStage == 3 || m_nStage == 6 || m_nStage == 7 || m_nStage == 9) dc.DrawLine(m_origin, m_current, 0.0f);
 }
 
 void RotateAction::TransformEntity(Entity* entity, size_t)

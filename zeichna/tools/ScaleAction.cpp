@@ -8,7 +8,6 @@
 #include "zeichna/tools/DrawHandler.h"
 #include "zeichna/tools/Viewport.h"
 
-
 namespace Zeichna {
 
 namespace {
@@ -129,9 +128,7 @@ void ScaleAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t
         m_pHandler->SetLastScaleBasePoint(pos);
         NextStage();
         break;
-    case 3:
-        m_pHandler->SetInput(nullptr, kReferencePrompt, false);
-        [[fallthrough]];
+    case 3: m_pHandler->SetInput(nullptr, kReferencePrompt, false); [[fallthrough]];
     case 4:
         m_nStage = 5;
         m_first = pos;

@@ -86,7 +86,8 @@ bool SelectAction::HandleOption(unsigned id, bool byLetter)
 {
     if (id != kTrimOption) return DrawAction::HandleOption(id, byLetter);
     m_pHandler->SetTrimMode(!m_pHandler->GetTrimMode());
-    if (CDrawControlEdit* bar = m_pHandler->GetDrawInput()) bar->SetOptionChecked(int(kTrimOption), m_pHandler->GetTrimMode());
+    if (CDrawControlEdit* bar = m_pHandler->GetDrawInput())
+        bar->SetOptionChecked(int(kTrimOption), m_pHandler->GetTrimMode());
     m_pHandler->UpdateInput(0);
     return true;
 }

@@ -43,8 +43,7 @@ DrawAction* SplineTangentsAction::Create(DrawHandler& handler, DxfSpline* spline
 }
 
 SplineTangentsAction::SplineTangentsAction(DrawHandler* handler, DxfSpline* spline)
-    : ModifyAction(handler, false),
-      m_spline(spline),
+    : ModifyAction(handler, false), m_spline(spline),
       m_pointField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual)
 {
     m_pointField.SetStyle(866);
@@ -138,8 +137,10 @@ void SplineTangentsAction::DoneInput(CDrawControlEdit* bar)
 
 void SplineTangentsAction::StartInput(CDrawControlEdit* bar)
 {
-    if (m_nStage == 2) bar->SetInput(&m_pointField, kStartPrompt, false);
-    else if (m_nStage == 3) bar->SetInput(&m_pointField, kEndPrompt, false);
+    if (m_nStage == 2)
+        bar->SetInput(&m_pointField, kStartPrompt, false);
+    else if (m_nStage == 3)
+        bar->SetInput(&m_pointField, kEndPrompt, false);
 }
 
 void SplineTangentsAction::NextInput(CDrawControlEdit*)

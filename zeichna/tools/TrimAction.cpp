@@ -32,7 +32,10 @@ namespace {
     return true;
 }();
 
-bool IsExactly(const Entity* e, const fw::CRuntimeClass* cls) { return e->GetRuntimeClass() == cls; }
+bool IsExactly(const Entity* e, const fw::CRuntimeClass* cls)
+{
+    return e->GetRuntimeClass() == cls;
+}
 
 bool IsIdentity(const Tensa::AffineTransformation3d& t)
 {
@@ -146,8 +149,10 @@ void TrimAction::InitInput(CDrawControlEdit* bar)
 void TrimAction::StartInput(CDrawControlEdit* bar)
 {
     if (!bar) return;
-    if (m_nStage == 2) bar->SetStaticText(kPrompt, false);
-    else ShowSelectionPrompt(bar);
+    if (m_nStage == 2)
+        bar->SetStaticText(kPrompt, false);
+    else
+        ShowSelectionPrompt(bar);
 }
 
 bool TrimAction::AcceptsEntity(Entity* entity)
@@ -159,7 +164,8 @@ bool TrimAction::AcceptsEntity(Entity* entity)
     return false;
 }
 
-int TrimAction::CountCuts(Entity* r, int e, double u, const Entity* edge, const Tensa::AffineTransformation3d* transform)
+int TrimAction::CountCuts(Entity* r, int e, double u, const Entity* edge,
+                          const Tensa::AffineTransformation3d* transform)
 {
     const bool placed = transform && !IsIdentity(*transform);
     std::vector<util::ref_ptr<Geom2d::Curve>> edgeCurves;
@@ -181,9 +187,12 @@ int TrimAction::CountCuts(Entity* r, int e, double u, const Entity* edge, const 
             for (int k = 1; k <= meet.NbPoints(); ++k) {
                 const Geom2dInt::IntersectionPoint& ip = meet.Point(k);
                 double t = 0;
-                if (ip.position1 == Geom2dInt::PositionHead) t = 0;
-                else if (ip.position1 == Geom2dInt::PositionEnd) t = 1;
-                else t = span > 0 ? (ip.param1 - first) / span : 0;
+                if (ip.position1 == Geom2dInt::PositionHead)
+                    t = 0;
+                else if (ip.position1 == Geom2dInt::PositionEnd)
+                    t = 1;
+                else
+                    t = span > 0 ? (ip.param1 - first) / span : 0;
                 ++count;
                 if (i < e || (i == e && t <= u)) {
                     if (m_nCutBefore < 0 || i > m_nCutBefore || (i == m_nCutBefore && t > m_dCutBefore)) {
@@ -267,22 +276,29 @@ void TrimAction::TrimAt(POINT pixel)
         if (block) block->Redraw(true);
     };
     if (m_nCutAfter < 0) {
-        if (beforeAtStart) removeR();
-        else if (r->Trim(m_nCutBefore, m_dCutBefore, false)) r->Redraw(true);
+        if (beforeAtStart)
+            removeR();
+        else if (r->Trim(m_nCutBefore, m_dCutBefore, false))
+            r->Redraw(true);
     } else if (m_nCutBefore < 0) {
-        if (afterAtEnd) removeR();
-        else if (r->Trim(m_nCutAfter, m_dCutAfter, true)) r->Redraw(true);
+        if (afterAtEnd)
+            removeR();
+        else if (r->Trim(m_nCutAfter, m_dCutAfter, true))
+            r->Redraw(true);
     } else {
         if (!afterAtEnd) {
             const util::CopyOp copyOp;
-            const util::ref_ptr<Entity> copy(static_cast<Entity*>(copyOp.Copy(static_cast<const util::RefBase*>(r.get()))));
+            const util::ref_ptr<Entity> copy(
+                static_cast<Entity*>(copyOp.Copy(static_cast<const util::RefBase*>(r.get()))));
             if (copy) {
                 copy->Trim(m_nCutAfter, m_dCutAfter, true);
                 draw->AddEntityImpl(copy.get(), false);
             }
         }
-        if (beforeAtStart) removeR();
-        else if (r->Trim(m_nCutBefore, m_dCutBefore, false)) r->Redraw(true);
+        if (beforeAtStart)
+            removeR();
+        else if (r->Trim(m_nCutBefore, m_dCutBefore, false))
+            r->Redraw(true);
     }
 }
 

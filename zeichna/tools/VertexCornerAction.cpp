@@ -8,8 +8,7 @@ namespace Zeichna {
 
 VertexCornerAction::VertexCornerAction(DrawHandler* handler, CDxfLine* line, int vertex)
     : CornerAction(handler), m_line(line), m_nVertex(vertex > 0 ? size_t(vertex) : 0)
-{
-}
+{}
 
 VertexCornerAction::~VertexCornerAction() = default;
 

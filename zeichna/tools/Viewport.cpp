@@ -33,8 +33,10 @@ void Viewport::LinkToDH()
 
 void Viewport::UnlinkFromDH()
 {
-    if (m_pPrev) m_pPrev->m_pNext = m_pNext;
-    else if (m_handler.m_pFirstViewport == this) m_handler.m_pFirstViewport = m_pNext;
+    if (m_pPrev)
+        m_pPrev->m_pNext = m_pNext;
+    else if (m_handler.m_pFirstViewport == this)
+        m_handler.m_pFirstViewport = m_pNext;
     if (m_pNext) m_pNext->m_pPrev = m_pPrev;
     m_pNext = m_pPrev = nullptr;
 }
@@ -68,8 +70,10 @@ bool Viewport::IsObjectSnapEnabled(int mode) const
 void Viewport::EnableObjectSnap(int mode, bool on)
 {
     if (mode < 0 || mode >= 32) return;
-    if (on) m_nSnapModes |= 1u << mode;
-    else m_nSnapModes &= ~(1u << mode);
+    if (on)
+        m_nSnapModes |= 1u << mode;
+    else
+        m_nSnapModes &= ~(1u << mode);
 }
 
 void Viewport::ToggleObjectSnap(int mode)
@@ -105,8 +109,8 @@ void Viewport::GetDefaultStatusText(std::wstring& text, bool withDelta) const
         if (std::fabs(dz) < eps)
             s += KZVLib::FormatC(" dx = %.*f dy = %.*f \xCF\x86 = %.*f\xC2\xB0 d = %.*f ", p, dx, p, dy, a, phi, p, d2);
         else
-            s += KZVLib::FormatC(" dx = %.*f dy = %.*f dz = %.*f \xCF\x86 = %.*f\xC2\xB0 d = %.*f (%.*f)", p, dx, p,
-                                 dy, p, dz, a, phi, p, std::sqrt(d2 * d2 + dz * dz), p, d2);
+            s += KZVLib::FormatC(" dx = %.*f dy = %.*f dz = %.*f \xCF\x86 = %.*f\xC2\xB0 d = %.*f (%.*f)", p, dx, p, dy,
+                                 p, dz, a, phi, p, std::sqrt(d2 * d2 + dz * dz), p, d2);
     }
     text = fw::FromUtf8(s);
 }

@@ -185,7 +185,10 @@ class ViewportIterator {
 public:
     explicit ViewportIterator(Viewport* head) : m_pCurrent(head), m_pFirst(head) {}
     void First() { m_pCurrent = m_pFirst; }
-    void Next() { if (m_pCurrent) m_pCurrent = m_pCurrent->GetNextViewport(); }
+    void Next()
+    {
+        if (m_pCurrent) m_pCurrent = m_pCurrent->GetNextViewport();
+    }
     bool IsDone() const { return m_pCurrent == nullptr; }
     Viewport* CurrentItem() const { return m_pCurrent; }
 

@@ -54,14 +54,18 @@ bool Viewport::PickGrips(POINT& pt, Tensa::Vector3f& P, bool pressed)
     }
     const int32_t nx = nearest->x, ny = nearest->y;
     for (size_t i = 0; i < found.Size();) {
-        if (found[i]->x != nx || found[i]->y != ny) RemoveAt(found, i);
-        else ++i;
+        if (found[i]->x != nx || found[i]->y != ny)
+            RemoveAt(found, i);
+        else
+            ++i;
     }
     // One grip per entity: a closed outline has its first point twice.
     for (size_t i = 0; i < found.Size(); ++i)
         for (size_t j = i + 1; j < found.Size();) {
-            if (found[j]->entity == found[i]->entity) RemoveAt(found, j);
-            else ++j;
+            if (found[j]->entity == found[i]->entity)
+                RemoveAt(found, j);
+            else
+                ++j;
         }
 
     bool changed = found.Size() != m_activeGrips.size();

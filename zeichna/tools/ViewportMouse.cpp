@@ -222,8 +222,10 @@ void Viewport::LeftButtonDblClick(void* parent)
     CDxfObject* obj = PickObjects(m_ptPress, Tensa::Vector2f(m_basePoint.x, m_basePoint.y), false);
     if (!obj || !obj->IsSelected()) return;
     const uint16_t group = obj->GetGroupNr();
-    if (group >= kFirstRoadGroup) m_handler.OpenRoadPage(parent, -1, group);
-    else m_handler.PropertiesDlg(parent);
+    if (group >= kFirstRoadGroup)
+        m_handler.OpenRoadPage(parent, -1, group);
+    else
+        m_handler.PropertiesDlg(parent);
 }
 
 CDxfObject* Viewport::PickObjects(POINT pt, const Tensa::Vector2f& world, bool selectedOnly)

@@ -105,7 +105,8 @@ void Viewport::SplitPoint()
     } else if (b > 0 && b < last) {
         // Cut at either end, an open line would leave a part of one point.
         const util::CopyOp copyOp;
-        const util::ref_ptr<CDxfLine> tail(static_cast<CDxfLine*>(copyOp.Copy(static_cast<const util::RefBase*>(line))));
+        const util::ref_ptr<CDxfLine> tail(
+            static_cast<CDxfLine*>(copyOp.Copy(static_cast<const util::RefBase*>(line))));
         tail->RemoveAllPoints();
         for (int k = b; k <= last; ++k) tail->AddPoint(line->GetPoint(size_t(k)), line->GetBulge(size_t(k)));
         draw->AddEntityImpl(tail.get(), false);

@@ -55,13 +55,19 @@ constexpr Glyph MakeGlyph(Inside inside)
     return g;
 }
 
-constexpr int Sq(int v) { return v * v; }
+constexpr int Sq(int v)
+{
+    return v * v;
+}
 constexpr bool Ring(int c, int r, int cx, int cy, int inner2, int outer2)
 {
     const int d = Sq(c - cx) + Sq(r - cy);
     return d >= inner2 && d <= outer2;
 }
-constexpr bool Cross(int c, int r, int half) { return (c - r <= half && r - c <= half) || (c + r - 14 <= half && 14 - c - r <= half); }
+constexpr bool Cross(int c, int r, int half)
+{
+    return (c - r <= half && r - c <= half) || (c + r - 14 <= half && 14 - c - r <= half);
+}
 constexpr bool Band(int c, int r, int x0, int y0, int x1, int y1, int w)
 {
     const bool in = c >= x0 && c <= x1 && r >= y0 && r <= y1;
@@ -150,7 +156,10 @@ bool IsIdentity(const Transform& t)
     return t.matrix.IsIdentity() && t.translation.x == 0 && t.translation.y == 0 && t.translation.z == 0;
 }
 
-bool IsBlockRef(const Entity* e) { return e->IsKindOf(BlockRef::GetThisClass()); }
+bool IsBlockRef(const Entity* e)
+{
+    return e->IsKindOf(BlockRef::GetThisClass());
+}
 
 // The plane of an entity in the world, when it has one.
 bool WorldPlane(const Entity* e, const Transform& t, bool identity, Tensa::Vector3d& loc, Tensa::Vector3d& normal)
@@ -173,8 +182,7 @@ Tensa::Vector3f Lift(const Entity* e, const Transform& t, bool identity, double 
 {
     double z = 0;
     Tensa::Vector3d loc, n;
-    if (WorldPlane(e, t, identity, loc, n) && std::fabs(n.z) > 1e-5)
-        z = (n.Dot(loc) - n.x * x - n.y * y) / n.z;
+    if (WorldPlane(e, t, identity, loc, n) && std::fabs(n.z) > 1e-5) z = (n.Dot(loc) - n.x * x - n.y * y) / n.z;
     return Tensa::Vector3f(float(x), float(y), float(z));
 }
 
@@ -219,7 +227,8 @@ private:
     gp::XY m_p;
 };
 
-void CircleTangentPoints(const Geom2d::Curve& c2, const Geom2d::Circle& circle, const gp::XY& p, std::vector<gp::XY>& out)
+void CircleTangentPoints(const Geom2d::Curve& c2, const Geom2d::Circle& circle, const gp::XY& p,
+                         std::vector<gp::XY>& out)
 {
     const gp::XY centre = circle.Location().XY();
     const double r = circle.Radius();
@@ -239,7 +248,7 @@ void CircleTangentPoints(const Geom2d::Curve& c2, const Geom2d::Circle& circle, 
 }
 
 void EllipseTangentPoints(const Geom2d::Curve& c2, const Geom2d::Ellipse& ellipse, const gp::XY& p,
-                     std::vector<gp::XY>& out)
+                          std::vector<gp::XY>& out)
 {
     const double a = ellipse.MajorRadius();
     gp::XY ff = ellipse.Focus1().XY();
@@ -269,7 +278,7 @@ void EllipseTangentPoints(const Geom2d::Curve& c2, const Geom2d::Ellipse& ellips
 }
 
 void SplineTangentPoints(const Geom2d::Curve& c2, const Geom2d::BSplineCurve& spline, const gp::XY& p,
-                    std::vector<gp::XY>& out)
+                         std::vector<gp::XY>& out)
 {
     const int n = spline.NbIntervals(GeomAbs_C2);
     math::Array1<double> breaks(1, n + 1);
@@ -332,8 +341,10 @@ bool Viewport::PickObjectSnap(POINT pt, Tensa::Vector3f& P, bool canLine)
             points.Clear();
             bool own = mode <= Entity::SnapInsertion;
             if (mode == Entity::SnapIntersection || mode == Entity::SnapApparentIntersection) {
-                if (IsBlockRef(hit.entity)) own = true;
-                else PickIntSnap(mode, hit.entity, hit.transform, points);
+                if (IsBlockRef(hit.entity))
+                    own = true;
+                else
+                    PickIntSnap(mode, hit.entity, hit.transform, points);
             } else if (mode == Entity::SnapPerpendicular) {
                 GetNeaSnaps(mode, hit.entity, hit.transform, m_basePoint, points);
             } else if (mode == Entity::SnapNearest) {
@@ -344,8 +355,7 @@ bool Viewport::PickObjectSnap(POINT pt, Tensa::Vector3f& P, bool canLine)
             if (own) {
                 hit.entity->GetSnaps(Entity::SnapMode(mode), points);
                 if (hit.depth >= 1)
-                    for (Tensa::Vector3f& q : points)
-                        q = Tensa::Vector3f(hit.transform.Transform(Tensa::Vector3d(q)));
+                    for (Tensa::Vector3f& q : points) q = Tensa::Vector3f(hit.transform.Transform(Tensa::Vector3d(q)));
             }
             for (const Tensa::Vector3f& q : points) m_candidates.push_back({hit.entity, mode, q});
         }
@@ -421,13 +431,14 @@ bool Viewport::GetTanSnaps(const Entity* e, const Transform& t, const Tensa::Vec
             if (auto* circle = dynamic_cast<const Geom2d::Circle*>(&basis)) CircleTangentPoints(*c, *circle, p, found);
             break;
         case GeomAbs_Ellipse:
-            if (auto* ellipse = dynamic_cast<const Geom2d::Ellipse*>(&basis)) EllipseTangentPoints(*c, *ellipse, p, found);
+            if (auto* ellipse = dynamic_cast<const Geom2d::Ellipse*>(&basis))
+                EllipseTangentPoints(*c, *ellipse, p, found);
             break;
         case GeomAbs_BSplineCurve:
-            if (auto* spline = dynamic_cast<const Geom2d::BSplineCurve*>(&basis)) SplineTangentPoints(*c, *spline, p, found);
+            if (auto* spline = dynamic_cast<const Geom2d::BSplineCurve*>(&basis))
+                SplineTangentPoints(*c, *spline, p, found);
             break;
-        default:
-            break;
+        default: break;
         }
         for (const gp::XY& q : found) out.PushBack(Lift(e, t, identity, q.X(), q.Y()));
     }
@@ -485,8 +496,7 @@ bool Viewport::PickIntSnap(int mode, const Entity* e, const Transform& t, SnapPo
         // A box that gives no bound never leaves its pair out.
         order.emplace_back(std::isfinite(d) ? d : 0.0, i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     // The distances of the 25 nearest points known, largest on top.
     std::vector<double> nearest;

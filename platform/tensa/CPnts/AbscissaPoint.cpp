@@ -24,10 +24,10 @@ double Speed(const Geom::Curve& c, double u)
 // Ten-point Gauss–Legendre rule on [a, b].
 double Gauss(const Geom::Curve& c, double a, double b)
 {
-    static constexpr double x[5] = {0.1488743389816312, 0.4333953941292472, 0.6794095682990244,
-                                    0.8650633666889845, 0.9739065285171717};
-    static constexpr double w[5] = {0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
-                                    0.1494513491505806, 0.0666713443086881};
+    static constexpr double x[5] = {0.1488743389816312, 0.4333953941292472, 0.6794095682990244, 0.8650633666889845,
+                                    0.9739065285171717};
+    static constexpr double w[5] = {0.2955242247147529, 0.2692667193099963, 0.2190863625159820, 0.1494513491505806,
+                                    0.0666713443086881};
     const double m = 0.5 * (a + b);
     const double h = 0.5 * (b - a);
     double sum = 0;
@@ -88,8 +88,8 @@ double AbscissaPoint::Length(const Geom::Curve& c, double tol)
 double AbscissaPoint::Length(const Geom::Curve& c, double u1, double u2, double tol)
 {
     if (u1 == u2) return 0;
-    if (!std::isfinite(u1) || !std::isfinite(u2)) return u2 > u1 ? std::numeric_limits<double>::infinity()
-                                                                   : -std::numeric_limits<double>::infinity();
+    if (!std::isfinite(u1) || !std::isfinite(u2))
+        return u2 > u1 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
     return u1 < u2 ? ForwardLength(c, u1, u2, tol) : -ForwardLength(c, u2, u1, tol);
 }
 

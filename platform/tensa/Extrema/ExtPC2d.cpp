@@ -124,8 +124,17 @@ size_t ExtPC2d::Index(int n) const
     return size_t(n - 1);
 }
 
-double ExtPC2d::SquareDistance(int n) const { return m_points[Index(n)].sqDist; }
-bool ExtPC2d::IsMin(int n) const { return m_points[Index(n)].isMin; }
-const POnCurv2d& ExtPC2d::Point(int n) const { return m_points[Index(n)].point; }
+double ExtPC2d::SquareDistance(int n) const
+{
+    return m_points[Index(n)].sqDist;
+}
+bool ExtPC2d::IsMin(int n) const
+{
+    return m_points[Index(n)].isMin;
+}
+const POnCurv2d& ExtPC2d::Point(int n) const
+{
+    return m_points[Index(n)].point;
+}
 
 } // namespace Extrema

@@ -19,7 +19,8 @@ util::ref_ptr<Geom2d::Curve> BSplineCurve::PlanImage(double& scale, double& shif
     scale = 1;
     shift = 0;
     math::Array1<gp::Pnt2d> poles(1, NbPoles());
-    for (int i = 1; i <= NbPoles(); ++i) poles(i) = gp::Pnt2d(m_data.poles[size_t(i - 1)].X(), m_data.poles[size_t(i - 1)].Y());
+    for (int i = 1; i <= NbPoles(); ++i)
+        poles(i) = gp::Pnt2d(m_data.poles[size_t(i - 1)].X(), m_data.poles[size_t(i - 1)].Y());
     math::Array1<double> knots(1, NbKnots());
     math::Array1<int> mults(1, NbKnots());
     Knots(knots);

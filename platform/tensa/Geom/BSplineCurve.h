@@ -10,7 +10,8 @@ public:
     using BSplineCurveOf::BSplineCurveOf;
     BSplineCurve(const BSplineCurve&) = default;
 
-    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale, double& shift) const override;
+    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale,
+                                     double& shift) const override;
     util::ref_ptr<Geom2d::Curve> PlanImage(double& scale, double& shift) const override;
 
 private:

@@ -71,14 +71,38 @@ void Fill(const std::vector<T>& v, math::Array1<T>& out)
 
 } // namespace
 
-double BSplineSurface::UKnot(int i) const { return At(m_uKnots, i, "Geom::BSplineSurface::UKnot"); }
-double BSplineSurface::VKnot(int i) const { return At(m_vKnots, i, "Geom::BSplineSurface::VKnot"); }
-int BSplineSurface::UMultiplicity(int i) const { return At(m_uMults, i, "Geom::BSplineSurface::UMultiplicity"); }
-int BSplineSurface::VMultiplicity(int i) const { return At(m_vMults, i, "Geom::BSplineSurface::VMultiplicity"); }
-void BSplineSurface::UKnots(math::Array1<double>& out) const { Fill(m_uKnots, out); }
-void BSplineSurface::VKnots(math::Array1<double>& out) const { Fill(m_vKnots, out); }
-void BSplineSurface::UMultiplicities(math::Array1<int>& out) const { Fill(m_uMults, out); }
-void BSplineSurface::VMultiplicities(math::Array1<int>& out) const { Fill(m_vMults, out); }
+double BSplineSurface::UKnot(int i) const
+{
+    return At(m_uKnots, i, "Geom::BSplineSurface::UKnot");
+}
+double BSplineSurface::VKnot(int i) const
+{
+    return At(m_vKnots, i, "Geom::BSplineSurface::VKnot");
+}
+int BSplineSurface::UMultiplicity(int i) const
+{
+    return At(m_uMults, i, "Geom::BSplineSurface::UMultiplicity");
+}
+int BSplineSurface::VMultiplicity(int i) const
+{
+    return At(m_vMults, i, "Geom::BSplineSurface::VMultiplicity");
+}
+void BSplineSurface::UKnots(math::Array1<double>& out) const
+{
+    Fill(m_uKnots, out);
+}
+void BSplineSurface::VKnots(math::Array1<double>& out) const
+{
+    Fill(m_vKnots, out);
+}
+void BSplineSurface::UMultiplicities(math::Array1<int>& out) const
+{
+    Fill(m_uMults, out);
+}
+void BSplineSurface::VMultiplicities(math::Array1<int>& out) const
+{
+    Fill(m_vMults, out);
+}
 
 math::Array1<double> BSplineSurface::UKnotSequence() const
 {

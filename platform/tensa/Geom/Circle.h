@@ -13,7 +13,8 @@ public:
     const gp::Circ& Circ() const { return m_shape; }
     double Radius() const { return m_shape.Radius(); }
 
-    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale, double& shift) const override;
+    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale,
+                                     double& shift) const override;
     util::ref_ptr<Geom2d::Curve> PlanImage(double& scale, double& shift) const override;
 };
 

@@ -26,7 +26,13 @@ public:
 class BoundedCurve : public Tensa::BoundedCurveOf<Curve> {};
 
 // Conversions between the two families of coordinates.
-inline Tensa::Vector3d ToVector(const gp::XYZ& v) { return {v.X(), v.Y(), v.Z()}; }
-inline gp::XYZ ToXYZ(const Tensa::Vector3d& v) { return {v.x, v.y, v.z}; }
+inline Tensa::Vector3d ToVector(const gp::XYZ& v)
+{
+    return {v.X(), v.Y(), v.Z()};
+}
+inline gp::XYZ ToXYZ(const Tensa::Vector3d& v)
+{
+    return {v.x, v.y, v.z};
+}
 
 } // namespace Geom

@@ -15,7 +15,8 @@ public:
     double MajorRadius() const { return m_shape.MajorRadius(); }
     double MinorRadius() const { return m_shape.MinorRadius(); }
 
-    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale, double& shift) const override;
+    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale,
+                                     double& shift) const override;
     util::ref_ptr<Geom2d::Curve> PlanImage(double& scale, double& shift) const override;
 };
 

@@ -7,8 +7,14 @@
 
 namespace Geom {
 
-double Line::FirstParameter() const { return -std::numeric_limits<double>::infinity(); }
-double Line::LastParameter() const { return std::numeric_limits<double>::infinity(); }
+double Line::FirstParameter() const
+{
+    return -std::numeric_limits<double>::infinity();
+}
+double Line::LastParameter() const
+{
+    return std::numeric_limits<double>::infinity();
+}
 
 void Line::D0(double u, gp::Pnt& p) const
 {
@@ -27,7 +33,10 @@ void Line::D2(double u, gp::Pnt& p, gp::Vec& v1, gp::Vec& v2) const
     v2 = gp::Vec();
 }
 
-util::ref_ptr<Curve> Line::Reversed() const { return new Line(m_pos.Location(), m_pos.Direction().Reversed()); }
+util::ref_ptr<Curve> Line::Reversed() const
+{
+    return new Line(m_pos.Location(), m_pos.Direction().Reversed());
+}
 
 util::ref_ptr<Curve> Line::AffineImage(const Tensa::AffineTransformation3d& t, double& scale, double& shift) const
 {

@@ -22,7 +22,8 @@ public:
     void D2(double u, gp::Pnt& p, gp::Vec& v1, gp::Vec& v2) const override;
     util::ref_ptr<Curve> Reversed() const override;
     double ReversedParameter(double u) const override { return -u; }
-    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale, double& shift) const override;
+    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale,
+                                     double& shift) const override;
     util::ref_ptr<Geom2d::Curve> PlanImage(double& scale, double& shift) const override;
 
 private:

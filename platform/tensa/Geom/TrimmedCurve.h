@@ -10,7 +10,8 @@ class TrimmedCurve : public Tensa::TrimmedCurveOf<TrimmedCurve, BoundedCurve> {
 public:
     using TrimmedCurveOf::TrimmedCurveOf;
 
-    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale, double& shift) const override;
+    util::ref_ptr<Curve> AffineImage(const Tensa::AffineTransformation3d& t, double& scale,
+                                     double& shift) const override;
     util::ref_ptr<Geom2d::Curve> PlanImage(double& scale, double& shift) const override;
 };
 

@@ -4,8 +4,14 @@
 
 namespace Geom2d {
 
-double Line::FirstParameter() const { return -std::numeric_limits<double>::infinity(); }
-double Line::LastParameter() const { return std::numeric_limits<double>::infinity(); }
+double Line::FirstParameter() const
+{
+    return -std::numeric_limits<double>::infinity();
+}
+double Line::LastParameter() const
+{
+    return std::numeric_limits<double>::infinity();
+}
 
 void Line::D0(double u, gp::Pnt2d& p) const
 {

@@ -57,8 +57,7 @@ class Collector {
 public:
     Collector(const Range& r1, const Range& r2, double tol, std::vector<IntersectionPoint>& out)
         : m_r1(r1), m_r2(r2), m_tol(tol), m_out(out)
-    {
-    }
+    {}
 
     void Add(double u1, double u2)
     {
@@ -111,7 +110,8 @@ void LineLine(const Range& r1, const Range& r2, double tol, Collector& out)
     const gp::XY w = l2.Location().XY() - l1.Location().XY();
     const double u = w.Crossed(d2) / cross;
     const double v = w.Crossed(d1) / cross;
-    if (Inside(u, r1, tol) && Inside(v, r2, tol)) out.Add(std::clamp(u, r1.first, r1.last), std::clamp(v, r2.first, r2.last));
+    if (Inside(u, r1, tol) && Inside(v, r2, tol))
+        out.Add(std::clamp(u, r1.first, r1.last), std::clamp(v, r2.first, r2.last));
 }
 
 // Line r1, circle r2; swap tells the collector's order.
@@ -142,8 +142,10 @@ void LineCircle(const Range& rl, const Range& rc, double tolInter, double tol, b
         if (!Inside(a, rc, angleEps)) continue;
         const double ul = std::clamp(u, rl.first, rl.last);
         const double ac = std::clamp(a, rc.first, rc.last);
-        if (swap) out.Add(ac, ul);
-        else out.Add(ul, ac);
+        if (swap)
+            out.Add(ac, ul);
+        else
+            out.Add(ul, ac);
     }
 }
 
@@ -339,8 +341,7 @@ public:
     Subdivision(const Range& r1, const Polygon& p1, const Range& r2, const Polygon& p2, double tolInter, double tol,
                 Collector& out)
         : m_r1(r1), m_p1(p1), m_r2(r2), m_p2(p2), m_tolInter(tolInter), m_tol(tol), m_out(out)
-    {
-    }
+    {}
 
     void Run()
     {
@@ -474,8 +475,10 @@ void General(const Range& r1, const Range& r2, double tolInter, double tol, Coll
         LineSpan(open, pb.Bounds(), a, b);
         if (!(a < b)) return;
         const Polygon po(open, a, b, tol);
-        if (open1) Subdivision(r1, po, r2, pb, tolInter, tol, out).Run();
-        else Subdivision(r1, pb, r2, po, tolInter, tol, out).Run();
+        if (open1)
+            Subdivision(r1, po, r2, pb, tolInter, tol, out).Run();
+        else
+            Subdivision(r1, pb, r2, po, tolInter, tol, out).Run();
         return;
     }
     const Polygon p1(r1, r1.first, r1.last, tol);
@@ -501,11 +504,16 @@ void Intersection::Perform(const Geom2d::Curve& c1, const Geom2d::Curve& c2, dou
     const bool line2 = t2 == GeomAbs_Line && dynamic_cast<const Geom2d::Line*>(&r2.basis);
     const bool circle1 = t1 == GeomAbs_Circle && dynamic_cast<const Geom2d::Circle*>(&r1.basis);
     const bool circle2 = t2 == GeomAbs_Circle && dynamic_cast<const Geom2d::Circle*>(&r2.basis);
-    if (line1 && line2) LineLine(r1, r2, tol, out);
-    else if (line1 && circle2) LineCircle(r1, r2, tolInter, tol, false, out);
-    else if (circle1 && line2) LineCircle(r2, r1, tolInter, tol, true, out);
-    else if (circle1 && circle2) CircleCircle(r1, r2, tolInter, tol, out);
-    else General(r1, r2, tolInter, tol, out);
+    if (line1 && line2)
+        LineLine(r1, r2, tol, out);
+    else if (line1 && circle2)
+        LineCircle(r1, r2, tolInter, tol, false, out);
+    else if (circle1 && line2)
+        LineCircle(r2, r1, tolInter, tol, true, out);
+    else if (circle1 && circle2)
+        CircleCircle(r1, r2, tolInter, tol, out);
+    else
+        General(r1, r2, tolInter, tol, out);
     m_done = true;
 }
 

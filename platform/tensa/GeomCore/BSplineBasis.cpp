@@ -30,7 +30,8 @@ std::string KnotError(const std::vector<double>& knots, const std::vector<int>& 
 std::vector<double> FlatKnots(const std::vector<double>& knots, const std::vector<int>& mults)
 {
     std::vector<double> flat;
-    for (size_t i = 0; i < knots.size() && i < mults.size(); ++i) flat.insert(flat.end(), size_t(std::max(mults[i], 0)), knots[i]);
+    for (size_t i = 0; i < knots.size() && i < mults.size(); ++i)
+        flat.insert(flat.end(), size_t(std::max(mults[i], 0)), knots[i]);
     return flat;
 }
 

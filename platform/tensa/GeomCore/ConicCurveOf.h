@@ -44,21 +44,27 @@ public:
     void D2(double u, Pnt& p, Vec& v1, Vec& v2) const override { Eval(u, &p, &v1, &v2); }
     util::ref_ptr<typename Curve::CurveType> Reversed() const override
     {
-        if constexpr (kCircle) return new Self(MirroredPlacement(Position()), A());
-        else return new Self(MirroredPlacement(Position()), A(), B());
+        if constexpr (kCircle)
+            return new Self(MirroredPlacement(Position()), A());
+        else
+            return new Self(MirroredPlacement(Position()), A(), B());
     }
     double ReversedParameter(double u) const override { return kTwoPi - u; }
 
 protected:
     double A() const
     {
-        if constexpr (kCircle) return m_shape.Radius();
-        else return m_shape.MajorRadius();
+        if constexpr (kCircle)
+            return m_shape.Radius();
+        else
+            return m_shape.MajorRadius();
     }
     double B() const
     {
-        if constexpr (kCircle) return m_shape.Radius();
-        else return m_shape.MinorRadius();
+        if constexpr (kCircle)
+            return m_shape.Radius();
+        else
+            return m_shape.MinorRadius();
     }
 
     Shape m_shape;

@@ -8,10 +8,10 @@ namespace Tensa::ConicImage {
 
 template <class V>
 struct Axes {
-    V major;         // A
-    V minor;         // B
-    double shift;    // t0
-    bool circle;     // |A| = |B| within rounding
+    V major;      // A
+    V minor;      // B
+    double shift; // t0
+    bool circle;  // |A| = |B| within rounding
 };
 
 template <class V>

@@ -29,8 +29,10 @@ struct SpaceCurves {
 template <class T>
 decltype(auto) Coords(const T& v)
 {
-    if constexpr (requires { v.XYZ(); }) return v.XYZ();
-    else return v.XY();
+    if constexpr (requires { v.XYZ(); })
+        return v.XYZ();
+    else
+        return v.XY();
 }
 
 // The interface of a family's curve class Self, held by counted references.

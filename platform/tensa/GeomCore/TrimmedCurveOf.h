@@ -43,8 +43,7 @@ public:
     void D2(double u, Pnt& p, Vec& v1, Vec& v2) const override { m_basis->D2(u, p, v1, v2); }
     util::ref_ptr<Curve> Reversed() const override
     {
-        return new Self(m_basis->Reversed(), m_basis->ReversedParameter(m_last),
-                        m_basis->ReversedParameter(m_first));
+        return new Self(m_basis->Reversed(), m_basis->ReversedParameter(m_last), m_basis->ReversedParameter(m_first));
     }
     double ReversedParameter(double u) const override { return m_basis->ReversedParameter(u); }
 

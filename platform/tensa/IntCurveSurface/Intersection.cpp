@@ -114,8 +114,7 @@ void Split(const Patch& in, bool alongU, Patch& a, Patch& b)
 
 struct LineFrame {
     gp::XYZ origin, dir, e1, e2;
-    explicit LineFrame(const gp::Lin& line)
-        : origin(line.Location().XYZ()), dir(line.Direction().XYZ())
+    explicit LineFrame(const gp::Lin& line) : origin(line.Location().XYZ()), dir(line.Direction().XYZ())
     {
         const gp::XYZ helper = std::fabs(dir.X()) < 0.6 ? gp::XYZ(1, 0, 0) : gp::XYZ(0, 1, 0);
         e1 = dir.Crossed(helper);
@@ -217,14 +216,16 @@ void Intersection::Initialize(const util::ref_ptr<Geom::BSplineSurface>& surface
             for (int a = 0; a <= p; ++a)
                 for (int b = 0; b <= q; ++b) {
                     gp::XYZ sum;
-                    for (int k = 0; k <= p; ++k) sum = sum + values[size_t(k * (q + 1) + b)] * invU[size_t(a * (p + 1) + k)];
+                    for (int k = 0; k <= p; ++k)
+                        sum = sum + values[size_t(k * (q + 1) + b)] * invU[size_t(a * (p + 1) + k)];
                     tmp[size_t(a * (q + 1) + b)] = sum;
                 }
             patch.ctrl.resize(values.size());
             for (int a = 0; a <= p; ++a)
                 for (int b = 0; b <= q; ++b) {
                     gp::XYZ sum;
-                    for (int k = 0; k <= q; ++k) sum = sum + tmp[size_t(a * (q + 1) + k)] * invV[size_t(b * (q + 1) + k)];
+                    for (int k = 0; k <= q; ++k)
+                        sum = sum + tmp[size_t(a * (q + 1) + k)] * invV[size_t(b * (q + 1) + k)];
                     patch.ctrl[size_t(a * (q + 1) + b)] = sum;
                 }
             patch.MakeBox();

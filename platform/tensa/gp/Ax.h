@@ -71,7 +71,8 @@ private:
 class Ax22d {
 public:
     Ax22d() : m_y(0, 1) {}
-    Ax22d(const Pnt2d& p, const Dir2d& vx, bool sense = true) : m_loc(p), m_x(vx), m_y(vx.Perp() * (sense ? 1.0 : -1.0)) {}
+    Ax22d(const Pnt2d& p, const Dir2d& vx, bool sense = true) : m_loc(p), m_x(vx), m_y(vx.Perp() * (sense ? 1.0 : -1.0))
+    {}
     Ax22d(const Ax12d& a, bool sense = true) : Ax22d(a.Location(), a.Direction(), sense) {}
     // The y direction is perpendicular to vx on the side of vy.
     Ax22d(const Pnt2d& p, const Dir2d& vx, const Dir2d& vy) : Ax22d(p, vx, vx.XY().Crossed(vy.XY()) >= 0) {}
@@ -89,15 +90,45 @@ private:
     Dir2d m_y;
 };
 
-inline Pnt Origin() { return {0, 0, 0}; }
-inline Dir DX() { return {1, 0, 0}; }
-inline Dir DY() { return {0, 1, 0}; }
-inline Dir DZ() { return {0, 0, 1}; }
-inline Ax1 OX() { return {Origin(), DX()}; }
-inline Ax1 OY() { return {Origin(), DY()}; }
-inline Ax1 OZ() { return {Origin(), DZ()}; }
-inline Pnt2d Origin2d() { return {0, 0}; }
-inline Dir2d DX2d() { return {1, 0}; }
-inline Dir2d DY2d() { return {0, 1}; }
+inline Pnt Origin()
+{
+    return {0, 0, 0};
+}
+inline Dir DX()
+{
+    return {1, 0, 0};
+}
+inline Dir DY()
+{
+    return {0, 1, 0};
+}
+inline Dir DZ()
+{
+    return {0, 0, 1};
+}
+inline Ax1 OX()
+{
+    return {Origin(), DX()};
+}
+inline Ax1 OY()
+{
+    return {Origin(), DY()};
+}
+inline Ax1 OZ()
+{
+    return {Origin(), DZ()};
+}
+inline Pnt2d Origin2d()
+{
+    return {0, 0};
+}
+inline Dir2d DX2d()
+{
+    return {1, 0};
+}
+inline Dir2d DY2d()
+{
+    return {0, 1};
+}
 
 } // namespace gp

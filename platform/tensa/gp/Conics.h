@@ -36,7 +36,8 @@ public:
         detail::CheckRadii(major, minor);
     }
     Elips2d(const Ax12d& majorAxis, double major, double minor, bool sense = true)
-        : Elips2d(Ax22d(majorAxis, sense), major, minor) {}
+        : Elips2d(Ax22d(majorAxis, sense), major, minor)
+    {}
 
     const Ax22d& Position() const { return m_pos; }
     const Pnt2d& Location() const { return m_pos.Location(); }

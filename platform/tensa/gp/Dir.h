@@ -22,7 +22,12 @@ public:
     double Y() const { return m_xy.Y(); }
     const gp::XY& XY() const { return m_xy; }
     gp::XY Perp() const { return {-m_xy.Y(), m_xy.X()}; }
-    Dir2d Reversed() const { Dir2d d; d.m_xy = -m_xy; return d; }
+    Dir2d Reversed() const
+    {
+        Dir2d d;
+        d.m_xy = -m_xy;
+        return d;
+    }
 
 private:
     gp::XY m_xy{1, 0};
@@ -53,7 +58,12 @@ public:
     double Dot(const Dir& o) const { return m_xyz.Dot(o.m_xyz); }
     double Angle(const Dir& o) const { return m_xyz.Angle(o.m_xyz); }
     Dir Crossed(const Dir& o) const { return Dir(m_xyz.Crossed(o.m_xyz)); }
-    Dir Reversed() const { Dir d; d.m_xyz = -m_xyz; return d; }
+    Dir Reversed() const
+    {
+        Dir d;
+        d.m_xyz = -m_xyz;
+        return d;
+    }
 
 private:
     gp::XYZ m_xyz{0, 0, 1};

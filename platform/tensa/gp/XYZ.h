@@ -13,7 +13,11 @@ public:
     double Y() const { return m_y; }
     void SetX(double x) { m_x = x; }
     void SetY(double y) { m_y = y; }
-    void SetCoord(double x, double y) { m_x = x; m_y = y; }
+    void SetCoord(double x, double y)
+    {
+        m_x = x;
+        m_y = y;
+    }
 
     double Dot(const XY& o) const { return m_x * o.m_x + m_y * o.m_y; }
     // The z component of the 3D cross product.
@@ -43,7 +47,12 @@ public:
     void SetX(double x) { m_x = x; }
     void SetY(double y) { m_y = y; }
     void SetZ(double z) { m_z = z; }
-    void SetCoord(double x, double y, double z) { m_x = x; m_y = y; m_z = z; }
+    void SetCoord(double x, double y, double z)
+    {
+        m_x = x;
+        m_y = y;
+        m_z = z;
+    }
     // Component 1, 2 or 3.
     double Coord(int i) const { return i == 1 ? m_x : (i == 2 ? m_y : m_z); }
 

@@ -19,7 +19,10 @@ public:
     int Length() const { return static_cast<int>(m_data.size()); }
     bool IsEmpty() const { return m_data.empty(); }
 
-    void Init(const T& v) { for (T& e : m_data) e = v; }
+    void Init(const T& v)
+    {
+        for (T& e : m_data) e = v;
+    }
     // Discards the contents.
     void Resize(int lower, int upper)
     {

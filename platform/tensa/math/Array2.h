@@ -11,12 +11,9 @@ class Array2 {
 public:
     Array2() = default;
     Array2(int rowLower, int rowUpper, int colLower, int colUpper)
-        : m_rowLower(rowLower), m_colLower(colLower),
-          m_rows(rowUpper >= rowLower ? rowUpper - rowLower + 1 : 0),
-          m_cols(colUpper >= colLower ? colUpper - colLower + 1 : 0),
-          m_data(size_t(m_rows) * size_t(m_cols))
-    {
-    }
+        : m_rowLower(rowLower), m_colLower(colLower), m_rows(rowUpper >= rowLower ? rowUpper - rowLower + 1 : 0),
+          m_cols(colUpper >= colLower ? colUpper - colLower + 1 : 0), m_data(size_t(m_rows) * size_t(m_cols))
+    {}
 
     int LowerRow() const { return m_rowLower; }
     int UpperRow() const { return m_rowLower + m_rows - 1; }
@@ -28,7 +25,10 @@ public:
     int RowLength() const { return m_cols; }
     int ColLength() const { return m_rows; }
 
-    void Init(const T& v) { for (T& e : m_data) e = v; }
+    void Init(const T& v)
+    {
+        for (T& e : m_data) e = v;
+    }
 
     const T& Value(int r, int c) const { return m_data[Offset(r, c)]; }
     T& ChangeValue(int r, int c) { return m_data[Offset(r, c)]; }

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 struct CarTargetPos {
-    Tensa::Vector3d Pos;   // [m]
-    Tensa::Vector3d Phi;   // roll, pitch, yaw [rad]; the yaw is the heading
-    int32_t bValid = 0;    // the target is set and counts
+    Tensa::Vector3d Pos; // [m]
+    Tensa::Vector3d Phi; // roll, pitch, yaw [rad]; the yaw is the heading
+    int32_t bValid = 0;  // the target is set and counts
 };
 
 // How the target accessors of CCar address a target: kind 1 the rest

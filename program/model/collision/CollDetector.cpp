@@ -27,7 +27,7 @@ int TrainRoot(int index)
 }
 
 constexpr float kFar = 1e30f;
-constexpr float kBoxMargin = 1e-3f;  // [m]
+constexpr float kBoxMargin = 1e-3f; // [m]
 
 // Absolute shoelace area in single precision.
 float OverlapArea(const PointVector2f& polygon)
@@ -133,8 +133,10 @@ int CCollDetector::AddPair(int a, int b)
     node->car1 = a;
     node->car2 = b;
     node->next = nullptr;
-    if (m_pTail) m_pTail->next = node;
-    else m_pHead = node;
+    if (m_pTail)
+        m_pTail->next = node;
+    else
+        m_pHead = node;
     m_pTail = node;
     return 1;
 }
@@ -146,8 +148,10 @@ void CCollDetector::RemovePair(int a, int b)
     while (node) {
         CollisionPair* next = node->next;
         if (node->car1 == a && node->car2 == b) {
-            if (prev) prev->next = next;
-            else m_pHead = next;
+            if (prev)
+                prev->next = next;
+            else
+                m_pHead = next;
             if (m_pTail == node) m_pTail = prev;
             ReleaseNode(node);
         } else {

@@ -10,10 +10,10 @@
 
 // A pair's state in the table and a node of the pending list.
 struct CollisionPair {
-    int32_t car1 = 0;         // list nodes only
-    int32_t car2 = 0;         // list nodes only
-    float overlapArea = 0;    // last measured overlap [m²]
-    double contactTime = 0;   // start of the growing overlap [s]; 10000 or more: free
+    int32_t car1 = 0;       // list nodes only
+    int32_t car2 = 0;       // list nodes only
+    float overlapArea = 0;  // last measured overlap [m²]
+    double contactTime = 0; // start of the growing overlap [s]; 10000 or more: free
     CollisionPair* next = nullptr;
 };
 

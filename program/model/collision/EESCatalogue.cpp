@@ -50,9 +50,12 @@ bool ParseWord(const std::wstring& word, std::vector<Conversion>& out)
         if (longArg) ++j;
         if (j >= word.size()) return false;
         const wchar_t kind = word[j];
-        if (kind == L's' && !longArg) c.kind = L's';
-        else if (kind && std::wcschr(L"fFeEgG", kind)) c.kind = kind;
-        else return false;
+        if (kind == L's' && !longArg)
+            c.kind = L's';
+        else if (kind && std::wcschr(L"fFeEgG", kind))
+            c.kind = kind;
+        else
+            return false;
         c.end = j + 1;
         out.push_back(c);
         i = j;
@@ -60,13 +63,22 @@ bool ParseWord(const std::wstring& word, std::vector<Conversion>& out)
     return true;
 }
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 } // namespace
 
-EESCatalogueLink& EESCatalogue() { return g_catalogue ? *g_catalogue : g_noCatalogue; }
+EESCatalogueLink& EESCatalogue()
+{
+    return g_catalogue ? *g_catalogue : g_noCatalogue;
+}
 
-void SetEESCatalogueLink(EESCatalogueLink* link) { g_catalogue = link; }
+void SetEESCatalogueLink(EESCatalogueLink* link)
+{
+    g_catalogue = link;
+}
 
 bool BuildCatalogueCommandLine(const std::wstring& format, const std::wstring& name, double eesKmh,
                                std::vector<std::wstring>& words)
@@ -107,13 +119,17 @@ bool BuildCatalogueCommandLine(const std::wstring& format, const std::wstring& n
                 // Precision cuts and width pads, as printf would, but in wide characters.
                 std::wstring text = name;
                 const size_t dot = c.spec.find('.');
-                if (dot != std::string::npos) text = text.substr(0, std::wcstoul(Widen(c.spec.substr(dot + 1)).c_str(), nullptr, 10));
+                if (dot != std::string::npos)
+                    text = text.substr(0, std::wcstoul(Widen(c.spec.substr(dot + 1)).c_str(), nullptr, 10));
                 size_t digits = 1;
                 while (digits < c.spec.size() && std::strchr("-+ #0", c.spec[digits])) ++digits;
-                const size_t width = std::wcstoul(Widen(c.spec.substr(digits, dot == std::string::npos ? std::string::npos : dot - digits)).c_str(), nullptr, 10);
+                const size_t width = std::wcstoul(
+                    Widen(c.spec.substr(digits, dot == std::string::npos ? std::string::npos : dot - digits)).c_str(),
+                    nullptr, 10);
                 const bool left = c.spec.find('-') != std::string::npos && c.spec.find('-') < digits;
-                if (text.size() < width) text = left ? text + std::wstring(width - text.size(), L' ')
-                                                     : std::wstring(width - text.size(), L' ') + text;
+                if (text.size() < width)
+                    text = left ? text + std::wstring(width - text.size(), L' ')
+                                : std::wstring(width - text.size(), L' ') + text;
                 word += text;
             } else {
                 word += Widen(KZVLib::FormatC((c.spec + static_cast<char>(c.kind)).c_str(), eesKmh));
@@ -136,7 +152,8 @@ void OpenEESCatalogue(const std::wstring& carName, double eesMps, const std::fun
         const std::wstring format = profile.GetString(L"MIRVANT", L"CMDLINE", kDefaultCommandLine);
         std::vector<std::wstring> words;
         if (!BuildCatalogueCommandLine(format, carName.substr(0, 3), eesKmh, words)) {
-            fw::ShowMessage(LoadAppString(kStrBadCatalogueCommand) + L"\n" + format, fw::MB_OK | fw::MB_ICONEXCLAMATION);
+            fw::ShowMessage(LoadAppString(kStrBadCatalogueCommand) + L"\n" + format,
+                            fw::MB_OK | fw::MB_ICONEXCLAMATION);
             return;
         }
         // Not waited for and not checked: the catalogue program reports its own errors.
@@ -145,8 +162,10 @@ void OpenEESCatalogue(const std::wstring& carName, double eesMps, const std::fun
         return;
     }
     EESCatalogueLink& catalogue = EESCatalogue();
-    if (catalogue.FrameExists()) catalogue.ShowFrame();
-    else if (sendToMainFrame) sendToMainFrame(kCmdOpenEESCatalogue);
+    if (catalogue.FrameExists())
+        catalogue.ShowFrame();
+    else if (sendToMainFrame)
+        sendToMainFrame(kCmdOpenEESCatalogue);
     if (!catalogue.FrameExists()) return;
     std::wstring maker = carName.substr(0, 3);
     while (!maker.empty() && (maker.back() == L'-' || maker.back() == L' ')) maker.pop_back();

@@ -231,8 +231,8 @@ std::vector<EESPhotoEntry> EESPhotoSet(const std::wstring& dirs, const std::wstr
                 if (p.empty()) continue;
                 const std::wstring base = p + letter;
                 const bool plain = Existing(folder, base + L".jpg").has_value();
-                const bool present = plain || Existing(folder, base + L"k.jpg") ||
-                                     (varnok && Existing(folder, p + paired + L".jpg"));
+                const bool present =
+                    plain || Existing(folder, base + L"k.jpg") || (varnok && Existing(folder, p + paired + L".jpg"));
                 if (!present) continue;
                 photos.push_back({folder, varnok && !plain ? p + paired : base});
                 break;

@@ -17,7 +17,10 @@ using Tensa::Vector3d;
 int32_t g_bRurovToolActive = 0;
 RurovDialogView* g_hwndRurovFwdDlg = nullptr;
 
-bool IsRurovToolActive() { return g_bRurovToolActive != 0; }
+bool IsRurovToolActive()
+{
+    return g_bRurovToolActive != 0;
+}
 
 namespace {
 uint32_t g_nRurovToolShares = 0;
@@ -31,7 +34,10 @@ void SetRurovToolShare(RurovToolShare share, bool active)
 
 namespace {
 
-bool IsPairIndex(int car) { return car >= 0 && car < g_nCars && car < kMaxCars; }
+bool IsPairIndex(int car)
+{
+    return car >= 0 && car < g_nCars && car < kMaxCars;
+}
 
 // The point (x, y) raised by the impact height along the ground normal.
 Vector3d ImpactPointAboveGround()
@@ -64,8 +70,7 @@ void CalcRelVelAtImpactPoint(int a, int b, Vector3d& out)
     out = (da.GetVel() + wa.Cross(p - da.GetPos())) - (db.GetVel() + wb.Cross(p - db.GetPos()));
 }
 
-double CalcImpactPointVel(double* speed1, double* speed2, Vector3d* rel, int /*flag*/, Vector3d* vel1,
-                          Vector3d* vel2)
+double CalcImpactPointVel(double* speed1, double* speed2, Vector3d* rel, int /*flag*/, Vector3d* vel1, Vector3d* vel2)
 {
     if (!speed1 || !speed2) return 0.0;
     Vector3d u[2];

@@ -31,7 +31,10 @@ constexpr double kPoseDelay = 0.2;
 // A drawbar trailer's type: its coupling transmits only along the drawbar.
 constexpr int kDrawbarTrailer = 6;
 
-Vector3d FromArray(const double v[3]) { return {v[0], v[1], v[2]}; }
+Vector3d FromArray(const double v[3])
+{
+    return {v[0], v[1], v[2]};
+}
 
 void ToArray(const Vector3d& v, double out[3])
 {
@@ -40,7 +43,10 @@ void ToArray(const Vector3d& v, double out[3])
     out[2] = v.z;
 }
 
-int IndexOf(const CCar& car) { return static_cast<int>(&car - g_Cars); }
+int IndexOf(const CCar& car)
+{
+    return static_cast<int>(&car - g_Cars);
+}
 
 CCar* TrainRoot(CCar& car)
 {
@@ -54,7 +60,8 @@ CCar* TrainRoot(CCar& car)
 }
 
 // Calls f for every vehicle of the train from its root, in train order.
-template <class F> void ForEachInTrain(CCar& root, F f)
+template <class F>
+void ForEachInTrain(CCar& root, F f)
 {
     CCar* car = &root;
     for (int n = 0; car && n < kMaxCars; ++n) {
@@ -72,12 +79,15 @@ bool InCoupledTrain(const CCar& car)
     return LinkedCar(&car, car.m_nTowingVehicle) && !car.m_bDecoupled;
 }
 
-bool Use3D(const CCar& a, const CCar& b) { return a.GetCOGHeight() > 0.0 && b.GetCOGHeight() > 0.0; }
+bool Use3D(const CCar& a, const CCar& b)
+{
+    return a.GetCOGHeight() > 0.0 && b.GetCOGHeight() > 0.0;
+}
 
 // The impact's inputs as the caller gave them.
 struct ImpactInputs {
     int car1 = -1, car2 = -1;
-    Vector3d point;   // z: height above the ground [m]
+    Vector3d point; // z: height above the ground [m]
     Vector2d planeDir;
     double psi = 0, k = 0, mu = 0;
 
@@ -326,8 +336,8 @@ int CalcRurov(int apply)
             after += KineticEnergy(c, c.m_ImpactVel, c.m_ImpactAVel);
         });
     g_DeformationEnergy = before - after;
-    SplitEESByDeformation(g_DeformationEnergy, car1.m_dMass, car2.m_dMass, g_Deformation1, g_Deformation2,
-                          &g_EESInput1, &g_EESInput2, &g_EES1, &g_EES2);
+    SplitEESByDeformation(g_DeformationEnergy, car1.m_dMass, car2.m_dMass, g_Deformation1, g_Deformation2, &g_EESInput1,
+                          &g_EESInput2, &g_EES1, &g_EES2);
     StoreRurov(rurovNo);
 
     if (g_pRurovForwardsDlg) {

@@ -50,7 +50,10 @@ void StoreVector(double out[3], const Vector3d& v)
 // A tangential relative velocity below this [m/s] is no sliding.
 constexpr double kNoSliding = 1e-6;
 
-double SignOf(double a) { return a > 0.0 ? 1.0 : (a < 0.0 ? -1.0 : 0.0); }
+double SignOf(double a)
+{
+    return a > 0.0 ? 1.0 : (a < 0.0 ? -1.0 : 0.0);
+}
 
 // The friction coefficient, at most mu, at which the sliding impulse scaled
 // by 1 + k leaves the sliding at exactly 0: b the sliding speed, a = (1 + k)
@@ -73,8 +76,8 @@ struct Slide {
 
 // The impulse of sticking turned into one on the edge of the friction cone;
 // w = u2 - u1 the sliding of vehicle 2's point against vehicle 1's, q = K n.
-Slide SlidingImpulse(const Matrix3d& k, const Vector3d& w, const Vector3d& n, const Vector3d& t1,
-                     const Vector3d& t2, double mu)
+Slide SlidingImpulse(const Matrix3d& k, const Vector3d& w, const Vector3d& n, const Vector3d& t1, const Vector3d& t2,
+                     double mu)
 {
     const double wn = w.Dot(n), w1 = w.Dot(t1), w2 = w.Dot(t2);
     const Vector3d q = k * n;
@@ -121,8 +124,8 @@ Vector3d FrictionImpulse(const Matrix3d& k, const Vector3d& w, const Vector3d& n
     if (wn == 0.0 || slide.along.SquaredLength() == 0.0) return slide.x;
     if (slide.den > 0.0 && (w + scale * (k * slide.x)).Dot(slide.along) >= 0.0) return slide.x;
     const Vector3d q = k * slide.along;
-    const double stop = StoppingFriction(scale * std::fabs(wn), w.Dot(slide.along), n.Dot(k * n),
-                                         slide.along.Dot(q), SignOf(wn) * n.Dot(q), mu);
+    const double stop = StoppingFriction(scale * std::fabs(wn), w.Dot(slide.along), n.Dot(k * n), slide.along.Dot(q),
+                                         SignOf(wn) * n.Dot(q), mu);
     return SlidingImpulse(k, w, n, t1, t2, stop).x;
 }
 
@@ -283,8 +286,7 @@ int CalcImpulse2D(int trial)
         const bool sliding = std::fabs(vt) > kNoSliding;
         const auto slide = [&](double friction) {
             double den = g;
-            if (sliding)
-                den = (wn > 0.0 && vt > 0.0) || (wn < 0.0 && vt < 0.0) ? g - friction * d : g + friction * d;
+            if (sliding) den = (wn > 0.0 && vt > 0.0) || (wn < 0.0 && vt < 0.0) ? g - friction * d : g + friction * d;
             if (std::fabs(den) <= 1e-6) {
                 it = jn = 0.0;
             } else {

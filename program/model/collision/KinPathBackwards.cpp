@@ -26,8 +26,8 @@ CPathBackwardsSimData RowPoint(const Params::Row& r)
     return d;
 }
 
-void AppendPiece(std::vector<CPathBackwardsSimData>& points, const Params::Row& from, const Params::Row& to,
-                 double mue, double brakeFactor)
+void AppendPiece(std::vector<CPathBackwardsSimData>& points, const Params::Row& from, const Params::Row& to, double mue,
+                 double brakeFactor)
 {
     for (int j = 0; j < kPathPointsPerPiece; ++j) {
         const double f = static_cast<double>(j) / kPathPointsPerPiece;

@@ -10,15 +10,15 @@
 
 // One point of the computed path.
 struct CPathBackwardsSimData {
-    double posX = 0, posY = 0;  // [m]
-    double psi = 0;             // yaw [rad]
-    double ny = 0;              // course [rad]
-    double speed = 0;           // [m/s]
+    double posX = 0, posY = 0; // [m]
+    double psi = 0;            // yaw [rad]
+    double ny = 0;             // course [rad]
+    double speed = 0;          // [m/s]
     double mue = 0;
-    double brakeFactor = 0;     // 0..1
-    double way = 0;             // from the rest position [m]
-    double decel = 0;           // [m/s²]
-    double time = 0;            // from the rest position, backwards in time [s]
+    double brakeFactor = 0; // 0..1
+    double way = 0;         // from the rest position [m]
+    double decel = 0;       // [m/s²]
+    double time = 0;        // from the rest position, backwards in time [s]
 };
 
 // Points per straight piece of the path; the piece's far end is the next

@@ -10,12 +10,12 @@ extern double g_dDefMue;
 
 struct CKinPathBackwardsParams {
     struct Row {
-        double x = 0, y = 0;    // [m]
-        double yaw = 0;         // [rad]
-        double course = 0;      // direction of travel [rad]; computed
-        double speed = 0;       // [m/s]; an input at the rest, computed elsewhere
-        int32_t active = 0;     // the row takes part
-        double time = 0;        // from the start position [s]; computed
+        double x = 0, y = 0; // [m]
+        double yaw = 0;      // [rad]
+        double course = 0;   // direction of travel [rad]; computed
+        double speed = 0;    // [m/s]; an input at the rest, computed elsewhere
+        int32_t active = 0;  // the row takes part
+        double time = 0;     // from the start position [s]; computed
     };
     static constexpr int kRows = 7;
     static constexpr int kIntervals = kRows - 1;
@@ -24,11 +24,11 @@ struct CKinPathBackwardsParams {
     Row rows[kRows];
     // Interval k lies between rows k and k + 1.
     double mue[kIntervals] = {};
-    double brakeFactor[kIntervals] = {};  // 0..1
-    double way[kIntervals] = {};          // from the rest position to row k + 1 [m]
-    double decel[kIntervals] = {};        // mean deceleration [m/s²]
-    double omega[kIntervals] = {};        // mean yaw rate [rad/s]; omega[5] the one at the start
-    int32_t takeCarPos = 1;               // the positions come from the vehicle
+    double brakeFactor[kIntervals] = {}; // 0..1
+    double way[kIntervals] = {};         // from the rest position to row k + 1 [m]
+    double decel[kIntervals] = {};       // mean deceleration [m/s²]
+    double omega[kIntervals] = {};       // mean yaw rate [rad/s]; omega[5] the one at the start
+    int32_t takeCarPos = 1;              // the positions come from the vehicle
 
     CKinPathBackwardsParams() { Reset(); }
     void Reset()

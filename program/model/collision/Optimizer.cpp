@@ -108,9 +108,9 @@ COptimizer::~COptimizer()
 int* COptimizer::VaryOption(int i)
 {
     int COptimizer::*const options[] = {
-        &COptimizer::m_bVarySpeeds,     &COptimizer::m_bVaryImpactXY,  &COptimizer::m_bVaryImpactZ,
+        &COptimizer::m_bVarySpeeds,       &COptimizer::m_bVaryImpactXY, &COptimizer::m_bVaryImpactZ,
         &COptimizer::m_bVaryContactAngle, &COptimizer::m_bVaryHeadings, &COptimizer::m_bVaryPositions,
-        &COptimizer::m_bVaryRestitution, &COptimizer::m_bVaryFriction,
+        &COptimizer::m_bVaryRestitution,  &COptimizer::m_bVaryFriction,
     };
     if (i < 0 || i >= static_cast<int>(std::size(options))) return nullptr;
     return &(this->*options[i]);
@@ -328,7 +328,8 @@ void COptimizer::DrawTargetPositions(Zeichna::DrawContext& dc, int car, int asSp
     const CDataSet* first = c.GetInitialPos();
     if (!first) return;
     Tensa::Vector3d previous(first->pos.x, first->pos.y, 0.0);
-    std::vector<Tensa::Vector2f> points{Tensa::Vector2f(static_cast<float>(previous.x), static_cast<float>(previous.y))};
+    std::vector<Tensa::Vector2f> points{
+        Tensa::Vector2f(static_cast<float>(previous.x), static_cast<float>(previous.y))};
     auto visit = [&](const CarTargetPos& t) {
         if (!t.bValid) return;
         if (!asSpline) dc.DrawLine(previous, t.Pos);

@@ -36,11 +36,11 @@ constexpr double kOptNoError = 1e30;
 // One set of the parameters a search varies; copied whole. Only the entries
 // of the optimised pair are varied, the others are carried along.
 struct COptParamSet {
-    double dSpeed[kOptCars] = {};              // before the impact [km/h]
-    Tensa::Vector3d ImpactPoint;               // [m]
-    double dContactAngle = 0;                  // contact plane in the ground plane [rad]
-    double dHeading[kOptCars] = {};            // at the impact [degrees]
-    Tensa::Vector3d Position[kOptCars];        // at the impact [m]; x and y are applied
+    double dSpeed[kOptCars] = {};       // before the impact [km/h]
+    Tensa::Vector3d ImpactPoint;        // [m]
+    double dContactAngle = 0;           // contact plane in the ground plane [rad]
+    double dHeading[kOptCars] = {};     // at the impact [degrees]
+    Tensa::Vector3d Position[kOptCars]; // at the impact [m]; x and y are applied
     double dRestitution = 0;
     double dFriction = 0;
 };
@@ -55,8 +55,8 @@ struct COptResult {
 // Each vehicle's position and roll, pitch, yaw at the end of the last
 // simulated trial.
 struct COptEndState {
-    Tensa::Vector3d Pos;                       // [m]
-    Tensa::Vector3d Phi;                       // [rad]
+    Tensa::Vector3d Pos; // [m]
+    Tensa::Vector3d Phi; // [rad]
 };
 
 // Angle flag word of the full-rotation error: which angles it compares, and
@@ -184,10 +184,10 @@ public:
     double m_dInterDistWeight[kOptCars][kOptInterTargets];
     double m_dInterAngleWeight[kOptCars][kOptInterTargets];
     double m_dEESWeight[kOptCars];
-    double m_dVMin[kOptCars] = {};             // [km/h]
-    double m_dVMax[kOptCars];                  // [km/h]
-    double m_dEESTarget[kOptCars];             // [km/h]; counts above 0.1 in magnitude
-    Tensa::Vector3d m_StartPos[kOptCars];      // when the run or evaluation started [m]
+    double m_dVMin[kOptCars] = {};        // [km/h]
+    double m_dVMax[kOptCars];             // [km/h]
+    double m_dEESTarget[kOptCars];        // [km/h]; counts above 0.1 in magnitude
+    Tensa::Vector3d m_StartPos[kOptCars]; // when the run or evaluation started [m]
     int m_nMethod = kOptMethodPattern;
     // The eight options, consecutive.
     int m_bVarySpeeds = 1;

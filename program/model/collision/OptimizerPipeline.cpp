@@ -57,8 +57,7 @@ void TakeTrialStarts(const std::vector<OptTrialStart>& starts)
     }
 }
 
-OptimizerPipeline::OptimizerPipeline(COptimizer& optimizer, OptimizerTrialPool* pool)
-    : m_opt(optimizer), m_pool(pool)
+OptimizerPipeline::OptimizerPipeline(COptimizer& optimizer, OptimizerTrialPool* pool) : m_opt(optimizer), m_pool(pool)
 {
     // Watching every trial in the plan view needs each run here.
     if (m_pool && m_opt.m_bShowSingleResults) m_pool = nullptr;
@@ -306,8 +305,10 @@ void OptimizerPipeline::Stop()
     m_entries.clear();
     m_inFlight = 0;
     // The trials prepared after the one that stopped the search are undone.
-    if (prepared) Restore(m_lastFinished);
-    else m_opt.m_Trial = m_lastFinished.trial;
+    if (prepared)
+        Restore(m_lastFinished);
+    else
+        m_opt.m_Trial = m_lastFinished.trial;
 }
 
 void OptimizerPipeline::RunHere()

@@ -21,7 +21,10 @@ struct Range {
     }
 };
 
-std::wstring Text(const std::string& s) { return fw::FromUtf8(s); }
+std::wstring Text(const std::string& s)
+{
+    return fw::FromUtf8(s);
+}
 
 } // namespace
 

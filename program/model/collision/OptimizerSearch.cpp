@@ -43,8 +43,8 @@ using Point = std::vector<double>;
 // The two-dimensional stencil around (a, b), in the order the searches evaluate it.
 std::vector<Point> Stencil2D(double a, double b, double h)
 {
-    return {{a, b},         {a + h, b},     {a + h, b + h}, {a, b + h},    {a - h, b + h},
-            {a - h, b},     {a - h, b - h}, {a, b - h},     {a + h, b - h}};
+    return {{a, b},     {a + h, b},     {a + h, b + h}, {a, b + h},    {a - h, b + h},
+            {a - h, b}, {a - h, b - h}, {a, b - h},     {a + h, b - h}};
 }
 
 std::vector<Point> Stencil1D(double a, double h)
@@ -225,9 +225,8 @@ void COptimizer::OptimizeImpactPointPattern(double step)
 {
     if (!m_bPairFound) return;
     StartMethod();
-    const bool withHeight = IsCarIndex(m_nCar1) && IsCarIndex(m_nCar2) &&
-                            g_Cars[m_nCar1].GetCOGHeight() > 0.0 && g_Cars[m_nCar2].GetCOGHeight() > 0.0 &&
-                            m_bVaryImpactZ;
+    const bool withHeight = IsCarIndex(m_nCar1) && IsCarIndex(m_nCar2) && g_Cars[m_nCar1].GetCOGHeight() > 0.0 &&
+                            g_Cars[m_nCar2].GetCOGHeight() > 0.0 && m_bVaryImpactZ;
     const bool inPlane = m_bVaryImpactXY != 0;
     auto stencil = [step, withHeight, inPlane](const Point& c) {
         if (!inPlane)
@@ -403,7 +402,8 @@ void COptimizer::OptimizeRandom(int manualAbort)
         ApplyParameterSet(0, m_bVaryHeadings, m_bVaryPositions);
         // The progress after each draw, in the order of the draws.
         auto progress = [this, &evaluated, &lastError] {
-            if (g_pOptimizerFrame && evaluated) g_pOptimizerFrame->ShowProgress(lastError, m_dBestError, m_nEvaluations);
+            if (g_pOptimizerFrame && evaluated)
+                g_pOptimizerFrame->ShowProgress(lastError, m_dBestError, m_nEvaluations);
             return true;
         };
         bool go = true;

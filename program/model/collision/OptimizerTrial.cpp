@@ -18,7 +18,8 @@ namespace {
 
 // The vehicles of the pair, each once: a lone vehicle is both m_nCar1 and
 // m_nCar2, and turning it twice would undo its turn.
-template <class F> void ForPair(int car1, int car2, F&& f)
+template <class F>
+void ForPair(int car1, int car2, F&& f)
 {
     if (IsCarIndex(car1)) f(car1);
     if (car2 != car1 && IsCarIndex(car2)) f(car2);

@@ -80,12 +80,12 @@ public:
 
 private:
     struct Entry {
-        bool job = false;          // simulated by a worker
-        bool hit = false;          // taken from the result cache
+        bool job = false; // simulated by a worker
+        bool hit = false; // taken from the result cache
         bool done = false;
-        bool onPending = false;    // a hit on an earlier trial still in flight
+        bool onPending = false; // a hit on an earlier trial still in flight
         double error = kOptNoError;
-        OptTrialJob prepared;      // the set, and the start values when job
+        OptTrialJob prepared; // the set, and the start values when job
         std::function<bool(double)> then;
         std::function<bool()> step;
     };
@@ -118,8 +118,8 @@ private:
     // The first simulated trial runs here as well, and the worker's error
     // must be the same to the last bit; otherwise the search stays here.
     bool m_checked = false;
-    bool m_stopped = false;             // the batch ended early; Drain begins the next
+    bool m_stopped = false; // the batch ended early; Drain begins the next
     uint32_t m_nextId = 1;
     std::deque<Entry> m_entries;
-    State m_lastFinished;                // where the program stood after the last finished job
+    State m_lastFinished; // where the program stood after the last finished job
 };

@@ -51,7 +51,7 @@ Rurov3EnergyResult CalcRurov3Energy(double A, double B, double G, const double* 
         const double w = L[i + 1] - L[i];
         if (std::fabs(c1 - c2) < 1e-5)
             ed += (B * c1 * c1 * 0.5 + A * c1 + G) * w;
-        else   // exact integral of A c + B c^2 / 2 + G for crush varying linearly
+        else // exact integral of A c + B c^2 / 2 + G for crush varying linearly
             ed += ((c2 * c2 * c2 - c1 * c1 * c1) * (B / 6.0) / (c2 - c1) + (c1 + c2) * (A * 0.5) + G) * w;
     }
     const double t = std::tan(direction * M_PI / 180.0);
@@ -71,8 +71,8 @@ Rurov3EnergyResult CalcRurov3Energy(double A, double B, double G, const double* 
 
 void CalcRurov3Energy(CRurov3Data& d, double mass)
 {
-    const Rurov3EnergyResult r = CalcRurov3Energy(d.test.A, d.test.B, d.test.G, d.C, d.L, d.count, d.direction,
-                                                  mass, d.splitMode, d.k, d.v);
+    const Rurov3EnergyResult r =
+        CalcRurov3Energy(d.test.A, d.test.B, d.test.G, d.C, d.L, d.count, d.direction, mass, d.splitMode, d.k, d.v);
     d.Ed = r.Ed;
     d.EBS = r.EBS;
     d.EES = r.EES;

@@ -13,8 +13,8 @@ namespace {
 constexpr gdi::COLORREF kBackground = gdi::RGB(214, 227, 238);
 constexpr gdi::COLORREF kRed = gdi::RGB(255, 0, 0);
 constexpr int kContourSteps = 48;
-constexpr int kMarker = 4;   // [pixels]
-constexpr int kPick = 4;     // [pixels]
+constexpr int kMarker = 4; // [pixels]
+constexpr int kPick = 4;   // [pixels]
 
 int32_t Pixel(double v)
 {
@@ -117,9 +117,8 @@ void DrawRurov3Damage(gdi::Device& dc, const Rurov3DamageView& v, const Rurov3Pr
     if (picture) {
         const float x = static_cast<float>(v.area.left + (v.area.right - v.area.left - picture->Width()) / 2);
         const float y = static_cast<float>(v.PictureTop());
-        const gdi::PointF dest[3] = {{x, y},
-                                     {x + static_cast<float>(picture->Width()), y},
-                                     {x, y + static_cast<float>(picture->Height())}};
+        const gdi::PointF dest[3] = {
+            {x, y}, {x + static_cast<float>(picture->Width()), y}, {x, y + static_cast<float>(picture->Height())}};
         dc.DrawImage(*picture, dest, nullptr);
     }
     DrawGrid(dc, v, imperial);

@@ -8,7 +8,7 @@
 namespace gdi {
 class Device;
 class Bitmap;
-}
+} // namespace gdi
 
 class Rurov3DamageView {
 public:
@@ -29,9 +29,9 @@ public:
     double top = 0; // world y of the area's top edge
 
 private:
-    double m_scale;   // pixels per m
-    double m_left;    // world x at the area's left edge
-    double m_zeroY;   // pixel row of the front line
+    double m_scale; // pixels per m
+    double m_left;  // world x at the area's left edge
+    double m_zeroY; // pixel row of the front line
     int m_pictureTop = 0;
 };
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kMinStep = 0.1;   // [m]
+constexpr double kMinStep = 0.1; // [m]
 
 void RaisePositions(Rurov3Profile& p)
 {

@@ -6,9 +6,9 @@
 #include "program/model/collision/Rurov3.h"
 
 struct Rurov3Profile {
-    double C[CRurov3Data::kMaxPoints] = {};   // crush [m]
-    double L[CRurov3Data::kMaxPoints] = {};   // position across the width [m]
-    int32_t count = 2;                        // points in use, 2..12
+    double C[CRurov3Data::kMaxPoints] = {}; // crush [m]
+    double L[CRurov3Data::kMaxPoints] = {}; // position across the width [m]
+    int32_t count = 2;                      // points in use, 2..12
 };
 
 // The vehicle's profile as the page takes it: at least two points, each

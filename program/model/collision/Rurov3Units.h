@@ -5,32 +5,32 @@
 #include <string>
 
 enum class Rurov3Quantity {
-    TestSpeed,     // vt, b0 [km/h]
-    Slope,         // b1
+    TestSpeed, // vt, b0 [km/h]
+    Slope,     // b1
     StiffnessA,
     StiffnessB,
     StiffnessG,
-    TestLength,    // Lt, Cavg
-    TestCrush,     // C1..C6
+    TestLength, // Lt, Cavg
+    TestCrush,  // C1..C6
     TestMass,
-    Profile,       // profile C and L
-    Energy,        // Ed
-    Speed,         // EBS, EES [m/s]
-    Separation,    // v [m/s]
-    Restitution,   // k
-    Direction,     // degrees
+    Profile,     // profile C and L
+    Energy,      // Ed
+    Speed,       // EBS, EES [m/s]
+    Separation,  // v [m/s]
+    Restitution, // k
+    Direction,   // degrees
 };
 
 // The unit factors in force; Current() reads the program's settings.
 struct Rurov3UnitFactors {
-    double mps2Vel = 3.6, m2In = 1, kg2Lb = 1, N2Lbf = 1, J2Ftlb = 1;   // km/h, m, kg, N, J
+    double mps2Vel = 3.6, m2In = 1, kg2Lb = 1, N2Lbf = 1, J2Ftlb = 1; // km/h, m, kg, N, J
     bool imperial = false;
     static Rurov3UnitFactors Current();
 };
 
 struct Rurov3Display {
     double factor = 1;
-    int decimals = 0;   // negative: shown as it stands
+    int decimals = 0; // negative: shown as it stands
     bool limited = false;
     double low = 0, high = 0;
 };

@@ -22,16 +22,31 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-Vector2d Unit(double angle) { return {std::cos(angle), std::sin(angle)}; }
+Vector2d Unit(double angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
 
-Vector2d Flat(const Vector3d& v) { return {v.x, v.y}; }
+Vector2d Flat(const Vector3d& v)
+{
+    return {v.x, v.y};
+}
 
-Vector3d Spatial(const Vector2d& v) { return {v.x, v.y, 0.0}; }
+Vector3d Spatial(const Vector2d& v)
+{
+    return {v.x, v.y, 0.0};
+}
 
 // ω × r in the ground plane.
-Vector2d Spin(double omega, const Vector2d& r) { return {-omega * r.y, omega * r.x}; }
+Vector2d Spin(double omega, const Vector2d& r)
+{
+    return {-omega * r.y, omega * r.x};
+}
 
-double AngleOf(const Vector2d& v) { return std::atan2(v.y, v.x); }
+double AngleOf(const Vector2d& v)
+{
+    return std::atan2(v.y, v.x);
+}
 
 bool SameAscii(const std::wstring& a, const wchar_t* b)
 {
@@ -170,8 +185,10 @@ void CRurovBackwardsDlg::SolveEnergyBackward()
     } else {
         SetStatus(0);
     }
-    if (m_nGivenCourse == 0) m_dCourse[1] = AngleOf(m2 * v2p * u2p + S);
-    else m_dCourse[0] = AngleOf(m1 * v1p * u1p - S);
+    if (m_nGivenCourse == 0)
+        m_dCourse[1] = AngleOf(m2 * v2p * u2p + S);
+    else
+        m_dCourse[0] = AngleOf(m1 * v1p * u1p - S);
     m_Impulse = Spatial(S);
     Finish(false);
 }
@@ -189,8 +206,8 @@ void CRurovBackwardsDlg::SolveAngularMomentumBackward()
     const Vector2d p2 = m2 * m_dVPost[1] * Unit(m_dCoursePost[1]);
     // Unknowns v1x, v1y, v2x, v2y, w1, w2, Sx, Sy.
     double A[64] = {};
-    double b[8] = {p1.x, p1.y, p2.x, p2.y, J1 * m_dYawRatePost[0], J2 * m_dYawRatePost[1], m_dYawRate[0],
-                   m_dYawRate[1]};
+    double b[8] = {p1.x,          p1.y,         p2.x, p2.y, J1 * m_dYawRatePost[0], J2 * m_dYawRatePost[1],
+                   m_dYawRate[0], m_dYawRate[1]};
     auto at = [&A](int row, int col) -> double& { return A[row * 8 + col]; };
     at(0, 0) = m1;
     at(0, 6) = 1.0;
@@ -318,8 +335,7 @@ void CRurovBackwardsDlg::Finish(bool splitEES)
     // Without an impulse there is no impulse line and no lever arm.
     Vector2d q(-S.y, S.x);
     const double qLength = q.Length();
-    for (int i = 0; i < 2; ++i)
-        m_dLeverArm[i] = qLength > 0.0 ? std::fabs((q / qLength).Dot(-r[i])) : 0.0;
+    for (int i = 0; i < 2; ++i) m_dLeverArm[i] = qLength > 0.0 ? std::fabs((q / qLength).Dot(-r[i])) : 0.0;
 
     m_dImpulseDir[0] = std::atan2(S.y, S.x) - g_Cars[m_nCar[0]].GetOrient().z;
     m_dImpulseDir[1] = std::atan2(-S.y, -S.x) - g_Cars[m_nCar[1]].GetOrient().z;

@@ -42,18 +42,18 @@ public:
 
     // Per vehicle (index 0 and 1); SI units, angles in rad.
     int32_t m_nCar[2] = {-1, -1};
-    double m_dV[2] = {};           // pre-impact speed
-    double m_dCourse[2] = {};      // pre-impact course (direction of the velocity)
+    double m_dV[2] = {};      // pre-impact speed
+    double m_dCourse[2] = {}; // pre-impact course (direction of the velocity)
     double m_dYaw[2] = {};
     double m_dYawRate[2] = {};
     double m_dVPost[2] = {};
     double m_dCoursePost[2] = {};
     double m_dYawPost[2] = {};
     double m_dYawRatePost[2] = {};
-    double m_dYawRateInd[2] = {};  // induced yaw rate
-    int32_t m_bTakeData = 1;       // post-impact motion from the path-backward calculation
+    double m_dYawRateInd[2] = {}; // induced yaw rate
+    int32_t m_bTakeData = 1;      // post-impact motion from the path-backward calculation
     int32_t m_nModel = Momentum;
-    double m_dEES[2] = {};         // [m/s]
+    double m_dEES[2] = {}; // [m/s]
     int32_t m_bEESGiven[2] = {};
     double m_dLeverArm[2] = {};
     double m_dImpulseDir[2] = {};  // principal impulse direction relative to the vehicle
@@ -62,24 +62,24 @@ public:
     double m_dDeltaV[2] = {};
     double m_dImpactPointSpeed[2] = {};
     Tensa::Vector3d m_ImpactPointVel[2];
-    double m_dDuration[2] = {};    // [s]
-    double m_dDecel[2] = {};       // mean deceleration [m/s²]
+    double m_dDuration[2] = {}; // [s]
+    double m_dDecel[2] = {};    // mean deceleration [m/s²]
     double m_dRestitution = 0;
-    double m_dSepSpeed = 0;        // normal component [m/s]
-    double m_dFrictionRatio = 0;   // tangential to normal impulse
+    double m_dSepSpeed = 0;      // normal component [m/s]
+    double m_dFrictionRatio = 0; // tangential to normal impulse
     double m_dPlaneAngleXY = 0;
     double m_dPlaneAngleZ = 0;
     double m_dImpactPoint[3] = {};
-    double m_dEnergy = 0;          // deformation energy [J]
+    double m_dEnergy = 0; // deformation energy [J]
     Tensa::Vector3d m_Vel[2];
     Tensa::Vector3d m_VelPost[2];
-    Tensa::Vector3d m_Impulse;     // on vehicle 1; vehicle 2 receives its negative [N s]
+    Tensa::Vector3d m_Impulse; // on vehicle 1; vehicle 2 receives its negative [N s]
     // Beside restitution and separation speed the window shows the ratio of the
     // relative speeds after and before the impact, and the relative speed
     // after it in the display unit.
     double m_dSpeedRatio = 0;
     double m_dRelSpeedShown = 0;
-    int32_t m_nGivenCourse = 0;    // model 1: 0 the course of vehicle 1 is given, 1 that of vehicle 2
+    int32_t m_nGivenCourse = 0; // model 1: 0 the course of vehicle 1 is given, 1 that of vehicle 2
     // The status: 0, or kNoSolution with its text.
     uint32_t m_nStatus = 0;
     // Runs once a result is stored as the current impact, so that the value

@@ -35,7 +35,10 @@ double SeparationSpeed()
     return CalcImpactPointVel(&speed1, &speed2, nullptr, 1, nullptr, nullptr);
 }
 
-double Clamp01(double k) { return std::max(std::min(k, 1.0), 0.0); }
+double Clamp01(double k)
+{
+    return std::max(std::min(k, 1.0), 0.0);
+}
 
 // The direction of a velocity in degrees in [-180, 180), with two decimals.
 std::wstring DirectionText(const double v[3])
@@ -77,7 +80,8 @@ std::wstring PutNumbersAtConversions(const std::wstring& text, std::span<const d
         if (j < text.size() && text[j] == L'.') {
             spec += '.';
             ++j;
-            for (int n = 0; n < 2 && j < text.size() && std::iswdigit(text[j]); ++n) spec += static_cast<char>(text[j++]);
+            for (int n = 0; n < 2 && j < text.size() && std::iswdigit(text[j]); ++n)
+                spec += static_cast<char>(text[j++]);
         }
         if (j < text.size() && (text[j] == L'l' || text[j] == L'L')) ++j;
         if (j >= text.size() || !std::wcschr(L"fFeEgG", text[j])) {
@@ -115,14 +119,20 @@ void ValidateImpactPoint(const double point[2])
         fw::ShowMessage(LoadAppString(kStrImpactPointOutside), fw::MB_OK | fw::MB_ICONEXCLAMATION);
 }
 
-void SetRurovForwardsOpener(std::function<void()> opener) { g_opener = std::move(opener); }
+void SetRurovForwardsOpener(std::function<void()> opener)
+{
+    g_opener = std::move(opener);
+}
 
 void OpenRurovForwardsDlg()
 {
     if (g_opener) g_opener();
 }
 
-CRurovForwardsDlg::CRurovForwardsDlg() { g_pRurovForwardsDlg = this; }
+CRurovForwardsDlg::CRurovForwardsDlg()
+{
+    g_pRurovForwardsDlg = this;
+}
 
 CRurovForwardsDlg::~CRurovForwardsDlg()
 {
@@ -145,7 +155,10 @@ std::wstring CRurovForwardsDlg::GetItemText(int id) const
     return it == m_Items.end() ? std::wstring() : it->second;
 }
 
-void CRurovForwardsDlg::SetItemText(int id, const std::wstring& text) { m_Items[id] = text; }
+void CRurovForwardsDlg::SetItemText(int id, const std::wstring& text)
+{
+    m_Items[id] = text;
+}
 
 void CRurovForwardsDlg::DeriveRestitution()
 {

@@ -81,7 +81,7 @@ public:
     // 0: the separation speed is prescribed and k derived; 1: k is prescribed.
     int32_t m_nInputMode = 1;
     static constexpr double kDefaultTargetSepSpeed = 1.1111; // [m/s]
-    double m_dTargetSepSpeed = kDefaultTargetSepSpeed; // separation speed at the impact point [m/s]
+    double m_dTargetSepSpeed = kDefaultTargetSepSpeed;       // separation speed at the impact point [m/s]
 
 private:
     void DeriveRestitution();

@@ -21,7 +21,10 @@ using Tensa::Vector3d;
 CRurovList g_RurovList;
 ImpactParamTable g_ImpactParams;
 
-CRurovList::~CRurovList() { RemoveAll(); }
+CRurovList::~CRurovList()
+{
+    RemoveAll();
+}
 
 int CRurovList::SetRurov(int no, const CRurovData* record, int origin)
 {
@@ -77,11 +80,20 @@ void CRurovList::RemoveAll()
 
 namespace {
 
-bool IsPairIndex(int car) { return car >= 0 && car < g_nCars && car < kMaxCars; }
+bool IsPairIndex(int car)
+{
+    return car >= 0 && car < g_nCars && car < kMaxCars;
+}
 
-void CopyVector(double out[3], const double in[3]) { std::copy(in, in + 3, out); }
+void CopyVector(double out[3], const double in[3])
+{
+    std::copy(in, in + 3, out);
+}
 
-double Magnitude(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double Magnitude(const double v[3])
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 } // namespace
 

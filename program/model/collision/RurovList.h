@@ -9,30 +9,30 @@ class RurovDialogView;
 
 // One stored collision (SI units, angles in rad).
 struct CRurovData {
-    int32_t no = 0;                      // 0 the first collision of the run
+    int32_t no = 0; // 0 the first collision of the run
     int32_t car1 = 0;
     int32_t car2 = 0;
-    double contactPlaneDir[2] = {};      // (cos, sin) of the contact plane's trace
+    double contactPlaneDir[2] = {}; // (cos, sin) of the contact plane's trace
     double contactPlanePsi = 0;
-    double impactPoint[3] = {};          // x, y [m]; z the height above the ground [m]
+    double impactPoint[3] = {}; // x, y [m]; z the height above the ground [m]
     double coeffRest = 0;
     double coeffFriction = 0;
-    double separationSpeed = 0;          // at the impact point after the impact [m/s]
+    double separationSpeed = 0; // at the impact point after the impact [m/s]
     int32_t reserved = 0;
-    double impulse[3] = {};              // on the first vehicle, scaled by 1 + k [N s]
+    double impulse[3] = {}; // on the first vehicle, scaled by 1 + k [N s]
     double preVel1[3] = {};
     double preVel2[3] = {};
     double postVel1[3] = {};
     double postVel2[3] = {};
     double deltaV1 = 0;
     double deltaV2 = 0;
-    double eesInput1 = 0;                // negative: fixed by the user [m/s]
+    double eesInput1 = 0; // negative: fixed by the user [m/s]
     double eesInput2 = 0;
-    double deformation1 = 0;             // [m]
+    double deformation1 = 0; // [m]
     double deformation2 = 0;
     double ees1 = 0;
     double ees2 = 0;
-    double deformationEnergy = 0;        // [J]
+    double deformationEnergy = 0; // [J]
     CRurovData* next = nullptr;
     // The vehicles' current data sets when the record was stored, with the
     // serial numbers their pools gave them: a record the history discarded
@@ -41,11 +41,11 @@ struct CRurovData {
     CDataSet* dataSet2 = nullptr;
     uint64_t dataSetSerial1 = 0;
     uint64_t dataSetSerial2 = 0;
-    double time = 0;                     // first vehicle's simulation time [s]
+    double time = 0; // first vehicle's simulation time [s]
     int32_t origin = 0;
     double impactPointVel1[3] = {};
     double impactPointVel2[3] = {};
-    double yawRate1 = 0;                 // after the impact [rad/s]
+    double yawRate1 = 0; // after the impact [rad/s]
     double yawRate2 = 0;
 };
 
@@ -91,14 +91,14 @@ struct ImpactParamTable {
     ImpactParamTable() { Reset(); }
     void Reset();
 
-    int32_t fromPathBackwards = 1;       // take the data from the path-backward calculation
-    double postSpeed[32] = {};           // [m/s]
-    double postCourse[32] = {};          // [rad]
-    double postYaw[32] = {};             // [rad]
-    double postYawRate[32] = {};         // [rad/s]
-    double ees[32] = {};                 // negative when given rather than computed [m/s]
-    double preCourse[32] = {};           // [rad]
-    int32_t mode = 0;                    // the backward calculation model
+    int32_t fromPathBackwards = 1; // take the data from the path-backward calculation
+    double postSpeed[32] = {};     // [m/s]
+    double postCourse[32] = {};    // [rad]
+    double postYaw[32] = {};       // [rad]
+    double postYawRate[32] = {};   // [rad/s]
+    double ees[32] = {};           // negative when given rather than computed [m/s]
+    double preCourse[32] = {};     // [rad]
+    int32_t mode = 0;              // the backward calculation model
     double coeffRest = 0.1;
 };
 

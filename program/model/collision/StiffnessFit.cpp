@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kSampleTolerance = 0.0025;  // [m]
+constexpr double kSampleTolerance = 0.0025; // [m]
 
 double Mean(const float* F, int from, int to)
 {
@@ -70,8 +70,8 @@ bool FitCurve(const float* w, const float* F, int n, CarStiffnessCurve& curve)
     return true;
 }
 
-StiffnessGraphRange CalcGraphRange(const float* w, const float* F, int n, const CarStiffnessCurve* curve,
-                                   double n2lbf, double m2in)
+StiffnessGraphRange CalcGraphRange(const float* w, const float* F, int n, const CarStiffnessCurve* curve, double n2lbf,
+                                   double m2in)
 {
     double maxForce = 5000.0;
     double maxDeflection = 0.5;
@@ -91,8 +91,8 @@ StiffnessGraphRange CalcGraphRange(const float* w, const float* F, int n, const 
     maxDeflection *= 1.03;
     StiffnessGraphRange r;
     r.maxForce = Conv2even125(static_cast<float>(maxForce * n2lbf), 0.0f) / n2lbf;
-    r.maxDeflection = std::min(static_cast<double>(Conv2even125(static_cast<float>(maxDeflection * m2in), 0.0f)),
-                               2.0 * m2in) / m2in;
+    r.maxDeflection =
+        std::min(static_cast<double>(Conv2even125(static_cast<float>(maxDeflection * m2in), 0.0f)), 2.0 * m2in) / m2in;
     return r;
 }
 

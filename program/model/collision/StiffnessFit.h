@@ -28,8 +28,8 @@ struct StiffnessGraphRange {
 // Covers the test and the points 1..9 of curve (null: none) with a margin,
 // rounded up to 1, 2 or 5 in the display unit (force times n2lbf, deflection
 // times m2in, at most 2 · m2in). Samples that are not finite are skipped.
-StiffnessGraphRange CalcGraphRange(const float* w, const float* F, int n, const CarStiffnessCurve* curve,
-                                   double n2lbf, double m2in);
+StiffnessGraphRange CalcGraphRange(const float* w, const float* F, int n, const CarStiffnessCurve* curve, double n2lbf,
+                                   double m2in);
 
 // A point dragged to (deflection, force): the deflection stays between the
 // neighbours' (not below point i - 1, not above point i + 1) and at 0 for

@@ -16,9 +16,12 @@ constexpr gdi::COLORREF kTest = gdi::RGB(0, 0, 255);
 constexpr gdi::COLORREF kCurve = gdi::RGB(255, 0, 0);
 constexpr gdi::COLORREF kUnloading = gdi::RGB(0, 160, 0);
 constexpr gdi::COLORREF kGrid = gdi::RGB(192, 192, 192);
-constexpr int kMarker = 2;   // half the marker's side [px]
+constexpr int kMarker = 2; // half the marker's side [px]
 
-int32_t Pixel(double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e6, 1e6))); }
+int32_t Pixel(double v)
+{
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1e6, 1e6)));
+}
 
 void Marker(gdi::Device& dc, POINT p)
 {
@@ -135,7 +138,8 @@ void DrawForceArrow(gdi::Device& dc, const RECT& rc, int inner, double pdof)
     dc.MoveTo(from.x, from.y);
     dc.LineTo(to.x, to.y);
     // The head's tip at the inner end, its base 11 pixels out.
-    const POINT head[3] = {to, {Pixel(to.x + 11 * ux - 4 * uy), Pixel(to.y + 11 * uy + 4 * ux)},
+    const POINT head[3] = {to,
+                           {Pixel(to.x + 11 * ux - 4 * uy), Pixel(to.y + 11 * uy + 4 * ux)},
                            {Pixel(to.x + 11 * ux + 4 * uy), Pixel(to.y + 11 * uy - 4 * ux)}};
     dc.Polygon(head, 3);
 }

@@ -16,12 +16,9 @@ struct IlluminanceRange {
 
 // Fitted polynomials of log10(lux) over x = h / 90, tried in this order.
 constexpr IlluminanceRange kRanges[] = {
-    {20, 90, 3.74, 3.97, -4.07, 1.47},
-    {5, 20, 3.05, 13.28, -45.98, 64.33},
-    {-0.8, 5, 2.88, 22.26, -207.64, 1043.3},
-    {-5, -0.8, 2.88, 21.81, -258.11, -858.36},
-    {-12, -5, 2.70, 12.17, -431.69, -1899.83},
-    {-18, -12, 13.84, 262.72, 1447.42, 2797.93},
+    {20, 90, 3.74, 3.97, -4.07, 1.47},         {5, 20, 3.05, 13.28, -45.98, 64.33},
+    {-0.8, 5, 2.88, 22.26, -207.64, 1043.3},   {-5, -0.8, 2.88, 21.81, -258.11, -858.36},
+    {-12, -5, 2.70, 12.17, -431.69, -1899.83}, {-18, -12, 13.84, 262.72, 1447.42, 2797.93},
 };
 
 constexpr double kDeg = std::numbers::pi / 180.0;
@@ -36,10 +33,8 @@ std::wstring ClockText(int hours, int minutes)
 bool ReadClock(const std::wstring& text, double& hours)
 {
     int h = 0, m = 0, used = 0;
-    if (std::swscanf(text.c_str(), L"%2d:%2d%n", &h, &m, &used) != 2)
-        return false;
-    if (static_cast<size_t>(used) != text.size())
-        return false;
+    if (std::swscanf(text.c_str(), L"%2d:%2d%n", &h, &m, &used) != 2) return false;
+    if (static_cast<size_t>(used) != text.size()) return false;
     hours = h + m / 60.0;
     return true;
 }
@@ -57,19 +52,16 @@ double CSunPositionDlg::CalcIlluminance(double h)
     return 0.0;
 }
 
-std::wstring CSunPositionDlg::CalcSunTime(double h, int b, double phi, double lambda, double delta, double E,
-                                          double Z)
+std::wstring CSunPositionDlg::CalcSunTime(double h, int b, double phi, double lambda, double delta, double E, double Z)
 {
     const double cosProduct = std::cos(delta * kDeg) * std::cos(phi * kDeg);
     double H = 0.0;
     if (std::fabs(cosProduct) > 0.000001)
         H = std::acos((std::sin(h * kDeg) - std::sin(delta * kDeg) * std::sin(phi * kDeg)) / cosProduct) / kDeg;
     double T = (15.0 * Z - lambda) / 15.0 + b * H / 15.0 + 12.0 - E / 60.0;
-    if (T > 24.0)
-        T -= 24.0;
+    if (T > 24.0) T -= 24.0;
     // NaN (polar day or night) fails the comparison too.
-    if (!(std::fabs(T) < 48.0))
-        return {};
+    if (!(std::fabs(T) < 48.0)) return {};
     const int hours = static_cast<int>(T);
     const int minutes = static_cast<int>((T - hours) * 60.0);
     // A zone far from its meridian puts an event before midnight (T < 0):
@@ -82,15 +74,13 @@ std::wstring CSunPositionDlg::CalcSunTime(double h, int b, double phi, double la
 std::wstring CSunPositionDlg::MidTime(const std::wstring& t1, const std::wstring& t2)
 {
     double a = 0, b = 0;
-    if (!ReadClock(t1, a) || !ReadClock(t2, b))
-        return {};
+    if (!ReadClock(t1, a) || !ReadClock(t2, b)) return {};
     double mid = 0;
     if (a <= b) {
         mid = (a + b) / 2.0;
     } else {
         mid = (a + b + 24.0) / 2.0 - 24.0;
-        if (mid < 0)
-            mid += 24.0;
+        if (mid < 0) mid += 24.0;
     }
     // A midpoint that rounds up to midnight is written as 00:00.
     const int total = static_cast<int>(std::lround(mid * 60.0)) % (24 * 60);
@@ -111,24 +101,22 @@ void CSunPositionDlg::CalcSunPosition(int year, int month, int day, int hour, in
 {
     const int N = DayOfYear(year, month, day);
     const double B = (N - 1) * 360.0 / 365.0 * kDeg;
-    m_EqTime = 229.2 * (0.000075 + 0.001868 * std::cos(B) - 0.032077 * std::sin(B) -
-                        0.014615 * std::cos(2 * B) - 0.04089 * std::sin(2 * B));
+    m_EqTime = 229.2 * (0.000075 + 0.001868 * std::cos(B) - 0.032077 * std::sin(B) - 0.014615 * std::cos(2 * B) -
+                        0.04089 * std::sin(2 * B));
     m_Declination = 23.45 * std::sin((N + 284) * 360.0 / 365.0 * kDeg);
     const double T = hour + minute / 60.0 + m_EqTime / 60.0 - (15.0 * m_UTCOffset - m_Longitude) / 15.0;
     const double omega = (15.0 * T - 180.0) * kDeg;
     const double delta = m_Declination * kDeg;
     const double phi = m_Latitude * kDeg;
-    const double alpha =
-        std::asin(std::clamp(std::cos(delta) * std::cos(phi) * std::cos(omega) + std::sin(delta) * std::sin(phi),
-                             -1.0, 1.0));
+    const double alpha = std::asin(
+        std::clamp(std::cos(delta) * std::cos(phi) * std::cos(omega) + std::sin(delta) * std::sin(phi), -1.0, 1.0));
     double A = 0;
     const double denom = std::cos(alpha) * std::cos(phi);
     if (std::fabs(denom) >= 1e-6) {
         const double c = (std::sin(alpha) * std::sin(phi) - std::sin(delta)) / denom;
         A = std::acos(std::clamp(c, -1.0, 1.0)) / kDeg + 180.0;
     }
-    if (T < 12.0)
-        A = 360.0 - A;
+    if (T < 12.0) A = 360.0 - A;
     azimuth = A;
     elevation = alpha / kDeg;
 }
@@ -141,8 +129,7 @@ std::wstring CSunPositionDlg::CalcSunEventTime(double h0, int side) const
 int CSunPositionDlg::CompassIndex(double azimuth)
 {
     const double v = (azimuth + 11.25) / 22.5 - 1.0;
-    if (!(v >= 0.0))
-        return 15;
+    if (!(v >= 0.0)) return 15;
     return std::min(static_cast<int>(v), 15);
 }
 
@@ -158,18 +145,15 @@ std::array<std::wstring, 8> CSunPositionDlg::CalcEventTimes() const
     t[AstroDawn] = CalcSunEventTime(-18, -1);
     t[AstroDusk] = CalcSunEventTime(-18, 1);
     for (int i : {Sunrise, Sunset})
-        if (t[i].empty())
-            t[i] = L"00:00";
+        if (t[i].empty()) t[i] = L"00:00";
     // A twilight the sun never reaches lies in the middle of the night
     // left by the shallower one.
     const int order[3][2] = {{Sunrise, Sunset}, {CivilDawn, CivilDusk}, {NauticalDawn, NauticalDusk}};
     for (int k = 0; k < 3; ++k) {
         const int dawn = CivilDawn + 2 * k, dusk = dawn + 1;
         const std::wstring mid = MidTime(t[order[k][1]], t[order[k][0]]);
-        if (t[dawn].empty())
-            t[dawn] = mid;
-        if (t[dusk].empty())
-            t[dusk] = mid;
+        if (t[dawn].empty()) t[dawn] = mid;
+        if (t[dusk].empty()) t[dusk] = mid;
     }
     return t;
 }
@@ -258,14 +242,11 @@ const std::array<const wchar_t*, 74>& CSunPositionDlg::TimeZoneEntries()
 double CSunPositionDlg::ParseUTCOffset(const std::wstring& entry)
 {
     const size_t start = entry.find_first_not_of(L"GMT( ");
-    if (start == std::wstring::npos)
-        return 0;
+    if (start == std::wstring::npos) return 0;
     double hours = 0, minutes = 0;
     const int read = std::swscanf(entry.c_str() + start, L"%lf:%lf", &hours, &minutes);
-    if (read < 1)
-        return 0;
-    if (read < 2)
-        minutes = 0;
+    if (read < 1) return 0;
+    if (read < 2) minutes = 0;
     // The minutes go the way of the hours: "-03:30" is -3.5.
     return hours + (std::signbit(hours) ? -minutes : minutes) / 60.0;
 }
@@ -281,8 +262,7 @@ int CSunPositionDlg::FindTimeZone(double offset)
     }
     const auto& entries = TimeZoneEntries();
     for (size_t i = 0; i < entries.size(); ++i)
-        if (std::wstring(entries[i]).find(search) != std::wstring::npos)
-            return static_cast<int>(i);
+        if (std::wstring(entries[i]).find(search) != std::wstring::npos) return static_cast<int>(i);
     return -1;
 }
 

@@ -17,8 +17,7 @@ public:
     // longitude lambda [deg, +E], declination delta [deg], equation of time
     // E [min] and time-zone offset Z [h]. Empty when there is no such time.
     // A negative time is not wrapped.
-    static std::wstring CalcSunTime(double h, int b, double phi, double lambda, double delta, double E,
-                                    double Z);
+    static std::wstring CalcSunTime(double h, int b, double phi, double lambda, double delta, double E, double Z);
 
     // The midpoint of two clock times, across midnight when t1 is later
     // than t2. Empty when either text is not a clock time.
@@ -31,8 +30,7 @@ public:
     // Azimuth [deg, clockwise from north] and elevation [deg, no refraction]
     // of the sun at the place and local clock time; keeps the declination and
     // equation of time of that day for the event times.
-    void CalcSunPosition(int year, int month, int day, int hour, int minute, double& azimuth,
-                         double& elevation);
+    void CalcSunPosition(int year, int month, int day, int hour, int minute, double& azimuth, double& elevation);
 
     // The clock time at which the sun passes h0 [deg] on side (-1 morning,
     // +1 evening) on the day of the last sun position; empty when never.
@@ -73,9 +71,9 @@ public:
     // from its centre in pixels (x right, y down); north is up.
     static void SkyChartOffset(double azimuth, double elevation, double R, double& x, double& y);
 
-    double m_Latitude = 0;  // [deg, +N]
-    double m_Longitude = 0; // [deg, +E]
-    double m_UTCOffset = 0; // [h], daylight saving included
+    double m_Latitude = 0;    // [deg, +N]
+    double m_Longitude = 0;   // [deg, +E]
+    double m_UTCOffset = 0;   // [h], daylight saving included
     double m_Declination = 0; // [deg], of the last sun position
     double m_EqTime = 0;      // [min], of the last sun position
 };

@@ -14,7 +14,10 @@ int32_t WizardMaskFromTicks(const std::array<bool, 10>& ticked)
     return mask;
 }
 
-int32_t WizardShownMask(int32_t mask) { return mask != 0 ? mask | kWizardOptions : 0; }
+int32_t WizardShownMask(int32_t mask)
+{
+    return mask != 0 ? mask | kWizardOptions : 0;
+}
 
 std::vector<int32_t> WizardPagesInOrder(int32_t mask)
 {
@@ -31,11 +34,20 @@ double WizardPresetFriction(int preset)
     return preset >= 0 && preset < 5 ? kPresets[preset] : 0.8;
 }
 
-double LimitWizardFriction(double mu) { return std::clamp(mu, 0.01, 10.0); }
+double LimitWizardFriction(double mu)
+{
+    return std::clamp(mu, 0.01, 10.0);
+}
 
 // The fourth and fifth of the vehicle's name strings.
-const std::wstring& VehicleManufacturerText(const CCar& car) { return car.m_strText[0]; }
-const std::wstring& VehicleTypeText(const CCar& car) { return car.m_strText[1]; }
+const std::wstring& VehicleManufacturerText(const CCar& car)
+{
+    return car.m_strText[0];
+}
+const std::wstring& VehicleTypeText(const CCar& car)
+{
+    return car.m_strText[1];
+}
 
 std::vector<WizardPageSet::Change> WizardPageSet::Update()
 {

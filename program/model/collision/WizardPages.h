@@ -18,7 +18,7 @@ enum : int32_t {
     kWizardFriction = 0x8,
     kWizardCollision = 0x10,
     kWizardSequences = 0x20,
-    kWizardOptions = 0x40,      // present whenever any other page is
+    kWizardOptions = 0x40, // present whenever any other page is
     kWizardKinematics = 0x80,
     kWizardCamera = 0x100,
     kWizard3DView = 0x200,
@@ -30,9 +30,8 @@ constexpr int32_t kWizardDefaultMask = 0x77F;
 
 // The pages in the order an empty sheet adds them.
 inline constexpr std::array<int32_t, 11> kWizardPageOrder = {
-    kWizardVehicles,   kWizardPositioning,   kWizardFollowPath, kWizardFriction,
-    kWizardSequences,  kWizardCollision,     kWizardKinematics, kWizardKinematicsBar,
-    kWizardCamera,     kWizard3DView,        kWizardOptions,
+    kWizardVehicles,   kWizardPositioning,   kWizardFollowPath, kWizardFriction, kWizardSequences, kWizardCollision,
+    kWizardKinematics, kWizardKinematicsBar, kWizardCamera,     kWizard3DView,   kWizardOptions,
 };
 
 // The options page's list: per item the page it switches and its text.
@@ -61,7 +60,7 @@ class WizardPageSet {
 public:
     struct Change {
         int32_t bit;
-        bool added;   // else removed
+        bool added; // else removed
     };
     // The options bit joins a show mask that is not 0; the changes in the order made.
     std::vector<Change> Update();

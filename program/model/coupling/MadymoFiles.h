@@ -9,8 +9,8 @@
 // What a run works from: the sheet's values and where the solver lives.
 struct MadymoRunValues {
     CarMadymoParams params;
-    int car = 0;                 // the vehicle the settings belong to
-    std::wstring solverPath;     // the solver program; its folder holds the launchers
+    int car = 0;             // the vehicle the settings belong to
+    std::wstring solverPath; // the solver program; its folder holds the launchers
     std::wstring resultsFolder;
 };
 

@@ -77,7 +77,7 @@ void Scale(Tensa::Vector3d& point, Tensa::Vector3d& normal, const CMadymoKin3::B
     normal.Normalize();
 }
 
-}  // namespace
+} // namespace
 
 // The file in memory, read line by line; a line counts only with its line end.
 class CMadymoKin3::Reader {
@@ -174,10 +174,12 @@ CMadymoKin3::CMadymoKin3()
           KZVLib::KZVResourceHandler* res = KZVLib::KZVResourceHandler::pKZVResourceHandler;
           return res ? res->LoadStringW(number) : std::wstring();
       })
-{
-}
+{}
 
-CMadymoKin3::~CMadymoKin3() { Clear(); }
+CMadymoKin3::~CMadymoKin3()
+{
+    Clear();
+}
 
 void CMadymoKin3::Clear()
 {
@@ -290,10 +292,10 @@ bool CMadymoKin3::ReadHeader(Reader& in)
                     std::array<int, 3> tri{};
                     std::vector<char> name(in.Line().size() + 1);
                     const char* line = in.Line().c_str();
-                    const bool read = m_extended ? (std::sscanf(line, "%s %d %d %d", name.data(), &tri[0], &tri[1],
-                                                                &tri[2]) == 4 ||
-                                                    std::sscanf(line, "%d %d %d", &tri[0], &tri[1], &tri[2]) == 3)
-                                                 : std::sscanf(line, "%d %d %d", &tri[0], &tri[1], &tri[2]) == 3;
+                    const bool read =
+                        m_extended ? (std::sscanf(line, "%s %d %d %d", name.data(), &tri[0], &tri[1], &tri[2]) == 4 ||
+                                      std::sscanf(line, "%d %d %d", &tri[0], &tri[1], &tri[2]) == 3)
+                                   : std::sscanf(line, "%d %d %d", &tri[0], &tri[1], &tri[2]) == 3;
                     if (!read) return fail();
                     // A node outside its model would be read outside the frame's nodes.
                     for (int& node : tri) {
@@ -396,8 +398,7 @@ int CMadymoKin3::Load(const std::wstring& path)
         status->SetTexts(L"Reading Time Info...", L"t = 0.");
         status->SetProgress(0);
     }
-    while (ReadFrame(in, timeFactor, status)) {
-    }
+    while (ReadFrame(in, timeFactor, status)) {}
     profile.WriteInt(L"MADYMO", L"TIMEFACT", int(timeFactor));
     ReadColorFile(path);
     if (status) status->Close();
@@ -422,7 +423,7 @@ std::filesystem::path FindColorFile(const std::filesystem::path& kn3)
     return found.empty() ? std::filesystem::path() : found.front();
 }
 
-}  // namespace
+} // namespace
 
 void CMadymoKin3::ReadColorFile(const std::wstring& kn3Path)
 {
@@ -459,7 +460,7 @@ void CMadymoKin3::ReadColorFile(const std::wstring& kn3Path)
         if (colourName != "INVISIBLE") {
             auto it = std::find_if(table.begin(), table.end(),
                                    [&](const CMadymoColInfo& e) { return Upper(e.name) == colourName; });
-            if (it == table.end()) continue;  // unknown names keep the default
+            if (it == table.end()) continue; // unknown names keep the default
             c = {it->r, it->g, it->b};
         }
         std::vector<Body>* bodies = kind[0] == 'E' ? &m_ellipsoids : kind[0] == 'C' ? &m_cylinders : nullptr;
@@ -522,13 +523,15 @@ void CMadymoKin3::Draw2D(Zeichna::DrawContext& dc, double t) const
         pen(c);
         const auto& q = frame.planes[i];
         for (size_t k = 0; k < 4; ++k)
-            flat.insert(flat.end(), {Tensa::Vector2d(q[k].x, q[k].y), Tensa::Vector2d(q[(k + 1) % 4].x, q[(k + 1) % 4].y)});
+            flat.insert(flat.end(),
+                        {Tensa::Vector2d(q[k].x, q[k].y), Tensa::Vector2d(q[(k + 1) % 4].x, q[(k + 1) % 4].y)});
         emit();
     }
     dc.Flush();
 
     pen(DefaultColor(L"LINER", L"LINEG", L"LINEB", {0, 255, 0}));
-    for (const auto& l : frame.lines) flat.insert(flat.end(), {Tensa::Vector2d(l[0].x, l[0].y), Tensa::Vector2d(l[1].x, l[1].y)});
+    for (const auto& l : frame.lines)
+        flat.insert(flat.end(), {Tensa::Vector2d(l[0].x, l[0].y), Tensa::Vector2d(l[1].x, l[1].y)});
     emit();
     dc.Flush();
 
@@ -613,9 +616,12 @@ Tensa::Vector3d EyePoint(const Zeichna::DrawContext& dc)
             -(double(v._41) * v._31 + double(v._42) * v._32 + double(v._43) * v._33)};
 }
 
-Tensa::Vector3f F(const Tensa::Vector3d& v) { return {float(v.x), float(v.y), float(v.z)}; }
+Tensa::Vector3f F(const Tensa::Vector3d& v)
+{
+    return {float(v.x), float(v.y), float(v.z)};
+}
 
-}  // namespace
+} // namespace
 
 void CMadymoKin3::Draw3D(Zeichna::DrawContext& dc, double t) const
 {
@@ -626,8 +632,8 @@ void CMadymoKin3::Draw3D(Zeichna::DrawContext& dc, double t) const
     auto brush = [&](const Color& c) { dc.SetBrush(Zeichna::BrushStyle{0, 0, c.Rgb()}); };
     std::vector<Tensa::Vector3f> v, n;
     auto flush = [&] {
-        if (!v.empty()) dc.DrawTriangles(v.size() / 3, v.data(), sizeof(Tensa::Vector3f), n.data(),
-                                         sizeof(Tensa::Vector3f), 0);
+        if (!v.empty())
+            dc.DrawTriangles(v.size() / 3, v.data(), sizeof(Tensa::Vector3f), n.data(), sizeof(Tensa::Vector3f), 0);
         v.clear();
         n.clear();
     };

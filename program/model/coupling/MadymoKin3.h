@@ -29,11 +29,11 @@ std::vector<CMadymoColInfo> BuildMadymoColorTable(const std::function<std::wstri
 class CMadymoKin3 {
 public:
     struct Color {
-        int r = 0, g = 0, b = 0;  // -1, -1, -1 is invisible
+        int r = 0, g = 0, b = 0; // -1, -1, -1 is invisible
         bool Visible() const { return !(r == -1 && g == -1 && b == -1); }
         uint32_t Rgb() const { return uint32_t(r) + 256u * uint32_t(g) + 65536u * uint32_t(b); }
     };
-    struct Body {  // an ellipsoid or a cylinder
+    struct Body { // an ellipsoid or a cylinder
         double a = 0, b = 0, c = 0, n = 2;
         Color color;
         std::vector<Tensa::Vector3d> points, normals;
@@ -48,7 +48,7 @@ public:
         std::vector<Pose> ellipsoids, cylinders;
         std::vector<std::array<Tensa::Vector3d, 4>> planes;
         std::vector<std::array<Tensa::Vector3d, 2>> lines;
-        std::vector<Tensa::Vector3d> nodes;  // as far as read
+        std::vector<Tensa::Vector3d> nodes; // as far as read
     };
 
     CMadymoKin3();

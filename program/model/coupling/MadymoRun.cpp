@@ -27,13 +27,19 @@ constexpr SeriesCase kSeriesCases[10] = {
 
 } // namespace
 
-OccupantReplayLink& TheOccupantReplayLink() { return *g_replay; }
-void SetOccupantReplayLink(OccupantReplayLink* link) { g_replay = link ? link : &g_emptyReplay; }
+OccupantReplayLink& TheOccupantReplayLink()
+{
+    return *g_replay;
+}
+void SetOccupantReplayLink(OccupantReplayLink* link)
+{
+    g_replay = link ? link : &g_emptyReplay;
+}
 
 std::wstring MadymoModelName(const CarMadymoParams& p)
 {
-    std::wstring name = p.seatSide == 1 ? (p.leftHandDrive ? L"Occupant" : L"DriverR")
-                                        : (p.leftHandDrive ? L"Driver" : L"OccupantL");
+    std::wstring name =
+        p.seatSide == 1 ? (p.leftHandDrive ? L"Occupant" : L"DriverR") : (p.leftHandDrive ? L"Driver" : L"OccupantL");
     if (!p.airbag) name += L"_woAirbag";
     if (p.seatBelt) {
         if (p.shoulderBeltOnly)

@@ -34,11 +34,11 @@ void SetOccupantReplayLink(OccupantReplayLink* link);
 std::wstring MadymoModelName(const CarMadymoParams& p);
 
 enum class MadymoRunResult {
-    NotRun,       // the solver program is missing: nothing written, nothing started
-    Started,      // interactive: the solver works on by itself
-    Finished,     // batch: ended and its kinematics handed on
-    Cancelled,    // batch: the user stopped it
-    StartFailed,  // the launcher could not be started; the user was told why
+    NotRun,      // the solver program is missing: nothing written, nothing started
+    Started,     // interactive: the solver works on by itself
+    Finished,    // batch: ended and its kinematics handed on
+    Cancelled,   // batch: the user stopped it
+    StartFailed, // the launcher could not be started; the user was told why
 };
 
 // One run. Batch runs wait for the solver with the status window pumping

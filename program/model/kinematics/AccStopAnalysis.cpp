@@ -220,7 +220,8 @@ std::wstring PureAccText(const AccStopInput& in, const AccStopResult& r)
     const bool simple = in.givenV1 || !in.vmaxGiven;
     std::wstring t;
     t += KinReport::WithSpeedUnit(Line(simple ? L"v0, v1: \t%.1lf \t%.1lf \tkm/h" : L"v0, v1: \t%.1lf \t%.1lf \t\tkm/h",
-                                       {o.v0 * vel, o.v1 * vel})) + L"\r\n";
+                                       {o.v0 * vel, o.v1 * vel})) +
+         L"\r\n";
     t += Line(simple ? L"aa: \t%.2lf \t\tm/s²" : L"aa: \t%.2lf \t\t\tm/s²", {o.aa}) + L"\r\n";
     if (simple)
         t += Line(L"t: \t%.2lf \t\ts", {r.t});
@@ -241,9 +242,9 @@ std::wstring AccStopText(const AccStopInput& in, const AccStopResult& r, bool ge
     std::wstring t;
     t += KinReport::WithSpeedUnit(Line(german ? L"v0, vr, vs, vb, v1: \t%.1lf \t%.1lf \t%.1lf \t%.1lf \t%.1lf \t\tkm/h"
                                               : L"v0, vr, vl, vb, v1: \t%.1lf \t%.1lf \t%.1lf \t%.1lf \t%.1lf \t\tkm/h",
-                                       {o.v0 * vel, r.vr * vel, r.vs * vel, r.vb * vel, o.v1 * vel})) + L"\r\n";
-    if (in.vmaxGiven)
-        t += KinReport::WithSpeedUnit(Line(L"vmax: \t%.1lf \t\t\t\t\t\tkm/h", {o.vmax * vel})) + L"\r\n";
+                                       {o.v0 * vel, r.vr * vel, r.vs * vel, r.vb * vel, o.v1 * vel})) +
+         L"\r\n";
+    if (in.vmaxGiven) t += KinReport::WithSpeedUnit(Line(L"vmax: \t%.1lf \t\t\t\t\t\tkm/h", {o.vmax * vel})) + L"\r\n";
     t += Line(L"aa, ab: \t%.2lf \t%.2lf \t\t\t\t\tm/s²", {o.aa, o.ab}) + L"\r\n";
     if (std::fabs(r.tc) > kSmall)
         t += Line(german ? L"t, ta, tk, tr, ts, tb: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t%.2lf \ts"
@@ -268,8 +269,8 @@ std::wstring AccStopText(const AccStopInput& in, const AccStopResult& r, bool ge
 bool ResultFinite(const AccStopResult& r)
 {
     const AccStopInput& o = r.values;
-    return AllFinite({o.v0, o.aa, o.ab, o.tr, o.ts, o.s, o.v1, o.vmax, r.ta, r.tb, r.tc, r.sa, r.sb, r.sc, r.sr,
-                      r.ss, r.vr, r.vs, r.vb, r.t});
+    return AllFinite({o.v0, o.aa, o.ab, o.tr, o.ts, o.s,  o.v1, o.vmax, r.ta, r.tb,
+                      r.tc, r.sa, r.sb, r.sc, r.sr, r.ss, r.vr, r.vs,   r.vb, r.t});
 }
 
 } // namespace

@@ -19,8 +19,15 @@
 namespace {
 
 enum : uint32_t {
-    kStrBrakingA1 = 600, kStrBrakingA2 = 601, kStrStopSpeed = 602, kStrReactionTime = 603, kStrStopDistance = 604,
-    kStrNeededDecel = 605, kStrPermittedCollision = 606, kStrNoAvoidance = 620, kStrAvoidanceTitle = 40216,
+    kStrBrakingA1 = 600,
+    kStrBrakingA2 = 601,
+    kStrStopSpeed = 602,
+    kStrReactionTime = 603,
+    kStrStopDistance = 604,
+    kStrNeededDecel = 605,
+    kStrPermittedCollision = 606,
+    kStrNoAvoidance = 620,
+    kStrAvoidanceTitle = 40216,
 };
 
 std::wstring WithAccelUnit(std::wstring text)

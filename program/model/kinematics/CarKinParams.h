@@ -40,9 +40,9 @@ struct CarKinParams {
     std::wstring vstTiE[8];
     int32_t vstTimeOriginBoundary = 0;
     int32_t vstReactionBoundary = 0;
-    double vstPermittedSpeed = 0;  // m/s
-    double vstAvoidDecel = 0;      // m/s², kept negative
-    double vstEscapeTime = 0;      // s
+    double vstPermittedSpeed = 0; // m/s
+    double vstAvoidDecel = 0;     // m/s², kept negative
+    double vstEscapeTime = 0;     // s
     std::wstring vstComment;
     std::wstring vstThresholdTime;
     int32_t vstThresholdEntered = 0;
@@ -52,7 +52,7 @@ struct CarKinParams {
     // The throw-distance page, used in vehicle 0's record only.
     int32_t throwBrakedMode = 0;
     double throwValues[14] = {};
-    double throwSpeedTolerances[2] = {};  // m/s
+    double throwSpeedTolerances[2] = {}; // m/s
 
     int32_t preImpactMode = 0;
 

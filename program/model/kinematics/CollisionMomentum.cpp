@@ -73,11 +73,14 @@ std::wstring CollisionReport(const CollisionAnalysis& r)
     std::wstring t = lengthLine + KinReport::LengthUnitWord() + L"\r\n";
     t += Line(L"a1, a2: \t%.2lf \t%.2lf \t\t\tm/s²", {a.a, b.a}) + L"\r\n";
     t += KinReport::WithSpeedUnit(Line(L"v1, v1', dv1, EES1: \t%.1lf \t%.1lf \t%.1lf \t%.1lf \tkm/h",
-                                       {a.v * vel, a.vp * vel, a.dv * vel, a.ees * vel})) + L"\r\n";
+                                       {a.v * vel, a.vp * vel, a.dv * vel, a.ees * vel})) +
+         L"\r\n";
     t += KinReport::WithSpeedUnit(Line(L"v2, v2', dv2, EES2: \t%.1lf \t%.1lf \t%.1lf \t%.1lf \tkm/h",
-                                       {b.v * vel, b.vp * vel, b.dv * vel, b.ees * vel})) + L"\r\n";
+                                       {b.v * vel, b.vp * vel, b.dv * vel, b.ees * vel})) +
+         L"\r\n";
     t += Line(L"ny1, ny1', ny2, ny2': \t%.1lf \t%.1lf \t%.1lf \t%.1lf \t°",
-              {a.nu * kDeg, a.nup * kDeg, b.nu * kDeg, b.nup * kDeg}) + L"\r\n";
+              {a.nu * kDeg, a.nup * kDeg, b.nu * kDeg, b.nup * kDeg}) +
+         L"\r\n";
     t += Line(L"Omega1', Omega2': \t%.2lf \t%.2lf \t\t\trad/s", {a.omegaP, b.omegaP}) + L"\r\n";
     t += Line(L"Imp1, Imp1': \t%.1lf \t%.1lf\tkg*m/s", {a.imp, a.impP}) + L"\r\n";
     t += Line(L"Imp2, Imp2': \t%.1lf \t%.1lf\tkg*m/s", {b.imp, b.impP}) + L"\r\n";
@@ -110,7 +113,8 @@ CollisionAnalysis AnalyseCollision(const CollisionInput& in)
     for (int i = 0; i < 2; ++i) {
         const CollisionVehicle& c = in.car[i];
         CollisionVehicleResult& r = out.car[i];
-        e[i] = UnitF({std::cos(std::atan2(c.startVel.y, c.startVel.x)), std::sin(std::atan2(c.startVel.y, c.startVel.x))});
+        e[i] =
+            UnitF({std::cos(std::atan2(c.startVel.y, c.startVel.x)), std::sin(std::atan2(c.startVel.y, c.startVel.x))});
         Vector2d after;
         if (c.hasIntermediate)
             after = c.intermediate - c.start;

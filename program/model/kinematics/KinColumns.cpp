@@ -37,8 +37,8 @@ void LoadKinColumn(KinColumn& col, const CCar& car, bool& takeFromPlanView)
     col.collEesGiven = Ticked(k.collFlags[0]);
     takeFromPlanView = Ticked(k.collFlags[1]);
     // a type a file cannot mean falls back to the bar's default
-    col.type = k.preImpactMode >= kKinPureAcceleration && k.preImpactMode <= kKinNoAnalysis ? k.preImpactMode
-                                                                                          : kKinPreImpact;
+    col.type =
+        k.preImpactMode >= kKinPureAcceleration && k.preImpactMode <= kKinNoAnalysis ? k.preImpactMode : kKinPreImpact;
 
     for (int i = 0; i < PreValueCount; ++i) {
         col.pre.values[i] = k.preValues[kPreRecordIndex[i]];

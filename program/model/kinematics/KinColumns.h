@@ -23,7 +23,7 @@ struct KinColumn {
     int type = -1;      // KinAnalysisType; −1 before the bar is set up
     PreImpactInput pre; // a kept negative
     double preSr = 0, preSs = 0;
-    double v0p = 0;     // the vehicle's permitted speed [m/s]
+    double v0p = 0; // the vehicle's permitted speed [m/s]
     AccStopInput acc;
     double ta = 0, tb = 0, sa = 0, sb = 0; // results the acceleration panel shows
     // Collision values of the column's vehicle.

@@ -58,8 +58,8 @@ void SetStartSpeed(CCar& car, double speed)
 KinPedCalc CalcKinPedestrian(const KinPedData& raw, double mV, double mP)
 {
     KinPedData in = raw;
-    for (double* x : {&in.aFactor, &in.am, &in.avoidDecel, &in.sBE, &in.sF1, &in.sF2, &in.sKE, &in.tr, &in.ts,
-                      &in.vE, &in.vF, &in.permittedSpeed})
+    for (double* x : {&in.aFactor, &in.am, &in.avoidDecel, &in.sBE, &in.sF1, &in.sF2, &in.sKE, &in.tr, &in.ts, &in.vE,
+                      &in.vF, &in.permittedSpeed})
         *x = Finite(*x);
     mV = Finite(mV), mP = Finite(mP);
     const double am = std::fabs(in.am), an = in.avoidDecel, sBE = in.sBE, sKE = in.sKE, tr = in.tr, ts = in.ts,
@@ -149,8 +149,9 @@ KinPedCalc CalcKinPedestrian(const KinPedData& raw, double mV, double mP)
     }
 
     const double tStar = tRK > 0.001 ? tRK : 0.001;
-    const double r[20] = {vs,    vb,   vk,    vk - vkp, sr,  ss,  sr + ss + sBE - sKE, tb,  tRK, in.sF1 / tStar,
-                          tRK * vF, svzul, tvzul, dsvzm, dtF, sAK, tAK, avr, avz, vKth};
+    const double r[20] = {
+        vs,  vb,  vk,  vk - vkp, sr,  ss,  sr + ss + sBE - sKE, tb, tRK, in.sF1 / tStar, tRK * vF, svzul, tvzul, dsvzm,
+        dtF, sAK, tAK, avr,      avz, vKth};
     for (int i = 0; i < 20; ++i) out.results[i] = Finite(r[i]);
     out.vkPrime = Finite(vkp), out.vk = Finite(vk);
     const double* v = out.results;
@@ -201,8 +202,7 @@ bool SimulateKinPedestrian(KinPedData& data, KinResultWindows& windows)
     const KinPedCalc calc = CalculateKinPedestrian(data);
     CCar& car = g_Cars[KinPedVehicle(data.carIndex)];
     CCar& ped = g_Cars[KinPedVehicle(data.pedIndex)];
-    const double am = Finite(std::fabs(data.am)), sBE = Finite(data.sBE), sKE = Finite(data.sKE),
-                 vF = Finite(data.vF);
+    const double am = Finite(std::fabs(data.am)), sBE = Finite(data.sBE), sKE = Finite(data.sKE), vF = Finite(data.vF);
 
     OptimizerHost& host = GetOptimizerHost();
     SavedSwitch keepForward(g_bKeepForwardResults), keepBackward(g_bKeepBackwardResults);

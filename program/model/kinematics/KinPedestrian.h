@@ -8,9 +8,9 @@
 #include <string>
 
 struct KinPedCalc {
-    bool solved = false; // false when a quadratic had no answer: nothing stored
-    double vkPrime = 0;  // just after the collision [m/s]
-    double vk = 0;       // just before [m/s]
+    bool solved = false;     // false when a quadratic had no answer: nothing stored
+    double vkPrime = 0;      // just after the collision [m/s]
+    double vk = 0;           // just before [m/s]
     double results[20] = {}; // in the order of the record
     std::wstring text;
 };

@@ -21,8 +21,7 @@ struct IntKey {
 template <size_t N>
 void LoadDoubles(const wchar_t* section, const wchar_t* const (&keys)[N], double* values, double def = 0)
 {
-    for (size_t i = 0; i < N; ++i)
-        values[i] = KZVLib::CKZVWinApp::GetProfileDouble(section, keys[i], def);
+    for (size_t i = 0; i < N; ++i) values[i] = KZVLib::CKZVWinApp::GetProfileDouble(section, keys[i], def);
 }
 
 template <size_t N>

@@ -21,18 +21,21 @@ std::wstring ReportText(const PreImpactSolution& r, double v0p, const StopKinema
     const double vel = g_Mps2Vel, len = g_m2Ft;
     const std::wstring lengthUnit = KinReport::LengthUnitWord();
     std::wstring t;
-    t += KinReport::WithSpeedUnit(Line(L"v0, vb, v1: \t%.1lf \t%.1lf \t%.1lf \t\tkm/h",
-                            {v[PreV0] * vel, r.vb * vel, v[PreV1] * vel})) + L"\r\n";
+    t += KinReport::WithSpeedUnit(
+             Line(L"v0, vb, v1: \t%.1lf \t%.1lf \t%.1lf \t\tkm/h", {v[PreV0] * vel, r.vb * vel, v[PreV1] * vel})) +
+         L"\r\n";
     t += Line(german ? L"a: \t%.2lf \t\t\t\tm/s²" : L"ab: \t%.2lf \t\t\t\tm/s²", {v[PreA]}) + L"\r\n";
     t += Line(german ? L"t, tr, ts, tb: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \ts"
                      : L"t, tr, tl, tb: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \ts",
-              {v[PreTr] + v[PreTs] + v[PreTb], v[PreTr], v[PreTs], v[PreTb]}) + L"\r\n";
+              {v[PreTr] + v[PreTs] + v[PreTb], v[PreTr], v[PreTs], v[PreTb]}) +
+         L"\r\n";
     t += Line(german ? L"s, sr, ss, sb: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t"
                      : L"s, sr, sl, sb: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t",
-              {v[PreS] * len, r.sr * len, r.ss * len, v[PreSb] * len}) + lengthUnit + L"\r\n";
+              {v[PreS] * len, r.sr * len, r.ss * len, v[PreSb] * len}) +
+         lengthUnit + L"\r\n";
     t += KinReport::WithSpeedUnit(Line(german ? L"av, trv, vv, sv: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \tm/s², s, km/h"
-                                   : L"aa, atr, av, as: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \tm/s², s, km/h",
-                            {stop.av, stop.trv, stop.vv * vel, stop.sv * len})) +
+                                              : L"aa, atr, av, as: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \tm/s², s, km/h",
+                                       {stop.av, stop.trv, stop.vv * vel, stop.sv * len})) +
          L", " + lengthUnit + L"\r\n";
     t += KinReport::WithSpeedUnit(Line(L"v0',v1' \t%.2lf \t%.2lf \t\t\tkm/h", {v0p * vel, stop.v1p * vel}));
     return t;

@@ -57,7 +57,10 @@ bool DecelRoot(double p, double q, double r, double& a)
     return true;
 }
 
-Step Ok(bool solved) { return solved ? Step::Ok : Step::Degenerate; }
+Step Ok(bool solved)
+{
+    return solved ? Step::Ok : Step::Degenerate;
+}
 
 // One base value from one relation: v1 (1), sb (2) or the whole distance s (3).
 Step SolveFromSpeed(PreImpactValue unknown, Base& b, double v1)
@@ -91,8 +94,7 @@ Step SolveFromDistance(PreImpactValue unknown, Base& b, double s)
     case PreV0: return Ok(Div(s - a * decelTerm, tr + ts + tb, b.v0));
     case PreA: return Ok(Div(s - v0 * (tr + ts + tb), decelTerm, b.a));
     case PreTs: return Ok(TimeRoot(a / 4, v0 + a * tb / 2, v0 * (tr + tb) + a * tb * tb / 2 - s, b.ts));
-    case PreTb:
-        return Ok(TimeRoot(a / 2, b.vb(), -(s - v0 * tr - v0 * ts - a * ts * ts / 4), b.tb));
+    case PreTb: return Ok(TimeRoot(a / 2, b.vb(), -(s - v0 * tr - v0 * ts - a * ts * ts / 4), b.tb));
     default: return Step::NoSolution;
     }
 }
@@ -149,11 +151,13 @@ Step SolveWithDistanceAndBrakingDistance(PreImpactValue x, PreImpactValue y, Bas
     const double rest = s - sb;
     const double tr = b.tr, ts = b.ts, tb = b.tb, v0 = b.v0, a = b.a;
     Step first = Step::NoSolution;
-    if (is(PreTb, PreV0)) first = Ok(Div(rest - a * ts * ts / 4, tr + ts, b.v0));
-    else if (is(PreTb, PreA)) first = Ok(Div(4 * (rest - v0 * (tr + ts)), ts * ts, b.a));
-    else if (is(PreTb, PreTs)) first = Ok(TimeRoot(a / 4, v0, v0 * tr - rest, b.ts));
-    if (first != Step::NoSolution)
-        return first == Step::Ok ? SolveFromBrakingDistance(PreTb, b, sb) : first;
+    if (is(PreTb, PreV0))
+        first = Ok(Div(rest - a * ts * ts / 4, tr + ts, b.v0));
+    else if (is(PreTb, PreA))
+        first = Ok(Div(4 * (rest - v0 * (tr + ts)), ts * ts, b.a));
+    else if (is(PreTb, PreTs))
+        first = Ok(TimeRoot(a / 4, v0, v0 * tr - rest, b.ts));
+    if (first != Step::NoSolution) return first == Step::Ok ? SolveFromBrakingDistance(PreTb, b, sb) : first;
 
     if (is(PreV0, PreA)) {
         // v0·(tr + ts) + a·ts²/4 = s − sb and v0·tb + a·(ts·tb + tb²)/2 = sb
@@ -342,8 +346,7 @@ PreImpactSolution SolvePreImpact(const PreImpactInput& in)
     auto val = [&](PreImpactValue v) { return in.given[v] ? in.values[v] : 0.0; };
     Base b{val(PreA), val(PreTb), val(PreTr), val(PreTs), val(PreV0)};
     const bool trOpen = !in.given[PreTr], sOpen = !in.given[PreS];
-    const bool undetermined =
-        (trOpen && sOpen) || (!in.given[PreV0] && !in.given[PreTs] && (trOpen || sOpen));
+    const bool undetermined = (trOpen && sOpen) || (!in.given[PreV0] && !in.given[PreTs] && (trOpen || sOpen));
 
     Step step = Step::NoSolution;
     if (!undetermined) {
@@ -399,11 +402,14 @@ PreImpactSolution SolvePreImpact(const PreImpactInput& in)
 
     const double a = v[PreA];
     if (std::fabs(a) > kGuard) {
-        const bool negative = std::any_of(v.begin() + PreS, v.end(), [](double x) { return x < 0; }) ||
-                              out.sr < 0 || out.ss < 0;
-        if (a > 0 || negative) out.outcome = PreImpactOutcome::Invalid;
-        else if (v[PreSb] > out.vb * out.vb / (2 * std::fabs(a)) + 0.1) out.outcome = PreImpactOutcome::Error;
-        else out.outcome = solved ? PreImpactOutcome::Reported : PreImpactOutcome::Invalid;
+        const bool negative =
+            std::any_of(v.begin() + PreS, v.end(), [](double x) { return x < 0; }) || out.sr < 0 || out.ss < 0;
+        if (a > 0 || negative)
+            out.outcome = PreImpactOutcome::Invalid;
+        else if (v[PreSb] > out.vb * out.vb / (2 * std::fabs(a)) + 0.1)
+            out.outcome = PreImpactOutcome::Error;
+        else
+            out.outcome = solved ? PreImpactOutcome::Reported : PreImpactOutcome::Invalid;
     } else {
         out.outcome = solved ? PreImpactOutcome::Reported : PreImpactOutcome::StoredAsIs;
     }

@@ -12,7 +12,7 @@ constexpr double kDegPerRad = 57.29577951308232;
 struct SteerKinCopy {
     double inner[2 * kMaxAxles] = {}; // k0, k1 per axle
     double outer[2 * kMaxAxles] = {};
-    double knee[kMaxAxles] = {};      // rad
+    double knee[kMaxAxles] = {}; // rad
     int32_t on = 0;
 
     static SteerKinCopy Of(const CCar& car);

@@ -9,8 +9,8 @@ double DecelerationToStop(const StopKinematicsInput& in, bool zeroDistanceGivesN
     const double ts = in.ts, v0 = in.v0, tr = in.tr, s = in.s;
     if (zeroDistanceGivesNoDeceleration && s == 0) return 0;
     if (ts != 0) {
-        const double d = (4 * tr * tr + 4 * tr * ts + 2 * ts * ts) * v0 * v0 - 8 * v0 * tr * s - 4 * v0 * ts * s +
-                         4 * s * s;
+        const double d =
+            (4 * tr * tr + 4 * tr * ts + 2 * ts * ts) * v0 * v0 - 8 * v0 * tr * s - 4 * v0 * ts * s + 4 * s * s;
         if (d <= 0) return 0;
         // The larger root of ts²·a² + (8s − 8·v0·tr − 4·v0·ts)·a − 4·v0² = 0.
         return (2 * std::sqrt(d) + 2 * v0 * ts + 4 * v0 * tr - 4 * s) / (ts * ts);

@@ -14,11 +14,11 @@ struct StopKinematicsResult {
 
 // The inputs of one approach; only the magnitude of a is used.
 struct StopKinematicsInput {
-    double ts = 0; // threshold time [s]
-    double v0 = 0; // initial speed [m/s]
-    double tr = 0; // reaction time [s]
-    double s = 0;  // reaction point to danger point [m]
-    double a = 0;  // full deceleration [m/s²]
+    double ts = 0;  // threshold time [s]
+    double v0 = 0;  // initial speed [m/s]
+    double tr = 0;  // reaction time [s]
+    double s = 0;   // reaction point to danger point [m]
+    double a = 0;   // full deceleration [m/s²]
     double v0p = 0; // permitted speed [m/s]
 };
 

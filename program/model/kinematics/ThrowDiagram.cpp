@@ -64,16 +64,15 @@ std::vector<std::wstring> ThrowAxisLabelsY(const ThrowDiagramWorld& world, doubl
     return labels;
 }
 
-void DrawThrowDiagram(Zeichna::DrawContext& dc, const RECT& area, const ThrowDiagramWorld& world,
-                      const ThrowPage& page)
+void DrawThrowDiagram(Zeichna::DrawContext& dc, const RECT& area, const ThrowDiagramWorld& world, const ThrowPage& page)
 {
     const RECT inner{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
     const float xMax = static_cast<float>(world.xMax), yMax = static_cast<float>(world.yMax);
 
     dc.SetPen(PenStyle{0, 1, kWhite});
     dc.SetBrush(BrushStyle{0, 0, kWhite});
-    const POINT box[4] = {{inner.left, inner.top}, {inner.right, inner.top}, {inner.right, inner.bottom},
-                          {inner.left, inner.bottom}};
+    const POINT box[4] = {
+        {inner.left, inner.top}, {inner.right, inner.top}, {inner.right, inner.bottom}, {inner.left, inner.bottom}};
     dc.DrawPolygonT(4, box);
     dc.Flush();
 

@@ -8,8 +8,21 @@ struct CarKinParams;
 
 // The page's values in the order the first vehicle's record keeps them.
 enum ThrowValue {
-    ThrowCarMass, ThrowPedMass, ThrowImpactPercent, ThrowDistanceX, ThrowBrakingDistance, ThrowAMin, ThrowAMax,
-    ThrowVPrimeMin, ThrowVPrimeMax, ThrowDvMin, ThrowDvMax, ThrowVkMin, ThrowVkMax, ThrowMarkSpeed, ThrowValueCount
+    ThrowCarMass,
+    ThrowPedMass,
+    ThrowImpactPercent,
+    ThrowDistanceX,
+    ThrowBrakingDistance,
+    ThrowAMin,
+    ThrowAMax,
+    ThrowVPrimeMin,
+    ThrowVPrimeMax,
+    ThrowDvMin,
+    ThrowDvMax,
+    ThrowVkMin,
+    ThrowVkMax,
+    ThrowMarkSpeed,
+    ThrowValueCount
 };
 
 struct ThrowPage {

@@ -192,11 +192,14 @@ std::wstring VstComparisonText(int selected)
         }
         text += unit + L"\r\n";
     };
-    line(L"", [&](int c) {
-        std::wstring number = std::to_wstring(cars[c] + 1);
-        if (number.size() < 2) number.insert(0, 1, L'0');
-        return number + L" " + Padded(g_Cars[cars[c]].m_strName, 10);
-    }, L"");
+    line(
+        L"",
+        [&](int c) {
+            std::wstring number = std::to_wstring(cars[c] + 1);
+            if (number.size() < 2) number.insert(0, 1, L'0');
+            return number + L" " + Padded(g_Cars[cars[c]].m_strName, 10);
+        },
+        L"");
     auto value = [&](double (*pick)(const Column&), double factor) {
         return [&cols, pick, factor](int c) { return FormatVstNumber(pick(cols[c]) * factor); };
     };

@@ -11,14 +11,14 @@
 // The result texts of the avoidability panel: SI or km/h, "%.2lf", empty
 // where the value is not available.
 struct VstAvoidance {
-    std::wstring distance;          // l: reaction point to collision [m]
-    std::wstring time;              // f: reaction point to collision [s]
-    std::wstring stopDistance;      // when driving at the permitted speed [m]
-    std::wstring collisionSpeed;    // at the collision point from the permitted speed [km/h]
-    std::wstring decelFromPermitted; // needed to stop from the permitted speed [m/s²]
-    std::wstring decelFromV0;       // needed to stop from the driven speed [m/s²]
-    std::wstring highestStopSpeed;  // that still stops before the collision point [km/h]
-    std::wstring timeAvoidSpeed;    // highest speed that avoids the collision in time [km/h]
+    std::wstring distance;                // l: reaction point to collision [m]
+    std::wstring time;                    // f: reaction point to collision [s]
+    std::wstring stopDistance;            // when driving at the permitted speed [m]
+    std::wstring collisionSpeed;          // at the collision point from the permitted speed [km/h]
+    std::wstring decelFromPermitted;      // needed to stop from the permitted speed [m/s²]
+    std::wstring decelFromV0;             // needed to stop from the driven speed [m/s²]
+    std::wstring highestStopSpeed;        // that still stops before the collision point [km/h]
+    std::wstring timeAvoidSpeed;          // highest speed that avoids the collision in time [km/h]
     std::wstring timeAvoidCollisionSpeed; // its speed at the collision point [km/h]
 };
 
@@ -27,11 +27,11 @@ VstAvoidance EvaluateVstAvoidability(VstTable& table);
 
 // The approach figures of one table as the comparison reads them.
 struct VstApproach {
-    double v0 = 0; // m/s
+    double v0 = 0;         // m/s
     double tr = 0, ts = 0; // s
-    double s = 0;  // m
-    double a = 0;  // m/s²
-    double v0p = 0; // m/s
+    double s = 0;          // m
+    double a = 0;          // m/s²
+    double v0p = 0;        // m/s
 };
 VstApproach VstApproachOf(const VstTable& table);
 

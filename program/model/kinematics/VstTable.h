@@ -26,8 +26,8 @@ struct VstTable {
     std::wstring siE[kPhases];   // distance from boundary j+1 to the rest position
     std::wstring tiE[kPhases];   // time from boundary j+1 to the rest position
 
-    int timeOrigin = 0; // boundary at t = 0 (the collision)
-    int reaction = 0;   // boundary where the driver reacts
+    int timeOrigin = 0;        // boundary at t = 0 (the collision)
+    int reaction = 0;          // boundary where the driver reacts
     double permittedSpeed = 0; // m/s
     double avoidDecel = 0;     // m/s², kept negative
     double escapeTime = 0;     // s

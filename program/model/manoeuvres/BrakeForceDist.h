@@ -4,9 +4,9 @@
 // polyline of two pieces kept a margin below the load-proportional ideal so
 // that the front axle locks first.
 struct BrakeForceDist {
-    double k1 = 0.0;  // slope below the knee
-    double k2 = 0.0;  // slope above the knee
-    double z0 = 0.0;  // braking ratio of the knee
+    double k1 = 0.0; // slope below the knee
+    double k2 = 0.0; // slope above the knee
+    double z0 = 0.0; // braking ratio of the knee
 
     void SetZero() { k1 = k2 = z0 = 0.0; }
     bool IsValid() const;

@@ -40,17 +40,17 @@ void SetLevelsFromDecel(CCar& car, CNewSeq50* phase, double a, bool noIteration)
 // What the time fields show: the ramp time, the length of the phase in the
 // display length unit or seconds, and the positions of the two bars.
 struct BrakeTimeFields {
-    double ramp = 0;       // [s]
-    double length = 0;     // display length unit or [s]
-    int lengthPos = 0;     // bar 1620
-    int pedalPos = 0;      // bar 1621
+    double ramp = 0;   // [s]
+    double length = 0; // display length unit or [s]
+    int lengthPos = 0; // bar 1620
+    int pedalPos = 0;  // bar 1621
 };
 BrakeTimeFields FillBrakeTimeFields(const CNewSeq50& phase);
 
 // What the level fields show: the unit of the length, and per wheel of the
 // vehicle's axles (1 to 5) the level in percent and its bar position.
 struct BrakeLevelFields {
-    bool seconds = false;  // the length is a time
+    bool seconds = false; // the length is a time
     int axles = 1;
     double percent[10] = {};
     int pos[10] = {};

@@ -85,8 +85,8 @@ int CCar::GetAvoidance(double& aReq, double& aMax, double& tMax, double& vMax, d
         const double d = 2 * vr * tr - 2 * sr;
         aReq = d != 0.0 ? -vr * vr / d : 0.0;
     } else {
-        const double d = (4 * tr * tr + 4 * tr * tb + 2 * tb * tb) * vr * vr - 8 * vr * tr * sr - 4 * vr * tb * sr +
-                         4 * sr * sr;
+        const double d =
+            (4 * tr * tr + 4 * tr * tb + 2 * tb * tb) * vr * vr - 8 * vr * tr * sr - 4 * vr * tb * sr + 4 * sr * sr;
         aReq = d > 0.0 ? (2 * std::sqrt(d) + 2 * vr * tb + 4 * vr * tr - 4 * sr) / (tb * tb) : 0.0;
     }
 

@@ -11,7 +11,10 @@ namespace {
 constexpr int kDrawnPoints = 40;
 constexpr double kRpmStep = 500.0; // 1/min between two curve points
 
-double TorqueValue(const CarEngineData& data, int i) { return data.curve[i]; }
+double TorqueValue(const CarEngineData& data, int i)
+{
+    return data.curve[i];
+}
 
 // Power [kW] from the torque at point i.
 double PowerValue(const CarEngineData& data, int i)
@@ -34,8 +37,10 @@ void DrawCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xSca
         const double v = value(data, i);
         const POINT p = CurvePoint(rect, v, i, xScale, yScale);
         // Points at or below 1 lie outside the engine's range: no line to them.
-        if (i == 0 || v <= 1.0) dc->MoveTo(p.x, p.y);
-        else dc->LineTo(p.x, p.y);
+        if (i == 0 || v <= 1.0)
+            dc->MoveTo(p.x, p.y);
+        else
+            dc->LineTo(p.x, p.y);
     }
 }
 
@@ -54,14 +59,12 @@ void DrawSegmentsAround(CDC* dc, const RECT& rect, const CarEngineData& data, in
 
 } // namespace
 
-void CarEngineData::DrawTorqueCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xScale,
-                                    double yScale)
+void CarEngineData::DrawTorqueCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xScale, double yScale)
 {
     DrawCurve(dc, rect, data, xScale, yScale, TorqueValue);
 }
 
-void CarEngineData::DrawPowerCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xScale,
-                                   double yScale)
+void CarEngineData::DrawPowerCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xScale, double yScale)
 {
     DrawCurve(dc, rect, data, xScale, yScale, PowerValue);
 }

@@ -32,30 +32,29 @@ struct CarEngineData {
     static void DrawTorqueCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xScale, double yScale);
     static void DrawPowerCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xScale, double yScale);
 
-    double power;            // rated power [PS]
-    double maxSpeed;         // [km/h]
-    double torqueScale;      // [N·m] per unit of the full-load shape
-    int32_t ratedRpm;        // [1/min] at rated power
-    int32_t shiftUpRpm;      // [1/min]
-    int32_t maxRpm;          // [1/min] no drive force at or above it
+    double power;       // rated power [PS]
+    double maxSpeed;    // [km/h]
+    double torqueScale; // [N·m] per unit of the full-load shape
+    int32_t ratedRpm;   // [1/min] at rated power
+    int32_t shiftUpRpm; // [1/min]
+    int32_t maxRpm;     // [1/min] no drive force at or above it
     double ratio[kEngineRatios];
     double curve[kEngineCurvePoints]; // full-load torque [N·m]
-    int32_t engineType;      // 0 to 3: the full-load shape
-    int32_t gearCount;       // 1 to 16
+    int32_t engineType;               // 0 to 3: the full-load shape
+    int32_t gearCount;                // 1 to 16
     int32_t gear;
-    double reserved;         // 1.0; used outside the drive train
-    int32_t shifting;        // 1 while a gear change is under way
-    double shiftStart;       // [s] simulation time at which it began
-    double airK;             // drag force airK · v²
-    double frontShare;       // part of the drive force on the front axle
-    double efficiency;       // 0 < value <= 1
+    double reserved;   // 1.0; used outside the drive train
+    int32_t shifting;  // 1 while a gear change is under way
+    double shiftStart; // [s] simulation time at which it began
+    double airK;       // drag force airK · v²
+    double frontShare; // part of the drive force on the front axle
+    double efficiency; // 0 < value <= 1
 };
 
 // Moves the torque point nearest the mouse's x (0 to 38) to the mouse's y,
 // erasing and redrawing its two segments with a dotted pen in NOT-XOR mode;
 // drawing the same segments twice leaves the picture as it was.
-void DragCurvePoint(const POINT& mouse, CDC* dc, const RECT& rect, CarEngineData& data, double xScale,
-                    double yScale);
+void DragCurvePoint(const POINT& mouse, CDC* dc, const RECT& rect, CarEngineData& data, double xScale, double yScale);
 
 // The engine speed [1/min] at road speed v [m/s] for the tyre radius [m] and
 // the two ratios, held in the 32-bit range.

@@ -76,9 +76,8 @@ static void AxleFactors(const CCar& car, double a, double divisor, double& front
     if (car.m_AxleData.axles != 2) return;
     const double* f = car.m_dStaticLoad;
     const double wheelbase = car.m_AxleData.axleDist[0];
-    const double dF = wheelbase > 0.0
-                          ? (f[0] + f[1] + f[2] + f[3]) / divisor * a * car.m_dCogHeight / wheelbase * 0.5
-                          : 0.0;
+    const double dF =
+        wheelbase > 0.0 ? (f[0] + f[1] + f[2] + f[3]) / divisor * a * car.m_dCogHeight / wheelbase * 0.5 : 0.0;
     front = AtLeast(f[0] + dF, 0.001) / AtLeast(f[0], 0.001);
     rear = AtLeast(f[2] - dF, 0.001) / AtLeast(f[2], 0.001);
 }
@@ -112,8 +111,8 @@ void CCar::SetPostImpactSequences(double a, double s)
     AddSequence(GetNrOfSequences(), p);
 }
 
-void CCar::SetAccStopSeqs(double, double aAcc, double aBrake, double tReact, double tRamp, double sAcc,
-                          double sBrake, int coast)
+void CCar::SetAccStopSeqs(double, double aAcc, double aBrake, double tReact, double tRamp, double sAcc, double sBrake,
+                          int coast)
 {
     DeletePreStartSequences();
     RaiseDefMue(aAcc);

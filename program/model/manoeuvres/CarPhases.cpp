@@ -279,8 +279,7 @@ void CCar::SetSeqDuration(int freeMarks)
                 p.limitTime = std::fabs(p.values[28]);
         }
         if (p.type == SeqType::StartPoint) {
-            if (m_nType != 6)
-                std::copy(std::begin(p.steerAtBegin), std::end(p.steerAtBegin), m_Sim.steer);
+            if (m_nType != 6) std::copy(std::begin(p.steerAtBegin), std::end(p.steerAtBegin), m_Sim.steer);
             passedStart = true;
         }
         if (p.type == SeqType::Reaction) {
@@ -361,7 +360,8 @@ void CCar::InitAllValues()
     m_Sim.value16 = 0;
     for (auto& table : m_Sim.tyreTables) std::fill(std::begin(table), std::end(table), -99999.0);
     for (int k = 0; k < 3; ++k)
-        for (auto& wheel : m_Sim.wheelTables[k]) std::fill(std::begin(wheel), std::end(wheel), k == 2 ? g_dDefMue : 0.0);
+        for (auto& wheel : m_Sim.wheelTables[k])
+            std::fill(std::begin(wheel), std::end(wheel), k == 2 ? g_dDefMue : 0.0);
 }
 
 void CCar::UpdateSeqMue(int i)

@@ -192,7 +192,8 @@ void ConvertOldSeqTable()
         if (car < 0 || car >= cars || r.width <= 0) continue;
         if (r.type == SeqType::Steering || r.type == SeqType::LaneChange) continue;
         double* v = r.rect.values;
-        const bool driving = r.type == SeqType::Braking || r.type == SeqType::Acceleration || r.type == SeqType::DriveTrain;
+        const bool driving =
+            r.type == SeqType::Braking || r.type == SeqType::Acceleration || r.type == SeqType::DriveTrain;
         // A link that is no whole record number of the table is not followed.
         if (driving && v[7] >= 0.0 && v[7] <= kOldPhaseRecords - 1 && v[7] == std::floor(v[7])) {
             const OldRecord linked = ReadOldRecord(g_OldPhaseTable[static_cast<int>(v[7])]);

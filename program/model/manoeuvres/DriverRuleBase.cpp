@@ -38,16 +38,11 @@ const TermDef kTerms[] = {
 };
 
 const wchar_t* const kRules[][2] = {
-    {L"1", L"if dist = lneg then lenk = lneg"},
-    {L"2", L"if dist = mneg then lenk = mneg"},
-    {L"3", L"if dist = zero then lenk = zero"},
-    {L"4", L"if dist = mpos then lenk = mpos"},
-    {L"5", L"if dist = lpos then lenk = lpos"},
-    {L"6", L"if alpha = lneg then lenk = lpos"},
-    {L"7", L"if alpha = mneg then lenk = mpos"},
-    {L"8", L"if alpha = mpos then lenk = mneg"},
-    {L"9", L"if alpha = lpos then lenk = lneg"},
-    {L"10", L"if alpha = zero then lenk = zero"},
+    {L"1", L"if dist = lneg then lenk = lneg"},  {L"2", L"if dist = mneg then lenk = mneg"},
+    {L"3", L"if dist = zero then lenk = zero"},  {L"4", L"if dist = mpos then lenk = mpos"},
+    {L"5", L"if dist = lpos then lenk = lpos"},  {L"6", L"if alpha = lneg then lenk = lpos"},
+    {L"7", L"if alpha = mneg then lenk = mpos"}, {L"8", L"if alpha = mpos then lenk = mneg"},
+    {L"9", L"if alpha = lpos then lenk = lneg"}, {L"10", L"if alpha = zero then lenk = zero"},
 };
 
 const wchar_t kSection[] = L"DRIVERMODEL";

@@ -16,9 +16,9 @@ struct PIDGains {
 };
 
 struct DriverModelSettings {
-    int32_t driverModel = 0;   // 0 the fuzzy driver, 2 the PID driver
-    PIDGains heading;          // the vehicle's first controller (heading angle)
-    PIDGains distance;         // the second one, which the PID driver steps
+    int32_t driverModel = 0; // 0 the fuzzy driver, 2 the PID driver
+    PIDGains heading;        // the vehicle's first controller (heading angle)
+    PIDGains distance;       // the second one, which the PID driver steps
 };
 
 // Sets the seventeen default terms to their points and appends the ten default

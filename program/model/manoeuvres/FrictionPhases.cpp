@@ -11,7 +11,7 @@ double g_WetFrictionDecel80 = 0.0;
 namespace {
 
 constexpr double kG = 9.81;
-constexpr double kSpeed20 = 20.0 / 3.6;  // [m/s]
+constexpr double kSpeed20 = 20.0 / 3.6; // [m/s]
 constexpr double kSpeed80 = 80.0 / 3.6;
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
-}
+} // namespace Zeichna
 
 constexpr int kOldPhaseRecords = 321;
 // Entries of tagged block 12 and of the short form.
@@ -18,14 +18,14 @@ constexpr int kOldPhaseValues = 18;
 constexpr int kOldPhaseNameBytes = 50;
 
 struct OldPhaseRecord {
-    int32_t a = 0, b = 0, c = 0, d = 0;  // identification
-    int32_t e = 0;                        // row: vehicle index x 1000 plus the position
+    int32_t a = 0, b = 0, c = 0, d = 0; // identification
+    int32_t e = 0;                      // row: vehicle index x 1000 plus the position
     int32_t f = 0;
-    int32_t type = 0;                     // phase type code
-    int32_t g = 0;                        // width; 0 for an empty entry
+    int32_t type = 0; // phase type code
+    int32_t g = 0;    // width; 0 for an empty entry
     int32_t h = 0;
     double values[kOldPhaseValues] = {};
-    char name[kOldPhaseNameBytes] = {};   // zero-terminated, 8-bit
+    char name[kOldPhaseNameBytes] = {}; // zero-terminated, 8-bit
     int32_t i = 0, j = 0;
 };
 

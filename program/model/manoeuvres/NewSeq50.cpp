@@ -79,9 +79,7 @@ std::wstring GetSeqTypeName(int type, CNewSeq50* phase)
         number = mode == SteerMode::Angles ? 2604 : mode == SteerMode::LaneChange ? 2606 : 2605;
         break;
     case SeqType::Acceleration:
-    case SeqType::DriveTrain:
-        number = mode < 0 ? 2600 : mode == SteerMode::Angles ? 2601 : 2602;
-        break;
+    case SeqType::DriveTrain: number = mode < 0 ? 2600 : mode == SteerMode::Angles ? 2601 : 2602; break;
     case SeqType::EndOfMotion: number = 2647; break;
     case SeqType::DiagramZero: number = 2640; break;
     case SeqType::Synchronisation: number = 2642; break;

@@ -13,7 +13,7 @@ struct CDataSet;
 // Phase type codes.
 namespace SeqType {
 constexpr int16_t Braking = 10;
-constexpr int16_t Steering = 11;          // older data only: now a steering mode
+constexpr int16_t Steering = 11; // older data only: now a steering mode
 constexpr int16_t Acceleration = 12;
 constexpr int16_t EndOfMotion = 14;
 constexpr int16_t DiagramZero = 15;
@@ -23,7 +23,7 @@ constexpr int16_t StartPoint = 19;
 constexpr int16_t WheelFriction = 20;
 constexpr int16_t Reaction = 24;
 constexpr int16_t WetFriction = 25;
-constexpr int16_t LaneChange = 28;        // older data only: now a steering mode
+constexpr int16_t LaneChange = 28; // older data only: now a steering mode
 constexpr int16_t SpeedLimits = 29;
 constexpr int16_t DriveTrain = 30;
 constexpr int16_t WheelGeometry = 31;
@@ -39,7 +39,7 @@ constexpr int LaneChange = 28;
 } // namespace SteerMode
 
 constexpr int kSeqValues = 50;
-constexpr int kSeqWheels = 10;     // per-wheel values of a phase
+constexpr int kSeqWheels = 10; // per-wheel values of a phase
 constexpr int kSeqTableWheels = 40;
 
 // A phase of older project files: its type and 18 values.
@@ -81,24 +81,24 @@ struct CNewSeq50 {
     double values[kSeqValues];
     int16_t type;
     float sortKey;
-    double tBegin;          // [s] time at entry
-    double tLast;           // [s] time of the step before the current one; 0 not yet run
-    double wayBegin;        // [m]
-    double wayLast;         // [m]
-    double limitWay;        // [m] 0 none
-    double limitTime;       // [s] 0 none
-    double rampTime;        // [s]
-    double rampEndWay;      // [m]
-    double rampEndTime;     // [s]
-    int32_t isPreStart;     // 1 before the start point (run backwards)
+    double tBegin;      // [s] time at entry
+    double tLast;       // [s] time of the step before the current one; 0 not yet run
+    double wayBegin;    // [m]
+    double wayLast;     // [m]
+    double limitWay;    // [m] 0 none
+    double limitTime;   // [s] 0 none
+    double rampTime;    // [s]
+    double rampEndWay;  // [m]
+    double rampEndTime; // [s]
+    int32_t isPreStart; // 1 before the start point (run backwards)
     int32_t rampState;
     int32_t hasRamp;
-    double levelsAtBegin[kSeqTableWheels];  // level fractions, braking negative
-    double steerAtBegin[kSeqTableWheels];   // [rad]
-    Tensa::Vector3d velBegin;               // [m/s] world
+    double levelsAtBegin[kSeqTableWheels]; // level fractions, braking negative
+    double steerAtBegin[kSeqTableWheels];  // [rad]
+    Tensa::Vector3d velBegin;              // [m/s] world
     Tensa::Vector3d velLast;
     Tensa::Vector3d velRampEnd;
-    int32_t listIcon = 0;   // 0 instant event, 1 manoeuvre, 2 start point, 3 friction
+    int32_t listIcon = 0; // 0 instant event, 1 manoeuvre, 2 start point, 3 friction
 };
 
 // A node of a vehicle's phase list.

@@ -4,7 +4,7 @@
 namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
-}
+} // namespace Zeichna
 
 void WriteSimTables(Zeichna::CBinOutputFile& file);
 // 0, changing no table, for a vehicle count above the vehicles in use or

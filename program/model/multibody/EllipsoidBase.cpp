@@ -20,10 +20,22 @@ double CEllipsoidBase::CalcRadius()
     return m_dRadius;
 }
 
-void CEllipsoidBase::SetSemiAxisA(double a) { SetShape(a, m_dB, m_dC, m_dN); }
-void CEllipsoidBase::SetSemiAxisB(double b) { SetShape(m_dA, b, m_dC, m_dN); }
-void CEllipsoidBase::SetSemiAxisC(double c) { SetShape(m_dA, m_dB, c, m_dN); }
-void CEllipsoidBase::SetExponent(double n) { SetShape(m_dA, m_dB, m_dC, n); }
+void CEllipsoidBase::SetSemiAxisA(double a)
+{
+    SetShape(a, m_dB, m_dC, m_dN);
+}
+void CEllipsoidBase::SetSemiAxisB(double b)
+{
+    SetShape(m_dA, b, m_dC, m_dN);
+}
+void CEllipsoidBase::SetSemiAxisC(double c)
+{
+    SetShape(m_dA, m_dB, c, m_dN);
+}
+void CEllipsoidBase::SetExponent(double n)
+{
+    SetShape(m_dA, m_dB, m_dC, n);
+}
 
 void CEllipsoidBase::SetShape(double a, double b, double c, double n)
 {

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
-constexpr uint32_t MBRgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+constexpr uint32_t MBRgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | (g << 8) | (b << 16);
+}
 
 class CEllipsoidBase {
 public:
@@ -41,14 +44,14 @@ public:
     double m_dStiffness = 0;        // contact stiffness [N/m]
     double m_dHysteresis = 0.1;     // k-factor of the contact model
     int32_t m_nContactEnabled = 1;
-    Tensa::Vector3d m_Pos;   // centre [m], world
-    Tensa::Vector3d m_Vel;   // [m/s], world
-    Tensa::Vector3d m_Omega; // [rad/s], body axes
+    Tensa::Vector3d m_Pos;                     // centre [m], world
+    Tensa::Vector3d m_Vel;                     // [m/s], world
+    Tensa::Vector3d m_Omega;                   // [rad/s], body axes
     uint32_t m_Colour1 = MBRgb(100, 149, 237); // 0x00BBGGRR
     uint32_t m_Colour2 = MBRgb(220, 220, 220);
-    double m_dRadius = 1.7321; // circumscribed radius [m]
+    double m_dRadius = 1.7321;                 // circumscribed radius [m]
     double m_dA = 1.0, m_dB = 1.0, m_dC = 1.0; // semi-axes along body x, y, z [m]
-    double m_dN = 2.0; // exponent: 2 an ellipsoid, larger towards a box
+    double m_dN = 2.0;                         // exponent: 2 an ellipsoid, larger towards a box
     Tensa::Vector3d m_InitPos;
     Tensa::Quat4d m_InitQuat;
     Tensa::Vector3d m_InitPhi; // ZYX angles [rad]

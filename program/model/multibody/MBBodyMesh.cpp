@@ -21,8 +21,8 @@ using Tensa::Vector3f;
 namespace {
 
 constexpr const char* kGroupName = "$MBDef";
-constexpr DWORD kVertexFormat = 18;         // position and normal
-constexpr DWORD kMeshOptions = 0x3000440;   // lowest bit clear: 16-bit indices
+constexpr DWORD kVertexFormat = 18;       // position and normal
+constexpr DWORD kMeshOptions = 0x3000440; // lowest bit clear: 16-bit indices
 constexpr uint32_t kEntityFlag = 0x20;
 constexpr int32_t kRenderQueueGroup = 200;
 constexpr size_t kCacheSize = 600;
@@ -83,7 +83,10 @@ MBResourceGroup* GetMBSceneResources()
     return &group;
 }
 
-void SetMBFrameTimeSource(double (*source)()) { g_pFrameTime = source; }
+void SetMBFrameTimeSource(double (*source)())
+{
+    g_pFrameTime = source;
+}
 
 void TessellateEllipsoid(const CEllipsoidBase& body, CMBTessellation& t)
 {
@@ -112,7 +115,10 @@ void TessellateEllipsoid(const CEllipsoidBase& body, CMBTessellation& t)
         }
 }
 
-void CMultiBodyElement::Tessellate() { TessellateEllipsoid(*this, m_Tessellation); }
+void CMultiBodyElement::Tessellate()
+{
+    TessellateEllipsoid(*this, m_Tessellation);
+}
 
 void CMultiBodyElement::CreateMesh(util::ref_ptr<dx::Mesh>& out)
 {

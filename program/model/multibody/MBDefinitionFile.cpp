@@ -61,19 +61,25 @@ public:
         m_text += "\r\n";
     }
     void Separator() { Text(std::string(80, '-')); }
-    void Vector(const Tensa::Vector3d& v, const char* label)
-    {
-        Line("%20lf %20lf %20lf (%s)", v.x, v.y, v.z, label);
-    }
+    void Vector(const Tensa::Vector3d& v, const char* label) { Line("%20lf %20lf %20lf (%s)", v.x, v.y, v.z, label); }
     std::string& Result() { return m_text; }
 
 private:
     std::string m_text;
 };
 
-int Red(uint32_t c) { return int(c & 0xff); }
-int Green(uint32_t c) { return int((c >> 8) & 0xff); }
-int Blue(uint32_t c) { return int((c >> 16) & 0xff); }
+int Red(uint32_t c)
+{
+    return int(c & 0xff);
+}
+int Green(uint32_t c)
+{
+    return int((c >> 8) & 0xff);
+}
+int Blue(uint32_t c)
+{
+    return int((c >> 16) & 0xff);
+}
 
 void WriteBody(TextOut& out, const CMultiBodyElement& b)
 {
@@ -87,7 +93,8 @@ void WriteBody(TextOut& out, const CMultiBodyElement& b)
     out.Line("%20lf (Mass [kg])", b.m_dMass);
     out.Line("%20d (autocalc inertia)", 0);
     for (int r = 0; r < 3; ++r)
-        out.Line("%20lf %20lf %20lf (Inertia [kgm\xB2])", b.m_Inertia.m[r][0], b.m_Inertia.m[r][1], b.m_Inertia.m[r][2]);
+        out.Line("%20lf %20lf %20lf (Inertia [kgm\xB2])", b.m_Inertia.m[r][0], b.m_Inertia.m[r][1],
+                 b.m_Inertia.m[r][2]);
     out.Line("%20lf (Stiffness [N/m])", b.m_dStiffness);
     out.Line("%20lf (Hysteresis)", b.m_dHysteresis);
     out.Line("%20lf (Friction to Ground)", b.m_dFrictionGround);
@@ -245,8 +252,14 @@ bool ReadSpringDamperRest(MBDefinitionLines& lines, CMBSpringDamper& d, int v)
 
 // A file whose numbers, or what is computed from them while reading, leave
 // the finite range is damaged: the system could not write it again.
-bool Finite(double x) { return std::isfinite(x); }
-bool Finite(const Tensa::Vector3d& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+bool Finite(double x)
+{
+    return std::isfinite(x);
+}
+bool Finite(const Tensa::Vector3d& v)
+{
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
 
 bool Finite(const CMultiBodyElement& b)
 {
@@ -272,7 +285,10 @@ bool Finite(const CMBSpringDamper& d)
            Finite(d.m_dMaxForce) && Finite(d.m_dInitForce);
 }
 
-bool InFile(int32_t position, size_t bodies) { return position >= 0 && static_cast<size_t>(position) < bodies; }
+bool InFile(int32_t position, size_t bodies)
+{
+    return position >= 0 && static_cast<size_t>(position) < bodies;
+}
 
 uint32_t ProfileColour(const wchar_t* r, const wchar_t* g, const wchar_t* b, int dr, int dg, int db)
 {
@@ -379,8 +395,7 @@ int CMBSystem::WriteDefinitionFile(const std::wstring& path) const
     return file.Commit() ? 1 : 0;
 }
 
-int CMBSystem::ReadDefinitionFile(const std::wstring& path, int append, const float* start,
-                                  DefinitionRefusal* refusal)
+int CMBSystem::ReadDefinitionFile(const std::wstring& path, int append, const float* start, DefinitionRefusal* refusal)
 {
     DefinitionRefusal ignored = kDefinitionAccepted;
     DefinitionRefusal& why = refusal ? *refusal : ignored;

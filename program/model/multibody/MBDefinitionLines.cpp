@@ -49,7 +49,10 @@ bool MBDefinitionLines::Skip(int count)
     return true;
 }
 
-std::wstring MBDefinitionLines::Name() const { return fw::DecodeCodePage(m_line, fw::kCodePage1252); }
+std::wstring MBDefinitionLines::Name() const
+{
+    return fw::DecodeCodePage(m_line, fw::kCodePage1252);
+}
 
 uint64_t MBDefinitionLines::Remaining() const
 {

@@ -26,8 +26,8 @@ struct FacetMirror {
     int facing;
 };
 constexpr FacetMirror kMirrors[8] = {
-    {1, 1, 1, false, 1},    {1, -1, 1, true, -1},  {-1, -1, 1, false, 1}, {-1, 1, 1, true, -1},
-    {-1, 1, -1, false, 1},  {1, 1, -1, true, -1},  {1, -1, -1, false, 1}, {-1, -1, -1, true, -1},
+    {1, 1, 1, false, 1},   {1, -1, 1, true, -1}, {-1, -1, 1, false, 1}, {-1, 1, 1, true, -1},
+    {-1, 1, -1, false, 1}, {1, 1, -1, true, -1}, {1, -1, -1, false, 1}, {-1, -1, -1, true, -1},
 };
 
 // The surface of a body on the grid of steps pi/8 over the first octant, in body axes.
@@ -72,8 +72,7 @@ private:
 // The faces x = +a and x = -a of the body's box, corner by corner.
 void BoxFaces(const CEllipsoidBase& body, Vector3f plus[4], Vector3f minus[4])
 {
-    const float a = static_cast<float>(body.m_dA), b = static_cast<float>(body.m_dB),
-                c = static_cast<float>(body.m_dC);
+    const float a = static_cast<float>(body.m_dA), b = static_cast<float>(body.m_dB), c = static_cast<float>(body.m_dC);
     const Vector3f corners[4] = {{a, -b, -c}, {a, -b, c}, {a, b, c}, {a, b, -c}};
     for (int k = 0; k < 4; ++k) {
         plus[k] = corners[k];
@@ -81,7 +80,10 @@ void BoxFaces(const CEllipsoidBase& body, Vector3f plus[4], Vector3f minus[4])
     }
 }
 
-Zeichna::PenStyle SolidPen(uint32_t colour) { return Zeichna::PenStyle{0, 0, colour}; }
+Zeichna::PenStyle SolidPen(uint32_t colour)
+{
+    return Zeichna::PenStyle{0, 0, colour};
+}
 
 // A body's state at t with its rotation matrix.
 struct BodyPose {

@@ -81,8 +81,8 @@ public:
     std::wstring m_strName;
     Tensa::Vector3d JointPos1; // first-body axes [m]
     Tensa::Vector3d JointPos2; // second-body axes, or vehicle axes about its centre of gravity [m]
-    double m_dC1 = 1000; // [N/m] up to x1
-    double m_dD1 = 100;  // [N s/m] up to x2
+    double m_dC1 = 1000;       // [N/m] up to x1
+    double m_dD1 = 100;        // [N s/m] up to x2
     double m_dC2 = 1000;
     double m_dD2 = 100;
     double m_dX1 = 0; // [m]

@@ -12,19 +12,28 @@ std::vector<dJointID> g_ODEJoints;
 
 namespace {
 
-constexpr double kGravity = 9.81; // [m/s²]
+constexpr double kGravity = 9.81;        // [m/s²]
 constexpr double kFrictionFloor = 0.001; // [N m]; friction up to this leaves a joint free
-constexpr double kMassFloor = 1e-6; // [kg]
+constexpr double kMassFloor = 1e-6;      // [kg]
 // Axes closer to parallel than this (sine of their angle) make the library
 // end the process where a joint needs two independent axes.
 constexpr double kParallelSine = 1e-6;
 
-bool Finite(const Tensa::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Tensa::Vector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Body axis k of b in world axes.
-Tensa::Vector3d WorldAxis(const CMultiBodyElement& b, int k) { return b.m_R.GetColumn(k); }
+Tensa::Vector3d WorldAxis(const CMultiBodyElement& b, int k)
+{
+    return b.m_R.GetColumn(k);
+}
 
-bool Parallel(const Tensa::Vector3d& a, const Tensa::Vector3d& b) { return a.Cross(b).Length() < kParallelSine; }
+bool Parallel(const Tensa::Vector3d& a, const Tensa::Vector3d& b)
+{
+    return a.Cross(b).Length() < kParallelSine;
+}
 
 // The ODE body of a joint end; null for a body outside the built list.
 dBodyID EndBody(const CMultiBodyElement* b)
@@ -161,8 +170,7 @@ dJointID MakeFrictionMotor(dWorldID world, const CMBJoint& joint, dBodyID first,
     dJointID m = dJointCreateAMotor(world, nullptr);
     dJointAttach(m, first, second);
     dJointSetAMotorNumAxes(m, 3);
-    for (int k = 0; k < 3; ++k)
-        dJointSetAMotorAxis(m, k, 1, k == 0 ? 1 : 0, k == 1 ? 1 : 0, k == 2 ? 1 : 0);
+    for (int k = 0; k < 3; ++k) dJointSetAMotorAxis(m, k, 1, k == 0 ? 1 : 0, k == 1 ? 1 : 0, k == 2 ? 1 : 0);
     for (int k = 0; k < 3; ++k) {
         dJointSetAMotorParam(m, fmax[k], joint.m_dFriction);
         dJointSetAMotorParam(m, bounce[k], 0);
@@ -197,7 +205,10 @@ void DestroyModel()
     g_ODEJoints.clear();
 }
 
-Tensa::Vector3d ToVector(const dReal* v) { return {v[0], v[1], v[2]}; }
+Tensa::Vector3d ToVector(const dReal* v)
+{
+    return {v[0], v[1], v[2]};
+}
 
 // The library ends the process on a turn it cannot normalise and on a step
 // over values that are not numbers, so the start state is tested like the mass.

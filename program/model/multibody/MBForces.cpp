@@ -7,7 +7,10 @@
 
 namespace {
 
-double Signum(double v) { return v < 0 ? -1.0 : 1.0; }
+double Signum(double v)
+{
+    return v < 0 ? -1.0 : 1.0;
+}
 
 // A bilinear law: slope k1 up to the knee, k2 beyond it.
 double Bilinear(double v, double k1, double knee, double k2)
@@ -80,8 +83,8 @@ void CMBSystem::CalcSpringDamperForces()
         const double length = d.Length();
         // Coinciding anchors give no direction and so no force.
         const Tensa::Vector3d n = length < 1e-12 ? Tensa::Vector3d() : d / length;
-        const double elongation = std::fabs(s.m_dC1) > 0.001 ? length - s.m_dInitLength + s.m_dInitForce / s.m_dC1
-                                                              : length - s.m_dInitLength;
+        const double elongation =
+            std::fabs(s.m_dC1) > 0.001 ? length - s.m_dInitLength + s.m_dInitForce / s.m_dC1 : length - s.m_dInitLength;
         const bool carries = !s.m_nBroken && !(s.m_nStrainOnly && elongation <= 0);
         const double spring = carries ? Bilinear(elongation, s.m_dC1, s.m_dX1, s.m_dC2) : 0.0;
         const double rate = (length - s.m_dLength) / m_dTimeStep;

@@ -36,8 +36,8 @@ double OverweightRatio(double h, double w)
         double upTo, weight;
     };
     // Each band includes its upper bound; 1161 mm belongs to the first.
-    static constexpr Band kBands[] = {{1161, 16}, {1196, 17}, {1272, 22}, {1311, 26}, {1377, 29}, {1440, 31},
-                                      {1459, 34}, {1533, 41}, {1615, 44}, {1665, 50}};
+    static constexpr Band kBands[] = {{1161, 16}, {1196, 17}, {1272, 22}, {1311, 26}, {1377, 29},
+                                      {1440, 31}, {1459, 34}, {1533, 41}, {1615, 44}, {1665, 50}};
     for (const Band& b : kBands)
         if (h <= b.upTo) return (w - b.weight) / b.weight;
     if (h <= 1700) return (w - 52) / 52.2;
@@ -53,9 +53,15 @@ Tensa::AffineTransformation3d InitialPose(const CMultiBodyElement& b)
     return Tensa::AffineTransformation3d(r, b.m_InitPos);
 }
 
-bool InScope(int32_t bodySystem, int32_t system) { return system == -1 || bodySystem == system; }
+bool InScope(int32_t bodySystem, int32_t system)
+{
+    return system == -1 || bodySystem == system;
+}
 
-bool IsHumanNumber(int32_t system) { return system >= 30000 || (system >= 10000 && system < 20000); }
+bool IsHumanNumber(int32_t system)
+{
+    return system >= 30000 || (system >= 10000 && system < 20000);
+}
 
 } // namespace
 
@@ -82,15 +88,15 @@ int CMBSystem::CalcPedestrianData(MBPedestrianData& d) const
         head = 5.0;
     const double neck = 0.6 * head;
 
-    const double df = age <= 3 ? 13.81 - 1.27 * A
-                    : age <= 6 ? 0.244 * A + 9.268
-                    : age <= 10 ? 14.029 - 0.549 * A
-                    : age <= 19 ? 0.111 * A + 7.424
-                                : 9.0;
-    const double dl = age <= 3 ? 22.353 - 1.569 * A
-                    : age <= 6 ? 22.35 - 1.569 * A
-                    : age <= 10 ? 20.63 - 0.993 * A
-                                : 15.0;
+    const double df = age <= 3    ? 13.81 - 1.27 * A
+                      : age <= 6  ? 0.244 * A + 9.268
+                      : age <= 10 ? 14.029 - 0.549 * A
+                      : age <= 19 ? 0.111 * A + 7.424
+                                  : 9.0;
+    const double dl = age <= 3    ? 22.353 - 1.569 * A
+                      : age <= 6  ? 22.35 - 1.569 * A
+                      : age <= 10 ? 20.63 - 0.993 * A
+                                  : 15.0;
     double m[kSegCount] = {};
     m[kSegTorso] = 0.24 * x + 0.25 * e;
     m[kSegHip] = 0.31 * x + e / 7;
@@ -136,16 +142,16 @@ int CMBSystem::CalcPedestrianData(MBPedestrianData& d) const
     a[kSegTorso] = len(17.5) * (1 + beta), b[kSegTorso] = len(10) * (1 + 0.5 * beta), c[kSegTorso] = len(9.1);
     a[kSegHip] = len(17.5) * (1 + 2 * beta), b[kSegHip] = len(10) * (1 + 0.5 * beta), c[kSegHip] = len(18);
     a[kSegFemur] = len(23) * (1 + beta), b[kSegFemur] = len(23) * (1 + 0.7 * beta);
-    c[kSegFemur] = age <= 6 ? len(10.53 - 0.045 * A) + 0.03
-                 : age <= 10 ? len(11.287 - 0.17 * A) + 0.03
-                 : age <= 19 ? len(12.45 - 0.287 * A)
-                             : len(7);
+    c[kSegFemur] = age <= 6    ? len(10.53 - 0.045 * A) + 0.03
+                   : age <= 10 ? len(11.287 - 0.17 * A) + 0.03
+                   : age <= 19 ? len(12.45 - 0.287 * A)
+                               : len(7);
     a[kSegKnee] = b[kSegKnee] = c[kSegKnee] = len(30);
     a[kSegLowerLeg] = b[kSegLowerLeg] = len(31) * (1 + 0.3 * beta);
-    c[kSegLowerLeg] = age <= 6 ? len(10.853 - 0.43 * A)
-                    : age <= 10 ? len(9.094 - 0.137 * A)
-                    : age <= 19 ? len(8.2 - 0.048 * A)
-                                : len(7.2);
+    c[kSegLowerLeg] = age <= 6    ? len(10.853 - 0.43 * A)
+                      : age <= 10 ? len(9.094 - 0.137 * A)
+                      : age <= 19 ? len(8.2 - 0.048 * A)
+                                  : len(7.2);
     a[kSegUpperArm] = len(36.4) * (1 + 0.7 * beta), b[kSegUpperArm] = len(36.4) * (1 + 0.3 * beta);
     c[kSegUpperArm] = len(11.375);
     a[kSegLowerArm] = len(40.4) * (1 + 0.5 * beta), b[kSegLowerArm] = len(40.4) * (1 + 0.2 * beta);
@@ -291,8 +297,8 @@ JointsAtBody MapJoints(const std::vector<std::unique_ptr<CMBJoint>>& joints)
 
 // The recursion's depth-first order on a stack of its own: no depth limit.
 // seen marks the joints already in a model.
-bool WalkModel(const CMBSystem& system, JointsAtBody& at, int start, std::vector<char>& seen,
-               std::vector<int>& visited, int& kind)
+bool WalkModel(const CMBSystem& system, JointsAtBody& at, int start, std::vector<char>& seen, std::vector<int>& visited,
+               int& kind)
 {
     const auto takeKind = [&](int i) {
         const CMBJoint& j = *system.m_Joints[size_t(i)];
@@ -434,10 +440,12 @@ void CMBSystem::GetSystemProperties(CMBSystemProps& props, int32_t system) const
         for (const auto& p : m_Bodies)
             if (p->System == system && (SameName(p->m_strName, L"head") || SameName(p->m_strName, L"foot right")))
                 height += p->m_dC;
-        static constexpr const wchar_t* kChain[][2] = {{L"head", L"neck"},        {L"neck", L"torso"},
-                                                        {L"torso", L"hip"},       {L"hip", L"femur right"},
-                                                        {L"femur right", L"lower leg right"},
-                                                        {L"lower leg right", L"foot right"}};
+        static constexpr const wchar_t* kChain[][2] = {{L"head", L"neck"},
+                                                       {L"neck", L"torso"},
+                                                       {L"torso", L"hip"},
+                                                       {L"hip", L"femur right"},
+                                                       {L"femur right", L"lower leg right"},
+                                                       {L"lower leg right", L"foot right"}};
         for (const auto& p : m_Joints) {
             const CMultiBodyElement* b1 = BodyAt(*this, p->m_pBody1, p->m_nBody1);
             const CMultiBodyElement* b2 = BodyAt(*this, p->m_pBody2, p->m_nBody2);

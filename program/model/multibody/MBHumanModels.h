@@ -27,9 +27,9 @@ enum MBSegment : int {
 // One person's body data: age, height and weight from the user, the masses
 // and semi-axes of every segment completed from them.
 struct MBPedestrianData {
-    uint32_t m_nAge = 30;        // whole years
-    double m_dHeight = 1750;     // [mm]
-    double m_dWeight = 75;       // [kg]
+    uint32_t m_nAge = 30;            // whole years
+    double m_dHeight = 1750;         // [mm]
+    double m_dWeight = 75;           // [kg]
     double m_Masses[kSegCount] = {}; // [kg]
     double m_SemiB[kSegCount] = {};  // along the segment's y [m]
     double m_SemiA[kSegCount] = {};  // along x [m]

@@ -182,7 +182,10 @@ void MBJointMatrix::Layout()
         }
 }
 
-void MBJointMatrix::ClearValues() { std::fill(m_Values.begin(), m_Values.end(), 0.0); }
+void MBJointMatrix::ClearValues()
+{
+    std::fill(m_Values.begin(), m_Values.end(), 0.0);
+}
 
 void MBJointMatrix::Factor()
 {
@@ -232,8 +235,8 @@ bool MBJointMatrix::Solve(double* b)
     for (const int v : m_Order) {
         const int m = Count(v);
         double* bv = b + Offset(v);
-        LuSolve(m_Factors.data() + m_BlockStart[size_t(m_Diagonal[size_t(v)])], m_Pivots.data() + size_t(v) * 6, m,
-                bv, 1);
+        LuSolve(m_Factors.data() + m_BlockStart[size_t(m_Diagonal[size_t(v)])], m_Pivots.data() + size_t(v) * 6, m, bv,
+                1);
         for (const Neighbour& r : m_Below[size_t(v)])
             SubtractProduct(b + Offset(r.joint), m_Factors.data() + m_BlockStart[size_t(r.block)], bv, Count(r.joint),
                             m, 1);

@@ -31,7 +31,10 @@ constexpr int32_t kVersionFrontBackContact = 0x131313ab;
 // take; a count is refused when the rest of the file cannot hold that many.
 constexpr uint64_t kMinElementBytes = 56;
 
-uint64_t MinBodyBytes(int32_t version) { return version >= kVersionCarFriction ? 272 : 264; }
+uint64_t MinBodyBytes(int32_t version)
+{
+    return version >= kVersionCarFriction ? 272 : 264;
+}
 
 void WriteDoubles(Zeichna::CBinOutputFile& f, const double* v, int n)
 {
@@ -58,7 +61,10 @@ uint64_t StateBytes(int32_t version)
     return 19 * 8 + 4 + (version >= kVersionContactForce ? 24 : 0) + 8;
 }
 
-void WriteVector(Zeichna::CBinOutputFile& f, const Tensa::Vector3d& v) { WriteDoubles(f, &v.x, 3); }
+void WriteVector(Zeichna::CBinOutputFile& f, const Tensa::Vector3d& v)
+{
+    WriteDoubles(f, &v.x, 3);
+}
 
 void ReadVector(Zeichna::CBinInputFile& f, Tensa::Vector3d& v)
 {
@@ -255,7 +261,10 @@ void ReadSpringDamper(Zeichna::CBinInputFile& f, CMBSpringDamper& s, int32_t ver
     CheckProjectNotShort(f);
 }
 
-bool ValidBody(int32_t index, size_t bodies) { return index >= 0 && static_cast<size_t>(index) < bodies; }
+bool ValidBody(int32_t index, size_t bodies)
+{
+    return index >= 0 && static_cast<size_t>(index) < bodies;
+}
 
 void WriteRecords(Zeichna::CBinOutputFile& f, const std::vector<CMBElementRecord>& history, int values)
 {

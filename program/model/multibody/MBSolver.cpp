@@ -150,7 +150,10 @@ void CMBSystem::AllocSolverArrays()
     m_IterScratch.assign(size_t(n) * 9, 0.0);
 }
 
-void CMBSystem::JointMatrixDeleter::operator()(MBJointMatrix* m) const { delete m; }
+void CMBSystem::JointMatrixDeleter::operator()(MBJointMatrix* m) const
+{
+    delete m;
+}
 
 void CMBSystem::ZeroTests()
 {
@@ -380,8 +383,8 @@ double CMBSystem::VecNorm(const double* v, int n, int convergence) const
     return m;
 }
 
-void CMBSystem::SolveIterative(const double* a, const double* b, double* x, int n, int convergence,
-                               double tolerance, int limit, int& iterations, double& error)
+void CMBSystem::SolveIterative(const double* a, const double* b, double* x, int n, int convergence, double tolerance,
+                               int limit, int& iterations, double& error)
 {
     if (m_IterScratch.size() < size_t(n) * 7) m_IterScratch.assign(size_t(n) * 7, 0.0);
     BiConjugateGradient(*this, DenseProducts(*this, a, n), b, x, n, convergence, tolerance, limit, iterations, error,

@@ -19,8 +19,7 @@ int32_t CMBSystem::FindSubsystemAt(float x, float y, double& distance, bool& nea
         const double dx = x - props.m_InitPos.x, dy = y - props.m_InitPos.y;
         const double c = std::cos(props.m_InitPhi.z), s = std::sin(props.m_InitPhi.z);
         const double lx = c * dx + s * dy, ly = -s * dx + c * dy;
-        if (lx < props.m_BoxMin.x || lx > props.m_BoxMax.x || ly < props.m_BoxMin.y || ly > props.m_BoxMax.y)
-            continue;
+        if (lx < props.m_BoxMin.x || lx > props.m_BoxMax.x || ly < props.m_BoxMin.y || ly > props.m_BoxMax.y) continue;
         const double d = std::hypot(dx, dy);
         if (d < best) {
             best = d;

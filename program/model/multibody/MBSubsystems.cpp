@@ -5,7 +5,10 @@
 
 namespace {
 
-bool Taken(const CMultiBodyElement& b, int32_t system) { return system == -1 || b.System == system; }
+bool Taken(const CMultiBodyElement& b, int32_t system)
+{
+    return system == -1 || b.System == system;
+}
 
 const CMultiBodyElement* FirstOf(const CMBSystem& s, int32_t system)
 {
@@ -32,11 +35,14 @@ int CountByFirstBody(const CMBSystem& s, const List& list, int32_t system)
 
 int CMBSystem::GetBodyCount(int32_t system) const
 {
-    return static_cast<int>(std::count_if(m_Bodies.begin(), m_Bodies.end(),
-                                          [system](const auto& b) { return Taken(*b, system); }));
+    return static_cast<int>(
+        std::count_if(m_Bodies.begin(), m_Bodies.end(), [system](const auto& b) { return Taken(*b, system); }));
 }
 
-int CMBSystem::GetJointCount(int32_t system) const { return CountByFirstBody(*this, m_Joints, system); }
+int CMBSystem::GetJointCount(int32_t system) const
+{
+    return CountByFirstBody(*this, m_Joints, system);
+}
 
 int CMBSystem::GetSpringDamperCount(int32_t system) const
 {

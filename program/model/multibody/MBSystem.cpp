@@ -13,7 +13,10 @@ namespace {
 CMBSystem g_MBSystemObject;
 MBEngine* g_pMBEngine = nullptr;
 
-bool InList(int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
+bool InList(int index, size_t size)
+{
+    return index >= 0 && static_cast<size_t>(index) < size;
+}
 
 CMultiBodyElement* Relink(std::vector<std::unique_ptr<CMultiBodyElement>>& bodies, int32_t index)
 {
@@ -29,14 +32,23 @@ const CMultiBodyElement* ReferenceBody(const CMBSystem& s, bool selectedOnly)
     return nullptr;
 }
 
-bool VehicleAttached(const CMBSpringDamper& s) { return s.m_pBody1 && s.m_nBody2 < 0; }
+bool VehicleAttached(const CMBSpringDamper& s)
+{
+    return s.m_pBody1 && s.m_nBody2 < 0;
+}
 
 } // namespace
 
 CMBSystem* g_pMBSystem = &g_MBSystemObject;
 
-void SetMBEngine(MBEngine* engine) { g_pMBEngine = engine; }
-MBEngine* GetMBEngine() { return g_pMBEngine; }
+void SetMBEngine(MBEngine* engine)
+{
+    g_pMBEngine = engine;
+}
+MBEngine* GetMBEngine()
+{
+    return g_pMBEngine;
+}
 
 void DeleteMBSystem(CMBSystem*& system)
 {
@@ -48,9 +60,15 @@ void DeleteMBSystem(CMBSystem*& system)
     system = nullptr;
 }
 
-CMBSystem::CMBSystem(const CMBSystem& o) { CopyFrom(o); }
+CMBSystem::CMBSystem(const CMBSystem& o)
+{
+    CopyFrom(o);
+}
 
-CMBSystem::CMBSystem(CMBSystem&& o) noexcept { *this = std::move(o); }
+CMBSystem::CMBSystem(CMBSystem&& o) noexcept
+{
+    *this = std::move(o);
+}
 
 CMBSystem& CMBSystem::operator=(const CMBSystem& o)
 {
@@ -264,7 +282,10 @@ bool CMBSystem::IsContactEnabled(int i, int j) const
     return m_ContactMatrix[r][p] != 0;
 }
 
-double CMBSystem::GetTime() const { return m_Bodies.empty() ? 0.0 : m_Bodies.front()->m_dTime; }
+double CMBSystem::GetTime() const
+{
+    return m_Bodies.empty() ? 0.0 : m_Bodies.front()->m_dTime;
+}
 
 bool CMBSystem::GetExtentRect(float& left, float& top, float& right, float& bottom) const
 {

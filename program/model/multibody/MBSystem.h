@@ -243,14 +243,14 @@ public:
     std::vector<double> m_SolverVector; // right-hand side, then solution
     int32_t m_nSolverSize = 0;
     bool m_bUseODE = true;
-    double m_dLastStep = 0;   // [s]
+    double m_dLastStep = 0; // [s]
     // Largest internal step [s]; holds the internal step while Step runs.
     double m_dTimeStep = 0.001;
     // Row r holds the pairs (r, j > r) at j - r - 1; 0 switches a contact off.
     std::vector<std::vector<uint8_t>> m_ContactMatrix;
     MBResourceGroup* m_p3DResources = GetMBSceneResources();
-    double m_dOccupantEndTime = 0;   // [s]
-    double m_dOccupantStartTime = 0; // [s]
+    double m_dOccupantEndTime = 0;              // [s]
+    double m_dOccupantStartTime = 0;            // [s]
     double m_SeatOffset[3] = {2.0, 0.375, 0.5}; // occupant seat offset x, y, z [m]
     int32_t m_nAdjustBeltPoints = 1;
     int32_t m_nActive = 1;

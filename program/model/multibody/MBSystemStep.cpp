@@ -10,7 +10,10 @@ namespace {
 constexpr double kGravity = 9.81; // [m/s²]
 const Tensa::Vector3d kGravityAcc(0, 0, -kGravity);
 
-bool UsableStep(double h) { return std::isfinite(h) && h > 0; }
+bool UsableStep(double h)
+{
+    return std::isfinite(h) && h > 0;
+}
 
 // Holds the internal step in the MB time step member while a step runs, as
 // the damper rate reads it there, and gives the member back on every way out.
@@ -189,10 +192,8 @@ int CMBSystem::SimStopCriterion() const
         const double v = std::sqrt(std::fabs(2 * energy / std::max(mass, 1e-4)));
         return v < 1 / 3.6 ? 1 : 0;
     }
-    case 1:
-        return std::fabs(m_Bodies.front()->m_dTime) > g_dMaxSimTime ? 1 : 0;
-    case 2:
-        return 0;
+    case 1: return std::fabs(m_Bodies.front()->m_dTime) > g_dMaxSimTime ? 1 : 0;
+    case 2: return 0;
     default:
         // No verdict of its own: the vehicles decide.
         return 1;

@@ -22,7 +22,10 @@ constexpr uint16_t kNoWheelTypes[] = {2, 3, 8, 11};
 // The trailer whose front axle turns on a turntable.
 constexpr uint16_t kTurntableTrailer = 6;
 
-double LargestSemiAxis(const CEllipsoidBase& body) { return std::max({body.m_dA, body.m_dB, body.m_dC}); }
+double LargestSemiAxis(const CEllipsoidBase& body)
+{
+    return std::max({body.m_dA, body.m_dB, body.m_dC});
+}
 
 // Below 1 when q lies inside the body.
 double InsideValue(const CEllipsoidBase& body, const Tensa::Vector3d& q)
@@ -34,7 +37,10 @@ double InsideValue(const CEllipsoidBase& body, const Tensa::Vector3d& q)
 }
 
 // Vehicles in use, as the table can hold them.
-int CarsInUse() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int CarsInUse()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 // Velocity of the vehicle's material point at x (world).
 Tensa::Vector3d VehiclePointVelocity(const CCar& car, const Tensa::Vector3d& x)
@@ -81,8 +87,8 @@ void FaceContact(CMultiBodyElement& body, const Tensa::Vector3d* p, Tensa::Vecto
 
 bool TakesNoWheelContact(const CCar& car)
 {
-    return car.m_nWheels == 0 || std::find(std::begin(kNoWheelTypes), std::end(kNoWheelTypes), car.m_nType) !=
-                                     std::end(kNoWheelTypes);
+    return car.m_nWheels == 0 ||
+           std::find(std::begin(kNoWheelTypes), std::end(kNoWheelTypes), car.m_nType) != std::end(kNoWheelTypes);
 }
 
 // Centre of wheel j in vehicle axes, from the reference point.
@@ -103,7 +109,10 @@ Tensa::Vector3d WheelCentre(const CCar& car, int j)
     return c;
 }
 
-Tensa::Vector3d ToDouble(const Tensa::Vector3f& v) { return {v.x, v.y, v.z}; }
+Tensa::Vector3d ToDouble(const Tensa::Vector3f& v)
+{
+    return {v.x, v.y, v.z};
+}
 
 } // namespace
 

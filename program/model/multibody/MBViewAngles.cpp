@@ -29,7 +29,10 @@ void MBSetViewAngle(Tensa::Vector3d& angles, int view, double phi)
     }
 }
 
-int MBAngleScrollDegrees(double phi) { return static_cast<int>(std::floor(phi * kRadToDeg + 0.5)); }
+int MBAngleScrollDegrees(double phi)
+{
+    return static_cast<int>(std::floor(phi * kRadToDeg + 0.5));
+}
 
 int MBAngleScrollPosition(int position, int code, int thumb)
 {

@@ -6,8 +6,7 @@
 
 MBWorkingCopy::MBWorkingCopy(std::function<void()> redrawAll, std::function<void(CMBSystem*)> onNewCopy)
     : m_redrawAll(std::move(redrawAll)), m_onNewCopy(std::move(onNewCopy))
-{
-}
+{}
 
 MBWorkingCopy::~MBWorkingCopy() = default;
 

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr double kGravity = 9.81;         // [m/s²]
-constexpr double kCurrentState = -1e10;   // the drawing's marker for "now"
-constexpr double kAngleTolerance = 1e-4;  // [rad]
+constexpr double kGravity = 9.81;        // [m/s²]
+constexpr double kCurrentState = -1e10;  // the drawing's marker for "now"
+constexpr double kAngleTolerance = 1e-4; // [rad]
 
 double InertiaCoefficient(double n)
 {
@@ -17,7 +17,10 @@ double InertiaCoefficient(double n)
     return k[static_cast<int>(n) - 2];
 }
 
-void AnglesFromMatrix(const Tensa::Matrix3d& r, Tensa::Vector3d& phi) { r.ToEulerAnglesZYX(phi.x, phi.y, phi.z); }
+void AnglesFromMatrix(const Tensa::Matrix3d& r, Tensa::Vector3d& phi)
+{
+    r.ToEulerAnglesZYX(phi.x, phi.y, phi.z);
+}
 
 } // namespace
 
@@ -28,9 +31,15 @@ void QuatRotate(const Tensa::Quat4d& q, const Tensa::Vector3d& v, Tensa::Vector3
     out = v + 2.0 * q.w * t + 2.0 * u.Cross(t);
 }
 
-void QuatRotate(const Tensa::Quat4d& q, Tensa::Vector3d& v) { QuatRotate(q, Tensa::Vector3d(v), v); }
+void QuatRotate(const Tensa::Quat4d& q, Tensa::Vector3d& v)
+{
+    QuatRotate(q, Tensa::Vector3d(v), v);
+}
 
-void MulMatVec(const Tensa::Matrix3d& m, const Tensa::Vector3d& v, Tensa::Vector3d& out) { out = m * v; }
+void MulMatVec(const Tensa::Matrix3d& m, const Tensa::Vector3d& v, Tensa::Vector3d& out)
+{
+    out = m * v;
+}
 
 void CMBBodyState::Interpolate(const CMBBodyState& a, const CMBBodyState& b, double x, Tensa::Matrix3d* matrix)
 {
@@ -52,15 +61,17 @@ void CMBBodyState::Interpolate(const CMBBodyState& a, const CMBBodyState& b, dou
     m_nContact = (a.m_nContact || b.m_nContact) ? 1 : 0;
 }
 
-CMultiBodyElement::CMultiBodyElement() { CalcInertia(); }
+CMultiBodyElement::CMultiBodyElement()
+{
+    CalcInertia();
+}
 
 CMultiBodyElement::CMultiBodyElement(const CMultiBodyElement& o)
-    : CEllipsoidBase(o), Index(o.Index), System(o.System), m_strName(o.m_strName), m_nAge(o.m_nAge),
-      m_dMass(o.m_dMass), m_Inertia(o.m_Inertia), m_InvInertia(o.m_InvInertia), m_dTime(o.m_dTime),
-      m_dFrictionCars(o.m_dFrictionCars), m_InitVel(o.m_InitVel), m_InitOmega(o.m_InitOmega),
-      m_dEnergy(o.m_dEnergy), m_nSelected(o.m_nSelected), bFrontAndBackCarContact(o.bFrontAndBackCarContact)
-{
-}
+    : CEllipsoidBase(o), Index(o.Index), System(o.System), m_strName(o.m_strName), m_nAge(o.m_nAge), m_dMass(o.m_dMass),
+      m_Inertia(o.m_Inertia), m_InvInertia(o.m_InvInertia), m_dTime(o.m_dTime), m_dFrictionCars(o.m_dFrictionCars),
+      m_InitVel(o.m_InitVel), m_InitOmega(o.m_InitOmega), m_dEnergy(o.m_dEnergy), m_nSelected(o.m_nSelected),
+      bFrontAndBackCarContact(o.bFrontAndBackCarContact)
+{}
 
 void CMultiBodyElement::CopyRunData(const CMultiBodyElement& o)
 {

@@ -22,12 +22,12 @@ struct CMBBodyState {
     double m_dTime = 0; // [s]
     Tensa::Quat4d m_Quat;
     Tensa::Vector3d m_Pos;
-    Tensa::Vector3d m_Phi;    // ZYX angles [rad]
-    Tensa::Vector3d m_Vel;    // world
-    Tensa::Vector3d m_Omega;  // body axes
-    Tensa::Vector3d m_Acc;    // world
-    Tensa::Vector3d m_AngAcc; // body axes
-    double m_dEnergy = 0;     // [J]
+    Tensa::Vector3d m_Phi;          // ZYX angles [rad]
+    Tensa::Vector3d m_Vel;          // world
+    Tensa::Vector3d m_Omega;        // body axes
+    Tensa::Vector3d m_Acc;          // world
+    Tensa::Vector3d m_AngAcc;       // body axes
+    double m_dEnergy = 0;           // [J]
     Tensa::Vector3d m_ContactForce; // sum of the step's contact forces, world [N]
     int32_t m_nContact = 0;
 
@@ -142,10 +142,10 @@ public:
     std::wstring m_strName;
     int32_t m_nAge = 18; // [years]
     CMBTessellation m_Tessellation;
-    double m_dMass = 1.0;        // [kg]
-    Tensa::Matrix3d m_Inertia;    // about the centre, body axes [kg m²]
+    double m_dMass = 1.0;      // [kg]
+    Tensa::Matrix3d m_Inertia; // about the centre, body axes [kg m²]
     Tensa::Matrix3d m_InvInertia;
-    double m_dTime = 0;           // of the current state [s]
+    double m_dTime = 0; // of the current state [s]
     double m_dFrictionCars = 0.6;
     Tensa::Vector3d m_InitVel;   // world
     Tensa::Vector3d m_InitOmega; // body axes
@@ -155,7 +155,7 @@ public:
     Tensa::Vector3d m_ContactScratchForce;
     Tensa::Vector3d m_ContactScratchLever;
     Tensa::Vector3d m_ContactForceSum; // world
-    CMBBodyHistory m_History; // strictly increasing in time
+    CMBBodyHistory m_History;          // strictly increasing in time
     int32_t m_nSelected = 0;
     int32_t bFrontAndBackCarContact = 0;
     Tensa::Vector3d m_TestAngAcc; // solver scratch, body axes

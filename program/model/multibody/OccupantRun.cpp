@@ -18,8 +18,7 @@ constexpr double kMaxOccupantStep = 0.0005;
 // Puts back what the calculation changed on the system, however it ends.
 class SeatedPoseScope {
 public:
-    SeatedPoseScope(CMBSystem& s, OccupantRunDisplay& display)
-        : m_s(s), m_display(display), m_wasActive(s.IsActive())
+    SeatedPoseScope(CMBSystem& s, OccupantRunDisplay& display) : m_s(s), m_display(display), m_wasActive(s.IsActive())
     {
         m_s.SaveInitialStates(m_states);
     }
@@ -70,8 +69,7 @@ double OccupantStepWidth(double runStep)
     return std::min(runStep, kMaxOccupantStep);
 }
 
-OccupantRunResult RunOccupantCalculation(CMBSystem& s, int vehicle, bool adjustBeltPoints,
-                                         OccupantRunDisplay& display)
+OccupantRunResult RunOccupantCalculation(CMBSystem& s, int vehicle, bool adjustBeltPoints, OccupantRunDisplay& display)
 {
     // A combo without vehicles gives -1; nothing may index the table with it.
     if (vehicle < 0 || vehicle >= g_nCars || vehicle >= kMaxCars) return OccupantRunResult::kNoVehicle;

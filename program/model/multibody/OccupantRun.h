@@ -17,10 +17,10 @@ public:
 };
 
 enum class OccupantRunResult : int32_t {
-    kNoVehicle,     // no vehicle chosen, or one outside the vehicle table
-    kNoStartState,  // the vehicle has no stored state at the start time
+    kNoVehicle,    // no vehicle chosen, or one outside the vehicle table
+    kNoStartState, // the vehicle has no stored state at the start time
     kFinished,
-    kAborted,       // Esc or a mouse button ended the stepping
+    kAborted, // Esc or a mouse button ended the stepping
 };
 
 // The step of the occupant calculation [s] for the run's step width.
@@ -30,5 +30,4 @@ double OccupantStepWidth(double runStep);
 // table). The system's active flag, occupant vehicle and initial states are
 // restored on every way out once it has started; with no usable vehicle or
 // no stored state at the start time it changes nothing.
-OccupantRunResult RunOccupantCalculation(CMBSystem& s, int vehicle, bool adjustBeltPoints,
-                                         OccupantRunDisplay& display);
+OccupantRunResult RunOccupantCalculation(CMBSystem& s, int vehicle, bool adjustBeltPoints, OccupantRunDisplay& display);

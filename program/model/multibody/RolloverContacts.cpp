@@ -69,8 +69,8 @@ void RaiseEES(CCar* car, double k, double deflection, double previous)
     if (!car) return;
     const double m = car->m_dMass;
     const double e = car->m_dEES;
-    car->m_dEES = std::sqrt(std::fabs(m * e * e + k * (deflection * deflection - previous * previous)) /
-                            std::max(m, 0.01));
+    car->m_dEES =
+        std::sqrt(std::fabs(m * e * e + k * (deflection * deflection - previous * previous)) / std::max(m, 0.01));
 }
 
 // Whether the body stands wholly on the outer side of a plane at the given
@@ -86,8 +86,7 @@ bool WhollyAbove(const CROEllipsoid& e, const Tensa::Vector3d& n, double height)
 
 } // namespace
 
-void CRolloverDetector::AddRecord(CROEllipsoid& e, const Tensa::Vector3d& r, const Tensa::Vector3d& force,
-                                  int32_t kind)
+void CRolloverDetector::AddRecord(CROEllipsoid& e, const Tensa::Vector3d& r, const Tensa::Vector3d& force, int32_t kind)
 {
     m_Contacts.push_back({VehiclePoint(e, r), force, kind});
     e.m_nContact = 1;

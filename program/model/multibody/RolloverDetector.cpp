@@ -62,7 +62,10 @@ void Place(CROEllipsoid& e, const Tensa::Matrix3d& vehicle, const Tensa::Vector3
 
 } // namespace
 
-CRolloverDetector::CRolloverDetector(const CRolloverDetector& o) { *this = o; }
+CRolloverDetector::CRolloverDetector(const CRolloverDetector& o)
+{
+    *this = o;
+}
 
 CRolloverDetector& CRolloverDetector::operator=(const CRolloverDetector& o)
 {
@@ -80,7 +83,10 @@ CRolloverDetector& CRolloverDetector::operator=(const CRolloverDetector& o)
     return *this;
 }
 
-CRolloverDetector::~CRolloverDetector() { DeleteEllipsoids(); }
+CRolloverDetector::~CRolloverDetector()
+{
+    DeleteEllipsoids();
+}
 
 double CRolloverDetector::ReferenceStiffness() const
 {
@@ -96,7 +102,10 @@ void CRolloverDetector::AddEllipsoid(const CROEllipsoid& e)
     m_Ellipsoids.push_back(std::move(copy));
 }
 
-void CRolloverDetector::DeleteEllipsoids() { m_Ellipsoids.clear(); }
+void CRolloverDetector::DeleteEllipsoids()
+{
+    m_Ellipsoids.clear();
+}
 
 void CRolloverDetector::AddBox(double a, double b, double c, double x, double z, double k)
 {
@@ -166,8 +175,7 @@ void CRolloverDetector::CreateEllipsoids()
         AddBox(a, W / 2, c, xf - 3 * a, H - c - h, k0);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     CreateWheelEllipsoids();
 }

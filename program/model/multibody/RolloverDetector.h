@@ -95,7 +95,7 @@ public:
     double m_dFriction = 0.5;       // of generated body ellipsoids
     // Kept with the project's settings; no calculation reads them.
     double m_dStoredValues[3] = {};
-    int32_t m_nBodyContact = 0;     // a body ellipsoid touched the terrain this step
+    int32_t m_nBodyContact = 0; // a body ellipsoid touched the terrain this step
     int32_t m_nCarIndex = 0;
     // The set came from a definition or the project and is not regenerated.
     uint8_t m_bLoaded = 0;

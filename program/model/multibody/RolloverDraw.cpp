@@ -11,8 +11,7 @@ namespace {
 
 constexpr size_t kCellVertices = 24;
 
-void DrawList(Zeichna::DrawContext& dc, uint32_t colour, const Tensa::Vector3f* points,
-              const Tensa::Vector3f* normals)
+void DrawList(Zeichna::DrawContext& dc, uint32_t colour, const Tensa::Vector3f* points, const Tensa::Vector3f* normals)
 {
     dc.SetBrush(Zeichna::BrushStyle{0, 0, colour});
     dc.DrawTriangles(kCellVertices / 3, points, sizeof(Tensa::Vector3f), normals, sizeof(Tensa::Vector3f), 0);

@@ -22,8 +22,7 @@ Tensa::Vector3d Divided(const Tensa::Vector3d& v, const CEllipsoidBase& body)
 
 // Surface point and outward unit normal of the body at the angles, world
 // axes, relative to its centre.
-void SurfaceAt(const CEllipsoidBase& body, double omega, double eta, Tensa::Vector3d& point,
-               Tensa::Vector3d& normal)
+void SurfaceAt(const CEllipsoidBase& body, double omega, double eta, Tensa::Vector3d& point, Tensa::Vector3d& normal)
 {
     CalcEllPoint(omega, eta, body.m_dN, point);
     point = Scaled(point, body);
@@ -55,13 +54,14 @@ double SuperEllipsoidAngles(double n, const Tensa::Vector3d& d, double& eta, dou
     const double e = n / (2 * m);
     if (std::fabs(d.x) > 1e-6) {
         omega = std::atan(MyPow(std::fabs(d.y / d.x), e));
-        if (d.x < 0) omega = d.y < 0 ? omega - kPi : kPi - omega;
-        else if (d.y < 0) omega = -omega;
+        if (d.x < 0)
+            omega = d.y < 0 ? omega - kPi : kPi - omega;
+        else if (d.y < 0)
+            omega = -omega;
         eta = std::atan(MyPow(std::fabs(d.z / d.x), e) * std::fabs(std::cos(omega)));
     } else {
         omega = d.y >= 0 ? kPi / 2 : -kPi / 2;
-        eta = std::fabs(d.y) > 1e-6 ? std::atan(MyPow(std::fabs(d.z / d.y), e) * std::fabs(std::sin(omega)))
-                                     : kPi / 2;
+        eta = std::fabs(d.y) > 1e-6 ? std::atan(MyPow(std::fabs(d.z / d.y), e) * std::fabs(std::sin(omega))) : kPi / 2;
     }
     if (d.z < 0) eta = -eta;
     return eta;

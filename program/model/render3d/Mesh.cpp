@@ -54,7 +54,10 @@ void ToTensa(const dx::AxisAlignedBox& box, Tensa::AxisAlignedBox3f& out)
     out = Tensa::AxisAlignedBox3f(Tensa::Vector3f(lo.x, lo.y, lo.z), Tensa::Vector3f(hi.x, hi.y, hi.z));
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // The material's colour as 0x00BBGGRR; the first pass of the first technique carries it.
 dx::Pass* ColourPass(dx::Material* material)
@@ -152,8 +155,14 @@ void SetMeshSceneRoot(dx::SceneNode* root)
     }
     g_pMeshSceneRoot = root;
 }
-dx::SceneNode* GetMeshSceneRoot() { return g_pMeshSceneRoot; }
-uint32_t LastMeshNumber() { return g_nMeshCounter; }
+dx::SceneNode* GetMeshSceneRoot()
+{
+    return g_pMeshSceneRoot;
+}
+uint32_t LastMeshNumber()
+{
+    return g_nMeshCounter;
+}
 
 Mesh::Mesh(const std::wstring& modelFile, const std::wstring& textureFolder)
 {
@@ -214,7 +223,10 @@ Zeichna::CDXMesh* Mesh::Clone()
     return copy;
 }
 
-void Mesh::GetLocalBounds(Tensa::AxisAlignedBox3f& box) { ToTensa(m_LocalBounds, box); }
+void Mesh::GetLocalBounds(Tensa::AxisAlignedBox3f& box)
+{
+    ToTensa(m_LocalBounds, box);
+}
 
 void Mesh::GetWorldBounds(Tensa::AxisAlignedBox3f& box)
 {
@@ -278,8 +290,7 @@ void Mesh::MarkEntities(bool)
         object->SetRenderFlags(marked);
         if (object->IsEntity()) {
             auto* entity = static_cast<dx::Entity*>(object);
-            for (uint32_t i = 0; i < entity->GetSubEntityCount(); ++i)
-                entity->GetSubEntity(i)->m_nRenderFlags = marked;
+            for (uint32_t i = 0; i < entity->GetSubEntityCount(); ++i) entity->GetSubEntity(i)->m_nRenderFlags = marked;
         }
     }
 }

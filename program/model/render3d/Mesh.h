@@ -39,8 +39,8 @@ public:
     void GetColorItems(ColorItem& root) override;
     bool SetColorItems(const ColorItem& root) override;
 
-    MeshNode* m_pNode = nullptr;      // held by the scene's root, or by m_pOwnNode without one
-    dx::AxisAlignedBox m_LocalBounds; // in the model's own frame
+    MeshNode* m_pNode = nullptr;              // held by the scene's root, or by m_pOwnNode without one
+    dx::AxisAlignedBox m_LocalBounds;         // in the model's own frame
     bool m_Mirror[3] = {false, false, false}; // the scale along x, y, z is negative
 
 private:

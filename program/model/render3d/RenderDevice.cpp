@@ -33,7 +33,10 @@ namespace refact {
 
 namespace {
 
-bool ImageFileMessages() { return (g_nMessageLevel & kMessageImageFiles) != 0; }
+bool ImageFileMessages()
+{
+    return (g_nMessageLevel & kMessageImageFiles) != 0;
+}
 
 // The file name and extension after the last separator of either kind.
 std::wstring FileNameOf(const std::wstring& path)
@@ -129,17 +132,22 @@ Zeichna::CDXTexture* MakeTexture(Make make)
 
 RenderDevice::RenderDevice(std::function<std::wstring()> programDirectory)
     : m_ProgramDirectory(std::move(programDirectory))
-{
-}
+{}
 
-bool RenderDevice::CanLoadMeshes() const { return g_pD3DDevice != nullptr; }
+bool RenderDevice::CanLoadMeshes() const
+{
+    return g_pD3DDevice != nullptr;
+}
 
 Zeichna::CDXMesh* RenderDevice::CreateMesh(const std::wstring& modelFile, const std::wstring& modelFolder)
 {
     return new Mesh(modelFile, modelFolder);
 }
 
-void RenderDevice::ReleaseMesh(Zeichna::CDXMesh* mesh) { delete static_cast<Mesh*>(mesh); }
+void RenderDevice::ReleaseMesh(Zeichna::CDXMesh* mesh)
+{
+    delete static_cast<Mesh*>(mesh);
+}
 
 HDIB RenderDevice::LoadPicture(std::wstring& path, bool silent)
 {
@@ -199,7 +207,10 @@ Zeichna::CDXTexture* RenderDevice::CreateTextureFromFile(const std::wstring& pat
     return refact::CreateTextureFromFile(path);
 }
 
-void RenderDevice::ReleaseTexture(Zeichna::CDXTexture* texture) { delete texture; }
+void RenderDevice::ReleaseTexture(Zeichna::CDXTexture* texture)
+{
+    delete texture;
+}
 
 Zeichna::CDXTexture* CreateTextureFromDIB(HDIB dib, bool stretch, const float* colorMatrix, int32_t whiteThreshold)
 {

@@ -39,7 +39,7 @@ HDIB ExpandRLEBitmap(HDIB dib);
 
 // Bit of g_nMessageLevel that lets picture files report and ask.
 constexpr int32_t kMessageImageFiles = 0x4;
-constexpr uint32_t kStrLookForPicture = 266;  // %1: the path
+constexpr uint32_t kStrLookForPicture = 266; // %1: the path
 constexpr uint32_t kStrPictureUnreadable = 1115;
 
 } // namespace refact

@@ -72,7 +72,10 @@ Texture::~Texture()
     if (m_hConverted) fw::GlobalFree(m_hConverted);
 }
 
-IDirect3DBaseTexture9* Texture::GetD3DTexture() { return m_pTexture ? m_pTexture->GetD3DTexture() : nullptr; }
+IDirect3DBaseTexture9* Texture::GetD3DTexture()
+{
+    return m_pTexture ? m_pTexture->GetD3DTexture() : nullptr;
+}
 
 bool Texture::InitFromDIB(HDIB dib, bool stretch, const float* colorMatrix, int32_t whiteThreshold)
 {
@@ -93,7 +96,8 @@ bool Texture::InitFromDIB(HDIB dib, bool stretch, const float* colorMatrix, int3
     bool squareOnly = false;
     if (g_pDeviceInfo) {
         const D3DCAPS9& caps = g_pDeviceInfo->m_Caps;
-        if (caps.MaxTextureWidth > 0) capWidth = std::min<int32_t>(capWidth, static_cast<int32_t>(caps.MaxTextureWidth));
+        if (caps.MaxTextureWidth > 0)
+            capWidth = std::min<int32_t>(capWidth, static_cast<int32_t>(caps.MaxTextureWidth));
         if (caps.MaxTextureHeight > 0)
             capHeight = std::min<int32_t>(capHeight, static_cast<int32_t>(caps.MaxTextureHeight));
         squareOnly = (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0;

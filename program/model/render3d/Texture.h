@@ -32,9 +32,9 @@ public:
     void LoadResource(dx::Resource* resource, bool reload) override;
 
     util::ref_ptr<dx::Texture2D> m_pTexture;
-    HDIB m_hSource = nullptr;        // not owned: the texture entry keeps it alive
-    HDIB m_hConverted = nullptr;     // owned
-    int32_t m_nWhiteThreshold = 0;   // 0: off
+    HDIB m_hSource = nullptr;              // not owned: the texture entry keeps it alive
+    HDIB m_hConverted = nullptr;           // owned
+    int32_t m_nWhiteThreshold = 0;         // 0: off
     const float* m_pColorMatrix = nullptr; // 5 x 5 row vectors, not owned; null: none
 };
 

@@ -5,8 +5,7 @@
 
 SlopePolygonList::DrawPolyAction::DrawPolyAction(Zeichna::DrawHandler* handler, SlopePolygonList* target)
     : DrawPolylineAction(handler, true), m_pTarget(target)
-{
-}
+{}
 
 Zeichna::CDxfLine* SlopePolygonList::DrawPolyAction::CreateLine()
 {
@@ -22,7 +21,8 @@ void SlopePolygonList::DrawPolyAction::DrawFeedback(Zeichna::DrawContext& dc)
     if (!line) return;
     // Two points enclose nothing yet: the edge alone, as a line.
     if (line->GetNumPoints() == 2) {
-        const Tensa::Vector3d points[2] = {Tensa::Vector3d(line->GetWorldPoint(0)), Tensa::Vector3d(line->GetWorldPoint(1))};
+        const Tensa::Vector3d points[2] = {Tensa::Vector3d(line->GetWorldPoint(0)),
+                                           Tensa::Vector3d(line->GetWorldPoint(1))};
         dc.DrawPolyline(2, points, false, 0);
         return;
     }

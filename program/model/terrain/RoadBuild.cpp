@@ -23,27 +23,27 @@ namespace {
 
 constexpr size_t kMaxStations = 1000;
 constexpr size_t kMaxChainPoints = 100;
-constexpr float kStraightCurvature = 1e-4f;  // [1/m]
-constexpr float kMaxCurvature = 0.4f;        // [1/m]; sharper bends get this radius
-constexpr float kTightestRadius = 2.5f;      // [m]
-constexpr float kMaxGroundSlope = 20.0f;     // slope length down or up to z = 0 [m]
-constexpr float kFixedSlope = 10.0f;         // slope length that does not reach z = 0 [m]
+constexpr float kStraightCurvature = 1e-4f; // [1/m]
+constexpr float kMaxCurvature = 0.4f;       // [1/m]; sharper bends get this radius
+constexpr float kTightestRadius = 2.5f;     // [m]
+constexpr float kMaxGroundSlope = 20.0f;    // slope length down or up to z = 0 [m]
+constexpr float kFixedSlope = 10.0f;        // slope length that does not reach z = 0 [m]
 constexpr int kMaxPathIterations = 100;
-constexpr double kPathTolerance = 0.01;      // [m]
+constexpr double kPathTolerance = 0.01; // [m]
 constexpr uint32_t kTraceColour = 0x0000FF;
 
 // One side's slope: the curve it follows and the chain of points from the
 // road edge outwards at the current and the previous station.
 struct SlopeSide {
     bool on = false;
-    bool crossSection = false;             // follows the cross-section curve, not the angle
-    const SlopeCurve* angle = nullptr;     // slope gradient [%]
-    const SlopeCurve* section = nullptr;   // height over the edge [m] against distance from it [m]
-    std::vector<Vector2f> samples;         // the cross-section curve sampled
+    bool crossSection = false;           // follows the cross-section curve, not the angle
+    const SlopeCurve* angle = nullptr;   // slope gradient [%]
+    const SlopeCurve* section = nullptr; // height over the edge [m] against distance from it [m]
+    std::vector<Vector2f> samples;       // the cross-section curve sampled
     std::vector<Vector3f> chain, chainPrev;
     bool anyTriangle = false;
-    bool surfacePoints = false;            // the chain also becomes a surface
-    std::vector<Vector3d> points;          // surface poles, station by station
+    bool surfacePoints = false;   // the chain also becomes a surface
+    std::vector<Vector3d> points; // surface poles, station by station
 
     // The chain at one station: edge point, horizontal unit vector away from the road, distance x.
     void Build(const Vector3f& edge, const Vector3f& out, float x)
@@ -75,7 +75,10 @@ struct SlopeSide {
     }
 };
 
-Vector3d D(const Vector3f& v) { return Vector3d(v); }
+Vector3d D(const Vector3f& v)
+{
+    return Vector3d(v);
+}
 
 // Clamped knots and multiplicities of one direction from its distinct knots.
 void Multiplicities(const std::vector<double>& knots, int degree, math::Array1<double>& k, math::Array1<int>& m)
@@ -137,7 +140,8 @@ int ChordLengthKnots(const Vector3d* points, int count, int stride, int degree, 
     if (degree < 1 || count - degree < 1) return 0;
     std::vector<double> t(static_cast<size_t>(count), 0.0);
     for (int k = 1; k < count; ++k)
-        t[k] = t[k - 1] + (points[static_cast<size_t>(k) * stride] - points[static_cast<size_t>(k - 1) * stride]).Length();
+        t[k] =
+            t[k - 1] + (points[static_cast<size_t>(k) * stride] - points[static_cast<size_t>(k - 1) * stride]).Length();
     for (int k = 1; k < count - 1; ++k) t[k] /= t[count - 1];
     t[count - 1] = 1.0;
     knots.push_back(0.0);
@@ -239,7 +243,8 @@ void CRoadParams::BuildInDrawing(Zeichna::CDxfDraw* drawing)
             } else if (m_nAxisMode == 1 || std::fabs(kappa) <= kStraightCurvature) {
                 p = pPrev + tPrev * ds;
             } else {
-                const float radius = std::fabs(kappa) > kMaxCurvature ? std::copysign(kTightestRadius, kappa) : 1.0f / kappa;
+                const float radius =
+                    std::fabs(kappa) > kMaxCurvature ? std::copysign(kTightestRadius, kappa) : 1.0f / kappa;
                 const Vector3f centre = pPrev + nPrev * radius;
                 const float phi = std::atan2(nPrev.y, nPrev.x) + ds / radius;
                 nrm = Vector3f(std::cos(phi), std::sin(phi), 0);

@@ -122,7 +122,8 @@ void FromColumn(SlopeCurve* curve, const std::vector<double>& column, float leng
     for (int k = 1; d > 0 && k * d - d < length; ++k) {
         const double x = k * d;
         const int row = std::min(static_cast<int>(std::min(x, static_cast<double>(last))), last);
-        points.PushBack(Tensa::Vector3f(static_cast<float>(x), static_cast<float>(column[static_cast<size_t>(row)]), 0.0f));
+        points.PushBack(
+            Tensa::Vector3f(static_cast<float>(x), static_cast<float>(column[static_cast<size_t>(row)]), 0.0f));
     }
     curve->SetPoints(points, SlopeCurve::ConvertNone);
 }
@@ -256,8 +257,10 @@ bool CRoadParams::ReadDefinitionFile(FILE* file)
         };
         pair(GetWidthCurve(0), GetWidthCurve(1), m_bWidthLEquR, f);
         pair(GetRotationCurve(0), GetRotationCurve(1), m_bRotLEquR, 1.0f);
-        if (m_bUseSProfile) pair(GetSlopeProfileCurve(0), GetSlopeProfileCurve(1), m_bSlopeProfileLEquR, f);
-        else pair(GetSlopeAngleCurve(0), GetSlopeAngleCurve(1), m_bSlopeAngleLEquR, 1.0f);
+        if (m_bUseSProfile)
+            pair(GetSlopeProfileCurve(0), GetSlopeProfileCurve(1), m_bSlopeProfileLEquR, f);
+        else
+            pair(GetSlopeAngleCurve(0), GetSlopeAngleCurve(1), m_bSlopeAngleLEquR, 1.0f);
         return whole;
     }
 
@@ -267,7 +270,7 @@ bool CRoadParams::ReadDefinitionFile(FILE* file)
     const int n = static_cast<int>(std::clamp<double>(m_fTotalLength, 0.0, kMaxTableRows));
     const int columns = version >= 104 ? 8 : version >= 102 ? 6 : 4;
     std::vector<double> radius, elevation, widthL, widthR, rotL, rotR, angleL, angleR;
-    if (!NextLine(file, line)) return false;  // column heads
+    if (!NextLine(file, line)) return false; // column heads
     double running = 0.0;
     int rows = 0;
     for (int row = 0; row <= n; ++row) {
@@ -311,8 +314,10 @@ bool CRoadParams::ReadDefinitionFile(FILE* file)
                     break;
                 }
                 float a = 0, b = 0;
-                if (std::sscanf(line, "%f %f", &a, &b) == 2 && std::isfinite(b)) h = b * f;
-                else whole = false;
+                if (std::sscanf(line, "%f %f", &a, &b) == 2 && std::isfinite(b))
+                    h = b * f;
+                else
+                    whole = false;
             }
         } else {
             whole = false;
@@ -330,7 +335,8 @@ bool CRoadParams::ReadDefinitionFile(FILE* file)
     if (SlopeCurve* radiusCurve = GetAxisCurve(0); radiusCurve && GetAxisCurve(1))
         GetAxisCurve(1)->SetPoints(radiusCurve->GetPoints(), SlopeCurve::ConvertRadiusToCurvature);
     util::PodVector<Tensa::Vector3f> section;
-    for (int i = 0; i < 11; ++i) section.PushBack(Tensa::Vector3f(static_cast<float>(i), static_cast<float>(heights[i]), 0.0f));
+    for (int i = 0; i < 11; ++i)
+        section.PushBack(Tensa::Vector3f(static_cast<float>(i), static_cast<float>(heights[i]), 0.0f));
     if (SlopeCurve* c = GetSlopeProfileCurve(0)) c->SetPoints(section, SlopeCurve::ConvertNone);
     if (SlopeCurve* c = GetSlopeProfileCurve(1)) c->SetPoints(section, SlopeCurve::ConvertNone);
     return whole;

@@ -22,7 +22,10 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-bool Within(float v, float lo, float hi) { return std::isfinite(v) && lo <= v && v <= hi; }
+bool Within(float v, float lo, float hi)
+{
+    return std::isfinite(v) && lo <= v && v <= hi;
+}
 
 // The file's bytes, with Windows line ends made plain; false for a file too
 // large or with bytes no text file holds.
@@ -57,12 +60,11 @@ bool AtEnd(FILE* file)
 
 bool CurvesFinite(const CRoadParams& road)
 {
-    const SlopeCurve* curves[] = {road.GetAxisCurve(0),         road.GetAxisCurve(1),
-                                  road.GetRotationCurve(0),     road.GetRotationCurve(1),
-                                  road.GetElevationCurve(),     road.GetWidthCurve(0),
-                                  road.GetWidthCurve(1),        road.GetSlopeProfileCurve(0),
-                                  road.GetSlopeProfileCurve(1), road.GetSlopeAngleCurve(0),
-                                  road.GetSlopeAngleCurve(1)};
+    const SlopeCurve* curves[] = {
+        road.GetAxisCurve(0),       road.GetAxisCurve(1),         road.GetRotationCurve(0),
+        road.GetRotationCurve(1),   road.GetElevationCurve(),     road.GetWidthCurve(0),
+        road.GetWidthCurve(1),      road.GetSlopeProfileCurve(0), road.GetSlopeProfileCurve(1),
+        road.GetSlopeAngleCurve(0), road.GetSlopeAngleCurve(1)};
     for (const SlopeCurve* c : curves) {
         if (!c) continue;
         for (int i = 0; i < c->GetNumPoints(); ++i) {

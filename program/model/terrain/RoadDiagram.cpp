@@ -32,7 +32,10 @@ Scaling ScalingOf(int32_t kind, double lf)
     }
 }
 
-std::wstring Widen(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
+std::wstring Widen(const char* text)
+{
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
 
 } // namespace
 
@@ -46,8 +49,10 @@ std::vector<Offer> OfferedKinds(const CRoadParams& road)
     offers.push_back({171, KindElevation});
     offers.push_back({172, KindRotation});
     offers.push_back({173, KindWidth});
-    if (road.m_bUseSProfile) offers.push_back({174, KindSlopeProfile});
-    else offers.push_back({175, KindSlopeAngle});
+    if (road.m_bUseSProfile)
+        offers.push_back({174, KindSlopeProfile});
+    else
+        offers.push_back({175, KindSlopeAngle});
     return offers;
 }
 

@@ -11,7 +11,10 @@
 
 RoadList* g_pRoadList = nullptr;
 
-RoadList::RoadList() { g_pRoadList = this; }
+RoadList::RoadList()
+{
+    g_pRoadList = this;
+}
 
 RoadList::~RoadList()
 {
@@ -23,8 +26,10 @@ void RoadList::AddRoad(CRoadParams* road)
 {
     road->m_pPrevious = m_pTail;
     road->m_pNext = nullptr;
-    if (m_pTail) m_pTail->m_pNext = road;
-    else m_pHead = road;
+    if (m_pTail)
+        m_pTail->m_pNext = road;
+    else
+        m_pHead = road;
     m_pTail = road;
     ++m_nCount;
 }
@@ -35,10 +40,14 @@ int RoadList::RemoveRoad(CRoadParams* road)
     bool member = false;
     for (CRoadParams* r = m_pHead; r && !member; r = r->m_pNext) member = r == road;
     if (!member) return 0;
-    if (road->m_pPrevious) road->m_pPrevious->m_pNext = road->m_pNext;
-    else m_pHead = road->m_pNext;
-    if (road->m_pNext) road->m_pNext->m_pPrevious = road->m_pPrevious;
-    else m_pTail = road->m_pPrevious;
+    if (road->m_pPrevious)
+        road->m_pPrevious->m_pNext = road->m_pNext;
+    else
+        m_pHead = road->m_pNext;
+    if (road->m_pNext)
+        road->m_pNext->m_pPrevious = road->m_pPrevious;
+    else
+        m_pTail = road->m_pPrevious;
     road->m_pNext = road->m_pPrevious = nullptr;
     --m_nCount;
     return 0;
@@ -119,7 +128,10 @@ bool RoadList::ReadRecords(Zeichna::CBinInputFile& file, int32_t version)
     return true;
 }
 
-void RoadList::ForgetStreamRoads() { m_streamRoads.clear(); }
+void RoadList::ForgetStreamRoads()
+{
+    m_streamRoads.clear();
+}
 
 void RoadList::SerializeExtra(fw::CArchive& ar)
 {

@@ -16,7 +16,7 @@ class CArchive;
 namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
-}
+} // namespace Zeichna
 
 class RoadList {
 public:
@@ -59,8 +59,8 @@ public:
 
 private:
     uint64_t m_nCount = 0;
-    CRoadParams* m_pHead = nullptr;  // oldest
-    CRoadParams* m_pTail = nullptr;  // newest
+    CRoadParams* m_pHead = nullptr; // oldest
+    CRoadParams* m_pTail = nullptr; // newest
     // The roads of the last stream read, each kept until the roads chunk has
     // filled it, so that its records meet the roads they were written from.
     std::vector<util::ref_ptr<CRoadParams>> m_streamRoads;

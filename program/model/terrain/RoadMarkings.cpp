@@ -9,9 +9,9 @@ using Tensa::Vector3d;
 
 namespace {
 
-constexpr double kLineHalfWidth = 0.05;   // every line is 0.1 m wide
-constexpr double kDoubleOffset = 0.1;     // lines of a double marking from the base line
-constexpr double kLift = 0.025;           // above the carriageway
+constexpr double kLineHalfWidth = 0.05; // every line is 0.1 m wide
+constexpr double kDoubleOffset = 0.1;   // lines of a double marking from the base line
+constexpr double kLift = 0.025;         // above the carriageway
 constexpr double kMinPeriod = 0.1;
 
 Vector3d Unit(const Vector3d& v)
@@ -22,19 +22,22 @@ Vector3d Unit(const Vector3d& v)
 }
 
 // Whether line `line` (0 or 1) of the marking type is broken.
-bool IsBroken(int type, int line) { return type == 1 || (type == 4 && line == 0) || (type == 5 && line == 1); }
+bool IsBroken(int type, int line)
+{
+    return type == 1 || (type == 4 && line == 0) || (type == 5 && line == 1);
+}
 
 struct Marking {
-    Vector3d basePrev, base;   // the base segment
-    Vector3d across;           // unit direction to the marking's left
-    double start;              // running length at basePrev [m]
+    Vector3d basePrev, base; // the base segment
+    Vector3d across;         // unit direction to the marking's left
+    double start;            // running length at basePrev [m]
 };
 
 } // namespace
 
 void CRoadParams::AddSegmentMarkings(Zeichna::CDxfDraw& drawing, MarkingState& state, const Vector3d& lPrev,
-                                     const Vector3d& pPrev, const Vector3d& rPrev, const Vector3d& l,
-                                     const Vector3d& p, const Vector3d& r) const
+                                     const Vector3d& pPrev, const Vector3d& rPrev, const Vector3d& l, const Vector3d& p,
+                                     const Vector3d& r) const
 {
     const uint16_t style = m_bFillAreas ? 0x1004 : 0x1000;
     auto draw = [&](int type, const Marking& m) {

@@ -25,7 +25,10 @@ constexpr uint32_t kWidthColours[2] = {0xFF00FF, 0x800080};
 constexpr uint32_t kSlopeProfileColours[2] = {0x00FF00, 0x008000};
 constexpr uint32_t kSlopeAngleColours[2] = {0xFF00FF, 0x800080};
 
-float SlopeGradient(float degrees) { return static_cast<float>(std::tan(degrees * kPi / 180.0) * 100.0); }
+float SlopeGradient(float degrees)
+{
+    return static_cast<float>(std::tan(degrees * kPi / 180.0) * 100.0);
+}
 
 // "r g b" from the profile, written back in its plain form. Parts the text
 // does not hold keep the default's.
@@ -60,19 +63,18 @@ CRoadParams::CRoadParams(const CRoadParams& other)
       m_ElevationDraw(other.m_ElevationDraw, false), m_WidthDraw(other.m_WidthDraw, false),
       m_SlopeProfileDraw(other.m_SlopeProfileDraw, false), m_SlopeAngleDraw(other.m_SlopeAngleDraw, false),
       m_nAxisMode(other.m_nAxisMode), m_fTotalLength(other.m_fTotalLength), m_fResolution(other.m_fResolution),
-      m_fWidth(other.m_fWidth), m_bBSLeft(other.m_bBSLeft), m_bBSRight(other.m_bBSRight),
-      m_fDSLeft(other.m_fDSLeft), m_fDSRight(other.m_fDSRight), m_fSWidthLeft(other.m_fSWidthLeft),
-      m_fSWidthRight(other.m_fSWidthRight), m_fDiaResolutionSLeft(other.m_fDiaResolutionSLeft),
-      m_fDiaResolutionSRight(other.m_fDiaResolutionSRight), m_fDiaResolutionRadius(other.m_fDiaResolutionRadius),
-      m_fDiaResolutionRot(other.m_fDiaResolutionRot), m_fDiaResolutionIncl(other.m_fDiaResolutionIncl),
-      m_fDiaResolutionWidth(other.m_fDiaResolutionWidth), m_fDiaResolutionSAngle(other.m_fDiaResolutionSAngle),
-      m_nRoadId(other.m_nRoadId), m_bFillAreas(other.m_bFillAreas), m_bRotLEquR(other.m_bRotLEquR),
-      m_bWidthLEquR(other.m_bWidthLEquR), m_bUseSProfile(other.m_bUseSProfile),
-      m_bSlopeAngleLEquR(other.m_bSlopeAngleLEquR), m_bSlopeProfileLEquR(other.m_bSlopeProfileLEquR),
-      m_bUseBSplineSurface(other.m_bUseBSplineSurface), m_nLeftEdgeMarking(other.m_nLeftEdgeMarking),
-      m_nRightEdgeMarking(other.m_nRightEdgeMarking), m_nLaneCount(other.m_nLaneCount),
-      m_fDashLength(other.m_fDashLength), m_fDashGap(other.m_fDashGap), m_fMarginLeft(other.m_fMarginLeft),
-      m_fMarginRight(other.m_fMarginRight), m_crRoadColour(other.m_crRoadColour),
+      m_fWidth(other.m_fWidth), m_bBSLeft(other.m_bBSLeft), m_bBSRight(other.m_bBSRight), m_fDSLeft(other.m_fDSLeft),
+      m_fDSRight(other.m_fDSRight), m_fSWidthLeft(other.m_fSWidthLeft), m_fSWidthRight(other.m_fSWidthRight),
+      m_fDiaResolutionSLeft(other.m_fDiaResolutionSLeft), m_fDiaResolutionSRight(other.m_fDiaResolutionSRight),
+      m_fDiaResolutionRadius(other.m_fDiaResolutionRadius), m_fDiaResolutionRot(other.m_fDiaResolutionRot),
+      m_fDiaResolutionIncl(other.m_fDiaResolutionIncl), m_fDiaResolutionWidth(other.m_fDiaResolutionWidth),
+      m_fDiaResolutionSAngle(other.m_fDiaResolutionSAngle), m_nRoadId(other.m_nRoadId),
+      m_bFillAreas(other.m_bFillAreas), m_bRotLEquR(other.m_bRotLEquR), m_bWidthLEquR(other.m_bWidthLEquR),
+      m_bUseSProfile(other.m_bUseSProfile), m_bSlopeAngleLEquR(other.m_bSlopeAngleLEquR),
+      m_bSlopeProfileLEquR(other.m_bSlopeProfileLEquR), m_bUseBSplineSurface(other.m_bUseBSplineSurface),
+      m_nLeftEdgeMarking(other.m_nLeftEdgeMarking), m_nRightEdgeMarking(other.m_nRightEdgeMarking),
+      m_nLaneCount(other.m_nLaneCount), m_fDashLength(other.m_fDashLength), m_fDashGap(other.m_fDashGap),
+      m_fMarginLeft(other.m_fMarginLeft), m_fMarginRight(other.m_fMarginRight), m_crRoadColour(other.m_crRoadColour),
       m_crSlopeColour(other.m_crSlopeColour)
 {
     std::copy(std::begin(other.m_nLaneMarking), std::end(other.m_nLaneMarking), m_nLaneMarking);
@@ -192,12 +194,12 @@ void CRoadParams::SetAxisMode(int32_t mode)
     if (mode == 1) ResetCurves(m_AxisDraw, 2, kAxisTypes, kAxisColours, m_fTotalLength, m_fDiaResolutionRadius, 0.0f);
 }
 
-#define ROAD_STEP_SETTER(Name, field, drawing)                           \
-    void CRoadParams::Name(float step)                                   \
-    {                                                                    \
-        if (step == field) return;                                       \
-        field = step;                                                    \
-        ResampleCurves(drawing, m_fTotalLength, step, 0.0f);             \
+#define ROAD_STEP_SETTER(Name, field, drawing)                                                                         \
+    void CRoadParams::Name(float step)                                                                                 \
+    {                                                                                                                  \
+        if (step == field) return;                                                                                     \
+        field = step;                                                                                                  \
+        ResampleCurves(drawing, m_fTotalLength, step, 0.0f);                                                           \
     }
 ROAD_STEP_SETTER(SetDiaResolutionRadius, m_fDiaResolutionRadius, m_AxisDraw)
 ROAD_STEP_SETTER(SetDiaResolutionRot, m_fDiaResolutionRot, m_RotationDraw)
@@ -278,7 +280,8 @@ void CRoadParams::SerializeExtra(fw::CArchive& ar)
     util::ref_ptr<Geom::BSplineSurface> surfaces[SurfaceCount];
     const bool readSurfaces = version >= 1 && useSurfaces == 1;
     if (readSurfaces)
-        for (auto& surface : surfaces) surface = util::ref_ptr<Geom::BSplineSurface>(ar.ReadObjectOf<Geom::BSplineSurface>());
+        for (auto& surface : surfaces)
+            surface = util::ref_ptr<Geom::BSplineSurface>(ar.ReadObjectOf<Geom::BSplineSurface>());
     int32_t road = static_cast<int32_t>(m_crRoadColour), slope = static_cast<int32_t>(m_crSlopeColour);
     if (version >= 2) ar >> road >> slope;
 
@@ -342,8 +345,7 @@ void CRoadParams::TransformSurface(int slot, const Tensa::AffineTransformation3d
     UpdateSurface(slot);
 }
 
-bool CRoadParams::IntersectLine(const gp::Lin& line, double* parameter, Tensa::Vector3d* point,
-                                Tensa::Vector3d* normal)
+bool CRoadParams::IntersectLine(const gp::Lin& line, double* parameter, Tensa::Vector3d* point, Tensa::Vector3d* normal)
 {
     if (!m_bUseBSplineSurface) return false;
     for (int slot = 0; slot < SurfaceCount; ++slot) {

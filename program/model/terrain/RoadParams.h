@@ -20,7 +20,7 @@ class CArchive;
 namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
-}
+} // namespace Zeichna
 class SlopeCurve;
 
 class CRoadParams : public util::RefBase {
@@ -131,49 +131,49 @@ public:
     void ClearTransformed(int slot) { m_bTransformed[slot] = 0; }
     void TransformSurface(int slot, const Tensa::AffineTransformation3d& transform);
 
-    CRoadParams* m_pNext = nullptr;      // towards the newest road
-    CRoadParams* m_pPrevious = nullptr;  // towards the oldest road
+    CRoadParams* m_pNext = nullptr;     // towards the newest road
+    CRoadParams* m_pPrevious = nullptr; // towards the oldest road
 
     // Profile drawings; each holds its curves as SlopeCurve entities.
-    Zeichna::CDxfDraw m_AxisDraw;          // radius, curvature
-    Zeichna::CDxfDraw m_RotationDraw;      // cross-fall left, right (gradient)
-    Zeichna::CDxfDraw m_ElevationDraw;     // axis height [m]
-    Zeichna::CDxfDraw m_WidthDraw;         // half widths left, right [m]
-    Zeichna::CDxfDraw m_SlopeProfileDraw;  // slope cross-sections left, right [m]
-    Zeichna::CDxfDraw m_SlopeAngleDraw;    // slope gradients left, right [%]
+    Zeichna::CDxfDraw m_AxisDraw;         // radius, curvature
+    Zeichna::CDxfDraw m_RotationDraw;     // cross-fall left, right (gradient)
+    Zeichna::CDxfDraw m_ElevationDraw;    // axis height [m]
+    Zeichna::CDxfDraw m_WidthDraw;        // half widths left, right [m]
+    Zeichna::CDxfDraw m_SlopeProfileDraw; // slope cross-sections left, right [m]
+    Zeichna::CDxfDraw m_SlopeAngleDraw;   // slope gradients left, right [%]
 
-    int32_t m_nAxisMode = 0;               // 0 curvature, 1 straight, 2 path of vehicle 0
-    float m_fTotalLength = 100.0f;         // [m]
-    float m_fResolution = 1.0f;            // station spacing [m]
-    float m_fWidth = 4.0f;                 // carriageway [m]
+    int32_t m_nAxisMode = 0;       // 0 curvature, 1 straight, 2 path of vehicle 0
+    float m_fTotalLength = 100.0f; // [m]
+    float m_fResolution = 1.0f;    // station spacing [m]
+    float m_fWidth = 4.0f;         // carriageway [m]
     int32_t m_bBSLeft = 0;
     int32_t m_bBSRight = 0;
-    float m_fDSLeft = 5.0f;                // default slope angle [degree]
+    float m_fDSLeft = 5.0f; // default slope angle [degree]
     float m_fDSRight = 5.0f;
-    float m_fSWidthLeft = 10.0f;           // slope cross-section extent [m]
+    float m_fSWidthLeft = 10.0f; // slope cross-section extent [m]
     float m_fSWidthRight = 10.0f;
-    float m_fDiaResolutionSLeft = 1.0f;    // point spacings of the curves [m]
+    float m_fDiaResolutionSLeft = 1.0f; // point spacings of the curves [m]
     float m_fDiaResolutionSRight = 1.0f;
     float m_fDiaResolutionRadius = 10.0f;
     float m_fDiaResolutionRot = 10.0f;
     float m_fDiaResolutionIncl = 10.0f;
     float m_fDiaResolutionWidth = 10.0f;
     float m_fDiaResolutionSAngle = 10.0f;
-    uint16_t m_nRoadId = 0;                // first of the three group numbers; 0 until placed
+    uint16_t m_nRoadId = 0; // first of the three group numbers; 0 until placed
     int32_t m_bFillAreas = 1;
     int32_t m_bRotLEquR = 0;
     int32_t m_bWidthLEquR = 0;
     int32_t m_bUseSProfile = 0;
     int32_t m_bSlopeAngleLEquR = 0;
     int32_t m_bSlopeProfileLEquR = 0;
-    int32_t m_bUseBSplineSurface = 0;      // the build makes the three surfaces
+    int32_t m_bUseBSplineSurface = 0; // the build makes the three surfaces
     int32_t m_nLeftEdgeMarking = 0;
     int32_t m_nLaneMarking[5] = {1, 0, 0, 0, 0};
     int32_t m_nRightEdgeMarking = 0;
     int32_t m_nLaneCount = 2;
-    float m_fDashLength = 6.0f;            // [m]
-    float m_fDashGap = 9.0f;               // [m]
-    float m_fMarginLeft = 0.1f;            // [m]
+    float m_fDashLength = 6.0f; // [m]
+    float m_fDashGap = 9.0f;    // [m]
+    float m_fMarginLeft = 0.1f; // [m]
     float m_fMarginRight = 0.1f;
     float m_fLaneWidth[6] = {2.0f, 2.0f, 0, 0, 0, 0};
     uint32_t m_crMarkingColour[7] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};

@@ -17,7 +17,10 @@ constexpr int32_t kWithMargins = 0x13131351;
 constexpr int32_t kWithLanes = 0x13131354;
 constexpr int32_t kWithColours = 0x131313A3;
 
-void FloatAsDouble(Zeichna::CBinInputFile& file, float& field) { field = static_cast<float>(file.dRead()); }
+void FloatAsDouble(Zeichna::CBinInputFile& file, float& field)
+{
+    field = static_cast<float>(file.dRead());
+}
 
 } // namespace
 
@@ -119,7 +122,8 @@ bool CRoadParams::ReadRecord(Zeichna::CBinInputFile& file, int32_t v)
     }
     for (Zeichna::CDxfDraw* d : {&m_RotationDraw, &m_WidthDraw, &m_SlopeAngleDraw}) d->UnGroup(0);
     ConvertLinesToCurves(m_AxisDraw, true);
-    for (Zeichna::CDxfDraw* d : {&m_RotationDraw, &m_ElevationDraw, &m_WidthDraw, &m_SlopeProfileDraw, &m_SlopeAngleDraw})
+    for (Zeichna::CDxfDraw* d :
+         {&m_RotationDraw, &m_ElevationDraw, &m_WidthDraw, &m_SlopeProfileDraw, &m_SlopeAngleDraw})
         ConvertLinesToCurves(*d, false);
     if (v < kWithSlopeAngles) {
         // Older files hold no slope-angle curves: the defaults of the two angles.

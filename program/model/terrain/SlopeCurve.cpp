@@ -14,8 +14,8 @@ FW_IMPLEMENT_SERIAL(SlopeCurve, Zeichna::CDxfLine, fw::VERSIONABLE_SCHEMA | 0)
 
 namespace {
 
-constexpr double kSameX = 0.001;       // samples and evaluation ends
-constexpr double kSamePoleX = 0.01;    // poles, merged control points
+constexpr double kSameX = 0.001;    // samples and evaluation ends
+constexpr double kSamePoleX = 0.01; // poles, merged control points
 constexpr double kDefaultTolerance = 0.01;
 constexpr int kMaxSubdivision = 12;
 
@@ -49,8 +49,7 @@ SlopeCurve::SlopeCurve(const Zeichna::CDxfLine& line, bool radius)
 SlopeCurve::SlopeCurve(const SlopeCurve& other)
     : CDxfLine(other), m_dTolerance(other.m_dTolerance), m_controlPoints(other.m_controlPoints),
       m_pCurve(other.m_pCurve ? new Geom2d::BSplineCurve(*other.m_pCurve) : nullptr), m_nType(other.m_nType)
-{
-}
+{}
 
 SlopeCurve::~SlopeCurve() = default;
 
@@ -71,8 +70,8 @@ float SlopeCurve::Evaluate(float xf) const
     if (x >= m_points[n - 1].x - kSameX) return m_points[n - 1].y;
 
     if (m_samples.empty()) {
-        const auto r = std::upper_bound(m_points.begin(), m_points.end(), x,
-                                        [](double v, const Vector3f& p) { return v < p.x; });
+        const auto r =
+            std::upper_bound(m_points.begin(), m_points.end(), x, [](double v, const Vector3f& p) { return v < p.x; });
         // Within (first, last) there is always a point before and one after.
         const Vector3f& R = *r;
         const Vector3f& L = *(r - 1);
@@ -81,8 +80,8 @@ float SlopeCurve::Evaluate(float xf) const
         return static_cast<float>(L.y + (x - L.x) / (R.x - L.x) * (R.y - L.y));
     }
 
-    const auto b = std::upper_bound(m_samples.begin(), m_samples.end(), x,
-                                    [](double v, const TableSample& s) { return v < s.x; });
+    const auto b =
+        std::upper_bound(m_samples.begin(), m_samples.end(), x, [](double v, const TableSample& s) { return v < s.x; });
     if (b == m_samples.end()) return m_points[n - 1].y;
     if (b == m_samples.begin()) return m_points[0].y;
     const TableSample& A = *(b - 1);
@@ -246,10 +245,10 @@ void SlopeCurve::CalcBSpline() const
         const Vector3f& pk = m_points[k];
         while (i < nC) {
             const Vector2f& c = m_controlPoints[i];
-            const Vector2f prev = i > 0 && m_controlPoints[i - 1].x > pk1.x ? m_controlPoints[i - 1]
-                                                                              : Vector2f(pk1.x, pk1.y);
-            const Vector2f next = i + 1 < nC && pk.x > m_controlPoints[i + 1].x ? m_controlPoints[i + 1]
-                                                                                 : Vector2f(pk.x, pk.y);
+            const Vector2f prev =
+                i > 0 && m_controlPoints[i - 1].x > pk1.x ? m_controlPoints[i - 1] : Vector2f(pk1.x, pk1.y);
+            const Vector2f next =
+                i + 1 < nC && pk.x > m_controlPoints[i + 1].x ? m_controlPoints[i + 1] : Vector2f(pk.x, pk.y);
             if (!(c.x >= prev.x + kSamePoleX && c.x <= next.x - kSamePoleX)) break;
             poles.emplace_back(0.9 * c.x + 0.1 * prev.x, 0.9 * c.y + 0.1 * prev.y);
             poles.emplace_back(c.x, c.y);
@@ -329,12 +328,14 @@ void SlopeCurve::ReadText(FILE* file, float xScale, float yScale)
     int flag = 0;
     FReadLine(file, line);
     if (std::sscanf(line, "%256s %d", word, &flag) < 2) flag = 0;
-    if (m_nType == ProfilePlain) SetSplineMode(flag ? 3 : 0);
-    else flag = 0;
+    if (m_nType == ProfilePlain)
+        SetSplineMode(flag ? 3 : 0);
+    else
+        flag = 0;
     int count = 0;
     if (!FReadLine(file, line) && line[0] == '\0') return;
     if (std::sscanf(line, "%d", &count) < 1) count = 0;
-    if (!FReadLine(file, line)) return;  // caption
+    if (!FReadLine(file, line)) return; // caption
     for (int k = 0; k < count; ++k) {
         const int more = FReadLine(file, line);
         float x = 0, y = 0;
@@ -343,8 +344,10 @@ void SlopeCurve::ReadText(FILE* file, float xScale, float yScale)
         const float px = x * xScale, py = y * yScale;
         // A point that is not finite, read or scaled, is skipped as one that does not parse.
         if (got >= 2 && std::isfinite(px) && std::isfinite(py)) {
-            if (tag == 'C') m_controlPoints.emplace_back(px, py);
-            else m_points.PushBack(Vector3f(px, py, 0.0f));
+            if (tag == 'C')
+                m_controlPoints.emplace_back(px, py);
+            else
+                m_points.PushBack(Vector3f(px, py, 0.0f));
         }
         if (!more) break;
     }
@@ -371,8 +374,10 @@ void SlopeCurve::WriteText(FILE* file, const char* caption) const
     std::fprintf(file, "%d\n", static_cast<int>(written.size()));
     std::fprintf(file, "%s\n", caption ? caption : "");
     for (const Entry& e : written) {
-        if (spline) std::fprintf(file, "%f \t%f \t%c\n", e.x, e.y, e.tag);
-        else std::fprintf(file, "%f \t%f\n", e.x, e.y);
+        if (spline)
+            std::fprintf(file, "%f \t%f \t%c\n", e.x, e.y, e.tag);
+        else
+            std::fprintf(file, "%f \t%f\n", e.x, e.y);
     }
 }
 
@@ -385,8 +390,10 @@ void SlopeCurve::Serialize(fw::CArchive& ar)
             for (const Vector2f& c : m_controlPoints) fw::operator<<(ar, c);
         }
         if (m_dTolerance != kDefaultTolerance) ar << static_cast<uint8_t>(2) << m_dTolerance;
-        if (m_nType == ProfileRadius) ar << static_cast<uint8_t>(3);
-        else if (m_nType == ProfileCurvature) ar << static_cast<uint8_t>(4);
+        if (m_nType == ProfileRadius)
+            ar << static_cast<uint8_t>(3);
+        else if (m_nType == ProfileCurvature)
+            ar << static_cast<uint8_t>(4);
         ar << static_cast<uint8_t>(0);
         return;
     }

@@ -89,7 +89,7 @@ private:
     template <class Fn>
     bool ForEachRadiusPiece(Fn&& fn) const;
 
-    double m_dTolerance = 0.01;   // largest chord deviation of the tessellation (profile units)
+    double m_dTolerance = 0.01; // largest chord deviation of the tessellation (profile units)
     std::vector<Tensa::Vector2f> m_controlPoints;
     int32_t m_nPendingRemoval = -1;
     mutable util::ref_ptr<Geom2d::BSplineCurve> m_pCurve;

@@ -51,8 +51,7 @@ void SlopeCurve::Draw2D(Zeichna::DrawContext& dc, const Zeichna::TravContext& ct
                    Zeichna::DrawContext::MarkerDiamond);
 }
 
-bool SlopeCurve::Pick(Zeichna::DrawContext& dc, const Zeichna::TravContext& ctx,
-                      const Zeichna::TravState& state) const
+bool SlopeCurve::Pick(Zeichna::DrawContext& dc, const Zeichna::TravContext& ctx, const Zeichna::TravState& state) const
 {
     if (m_nType != ProfileRadius) return CDxfLine::Pick(dc, ctx, state);
     float distance = 1e30f;

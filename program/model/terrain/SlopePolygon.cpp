@@ -78,7 +78,10 @@ void SlopePolygon::CalcSlopeAngles(const Vector3d& n, double& ax, double& ay)
     ax = std::fabs(c) >= 1e-6 ? -std::asin(std::clamp(n.x / c, -1.0, 1.0)) : 0.0;
 }
 
-void SlopePolygon::SetRoad(CRoadParams* road) { m_pRoad = util::ref_ptr<CRoadParams>(road); }
+void SlopePolygon::SetRoad(CRoadParams* road)
+{
+    m_pRoad = util::ref_ptr<CRoadParams>(road);
+}
 
 void SlopePolygon::SetPlane(double angleX, double angleY, const Vector3d& normal, double d)
 {
@@ -230,8 +233,10 @@ int SlopePolygon::RoadSurfaceIndex() const
 
 void SlopePolygon::Draw2D(Zeichna::DrawContext& dc, const Zeichna::TravContext& ctx, const Zeichna::TravState& state)
 {
-    if (IsSelected() && dc.HasOrthoProjection()) m_nStyle |= kStyleOutlineOnly;
-    else m_nStyle &= static_cast<uint16_t>(~kStyleOutlineOnly);
+    if (IsSelected() && dc.HasOrthoProjection())
+        m_nStyle |= kStyleOutlineOnly;
+    else
+        m_nStyle &= static_cast<uint16_t>(~kStyleOutlineOnly);
     CDxfLine::Draw2D(dc, ctx, state);
 }
 
@@ -316,8 +321,9 @@ void SlopePolygon::OutlineSource(util::PodVector<Vector3f>& points) const
 {
     UpdateSegments(GetLinetype());
     points.Clear();
-    const util::PodSpan<Vector3f> source =
-        IsSplineFit() && !m_curvePoints.Empty() ? util::PodSpan<Vector3f>(m_curvePoints) : util::PodSpan<Vector3f>(m_points);
+    const util::PodSpan<Vector3f> source = IsSplineFit() && !m_curvePoints.Empty()
+                                               ? util::PodSpan<Vector3f>(m_curvePoints)
+                                               : util::PodSpan<Vector3f>(m_points);
     size_t n = source.Size();
     if (m_bClosed && n > 0 && source[0] == source[n - 1]) --n;
     const bool object = IsPlanar() && HasNormal();

@@ -78,13 +78,13 @@ public:
     void SetGroupNr(uint16_t group) override;
 
     // The area's values; the soft-soil model reads them only while softSoil is 1.
-    double m_dMue = 0.0;          // friction coefficient of the area
-    int32_t m_bSoftSoil = 0;      // soft-soil model on
-    double m_dK = 1000.0;         // wheel load at which the sinkage equals z0 [N]
-    double m_dN = 2.0;            // soil exponent
-    double m_dZ0 = 0.05;          // reference sinkage [m]
-    double m_dMueMin = 0.4;       // soil friction where the wheel enters
-    double m_dMueMax = 1.2;       // soil friction after a long way
+    double m_dMue = 0.0;            // friction coefficient of the area
+    int32_t m_bSoftSoil = 0;        // soft-soil model on
+    double m_dK = 1000.0;           // wheel load at which the sinkage equals z0 [N]
+    double m_dN = 2.0;              // soil exponent
+    double m_dZ0 = 0.05;            // reference sinkage [m]
+    double m_dMueMin = 0.4;         // soil friction where the wheel enters
+    double m_dMueMax = 1.2;         // soil friction after a long way
     double m_dFrictionLength = 1.0; // way over which the soil friction nears mu max [m]
 
 private:
@@ -103,9 +103,9 @@ private:
     std::vector<Tensa::Vector2d> m_outline;
     mutable double m_dBounds[4];
     Tensa::Vector3d m_normal3d{0.0, 0.0, 1.0};
-    double m_d = 0.0;             // plane: normal · p = d [m]
-    double m_dSlopeAngleX = 0.0;  // [rad]
-    double m_dSlopeAngleY = 0.0;  // [rad]
+    double m_d = 0.0;            // plane: normal · p = d [m]
+    double m_dSlopeAngleX = 0.0; // [rad]
+    double m_dSlopeAngleY = 0.0; // [rad]
     // Set while the polygon writes its own polyline.
     bool m_bUpdating = false;
 };

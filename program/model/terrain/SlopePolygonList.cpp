@@ -17,7 +17,10 @@ using Tensa::Vector3f;
 
 namespace {
 
-bool IsExactly(const Zeichna::Entity* e, const fw::CRuntimeClass* cls) { return e && e->GetRuntimeClass() == cls; }
+bool IsExactly(const Zeichna::Entity* e, const fw::CRuntimeClass* cls)
+{
+    return e && e->GetRuntimeClass() == cls;
+}
 
 SlopePolygon* AsPolygon(Zeichna::Entity* e)
 {
@@ -227,7 +230,10 @@ namespace {
 TerrainLists* g_pCurrentTerrain = nullptr;
 }
 
-TerrainLists::TerrainLists() : m_pPrevious(g_pCurrentTerrain) { g_pCurrentTerrain = this; }
+TerrainLists::TerrainLists() : m_pPrevious(g_pCurrentTerrain)
+{
+    g_pCurrentTerrain = this;
+}
 
 TerrainLists::~TerrainLists()
 {

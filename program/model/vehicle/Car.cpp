@@ -41,8 +41,7 @@ constexpr int kMaxChain = kMaxCars;
 
 } // namespace
 
-CCar::CCar()
-    : m_pDxfCar(std::make_unique<Zeichna::CDxfDraw>()), m_pDxfCar3D(std::make_unique<Zeichna::CDxfDraw>())
+CCar::CCar() : m_pDxfCar(std::make_unique<Zeichna::CDxfDraw>()), m_pDxfCar3D(std::make_unique<Zeichna::CDxfDraw>())
 {
     std::fill(std::begin(m_bShowTireMarks), std::end(m_bShowTireMarks), true);
     // The whole address: a name cut to 32 bits could let a temporary vehicle
@@ -305,7 +304,10 @@ void CCar::InitUdsData()
     m_dUdsPosX = m_dUdsPosY = m_dUdsPosZ = 0.0;
 }
 
-void CCar::FreeUdsData() { m_UdsSamples.Free(); }
+void CCar::FreeUdsData()
+{
+    m_UdsSamples.Free();
+}
 
 void FreeAllUdsData()
 {

@@ -53,7 +53,7 @@ class DrawContext;
 class Viewport;
 class CBinInputFile;
 class CBinOutputFile;
-}
+} // namespace Zeichna
 class SlopePolygon;
 struct DXCarParams;
 struct CarTracks3D;
@@ -72,20 +72,20 @@ struct CarWheelData {
     double fyMax = 0, fySlip = 0, fy0p = 0, syMax = 0, sySlip = 0;
     double fxMax = 0, fxSlip = 0, fx0p = 0, sxMax = 0, sxSlip = 0;
     double inertia = 0;
-    double stiffness = 0;   // [N/m]
-    double damping = 0;     // [N·s/m]
+    double stiffness = 0; // [N/m]
+    double damping = 0;   // [N·s/m]
     double maxSlipAngle = 0;
-    double tireWidth = 0;   // [m]
+    double tireWidth = 0; // [m]
     int32_t twinTires = 0;
     double twinSpacing = 0; // [m]
 };
 
 // One load item: its distance behind the front axle and its mass count.
 struct CLoadObject {
-    double x = 0;       // [m] behind the front axle
+    double x = 0; // [m] behind the front axle
     double value2 = 0;
     double value3 = 0;
-    double mass = 0;    // [kg]
+    double mass = 0; // [kg]
     std::wstring name;
 };
 
@@ -98,17 +98,17 @@ struct CarAxleData {
     double occFront = 0, occRear = 0, roofCargo = 0, trunkCargo = 0;
     std::vector<CLoadObject> loads;
     double emptyMass = 0;
-    double cogHeight = 0;        // of the empty vehicle [m]
-    double cogPos = 0;           // of the empty vehicle, % of the wheelbase behind the front axle
+    double cogHeight = 0; // of the empty vehicle [m]
+    double cogPos = 0;    // of the empty vehicle, % of the wheelbase behind the front axle
     double loadedCogHeight = 0;
     double loadedCogPos = 0;
-    double inertia[3] = {};      // roll, pitch, yaw of the empty vehicle
+    double inertia[3] = {}; // roll, pitch, yaw of the empty vehicle
     Tensa::Vector3d startPos;
     Tensa::Vector3d startVel;
-    Tensa::Vector3d startPhi;    // roll, pitch, yaw
+    Tensa::Vector3d startPhi; // roll, pitch, yaw
     Tensa::Vector3d startAVel;
     double further[3] = {};
-    double absCycleTime = 0;     // [s]
+    double absCycleTime = 0; // [s]
 };
 
 // The parametric body shape: type (-1 none), distances A..G, heights 1..8.
@@ -121,12 +121,12 @@ struct VehShapeParams {
 
 // The per-wheel arrays and values the models share; copied as a whole.
 struct CarSimState {
-    double mu[kMaxWheels] = {};          // wheel friction coefficient
-    double wetK = 0, wetN = 0;           // wet-friction phase coefficients
-    double steer[kMaxWheels] = {};       // wheel steering angle [rad]
+    double mu[kMaxWheels] = {};    // wheel friction coefficient
+    double wetK = 0, wetN = 0;     // wet-friction phase coefficients
+    double steer[kMaxWheels] = {}; // wheel steering angle [rad]
     int16_t value16 = 0;
-    double level[kMaxWheels] = {};       // signed drive or braking demand, negative brakes
-    uint16_t forceFlags = 0;             // 1 driving, 2 braking, 1024 anti-lock braking
+    double level[kMaxWheels] = {}; // signed drive or braking demand, negative brakes
+    uint16_t forceFlags = 0;       // 1 driving, 2 braking, 1024 anti-lock braking
     double zeroed[20] = {};
     // Coupling forces as vector times scale: in the trailer and in the towing role.
     Tensa::Vector3d hitchForceTrailer;
@@ -152,15 +152,15 @@ struct CrushRecord {
 
 // One row of a recorder file with the integrals the reader derives from it.
 struct UdsSample {
-    double t;        // s
-    double al, aq;   // longitudinal and lateral acceleration, m/s²
-    double phi;      // rad
-    double v;        // in the display velocity unit
+    double t;      // s
+    double al, aq; // longitudinal and lateral acceleration, m/s²
+    double phi;    // rad
+    double v;      // in the display velocity unit
     double bfeld1, bfeld2;
-    double status;   // integer part AND 0x3F; 0x20 when closer than 0.01 s to its predecessor
-    double vxint, vyint;   // integrals of al and aq, m/s
-    double sv;             // distance from v, m
-    double sx, sy;         // integrals of vxint and vyint, m
+    double status;       // integer part AND 0x3F; 0x20 when closer than 0.01 s to its predecessor
+    double vxint, vyint; // integrals of al and aq, m/s
+    double sv;           // distance from v, m
+    double sx, sy;       // integrals of vxint and vyint, m
     double wegx, wegy, psi;
 };
 
@@ -182,20 +182,20 @@ struct CarCopiedData {
 
     // 1 Stability control.
     int32_t m_bESP = 0;
-    double m_dEspDeadBand = 0.1;      // [rad/s]
-    double m_dEspInterval = 0.05;     // [s]
+    double m_dEspDeadBand = 0.1;  // [rad/s]
+    double m_dEspInterval = 0.05; // [s]
     double m_dEspLevel[kMaxWheels] = {};
     double m_dEspLastTime = -1e30;
     double m_dEspGain = 0.6;
-    double m_dEspLatAccPerMu = 4.0;   // [m/s²]
+    double m_dEspLatAccPerMu = 4.0; // [m/s²]
 
     // 2 Identity and texts.
     uint8_t m_nIndex = 0;
-    uint8_t m_bDirChanged = 0;        // 2 before the first step, 1 after a change of direction
+    uint8_t m_bDirChanged = 0; // 2 before the first step, 1 after a change of direction
     uint8_t m_bDataSetFlag = 0;
     int32_t m_nStepCount = 0;
-    std::wstring m_strText[3];        // the fourth and fifth name strings, then the third (type designation)
-    uint32_t m_Colors[5] = {};        // the first the front colour; RGB, red in the low byte
+    std::wstring m_strText[3];             // the fourth and fifth name strings, then the third (type designation)
+    uint32_t m_Colors[5] = {};             // the first the front colour; RGB, red in the low byte
     int32_t m_nWheelInts[kMaxWheels] = {}; // 1 where the wheel stands on the moving ground
     uint32_t m_BodyColors[2] = {};
 
@@ -207,8 +207,8 @@ struct CarCopiedData {
     double m_dMass = 0;
     double m_dLoadMass = 0;
     int32_t m_bABS = 0;
-    double m_dInertia[3] = {};        // loaded roll, pitch, yaw
-    double m_dCogHeight = 0;          // loaded
+    double m_dInertia[3] = {}; // loaded roll, pitch, yaw
+    double m_dCogHeight = 0;   // loaded
     double m_dTravelLimit = 0;
     double m_dWheelX[kMaxWheels] = {};
     double m_dWheelY[kMaxWheels] = {};
@@ -226,7 +226,7 @@ struct CarCopiedData {
     double m_dEES = 0;
     double m_dLocalTime = 0;
     double m_dLocalWay = 0;
-    double m_dRunValues[4] = {};      // the second the last simulation direction
+    double m_dRunValues[4] = {}; // the second the last simulation direction
 
     // 5, 6 Simulation state.
     CarSimState m_Sim;
@@ -257,28 +257,28 @@ struct CarCopiedData {
     // Trailer link.
     int32_t m_nTowingVehicle = -1;
     int32_t m_bDecoupled = 0;
-    double m_dDrawbarLength = 0;      // front axle to the eye, or to the hitch for a turntable drawbar [m]
-    double m_dHitchHeight = 0;        // above the ground [m]
+    double m_dDrawbarLength = 0; // front axle to the eye, or to the hitch for a turntable drawbar [m]
+    double m_dHitchHeight = 0;   // above the ground [m]
     double m_dCouplingUnused = 0;
-    double m_dHitchOverhang = 0;      // behind the towing vehicle's rear end [m]
+    double m_dHitchOverhang = 0; // behind the towing vehicle's rear end [m]
     // Articulation limits about x, y and z at the hitch.
     struct HitchLimit {
-        double neutral = 0;           // [rad]
-        double freePlay = 0;          // [rad]
-        double stiffness = 0;         // [N·m/rad]
-        double friction = 0;          // [N·m]
+        double neutral = 0;   // [rad]
+        double freePlay = 0;  // [rad]
+        double stiffness = 0; // [N·m/rad]
+        double friction = 0;  // [N·m]
     } m_HitchLimits[3];
     double m_dCouplingStrength = 1e30; // hitch force that breaks the coupling [N]
-    double m_dHitchLateral = 0;       // hitch on the towing vehicle, to the left [m]
-    double m_dEyeLateral = 0;         // drawbar eye or turntable point on the trailer, to the left [m]
+    double m_dHitchLateral = 0;        // hitch on the towing vehicle, to the left [m]
+    double m_dEyeLateral = 0;          // drawbar eye or turntable point on the trailer, to the left [m]
     int32_t m_nTowedTrailer = -1;
     CarTrackParams m_TrackParams;
     // Steering.
     double m_dSteeringRatio = 20.0;
-    double m_dTurningCircle = 0;      // signed turning-circle diameter of the steered wheels [m]
+    double m_dTurningCircle = 0; // signed turning-circle diameter of the steered wheels [m]
     // The start pitch last computed from a braking before the start.
-    double m_dPitchDecel = 0;         // mean deceleration [m/s^2]
-    double m_dPitchAngle = 0;         // resulting start pitch [rad]
+    double m_dPitchDecel = 0; // mean deceleration [m/s^2]
+    double m_dPitchAngle = 0; // resulting start pitch [rad]
     double m_dLastSteer = 0;
     double m_dMaxSteerRate = 0.6981317;
     double m_dLookAhead = 0.5;
@@ -420,14 +420,13 @@ public:
 
     // Tyre models and wheel forces.
     void WheelForces(double dt);
-    void DefaultTireModel(int wheel, double vx, double vy, double steer, double fz, double mu, double demand,
-                          double dt, int absUpdate);
-    void TMEasyTireModel(int wheel, double vx, double vy, double steer, double fz, double mu, double demand,
-                         double dt, int absUpdate);
+    void DefaultTireModel(int wheel, double vx, double vy, double steer, double fz, double mu, double demand, double dt,
+                          int absUpdate);
+    void TMEasyTireModel(int wheel, double vx, double vy, double steer, double fz, double mu, double demand, double dt,
+                         int absUpdate);
     // Null params takes the vehicle's own tyre data.
-    double CalcLongLatForce(int wheel, double s, double fz, double mu, double ey, double ex, double* fx,
-                            double* fy, double omega, double radius, double vLong, double vLat,
-                            const TMEasyParams* params) const;
+    double CalcLongLatForce(int wheel, double s, double fz, double mu, double ey, double ex, double* fx, double* fy,
+                            double omega, double radius, double vLong, double vLat, const TMEasyParams* params) const;
     TyreInput MakeTyreInput(int wheel, double vx, double vy, double steer, double fz, double mu, double demand,
                             double dt, int absUpdate) const;
     void InitPhiOmegaWheels();
@@ -500,14 +499,13 @@ public:
     // Trailer coupling.
     int GetTowCar() const;
     void TrailerCouple();
-    void Anhaengerkraft(double* ax, double* ay, double* az, double* rollAcc, double* pitchAcc,
-                        double* yawAcc) const;
+    void Anhaengerkraft(double* ax, double* ay, double* az, double* rollAcc, double* pitchAcc, double* yawAcc) const;
     int CalcAnhaengerForces(double dt, unsigned short n, double* out);
     int CalcAnhaengerForcesGelenkt(double dt, unsigned short n, double* out, int first);
     void CalcHitchMoment();
     void CalcRelAcceleration(double rx, double ry, double rz, double ax, double ay, double az, double alphax,
-                             double alphay, double alphaz, double omegax, double omegay, double omegaz,
-                             double* outx, double* outy, double* outz) const;
+                             double alphay, double alphaz, double omegax, double omegay, double omegaz, double* outx,
+                             double* outy, double* outz) const;
     // Coupling points in the vehicle frame: the hitch this vehicle offers
     // trailer, its own drawbar eye (with the drawbar angle of wheel 0, or
     // straight) and its turntable point.
@@ -564,10 +562,10 @@ public:
     // Puts the vehicle into its state at global time t; the hint defaults to current.
     bool ReadCarDataForTime(double t, CDataSet& buffer, const CDataSet* hint = nullptr);
     bool ReadCarDataForTime(double t, const CDataSet* hint = nullptr);
-    void GetClosestCarPosition(const Tensa::Vector3d& p, Tensa::Vector3d& pos, Tensa::Vector3d& angles,
-                               double* speed, double* time) const;
-    void GetClosestWheelPosition(int wheel, Tensa::Vector3d p, Tensa::Vector3d& pos, double* time,
-                                 double* utilisation, double* slip) const;
+    void GetClosestCarPosition(const Tensa::Vector3d& p, Tensa::Vector3d& pos, Tensa::Vector3d& angles, double* speed,
+                               double* time) const;
+    void GetClosestWheelPosition(int wheel, Tensa::Vector3d p, Tensa::Vector3d& pos, double* time, double* utilisation,
+                                 double* slip) const;
 
     // Time histories in the project file.
     int WriteDataSets(Zeichna::CBinOutputFile* file, int32_t version);
@@ -766,8 +764,8 @@ public:
     // Presets and quick values.
     void SetPreImpactSequences(double a, double s, double ramp, double tReact);
     void SetPostImpactSequences(double a, double s);
-    void SetAccStopSeqs(double x0, double aAcc, double aBrake, double tReact, double tRamp, double sAcc,
-                        double sBrake, int coast);
+    void SetAccStopSeqs(double x0, double aAcc, double aBrake, double tReact, double tRamp, double sAcc, double sBrake,
+                        int coast);
     void SetAccOnlySeqs(double a, double s, double sRoll);
     void AddPreImpactSeq(double s, double a, int pos);
     void AddPreImpactSeqT_A(double t, double a, int pos);
@@ -778,8 +776,8 @@ public:
     void SetSteeringAngle(int i, double deg);
     double GetSteeringAngle(int i);
     // Avoidance figures from the phases before the start point.
-    int GetAvoidance(double& aReq, double& aMax, double& tMax, double& vMax, double& sStop, double& aAct,
-                     double& tAct, double& vAct, double& sStopAct, double& vpAct, double& vpMax) const;
+    int GetAvoidance(double& aReq, double& aMax, double& tMax, double& vMax, double& sStop, double& aAct, double& tAct,
+                     double& vAct, double& sStopAct, double& vpAct, double& vpMax) const;
     double CalcInitialSeqAcc() const;
     // Drive train: the level of each wheel for one step of a type-30 phase.
     void CalcRealAcceleration(double v, double pedal, double shiftTime, int upRpm, int downRpm, double* levels);
@@ -789,14 +787,13 @@ public:
     void UpdateLenkungAcker(double* angles) const;
     const std::wstring& GetBoxName() const { return m_strBoxName; }
 
-    int32_t m_nOldSeqLines = 0;      // marks of older projects still to convert
-    int32_t m_OldSeqLines[22] = {};  // their positions as travelled distance [cm]
-    int32_t m_nFrictionMode = 2;     // 0 per-wheel values, 1 wet-friction law, 2 friction polygons
-    double m_dPermissibleSpeed = 0;  // [m/s]
+    int32_t m_nOldSeqLines = 0;     // marks of older projects still to convert
+    int32_t m_OldSeqLines[22] = {}; // their positions as travelled distance [cm]
+    int32_t m_nFrictionMode = 2;    // 0 per-wheel values, 1 wet-friction law, 2 friction polygons
+    double m_dPermissibleSpeed = 0; // [m/s]
     // The base values dialog keeps two of the start values coupled; 1 after a reset.
     int32_t m_bCopyBaseValues = 1;
     // ---- end of the manoeuvre block
-
 
     // Initial values: InitRurov empties the slot, InitWert gives it the data
     // of a passenger car and then, unless defaultsOnly, reads the vehicle file.

@@ -44,7 +44,6 @@ constexpr uint32_t kStrModelNotFound = 266;
 
 ModelFileQuestions g_ModelFileQuestions;
 
-
 // Where the text after the models' folder starts ("\3DDxf\", either
 // separator, any case); npos when the path has no such folder.
 size_t AfterModelFolder(const std::wstring& path)
@@ -105,7 +104,6 @@ std::string ModelName(const std::wstring& path)
     std::replace(name.begin(), name.end(), L'/', L'\\');
     return fw::ToUtf8(name);
 }
-
 
 } // namespace
 
@@ -278,7 +276,6 @@ C3DTriangleList C3DCarModel::GetTriangleList() const
             m_nWinding};
 }
 
-
 void C3DCarModel::SetBoxFromCar(CCar& car)
 {
     const double front = car.m_dFrontOverhang + car.m_dWheelX[0];
@@ -389,8 +386,8 @@ util::ref_ptr<dx::Material> GlassMaterial(const std::string& model, dx::Resource
 
 // Faces in order, three corners each; triangles from threshold on use the second material.
 util::ref_ptr<dx::Mesh> ModelMesh(const std::string& name, dx::ResourceGroup* group,
-                                  const std::vector<ModelVertex>& vertices, int32_t threshold,
-                                  dx::Material* first, const std::function<dx::Material*()>& second)
+                                  const std::vector<ModelVertex>& vertices, int32_t threshold, dx::Material* first,
+                                  const std::function<dx::Material*()>& second)
 {
     const uint32_t faces = uint32_t(vertices.size() / 3);
     if (faces == 0) return nullptr;
@@ -513,9 +510,8 @@ void C3DCarModel::CreateNodes()
     util::ref_ptr<dx::Mesh> body;
     if (m_nBodyTriangles > 0) {
         dx::Material* bodyMaterial = static_cast<dx::Material*>(g_pMaterialManager->Find(name));
-        body = ModelMesh(name, m_pGroup, m_BodyVertices, m_nBodyOpaque, bodyMaterial, [&] {
-            return static_cast<dx::Material*>(g_pMaterialManager->Find(name + "~"));
-        });
+        body = ModelMesh(name, m_pGroup, m_BodyVertices, m_nBodyOpaque, bodyMaterial,
+                         [&] { return static_cast<dx::Material*>(g_pMaterialManager->Find(name + "~")); });
     }
     m_pBodyNode = PrototypeNode(body, m_BodyBounds);
 
@@ -535,8 +531,7 @@ void C3DCarModel::CreateNodes()
             LitPass(*pass, kWheelGrey);
             pass->NotifyChanged();
         }
-        wheel = ModelMesh(name + "w", m_pGroup, m_WheelVertices, m_nWheelFace, face.get(),
-                          [&] { return tread.get(); });
+        wheel = ModelMesh(name + "w", m_pGroup, m_WheelVertices, m_nWheelFace, face.get(), [&] { return tread.get(); });
     }
     m_pWheelNode = PrototypeNode(wheel, m_WheelBounds);
 }

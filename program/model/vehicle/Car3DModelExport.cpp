@@ -78,8 +78,8 @@ int C3DCarModel::Export(const std::wstring& path) const
         Zeichna::CDxfDraw drawing;
         for (int32_t t = 0; t < m_nBodyTriangles; ++t) {
             const ModelVertex* v = &m_BodyVertices[size_t(t) * 3];
-            const Tensa::Vector3f corners[4] = {{v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z},
-                                                {v[2].x, v[2].y, v[2].z}, {v[0].x, v[0].y, v[0].z}};
+            const Tensa::Vector3f corners[4] = {
+                {v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z}, {v[2].x, v[2].y, v[2].z}, {v[0].x, v[0].y, v[0].z}};
             drawing.AppendToSolidP3D(corners, 0, 0, 0, nullptr, nullptr);
         }
         drawing.SelectAll(0, 0);

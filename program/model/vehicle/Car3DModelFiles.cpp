@@ -174,9 +174,8 @@ Vec3 Vec3At(std::string_view bytes, size_t offset)
 
 bool IsSkippedPart(std::string_view name)
 {
-    static constexpr std::string_view skipped[] = {":HRFW", ":HLMW", ":HRMW", ":HLRW", ":HRRW", ":MB",
-                                                   ":LB",   ":TB",   ":MLFW", ":MRFW", ":MLMW", ":MRMW",
-                                                   ":MLRW", ":MRRW", ":OD",   ":OH"};
+    static constexpr std::string_view skipped[] = {":HRFW", ":HLMW", ":HRMW", ":HLRW", ":HRRW", ":MB",   ":LB", ":TB",
+                                                   ":MLFW", ":MRFW", ":MLMW", ":MRMW", ":MLRW", ":MRRW", ":OD", ":OH"};
     return std::find(std::begin(skipped), std::end(skipped), name) != std::end(skipped);
 }
 
@@ -286,8 +285,7 @@ ModelFileResult ParseW61(std::string_view text, double vehicleLength, ModelTrian
     const bool v61 = SameNoCase(header, "V61CAR");
     if (!v61 && !SameNoCase(header, "V62CAR")) {
         // The header comes from outside: only its first six bytes, as text.
-        return {ModelFileError::BadHeader,
-                L"Invalid header (" + fw::DecodeCodePage(header) + L")"};
+        return {ModelFileError::BadHeader, L"Invalid header (" + fw::DecodeCodePage(header) + L")"};
     }
 
     int32_t n = 0, t = 0, k = 0;
@@ -379,8 +377,7 @@ ModelFileResult ReadW61File(const std::filesystem::path& file, double vehicleLen
 ModelFileResult ParseFCE(std::string_view bytes, ModelTriangles& out)
 {
     if (bytes.size() < 4) return {ModelFileError::Damaged, kFceWrongVersion};
-    if (static_cast<uint32_t>(Int32At(bytes, 0)) != kFceVersion)
-        return {ModelFileError::BadHeader, kFceWrongVersion};
+    if (static_cast<uint32_t>(Int32At(bytes, 0)) != kFceVersion) return {ModelFileError::BadHeader, kFceWrongVersion};
     const ModelFileResult damaged{ModelFileError::Damaged, kFceWrongVersion};
     if (bytes.size() < kFceHeader) return damaged;
 

@@ -63,7 +63,8 @@ void C3DCarModel::FitInto(const CCar& car, const D3DXMATRIX& own, bool rightHand
     if (m_pAnimation) {
         Tensa::Matrix3f r;
         r.RotZYX(m_XfrmAngles[0], m_XfrmAngles[1], m_XfrmAngles[2]);
-        const Tensa::Vector3f t = r * Tensa::Vector3f(cy - (bmin.x + bmax.x) / 2, cx - (bmin.y + bmax.y) / 2, z0 - bmin.z);
+        const Tensa::Vector3f t =
+            r * Tensa::Vector3f(cy - (bmin.x + bmax.x) / 2, cx - (bmin.y + bmax.y) / 2, z0 - bmin.z);
         Zeichna::Convert::ToD3D(Tensa::AffineTransformation3f(r, t), f);
         D3DXVECTOR3 a, b;
         D3DXVec3TransformCoord(&a, &bmin, &f);

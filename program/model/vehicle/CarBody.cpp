@@ -248,8 +248,8 @@ std::vector<uint64_t> CCar::BodyDrawingInputs(uint16_t style) const
     key.push_back(static_cast<uint64_t>(static_cast<uint32_t>(Zeichna::g_LibSettings.m_bInvertNVectors)));
     key.push_back(std::bit_cast<uint32_t>(Zeichna::g_LibSettings.ReadNVWeight()));
     const Colors3D& parts = g_CarPartColors;
-    key.insert(key.end(), {m_Colors[0], parts.signal, parts.lights, parts.brake, parts.bumper, parts.window,
-                           parts.white});
+    key.insert(key.end(),
+               {m_Colors[0], parts.signal, parts.lights, parts.brake, parts.bumper, parts.window, parts.white});
     return key;
 }
 
@@ -259,8 +259,10 @@ void CCar::MakeBodyDrawing(uint16_t style, std::vector<uint64_t> inputs, Zeichna
     MakeNormalCar(style, 0.0f, 0.0f, drawing);
     SetCarDrawingColors(drawing, m_Colors[0], 1);
     // Too small a body leaves the drawing as it was: nothing of it is the making's.
-    if (HasBodyDimensions(BodyInputsOf(*this))) made.Take(std::move(inputs), drawing);
-    else made.Forget();
+    if (HasBodyDimensions(BodyInputsOf(*this)))
+        made.Take(std::move(inputs), drawing);
+    else
+        made.Forget();
 }
 
 void CCar::InitVehicleShape_(bool rebuild)

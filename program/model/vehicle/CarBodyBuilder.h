@@ -11,9 +11,9 @@ class CDxfDraw;
 
 // Units and stations along x of one body, in metres, vehicle frame.
 struct BodyFrame {
-    double L = 0, W = 0, H = 0; // length / 137, width / 51, height / 42
-    double h = 0;               // the height
-    double F = 0, R = 0;        // front and rear end
+    double L = 0, W = 0, H = 0;    // length / 137, width / 51, height / 42
+    double h = 0;                  // the height
+    double F = 0, R = 0;           // front and rear end
     double A1 = 0, A2 = 0, A3 = 0; // front, second and third axle
 };
 
@@ -27,8 +27,7 @@ class BodyFaceWriter {
 public:
     BodyFaceWriter(Zeichna::CDxfDraw& drawing, uint16_t style, double dx, double dy)
         : m_drawing(drawing), m_style(style), m_dx(dx), m_dy(dy)
-    {
-    }
+    {}
     void operator()(uint16_t group, const BodyPoint& a, const BodyPoint& b, const BodyPoint& c,
                     const BodyPoint& d) const;
 

@@ -84,7 +84,8 @@ void AppendTruckBody(const VehShapeParams& shape, const BodyFrame& b, bool three
     for (size_t i = 0; i < axles.size(); ++i) {
         const double a = axles[i];
         if (i == 0)
-            f(0, {R, -25.5 * W, zS}, {a - 10 * L, -25.5 * W, zS}, {a - 6 * L, -25.5 * W, 18 * U}, {R, -25.5 * W, 18 * U});
+            f(0, {R, -25.5 * W, zS}, {a - 10 * L, -25.5 * W, zS}, {a - 6 * L, -25.5 * W, 18 * U},
+              {R, -25.5 * W, 18 * U});
         else
             f(0, {from + 10 * L, -25.5 * W, zS}, {a - 10 * L, -25.5 * W, zS}, {a - 6 * L, -25.5 * W, 18 * U},
               {from + 6 * L, -25.5 * W, 18 * U});
@@ -105,7 +106,8 @@ void AppendTruckBody(const VehShapeParams& shape, const BodyFrame& b, bool three
           {a + 6 * L, -25.5 * W, 18 * U});
         from = a;
     }
-    f(253, {from + 10 * L, 25.5 * W, zS}, {front, 25.5 * W, zS}, {front, -25.5 * W, zS}, {from + 10 * L, -25.5 * W, zS});
+    f(253, {from + 10 * L, 25.5 * W, zS}, {front, 25.5 * W, zS}, {front, -25.5 * W, zS},
+      {from + 10 * L, -25.5 * W, zS});
     f(0, {R, 25.5 * W, 18 * U}, {R, 25.5 * W, h}, {front, 25.5 * W, h}, {front, 25.5 * W, 18 * U});
     from = R;
     for (size_t i = 0; i < axles.size(); ++i) {

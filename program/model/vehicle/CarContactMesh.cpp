@@ -212,10 +212,13 @@ void CarContactMesh::BuildFromCarDrawing(const Zeichna::CDxfDraw* drawing)
         if (!Zeichna::IsExactClass(e.get(), "CDxfSolid")) continue;
         const auto* solid = static_cast<const Zeichna::CDxfSolid*>(e.get());
         switch (solid->GetGroupNr()) {
-        case 20: case 40: case 41: case 50: case 253: case 254:
-            continue;  // not body panels
-        default:
-            break;
+        case 20:
+        case 40:
+        case 41:
+        case 50:
+        case 253:
+        case 254: continue; // not body panels
+        default: break;
         }
         V3 p[4];
         for (int i = 0; i < 4; ++i) {
@@ -446,8 +449,7 @@ void CarContactMesh::UpdateEes()
     car->m_dEES = std::sqrt(std::fabs(2 * energy / mass));
 }
 
-void CarContactMesh::AddContactAccelerations(double* ax, double* ay, double* az, double* aax, double* aay,
-                                             double* aaz)
+void CarContactMesh::AddContactAccelerations(double* ax, double* ay, double* az, double* aax, double* aay, double* aaz)
 {
     const CCar* car = OwnerCar(m_nVehicle);
     if (!car) return;

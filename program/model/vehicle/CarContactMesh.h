@@ -20,7 +20,7 @@ class DrawContext;
 class CBinInputFile;
 class CBinOutputFile;
 class CDxfDraw;
-}
+} // namespace Zeichna
 
 // Switches the whole mesh contact model.
 extern int32_t g_bMeshContact;
@@ -28,16 +28,16 @@ extern int32_t g_bMeshContact;
 extern int32_t g_bContactEvenStep;
 
 struct ContactMeshNode {
-    Tensa::Vector3d rest;      // undeformed
-    Tensa::Vector3d shape;     // tested for contact
-    Tensa::Vector3d deformed;  // last contact point
+    Tensa::Vector3d rest;     // undeformed
+    Tensa::Vector3d shape;    // tested for contact
+    Tensa::Vector3d deformed; // last contact point
     double maxPenetration;
     double lastPenetration;
     int32_t inContact;
     int32_t adjacent;
-    Tensa::Vector3d normal;    // mean of the adjacent triangles' normals
+    Tensa::Vector3d normal; // mean of the adjacent triangles' normals
     int32_t reserved;
-    double stiffness;          // [N/m]
+    double stiffness; // [N/m]
 };
 
 struct ContactMeshTriangle {
@@ -46,8 +46,8 @@ struct ContactMeshTriangle {
 };
 
 struct ContactRecord {
-    Tensa::Vector3d point;  // vehicle axes of the list's owner
-    Tensa::Vector3d force;  // world axes [N]
+    Tensa::Vector3d point; // vehicle axes of the list's owner
+    Tensa::Vector3d force; // world axes [N]
     int32_t valid;
 };
 
@@ -125,7 +125,7 @@ public:
     int Read(Zeichna::CBinInputFile* file, int32_t version);
 
     int m_nVehicle = 0;
-    double m_dAreaStiffness = 10000.0;  // [N/m³]
+    double m_dAreaStiffness = 10000.0; // [N/m³]
     double m_dElasticShare = 0.01;
     double m_dFriction = 0.5;
     util::PodVector<ContactMeshNode> m_Nodes;

@@ -10,8 +10,12 @@
 #include <cmath>
 
 Colors3D g_CarPartColors = {
-    .signal = 0x0080FF, .lights = 0xADFEFC, .brake = 0x0000FF,
-    .bumper = 0x404040, .window = 0xFFFF00, .white = 0xC0C0C0,
+    .signal = 0x0080FF,
+    .lights = 0xADFEFC,
+    .brake = 0x0000FF,
+    .bumper = 0x404040,
+    .window = 0xFFFF00,
+    .white = 0xC0C0C0,
 };
 
 namespace {
@@ -52,8 +56,7 @@ void SetCarDrawingColors(Zeichna::CDxfDraw& drawing, uint32_t color, int filled)
     }
 }
 
-void AddRectangleToDrawing(Zeichna::CDxfDraw& drawing, float x, float y, float right, float down, float left,
-                           float up)
+void AddRectangleToDrawing(Zeichna::CDxfDraw& drawing, float x, float y, float right, float down, float left, float up)
 {
     const float x1 = x - left, y1 = y - down, x2 = x + right, y2 = y + up;
     const float corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
@@ -103,8 +106,7 @@ void RecolourVehicles3D()
 void CCar::DrawRurovDetectShape(Zeichna::DrawContext& dc) const
 {
     dc.SetPen(Zeichna::PenStyle{0, 0, m_Colors[0]});
-    if (!m_ContactOutline.Empty())
-        dc.DrawPolyline(m_ContactOutline.Size(), m_ContactOutline.Data(), 0.0f, false);
+    if (!m_ContactOutline.Empty()) dc.DrawPolyline(m_ContactOutline.Size(), m_ContactOutline.Data(), 0.0f, false);
     if (m_CrushProfile.Size() <= 2) return;
     for (const CrushRecord& r : m_CrushProfile)
         dc.DrawLine(Tensa::Vector3f(r.a[0], r.a[1], r.a[2]), Tensa::Vector3f(r.b[0], r.b[1], r.b[2]));

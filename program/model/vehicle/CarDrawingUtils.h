@@ -25,8 +25,7 @@ void SetCarDrawingColors(Zeichna::CDxfDraw& drawing, uint32_t color, int filled)
 
 // A closed rectangle from (x - left, y - down) to (x + right, y + up), as one
 // new polyline of colour 0, group 0 on the default layer.
-void AddRectangleToDrawing(Zeichna::CDxfDraw& drawing, float x, float y, float right, float down, float left,
-                           float up);
+void AddRectangleToDrawing(Zeichna::CDxfDraw& drawing, float x, float y, float right, float down, float left, float up);
 
 // Shifts the drawing so that its enclosing rectangle is centred on the
 // origin; an empty drawing stays as it is.

@@ -67,8 +67,8 @@ void CCar::UserToModel()
 
     const double wheelbase = ax.axleDist[0];
     const double base = std::max(wheelbase, 0.01);
-    double moment = ax.emptyMass * ax.cogPos + ax.occFront * 35 + ax.occRear * 70 + ax.roofCargo * 50 +
-                    ax.trunkCargo * 110;
+    double moment =
+        ax.emptyMass * ax.cogPos + ax.occFront * 35 + ax.occRear * 70 + ax.roofCargo * 50 + ax.trunkCargo * 110;
     for (const CLoadObject& item : ax.loads) moment += item.mass * (item.x / base * 100);
     ax.loadedCogPos = mass != 0.0 ? moment / mass : ax.cogPos;
 
@@ -451,16 +451,12 @@ int CCar::SimStopCriterion(int withTrain)
             rest = speed <= m_dStopSpeed && std::fabs(t) > 0.5;
         }
         break;
-    case 1:
-        rest = std::fabs(t) > g_dMaxSimTime;
-        break;
+    case 1: rest = std::fabs(t) > g_dMaxSimTime; break;
     case 3:
-        rest = !CSimTableData::RowsCover(m_SimTables.m_Steering, t) &&
-               !CSimTableData::RowsCover(m_SimTables.m_Braking, t);
+        rest =
+            !CSimTableData::RowsCover(m_SimTables.m_Steering, t) && !CSimTableData::RowsCover(m_SimTables.m_Braking, t);
         break;
-    default:
-        rest = 0;
-        break;
+    default: rest = 0; break;
     }
 
     if (rest && withTrain) {

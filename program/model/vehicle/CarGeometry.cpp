@@ -10,9 +10,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double FrontX(const CCar& car) { return car.m_dWheelX[0] + car.m_dFrontOverhang; }
+double FrontX(const CCar& car)
+{
+    return car.m_dWheelX[0] + car.m_dFrontOverhang;
+}
 
-Tensa::Vector2f Flat(const Tensa::Vector3d& p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+Tensa::Vector2f Flat(const Tensa::Vector3d& p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
 
 // The points of the first polyline on the named layer; none when the layer
 // does not exist or holds no polyline.

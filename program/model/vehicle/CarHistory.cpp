@@ -303,7 +303,8 @@ bool CCar::GetCarDataForTime(double t, const CDataSet** hint, CDataSet& out) con
 {
     const CDataSet* start = hint ? *hint : m_pInitialSet;
     if (!start) return false;
-    const CDataSet* found = Search(start, t - m_dTimeOffset, [](const CDataSet& s) { return s.time; }, out);
+    const CDataSet* found = Search(
+        start, t - m_dTimeOffset, [](const CDataSet& s) { return s.time; }, out);
     if (hint) *hint = found;
     return true;
 }
@@ -320,7 +321,8 @@ bool CCar::GetCarDataForWay(double s, const CDataSet** hint, CDataSet& out) cons
 {
     const CDataSet* start = hint ? *hint : m_pInitialSet;
     if (!start) return false;
-    const CDataSet* found = Search(start, s, [](const CDataSet& d) { return d.way; }, out);
+    const CDataSet* found = Search(
+        start, s, [](const CDataSet& d) { return d.way; }, out);
     if (hint) *hint = found;
     return true;
 }
@@ -349,8 +351,8 @@ bool CCar::ReadCarDataForTime(double t, const CDataSet* hint)
     return ReadCarDataForTime(t, buffer, hint);
 }
 
-void CCar::GetClosestCarPosition(const Tensa::Vector3d& p, Tensa::Vector3d& pos, Tensa::Vector3d& angles,
-                                 double* speed, double* time) const
+void CCar::GetClosestCarPosition(const Tensa::Vector3d& p, Tensa::Vector3d& pos, Tensa::Vector3d& angles, double* speed,
+                                 double* time) const
 {
     const CDataSet* best = nullptr;
     double bestDist = 1e30;

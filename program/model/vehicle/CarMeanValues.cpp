@@ -96,8 +96,8 @@ void CCar::UpdateLenkungAcker(double* angles) const
     if (IsTrailer() || std::fabs(angles[0]) <= 1e-6) return;
     // In a left turn the right wheel is the outer one and gives the angle.
     if (angles[0] > 0.0) angles[0] = angles[1];
-    const double b = m_AxleData.axles > 2 ? m_dWheelX[0] - (m_dWheelX[2] + m_dWheelX[4]) / 2.0
-                                          : m_dWheelX[0] - m_dWheelX[2];
+    const double b =
+        m_AxleData.axles > 2 ? m_dWheelX[0] - (m_dWheelX[2] + m_dWheelX[4]) / 2.0 : m_dWheelX[0] - m_dWheelX[2];
     const double c = std::fabs(m_dWheelY[0] - m_dWheelY[1]);
     if (c == 0.0) return;
     const double a = angles[0];

@@ -102,8 +102,8 @@ util::ref_ptr<dx::Mesh> CCar::CreateMeshFromDxfDraw(const Zeichna::CDxfDraw& dra
     for (const auto& e : drawing.GetEntities()) {
         if (!Zeichna::IsExactClass(e.get(), "CDxfSolid")) continue;
         const auto* solid = static_cast<const Zeichna::CDxfSolid*>(e.get());
-        const uint32_t key = byGroup ? solid->GetGroupNr()
-                                     : solid->GetFillColor() | (solid->IsTransparent() ? kTransparent : 0u);
+        const uint32_t key =
+            byGroup ? solid->GetGroupNr() : solid->GetFillColor() | (solid->IsTransparent() ? kTransparent : 0u);
         std::vector<Corner>& corners = groups[key];
         for (int i = 0; i < 4; ++i) {
             const Tensa::Vector3f& p = solid->GetPoints()[i];
@@ -150,8 +150,8 @@ util::ref_ptr<dx::Mesh> CCar::CreateMeshFromDxfDraw(const Zeichna::CDxfDraw& dra
     // Each solid a quad of four corners q..q+3: (q, q+1, q+2) and (q+3, q, q+2).
     void* indices = mesh->LockIndexBuffer(0).pData;
     for (size_t q = 0, i = 0; q < vertexCount; q += 4, i += 6) {
-        const uint32_t t[6] = {uint32_t(q), uint32_t(q + 1), uint32_t(q + 2),
-                               uint32_t(q + 3), uint32_t(q), uint32_t(q + 2)};
+        const uint32_t t[6] = {uint32_t(q),     uint32_t(q + 1), uint32_t(q + 2),
+                               uint32_t(q + 3), uint32_t(q),     uint32_t(q + 2)};
         for (int k = 0; k < 6; ++k) {
             if (wide)
                 static_cast<uint32_t*>(indices)[i + k] = t[k];

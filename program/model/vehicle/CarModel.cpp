@@ -94,14 +94,15 @@ void CCar::FindSequence(double dt, double& dtUsed, uint16_t& code, uint16_t& pha
 
     double f = 1.0;
     switch (bf) {
-    case 1: case -1: case 2: case -2:
-        f = dt == 0.0 ? 0.0 : 1.0 - std::fabs(timeOver / dt);
-        break;
-    case 3: case -3: case 4: case -4:
-        f = speed == 0.0 || dt == 0.0 ? 0.0 : 1.0 - std::fabs(wayOver / (speed * dt));
-        break;
-    default:
-        break;
+    case 1:
+    case -1:
+    case 2:
+    case -2: f = dt == 0.0 ? 0.0 : 1.0 - std::fabs(timeOver / dt); break;
+    case 3:
+    case -3:
+    case 4:
+    case -4: f = speed == 0.0 || dt == 0.0 ? 0.0 : 1.0 - std::fabs(wayOver / (speed * dt)); break;
+    default: break;
     }
     if (bf != 0) phaseChange = 2;
     dtUsed = std::min(std::fabs(f) + 1e-6, 1.0) * dt;
@@ -184,10 +185,9 @@ void CCar::SteerRearAxles()
 void CCar::SteerTrailerAxles(const CCar& towing)
 {
     const double psiT = towing.GetOrient().z, psi = GetOrient().z;
-    const double d =
-        std::min(std::fabs(std::acos(std::clamp(std::cos(psiT) * std::cos(psi) + std::sin(psiT) * std::sin(psi),
-                                                -1.0, 1.0))),
-                 kPi / 2);
+    const double d = std::min(
+        std::fabs(std::acos(std::clamp(std::cos(psiT) * std::cos(psi) + std::sin(psiT) * std::sin(psi), -1.0, 1.0))),
+        kPi / 2);
     const double s = std::sin(psi - psiT) >= 0.0 ? 1.0 : -1.0;
     SteerAxlesByCurves(m_nType == 6 ? 1 : 0, d, s);
 }

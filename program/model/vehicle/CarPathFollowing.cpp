@@ -69,8 +69,8 @@ int PickCarAt(Tensa::Vector2f q, int n, double& distance, int& kind, int* subsys
         if (n == 0) {
             if (!car.CarInStartPos()) continue;
             car.MyCalcCarBody_(points);
-            local = car.GetDynParams().GetWorldToLocalTransform().Transform(
-                Tensa::Vector3d(q.x, q.y, car.GetCOGPos().z));
+            local =
+                car.GetDynParams().GetWorldToLocalTransform().Transform(Tensa::Vector3d(q.x, q.y, car.GetCOGPos().z));
         } else {
             Tensa::Vector3d target;
             Tensa::Vector3d phi;

@@ -167,8 +167,7 @@ void CCar::LaneChangeSteering(CNewSeq50& p, double dt)
     const double theta0 = m_dLaneChangeHeading;
 
     const double dv = LineDistance(m_LaneChangeRef, theta0, pos.x, pos.y);
-    if (m_nLaneChangeState == 0 && p.values[31] * (1.0 - p.values[35] * 0.01) > std::fabs(dv))
-        m_nLaneChangeState = 1;
+    if (m_nLaneChangeState == 0 && p.values[31] * (1.0 - p.values[35] * 0.01) > std::fabs(dv)) m_nLaneChangeState = 1;
     if (m_nLaneChangeState == 1 && dir * delta[0] > 0.0) m_nLaneChangeState = 3;
 
     if (m_nLaneChangeState == 0) {

@@ -72,7 +72,8 @@ util::ref_ptr<dx::SceneNode> CCar::CreateCarNode(const DXCarParams& pose) const
 {
     util::ref_ptr<dx::SceneNode> node;
     // With models shown, the body drawing valid at the pose's time stands in for the prototype.
-    if (g_pRefreshParams && (g_pRefreshParams->m_RefreshMode & 0x8)) node = m_DxfTime.GetSceneNodeAt(pose.m_dTime, *this);
+    if (g_pRefreshParams && (g_pRefreshParams->m_RefreshMode & 0x8))
+        node = m_DxfTime.GetSceneNodeAt(pose.m_dTime, *this);
     if (!node && m_pNodes[kBodyNode]) {
         util::CopyOp op;
         node = static_cast<dx::SceneNode*>(m_pNodes[kBodyNode]->CloneTree(op));

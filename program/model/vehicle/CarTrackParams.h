@@ -14,10 +14,10 @@ struct CarTrackParams {
         RearAxleCentre = 32,
     };
 
-    double x = 0;              // follow-point offset along the heading [m]
-    double y = 0;              // follow-point offset to the left [m]
-    double tStart = -1000.0;   // path following in force from this local time [s]
-    double tEnd = 1000.0;      // ... up to this one [s]
+    double x = 0;            // follow-point offset along the heading [m]
+    double y = 0;            // follow-point offset to the left [m]
+    double tStart = -1000.0; // path following in force from this local time [s]
+    double tEnd = 1000.0;    // ... up to this one [s]
     bool endAtCollision = false;
     int32_t point = CentreOfGravity;
 

@@ -92,9 +92,9 @@ struct CarTracks3D {
     const CDataSet* first = nullptr;
     const CDataSet* last = nullptr;
     int32_t count = 0;
-    std::vector<double> shape;  // options and wheels the marks depend on
-    std::vector<double> times;  // of each step, without the time offset
-    std::vector<V3f> cog;       // one point per step
+    std::vector<double> shape; // options and wheels the marks depend on
+    std::vector<double> times; // of each step, without the time offset
+    std::vector<V3f> cog;      // one point per step
     // Broken pieces in the order they broke, then the open ones by wheel,
     // each wheel's mark before its twin's.
     std::vector<CarTrackPiece> pieces;
@@ -106,12 +106,16 @@ namespace {
 // Everything but the history that gives the marks their points.
 std::vector<double> TrackShape(const CCar& car, uint32_t mode, double limit, int style, int wheels)
 {
-    std::vector<double> k{double(mode & (kAllMarks | kLimitMarks | kCogPaths)), limit, double(style != 0),
-                          double(wheels), double(car.m_nType), car.m_dCogHeight};
+    std::vector<double> k{double(mode & (kAllMarks | kLimitMarks | kCogPaths)),
+                          limit,
+                          double(style != 0),
+                          double(wheels),
+                          double(car.m_nType),
+                          car.m_dCogHeight};
     for (int i = 0; i < wheels; ++i) {
         const CarWheelData& w = car.m_WheelData[i];
-        k.insert(k.end(), {double(car.m_bShowTireMarks[i]), car.m_dWheelX[i], car.m_dWheelY[i],
-                           double(w.twinTires), w.twinSpacing, w.tireWidth, car.GetDxStatic(i)});
+        k.insert(k.end(), {double(car.m_bShowTireMarks[i]), car.m_dWheelX[i], car.m_dWheelY[i], double(w.twinTires),
+                           w.twinSpacing, w.tireWidth, car.GetDxStatic(i)});
     }
     return k;
 }
@@ -133,7 +137,8 @@ void CCar::BuildTracks3D(CarTracks3D& out, uint32_t mode, double limit, int styl
     std::vector<Mark> mark(static_cast<size_t>(wheels)), twin(static_cast<size_t>(wheels));
     const size_t least = style == 0 ? 2 : 3;
     const auto close = [&](Mark& m, int wheel, int32_t end) {
-        if (m.pts.size() >= least) out.pieces.push_back(CarTrackPiece{wheel, std::move(m.pts), std::move(m.steps), end});
+        if (m.pts.size() >= least)
+            out.pieces.push_back(CarTrackPiece{wheel, std::move(m.pts), std::move(m.steps), end});
         m.pts.clear();
         m.steps.clear();
     };

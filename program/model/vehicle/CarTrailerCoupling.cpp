@@ -47,8 +47,8 @@ Vector3d PointAcceleration(const CCar& car, const Vector3d& local)
     const DynParams& d = car.GetDynParams();
     Vector3d out;
     car.CalcRelAcceleration(local.x, local.y, local.z, d.GetAcc().x, d.GetAcc().y, d.GetAcc().z, d.GetAAcc().x,
-                            d.GetAAcc().y, d.GetAAcc().z, d.GetAVel().x, d.GetAVel().y, d.GetAVel().z, &out.x,
-                            &out.y, &out.z);
+                            d.GetAAcc().y, d.GetAAcc().z, d.GetAVel().x, d.GetAVel().y, d.GetAVel().z, &out.x, &out.y,
+                            &out.z);
     return out;
 }
 
@@ -242,8 +242,8 @@ void CCar::TrailerCouple()
 }
 
 void CCar::CalcRelAcceleration(double rx, double ry, double rz, double ax, double ay, double az, double alphax,
-                               double alphay, double alphaz, double omegax, double omegay, double omegaz,
-                               double* outx, double* outy, double* outz) const
+                               double alphay, double alphaz, double omegax, double omegay, double omegaz, double* outx,
+                               double* outy, double* outz) const
 {
     const Tensa::Matrix3d& rot = Rotation(*this);
     const Vector3d r = rot * Vector3d(rx, ry, rz);
@@ -255,8 +255,7 @@ void CCar::CalcRelAcceleration(double rx, double ry, double rz, double ax, doubl
     *outz = out.z;
 }
 
-void CCar::Anhaengerkraft(double* ax, double* ay, double* az, double* rollAcc, double* pitchAcc,
-                          double* yawAcc) const
+void CCar::Anhaengerkraft(double* ax, double* ay, double* az, double* rollAcc, double* pitchAcc, double* yawAcc) const
 {
     Vector3d lin, ang;
     const double mass = m_dMass;
@@ -264,8 +263,7 @@ void CCar::Anhaengerkraft(double* ax, double* ay, double* az, double* rollAcc, d
         if (m_dInertia[2] != 0.0) ang.z += torque.z / m_dInertia[2];
         if (m_dInertia[1] != 0.0) ang.y += torque.y / m_dInertia[1];
     };
-    if (const CCar* trailer = LinkedCar(this, m_nTowedTrailer);
-        trailer && m_Sim.hitchForceTowing.Length() > 1e-5) {
+    if (const CCar* trailer = LinkedCar(this, m_nTowedTrailer); trailer && m_Sim.hitchForceTowing.Length() > 1e-5) {
         const Vector3d f = m_Sim.hitchForceTowing * m_Sim.hitchScaleTowing;
         const Vector3d lever = Rotation(*this) * HitchPoint(*trailer);
         addTorque(ToLocal(*this, lever.Cross(f)));
@@ -332,8 +330,7 @@ int CCar::CalcAnhaengerForcesGelenkt(double dt, unsigned short n, double* out, i
         const double len = std::max(rod.Length(), 0.01);
         Vector3d nrm = rod;
         nrm.Normalize();
-        const double b =
-            -(trailer->m_WheelState[0].fx - trailer->m_WheelState[1].fx) * trailer->m_dWheelY[0] / len;
+        const double b = -(trailer->m_WheelState[0].fx - trailer->m_WheelState[1].fx) * trailer->m_dWheelY[0] / len;
         q = Rotation(*trailer) * Vector3d(-nrm.y * b, nrm.x * b, 0.0);
         m_Sim.hitchForceTowing = q;
         m_Sim.hitchScaleTowing = 1.0;

@@ -58,9 +58,8 @@ void CCar::TMEasyTireModel(int wheel, double vx, double vy, double steer, double
                      m_dAbsHeldForce[wheel]);
 }
 
-double CCar::CalcLongLatForce(int wheel, double s, double fz, double mu, double ey, double ex, double* fx,
-                              double* fy, double omega, double radius, double vLong, double vLat,
-                              const TMEasyParams* params) const
+double CCar::CalcLongLatForce(int wheel, double s, double fz, double mu, double ey, double ex, double* fx, double* fy,
+                              double omega, double radius, double vLong, double vLat, const TMEasyParams* params) const
 {
     const TMEasyCurve curve =
         params ? TMEasyCurve::FromParams(*params, wheel) : TMEasyCurve::FromWheel(m_WheelData[wheel]);
@@ -103,8 +102,7 @@ void CCar::WheelForces(double dt)
         if (m_Sim.level[i] >= 0.0)
             m_Sim.forceFlags = static_cast<uint16_t>(WheelForceMode::Drive);
         else
-            m_Sim.forceFlags =
-                static_cast<uint16_t>(m_bABS ? WheelForceMode::AntiLockBrake : WheelForceMode::Brake);
+            m_Sim.forceFlags = static_cast<uint16_t>(m_bABS ? WheelForceMode::AntiLockBrake : WheelForceMode::Brake);
 
         const Tensa::Vector3d r(m_dWheelX[i] + m_Sim.wheelOffset[i].x, m_dWheelY[i] + m_Sim.wheelOffset[i].y,
                                 -m_dCogHeight - m_WheelState[i].travel);
@@ -124,9 +122,9 @@ void CCar::WheelForces(double dt)
         if (m_Sim.wetK != 0.0) {
             const double u = std::sqrt(vx * vx + vy * vy);
             const double e = m_Sim.wetN;
-            m_Sim.mu[i] = u == 0.0 ? g_dDefMue
-                                   : std::min(2.0 * m_Sim.wetK / (std::pow(u, std::fabs(2.0 - e)) * e * 9.81),
-                                              g_dDefMue);
+            m_Sim.mu[i] = u == 0.0
+                              ? g_dDefMue
+                              : std::min(2.0 * m_Sim.wetK / (std::pow(u, std::fabs(2.0 - e)) * e * 9.81), g_dDefMue);
         }
 
         const double demand = std::fabs(m_Sim.level[i]) * m_dStaticLoad[i];

@@ -17,7 +17,10 @@ constexpr double kSinkRate = 0.6944444;
 // The step of the previous call, shared by all vehicles; NaN equals no step.
 double g_dLastNewFzStep = std::numeric_limits<double>::quiet_NaN();
 
-double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
+double Sign(double v)
+{
+    return v < 0 ? -1.0 : 1.0;
+}
 
 double StaticTravel(double load, double stiffness)
 {
@@ -168,8 +171,7 @@ void CCar::GetSupportForces(double& force, double& lever, int which)
     const double towingLever = (towing->m_dWheelX[0] + towing->m_dFrontOverhang - towing->m_dLength) - m_dHitchOverhang;
 
     auto axleLoadsToWheels = [&](int first) {
-        for (int a = 0; a < axles; ++a)
-            m_dStaticLoad[2 * a] = m_dStaticLoad[2 * a + 1] = loads[first + a] / 2;
+        for (int a = 0; a < axles; ++a) m_dStaticLoad[2 * a] = m_dStaticLoad[2 * a + 1] = loads[first + a] / 2;
     };
 
     if (m_nType == 5 || m_nType == 7) {

@@ -60,8 +60,8 @@ void CCar::AddWindForceDef(const CWindForceEntry& entry)
         entries.push_back(entry);
         return;
     }
-    const auto later = std::find_if(entries.begin(), entries.end(),
-                                    [&entry](const CWindForceEntry& e) { return e.t > entry.t; });
+    const auto later =
+        std::find_if(entries.begin(), entries.end(), [&entry](const CWindForceEntry& e) { return e.t > entry.t; });
     entries.insert(later, entry);
 }
 
@@ -79,8 +79,7 @@ void CCar::WindResistance()
 
     // Zero mass or inertia would turn a force into an infinite acceleration.
     const auto apply = [this](const Tensa::Vector3d& force, const Tensa::Vector3d& point) {
-        if (m_dMass != 0.0)
-            m_DynParams.GetAcc() += m_DynParams.GetLocalToWorldTransform().matrix * force / m_dMass;
+        if (m_dMass != 0.0) m_DynParams.GetAcc() += m_DynParams.GetLocalToWorldTransform().matrix * force / m_dMass;
         const Tensa::Vector3d moment = point.Cross(force);
         Tensa::Vector3d& aacc = m_DynParams.GetAAcc();
         for (int k = 0; k < 3; ++k)

@@ -21,10 +21,10 @@ CWindForceEntry WindEntryScale(const CWindForceEntry& a, double factor);
 CWindForceEntry InterpolateWindEntry(const std::vector<CWindForceEntry>& entries, double t);
 
 struct CarWindParams {
-    double cf = 0.5;   // front drag coefficient × frontal area [m²]
-    double cs = 1.0;   // side force coefficient [m²]
-    double cr = 0.5;   // rear drag coefficient [m²]
-    double cl = 0.5;   // lift coefficient [m²]
+    double cf = 0.5; // front drag coefficient × frontal area [m²]
+    double cs = 1.0; // side force coefficient [m²]
+    double cr = 0.5; // rear drag coefficient [m²]
+    double cl = 0.5; // lift coefficient [m²]
     // Points of application as fractions: lateral 0.5 on the centre line,
     // longitudinal 1 at the front end, heights of the body height.
     double kfy = 0.5, ksx = 0.5, kry = 0.5, klx = 0.5;

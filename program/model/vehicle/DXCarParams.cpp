@@ -64,8 +64,7 @@ float PoseDepth(const float pos[3], const D3DXMATRIX& view, const D3DXVECTOR3& e
     return (pos[0] - eye.x) * view.m[0][2] + (pos[1] - eye.y) * view.m[1][2] + (pos[2] - eye.z) * view.m[2][2];
 }
 
-bool AddVehiclePose(VehiclePoseSet& poses, int index, const CCar& car, const D3DXMATRIX& view,
-                    const D3DXVECTOR3& eye)
+bool AddVehiclePose(VehiclePoseSet& poses, int index, const CCar& car, const D3DXMATRIX& view, const D3DXVECTOR3& eye)
 {
     DXCarParams pose;
     pose.m_nCar = index;

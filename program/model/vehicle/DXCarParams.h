@@ -46,8 +46,7 @@ float PoseDepth(const float pos[3], const D3DXMATRIX& view, const D3DXVECTOR3& e
 
 // Builds the pose of a vehicle's live state or of one of its stored steps and
 // inserts it; false when an equal key was already there.
-bool AddVehiclePose(VehiclePoseSet& poses, int index, const CCar& car, const D3DXMATRIX& view,
-                    const D3DXVECTOR3& eye);
+bool AddVehiclePose(VehiclePoseSet& poses, int index, const CCar& car, const D3DXMATRIX& view, const D3DXVECTOR3& eye);
 bool AddVehiclePose(VehiclePoseSet& poses, int index, const CDataSet& set, const D3DXMATRIX& view,
                     const D3DXVECTOR3& eye);
 

@@ -29,14 +29,14 @@ private:
 struct CDataSet {
     CDataSet* next = nullptr;
     CDataSet* prev = nullptr;
-    int32_t storedIndex = 0;   // index read from a project file; 0 for simulated records
-    int32_t oldLink = 0;       // records of the older file layout: position of the following record
+    int32_t storedIndex = 0; // index read from a project file; 0 for simulated records
+    int32_t oldLink = 0;     // records of the older file layout: position of the following record
     int32_t phaseBoundary = 0;
     int32_t carFlag = 0;
-    int32_t wheels = 0;        // per-wheel entries valid below this count
+    int32_t wheels = 0; // per-wheel entries valid below this count
     uint16_t forceMode = 0;
     int16_t stateValue = 0;
-    Tensa::Vector3d phi;       // roll, pitch, yaw as RotZYX takes them
+    Tensa::Vector3d phi; // roll, pitch, yaw as RotZYX takes them
     Tensa::Vector3d pos;
     Tensa::Vector3d vel;
     Tensa::Vector3d avel;

@@ -15,14 +15,17 @@
 
 namespace {
 
-constexpr double kFirstStart = -999.0;  // [s] the first drawing is shown from the start
-constexpr double kNextStartStep = 0.1;  // [s]
+constexpr double kFirstStart = -999.0; // [s] the first drawing is shown from the start
+constexpr double kNextStartStep = 0.1; // [s]
 
 OutlineDrawingReader g_outlineReader = nullptr;
 
 } // namespace
 
-void SetOutlineDrawingReader(OutlineDrawingReader reader) { g_outlineReader = reader; }
+void SetOutlineDrawingReader(OutlineDrawingReader reader)
+{
+    g_outlineReader = reader;
+}
 
 // ---- One drawing
 
@@ -118,8 +121,9 @@ int CDxfTime::Data::IndexAt(double t) const
 {
     if (m_Drawings.empty()) return -1;
     if (t < m_Drawings.front()->m_dStartTime) return 0;
-    const auto after = std::upper_bound(m_Drawings.begin(), m_Drawings.end(), t,
-                                        [](double time, const std::unique_ptr<DxfCar>& d) { return time < d->m_dStartTime; });
+    const auto after =
+        std::upper_bound(m_Drawings.begin(), m_Drawings.end(), t,
+                         [](double time, const std::unique_ptr<DxfCar>& d) { return time < d->m_dStartTime; });
     return static_cast<int>(after - m_Drawings.begin()) - 1;
 }
 

@@ -26,7 +26,7 @@ public:
     // The drawing's entities changed: the node and the direct-draw drawing go.
     void PropertyChange(const Tavlin::PropertyChangeEvent& event) override;
 
-    double m_dStartTime = 0;        // [s] simulation time
+    double m_dStartTime = 0; // [s] simulation time
     std::wstring m_strName;
     Zeichna::CDxfDraw m_Drawing;
     util::ref_ptr<dx::SceneNode> m_pNode;
@@ -52,8 +52,8 @@ public:
     int IndexAt(double t) const;
 
     std::vector<std::unique_ptr<DxfCar>> m_Drawings; // by non-decreasing start time
-    int32_t m_nDrawMode = 1;                          // switch to the next drawing after a collision
-    Zeichna::CDxfDraw m_OutlineDrawing;               // side outline
+    int32_t m_nDrawMode = 1;                         // switch to the next drawing after a collision
+    Zeichna::CDxfDraw m_OutlineDrawing;              // side outline
     CSideViewBmp m_SideViewBmp;
     C2DCarBitmap m_CarBitmap;
     C3DCarModel m_3DModel;

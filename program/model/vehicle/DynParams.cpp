@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-DynParams::DynParams()
-    : m_Flags(kLocalToWorldValid | kWorldToLocalValid | kPhiValid | kQuatValid)
-{
-}
+DynParams::DynParams() : m_Flags(kLocalToWorldValid | kWorldToLocalValid | kPhiValid | kQuatValid) {}
 
 void DynParams::SetVel(const Tensa::Vector3d& v)
 {

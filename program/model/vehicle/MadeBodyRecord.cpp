@@ -43,8 +43,7 @@ public:
             m_out->insert(m_out->end(), words, words + n);
             return true;
         }
-        if (m_earlier->size() - m_pos < n ||
-            std::memcmp(m_earlier->data() + m_pos, words, n * sizeof(uint64_t)) != 0)
+        if (m_earlier->size() - m_pos < n || std::memcmp(m_earlier->data() + m_pos, words, n * sizeof(uint64_t)) != 0)
             return false;
         m_pos += n;
         return true;
@@ -123,8 +122,8 @@ bool PutBodyDrawing(const Zeichna::CDxfDraw& d, WordSink& sink)
                    Word(d.GetLinetypeScaleForNewObjects()), d.GetNumBlocks(), d.GetNumLayers(), d.GetNumLinetypes(),
                    Word(d.GetCurrentLayer()), Word(d.GetCurrentLinetype()), Word(d.GetBlocks()->GetActive()),
                    d.GetTextures().GetNrOfTextures(), d.GetNumRoadProps(), Word(main), main->GetFlags(),
-                   static_cast<uint64_t>(main->GetReferenceCount()), Word(origin.x), Word(origin.y),
-                   Word(origin.z), d.GetNumEntities()}))
+                   static_cast<uint64_t>(main->GetReferenceCount()), Word(origin.x), Word(origin.y), Word(origin.z),
+                   d.GetNumEntities()}))
         return false;
     if (!PutKeptSymbols(d, sink)) return false;
     for (const auto& e : d.GetEntities())

@@ -16,8 +16,8 @@ void ClipPolygonHalfPlane(Tensa::Vector2f p, Tensa::Vector2f n, PointVector2f& p
 // The same on plain arrays. result holds at least 2·max(subjectCount,
 // clipCount) + 1 points; a result that would not fit leaves it untouched and
 // the count 0.
-void ClipPolygonConvexArr(const Tensa::Vector2f* subject, const Tensa::Vector2f* clip, int subjectCount,
-                          int clipCount, Tensa::Vector2f* result, int* resultCount);
+void ClipPolygonConvexArr(const Tensa::Vector2f* subject, const Tensa::Vector2f* clip, int subjectCount, int clipCount,
+                          Tensa::Vector2f* result, int* resultCount);
 // points holds at least 2·count + 1 points.
 void ClipPolygonHalfPlaneArr(Tensa::Vector2f p, Tensa::Vector2f n, Tensa::Vector2f* points, int* count);
 

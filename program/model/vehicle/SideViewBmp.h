@@ -19,6 +19,6 @@ public:
     int PixelWidth() const;
     int PixelHeight() const;
 
-    double m_dLength = 0;   // [m], 0: the vehicle's length
-    double m_dHeight = 0;   // [m]
+    double m_dLength = 0; // [m], 0: the vehicle's length
+    double m_dHeight = 0; // [m]
 };

@@ -21,8 +21,8 @@ constexpr int32_t kVkEscape = 27;
 
 } // namespace
 
-void EstimateInertia(int type, double m, double wheelbase, double length, double width, double* roll,
-                     double* pitch, double* yaw)
+void EstimateInertia(int type, double m, double wheelbase, double length, double width, double* roll, double* pitch,
+                     double* yaw)
 {
     double r, p, y;
     if (type == 1 || type == 5 || type == 6 || type == 7 || type == 9 || type == 10) {
@@ -37,7 +37,10 @@ void EstimateInertia(int type, double m, double wheelbase, double length, double
     if (yaw) *yaw = y;
 }
 
-void SetHasMainWindow(bool has) { g_bHasMainWindow = has; }
+void SetHasMainWindow(bool has)
+{
+    g_bHasMainWindow = has;
+}
 
 bool CheckUserAbort()
 {

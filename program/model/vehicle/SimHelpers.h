@@ -9,8 +9,8 @@
 extern int32_t g_bUserAbort;
 
 // Moments of inertia [kg·m²] estimated from the kind and size of a vehicle.
-void EstimateInertia(int type, double m, double wheelbase, double length, double width, double* roll,
-                     double* pitch, double* yaw);
+void EstimateInertia(int type, double m, double wheelbase, double length, double width, double* roll, double* pitch,
+                     double* yaw);
 
 // Polled by every long loop between steps: true when the user pressed a mouse
 // button or Esc, or when there is no main window.

@@ -155,9 +155,9 @@ void OccupantWheelForces(CCar& car, double)
             Tensa::Vector3d hv;
             hd.GetLocVel(hv);
             const double hwz = hd.GetAVel().z;
-            const Tensa::Vector3d other = hd.GetLocalToWorldTransform().matrix *
-                                          Tensa::Vector3d(hv.x - hwz * host->m_dWheelY[i],
-                                                          hv.y + hwz * host->m_dWheelX[i], hv.z);
+            const Tensa::Vector3d other =
+                hd.GetLocalToWorldTransform().matrix *
+                Tensa::Vector3d(hv.x - hwz * host->m_dWheelY[i], hv.y + hwz * host->m_dWheelX[i], hv.z);
             const Tensa::Vector3d rel = dyn.GetWorldToLocalTransform().matrix * (own - other);
             vx = rel.x;
             vy = rel.y;

@@ -29,7 +29,9 @@ void WalkStepPositions(const CRefreshParams& refresh, int cars, const std::funct
             w.baseTime = c->GetLocalTime();
             w.baseWay = c->GetLocalWay();
             if (refresh.m_bAlignPosMarks) {
-                const auto align = [backward](double v, double s) { return backward ? std::ceil(v / s) : std::floor(v / s); };
+                const auto align = [backward](double v, double s) {
+                    return backward ? std::ceil(v / s) : std::floor(v / s);
+                };
                 w.baseTime = align(w.baseTime, tAlign) * tIncr;
                 w.baseWay = align(w.baseWay, sAlign) * sIncr;
             }

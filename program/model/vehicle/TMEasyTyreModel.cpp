@@ -29,8 +29,8 @@ TMEasyCurve TMEasyCurve::FromParams(const TMEasyParams& p, int i)
             p.fx0p[i], p.fxMax[i], p.fxSlip[i], p.sxMax[i], p.sxSlip[i]};
 }
 
-double TMEasyCombinedForce(const TMEasyCurve& c, double s, double fz, double mu, double ey, double ex,
-                           double* fx, double* fy, double omega, double radius, double vLong, double vLat)
+double TMEasyCombinedForce(const TMEasyCurve& c, double s, double fz, double mu, double ey, double ex, double* fx,
+                           double* fy, double omega, double radius, double vLong, double vLat)
 {
     // Forces scale with friction and load, slips with friction, slopes with load only.
     const double fm = Along(fz * mu * c.fxMax, fz * mu * c.fyMax, ex, ey);
@@ -99,8 +99,7 @@ void TMEasyTyreForces(const TyreInput& in, CarWheelState& state, double& heldFor
         const double u = std::sqrt(in.vx * in.vx + in.vy * in.vy);
         const bool slipping = state.slip >= data.syMax && u >= kAntiLockMinSpeed;
         if (in.absUpdate)
-            heldForce = slipping ? SignOf(in.demand) * std::min(std::fabs(in.demand), in.fz * in.mu) * 0.6
-                                 : in.demand;
+            heldForce = slipping ? SignOf(in.demand) * std::min(std::fabs(in.demand), in.fz * in.mu) * 0.6 : in.demand;
         torque = slipping ? heldForce : in.demand;
     }
 
@@ -120,8 +119,8 @@ void TMEasyTyreForces(const TyreInput& in, CarWheelState& state, double& heldFor
         s = std::min(s, 1.0);
         state.slip = s;
 
-        const double p = TMEasyCombinedForce(curve, s, in.fz, in.mu, ey, ex, &state.fx, &state.fy, omega, r,
-                                             vLong, vLat);
+        const double p =
+            TMEasyCombinedForce(curve, s, in.fz, in.mu, ey, ex, &state.fx, &state.fy, omega, r, vLong, vLat);
         const double den = 1.0 - p * w;
         double dOmega = std::fabs(den) > 1e-6 ? (state.fx - sign * torque) * w / den : 0.0;
         omega += dOmega;

@@ -37,8 +37,8 @@ struct TMEasyCurve {
 
 // The combined force for slip s along the unit slip direction (ex, ey);
 // writes fx = F·ex, fy = F·ey and returns dFx/domega for the implicit step.
-double TMEasyCombinedForce(const TMEasyCurve& curve, double s, double fz, double mu, double ey, double ex,
-                           double* fx, double* fy, double omega, double radius, double vLong, double vLat);
+double TMEasyCombinedForce(const TMEasyCurve& curve, double s, double fz, double mu, double ey, double ex, double* fx,
+                           double* fy, double omega, double radius, double vLong, double vLat);
 
 // Sub-steps of the wheel-spin integration: mass / inertia / 1000, at most 50, at least 25.
 int TMEasySubSteps(double mass, double inertia);

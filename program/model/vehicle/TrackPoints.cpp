@@ -48,15 +48,15 @@ private:
 
 void ListenToLine(Zeichna::Entity* line, Tavlin::PropertyChangeListener* listener)
 {
-    for (const int id : {Zeichna::CDxfLine::PropVertices, Zeichna::CDxfLine::PropClosed,
-                         Zeichna::CDxfLine::PropSplineMode})
+    for (const int id :
+         {Zeichna::CDxfLine::PropVertices, Zeichna::CDxfLine::PropClosed, Zeichna::CDxfLine::PropSplineMode})
         line->Connect(id, listener, -1);
 }
 
 void StopListening(Zeichna::Entity* line, Tavlin::PropertyChangeListener* listener)
 {
-    for (const int id : {Zeichna::CDxfLine::PropSplineMode, Zeichna::CDxfLine::PropClosed,
-                         Zeichna::CDxfLine::PropVertices})
+    for (const int id :
+         {Zeichna::CDxfLine::PropSplineMode, Zeichna::CDxfLine::PropClosed, Zeichna::CDxfLine::PropVertices})
         line->Disconnect(id, listener, -1);
 }
 
@@ -723,8 +723,8 @@ void TrackPoints::CalcFastBSpline() const
         for (int i = 0; i <= k; ++i) {
             const double t = static_cast<double>(i) / k;
             const double a = 0.5 * (1 - t) * (1 - t), b = (1 - t) * t + 0.5, c = 0.5 * t * t;
-            m_FollowPath.PushBack({a * p[j - 1].x + b * p[j].x + c * p[j + 1].x,
-                                   a * p[j - 1].y + b * p[j].y + c * p[j + 1].y, 0.0});
+            m_FollowPath.PushBack(
+                {a * p[j - 1].x + b * p[j].x + c * p[j + 1].x, a * p[j - 1].y + b * p[j].y + c * p[j + 1].y, 0.0});
         }
     }
     if (!m_bClosed) {
@@ -792,8 +792,8 @@ void TrackPoints::CalcBSpline(int degree) const
     renderer.SetErrorTolerance(0.005);
     renderer.SetUStep(50);
     util::PodVector<Zeichna::NurbEvaluator::CurvePoint> samples;
-    renderer.EvalCurve(samples, nullptr, m_Curve.GetControlPoints().Data(), m, m_Curve.GetKnots().Data(), degree,
-                       2, false);
+    renderer.EvalCurve(samples, nullptr, m_Curve.GetControlPoints().Data(), m, m_Curve.GetKnots().Data(), degree, 2,
+                       false);
 
     if (!m_bClosed) m_FollowPath.PushBack(MakePoint(m_Points[0], 0.0));
     for (const auto& s : samples) m_FollowPath.PushBack({s.x, s.y, s.u});
@@ -867,8 +867,8 @@ int TrackPoints::GetNearestPoint(const Vector2d& q, Vector2d* point, double* hea
     const int e = b + 1 < n ? b + 1 : b;
     const double t0 = (1 - u) * f[b - 1].t + u * f[e].t;
     FuncExtPC2d func(m_Curve, q.x, q.y);
-    const math::NewtonFunctionRoot root(func, t0, 1e-7, 1e-8, m_Curve.GetFirstParameter(),
-                                        m_Curve.GetLastParameter(), 100);
+    const math::NewtonFunctionRoot root(func, t0, 1e-7, 1e-8, m_Curve.GetFirstParameter(), m_Curve.GetLastParameter(),
+                                        100);
     if (!root.IsDone()) {
         if (radius) *radius = CalcTrackCurv(b - 1);
         return b - 1;

@@ -10,18 +10,18 @@ struct CarWheelData;
 enum class WheelForceMode : uint16_t { Drive = 1, Brake = 2, AntiLockBrake = 1024 };
 
 struct TyreInput {
-    double vx = 0, vy = 0;      // contact-point velocity, vehicle frame [m/s]
-    double steer = 0;           // wheel steering angle [rad]
-    double fz = 0;              // vertical wheel load [N]
-    double mu = 0;              // friction coefficient
-    double demand = 0;          // longitudinal force demand, >= 0 [N]
-    double dt = 0;              // step width [s]
-    int absUpdate = 0;          // 1 when the anti-lock logic may change its decision
+    double vx = 0, vy = 0; // contact-point velocity, vehicle frame [m/s]
+    double steer = 0;      // wheel steering angle [rad]
+    double fz = 0;         // vertical wheel load [N]
+    double mu = 0;         // friction coefficient
+    double demand = 0;     // longitudinal force demand, >= 0 [N]
+    double dt = 0;         // step width [s]
+    int absUpdate = 0;     // 1 when the anti-lock logic may change its decision
     WheelForceMode mode = WheelForceMode::Drive;
-    int driveForwards = 1;      // 0 drives in reverse
-    double direction = 1.0;     // +1 forward run, -1 backward run
-    double radius = 0;          // tyre radius of the wheel's axle [m]
-    double mass = 0;            // vehicle mass [kg], sets the wheel-spin sub-steps
+    int driveForwards = 1;  // 0 drives in reverse
+    double direction = 1.0; // +1 forward run, -1 backward run
+    double radius = 0;      // tyre radius of the wheel's axle [m]
+    double mass = 0;        // vehicle mass [kg], sets the wheel-spin sub-steps
     const CarWheelData* data = nullptr;
 };
 

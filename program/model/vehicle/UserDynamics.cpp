@@ -153,8 +153,7 @@ bool UserDynamicsLibrary::CallSetParamStr(uint16_t param, uint16_t car, const st
     return true;
 }
 
-std::optional<std::u16string> UserDynamicsLibrary::CallGetParamStr(uint16_t param, uint16_t car,
-                                                                   void* document) const
+std::optional<std::u16string> UserDynamicsLibrary::CallGetParamStr(uint16_t param, uint16_t car, void* document) const
 {
     const auto f = m_lib.Find<ParamStrFunction>(DynLibNames::kParamStr);
     if (!f) return std::nullopt;

@@ -19,15 +19,15 @@ struct SeqList;
 // The record handed to the run-loop functions; its layout is part of the
 // interface for library authors.
 struct DynEnvironmentData {
-    int32_t count;              // vehicles in use
+    int32_t count; // vehicles in use
     int32_t reserved0;
-    CCar* cars[32];             // each vehicle record, null beyond the count
-    SeqList* phases[32];        // each vehicle's active phase, null when none
-    void* drawing;              // the project drawing
-    void* slopePolygons;        // the slope polygon list
-    void* carDrawings[32];      // each vehicle's first time-dependent body drawing, null when none
+    CCar* cars[32];        // each vehicle record, null beyond the count
+    SeqList* phases[32];   // each vehicle's active phase, null when none
+    void* drawing;         // the project drawing
+    void* slopePolygons;   // the slope polygon list
+    void* carDrawings[32]; // each vehicle's first time-dependent body drawing, null when none
     uint64_t reserved1;
-    int32_t drawingsChanged;    // the library's answer: non-zero to recolour the vehicle drawings
+    int32_t drawingsChanged; // the library's answer: non-zero to recolour the vehicle drawings
     int32_t reserved2;
 };
 static_assert(sizeof(void*) == 8);
@@ -46,11 +46,11 @@ inline constexpr const char* kStep[5] = {"ColvexDynStep1", "ColvexDynStep2", "Co
 inline constexpr const char* kCommands = "ColvexDynCommands";       // 6
 inline constexpr const char* kEnvironment = "ColvexDynEnvironment"; // 7
 inline constexpr const char* kEndOfRun = "EnvironmentData_2";
-inline constexpr const char* kSetParam = "ColvexDynSetParam";       // 9
-inline constexpr const char* kGetParam = "ColvexDynGetParam";       // 10
+inline constexpr const char* kSetParam = "ColvexDynSetParam";             // 9
+inline constexpr const char* kGetParam = "ColvexDynGetParam";             // 10
 inline constexpr const char* kSystemConfig = "ColvexDynLoadSystemConfig"; // 11
-inline constexpr const char* kAnimFrame = "ColvexDynAnimFrame";     // 12
-inline constexpr const char* kParamStr = "ColvexDynParamStr";       // 13
+inline constexpr const char* kAnimFrame = "ColvexDynAnimFrame";           // 12
+inline constexpr const char* kParamStr = "ColvexDynParamStr";             // 13
 } // namespace DynLibNames
 
 // The command exchange buffer: the project path, then five answer slots.

@@ -58,8 +58,7 @@ int ScanInt(const char*& p, int& out)
     char* end = nullptr;
     const long long v = std::strtoll(p, &end, 10);
     if (end == p) return 0;
-    out = static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
-                                                 std::numeric_limits<int>::max()));
+    out = static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     p = end;
     return 1;
 }
@@ -95,9 +94,10 @@ struct TypeName {
     uint16_t type;
 };
 constexpr TypeName kTypes[] = {
-    {"PKW", 0}, {"LKW", 1}, {"MAUER", 2}, {"BAUM", 3}, {"MOTORRAD", 4}, {"ANHAENGER", 5},
-    {"ANH. UNGELENKT", 5}, {"ANH. GELENKT", 6}, {"SATTELAUF", 7}, {"INSASSE", 8}, {"TRAMWAY", 9},
-    {"ANH. LOAD", 10}, {"PEDESTRIAN", 11},
+    {"PKW", 0},         {"LKW", 1},       {"MAUER", 2},          {"BAUM", 3},
+    {"MOTORRAD", 4},    {"ANHAENGER", 5}, {"ANH. UNGELENKT", 5}, {"ANH. GELENKT", 6},
+    {"SATTELAUF", 7},   {"INSASSE", 8},   {"TRAMWAY", 9},        {"ANH. LOAD", 10},
+    {"PEDESTRIAN", 11},
 };
 
 // Wheel 0, 2, 4 (left) or 1, 3, 5 (right) of axles 1 to 3 for the per-wheel keys.
@@ -193,8 +193,7 @@ void ApplyKey(CCar& car, const std::string& key, const std::string& value, ReadS
         eng.maxRpm = inum;
     } else if (key == "ACHSUEBERSETZUNG") {
         eng.ratio[0] = num;
-    } else if (key.rfind("UEBERSETZUNG ", 0) == 0 && key.size() > 18 &&
-               key.compare(key.size() - 5, 5, ".GANG") == 0) {
+    } else if (key.rfind("UEBERSETZUNG ", 0) == 0 && key.size() > 18 && key.compare(key.size() - 5, 5, ".GANG") == 0) {
         const std::string gear = key.substr(13, key.size() - 18);
         for (int g = 1; g < kEngineRatios; ++g) {
             if (gear == std::to_string(g)) eng.ratio[g] = num;

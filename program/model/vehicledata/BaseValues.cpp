@@ -21,7 +21,7 @@ bool Copying(const BaseValues& values, int mask)
     return (mask & kBaseNotTowed) && values.copy;
 }
 
-}
+} // namespace
 
 double WrapDegrees(double degrees)
 {
@@ -96,9 +96,7 @@ void CommitBaseValue(CCar& car, int selection, BaseValuesGroup group, BaseValues
         car.PositionOntoSlopePolygon(1);
         break;
     case BaseValuesGroup::Height: StoreBasePosition(car, values); break;
-    case BaseValuesGroup::Copy:
-        car.m_bCopyBaseValues = values.copy;
-        [[fallthrough]];
+    case BaseValuesGroup::Copy: car.m_bCopyBaseValues = values.copy; [[fallthrough]];
     case BaseValuesGroup::Velocity:
         StoreBaseVelocity(car, values);
         if (Copying(values, mask)) {

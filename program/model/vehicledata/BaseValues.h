@@ -9,13 +9,13 @@ class CCar;
 
 // The twelve values and the copy check, in the dialog's order.
 struct BaseValues {
-    double x = 0, y = 0, z = 0;       // centre of gravity [m]
-    double v = 0;                     // speed [m/s]
-    double nu = 0;                    // direction of the velocity [deg]
-    double vz = 0;                    // [m/s]
+    double x = 0, y = 0, z = 0;          // centre of gravity [m]
+    double v = 0;                        // speed [m/s]
+    double nu = 0;                       // direction of the velocity [deg]
+    double vz = 0;                       // [m/s]
     double roll = 0, pitch = 0, yaw = 0; // [deg]
-    double wx = 0, wy = 0, wz = 0;    // angular velocities [rad/s]
-    int copy = 0;                     // heading follows the velocity direction
+    double wx = 0, wy = 0, wz = 0;       // angular velocities [rad/s]
+    int copy = 0;                        // heading follows the velocity direction
 };
 
 // The multibody system's reference state as the dialog sees it.
@@ -27,9 +27,9 @@ struct MultibodyStart {
 
 // State mask bits.
 enum BaseValuesState : int {
-    kBaseHas3D = 0x1,      // centre of gravity above ground: the 3D values apply
-    kBaseAtStart = 0x2,    // in its start position (the multibody system: time 0 and active)
-    kBaseVehicle = 0x4,    // a vehicle, not the multibody system, is selected
+    kBaseHas3D = 0x1,   // centre of gravity above ground: the 3D values apply
+    kBaseAtStart = 0x2, // in its start position (the multibody system: time 0 and active)
+    kBaseVehicle = 0x4, // a vehicle, not the multibody system, is selected
     kBaseNotTowed = 0x8,
 };
 

@@ -26,8 +26,7 @@ bool ApplyPoint(BrakeDistRecord& r, int drag, int x, int y, int width, int botto
 void LinePoints(const BrakeDistRecord& r, const RECT& rc, POINT out[3]);
 // White fill, black frame, dotted grid, the ideal curve and the vehicle's
 // line in its front colour, all clipped to rc.
-void Draw(gdi::Device& dc, const RECT& rc, const GeometryRecord& g, const BrakeDistRecord& r,
-          gdi::COLORREF front);
+void Draw(gdi::Device& dc, const RECT& rc, const GeometryRecord& g, const BrakeDistRecord& r, gdi::COLORREF front);
 // The dotted rubber band of a drag; drawn twice it is gone.
 void DrawRubberBand(gdi::Device& dc, const RECT& rc, const BrakeDistRecord& r);
 

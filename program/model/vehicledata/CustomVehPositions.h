@@ -7,8 +7,8 @@
 #include <vector>
 
 struct CCustomVehPos {
-    double time = 0;          // [s]
-    uint32_t mask = 0xFFFF;   // bit i: vehicle i is shown
+    double time = 0;        // [s]
+    uint32_t mask = 0xFFFF; // bit i: vehicle i is shown
     std::wstring name;
 
     // Bit i of the mask, i taken modulo 32.

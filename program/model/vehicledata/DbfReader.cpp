@@ -24,7 +24,10 @@ uint32_t Le(const unsigned char* p, int bytes)
     return v;
 }
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trimmed(std::string_view s)
 {
@@ -85,12 +88,10 @@ bool DbfReader::ReadHeader(std::FILE* file, std::string* reason)
 
     uint32_t offset = 0;
     for (uint32_t at = kFixedHeader; at + 4 < m_headerLength; at += kDescriptorSize) {
-        if (at + kDescriptorSize > m_headerLength)
-            return Refuse(reason, "the field descriptors do not fit the header");
+        if (at + kDescriptorSize > m_headerLength) return Refuse(reason, "the field descriptors do not fit the header");
         const auto* d = reinterpret_cast<const unsigned char*>(header.data()) + (at - kFixedHeader);
         DbfFieldDesc field;
-        for (size_t i = 0; i < kNameBytes && d[i] != 0 && d[i] < 128; ++i)
-            field.name += static_cast<char>(d[i]);
+        for (size_t i = 0; i < kNameBytes && d[i] != 0 && d[i] < 128; ++i) field.name += static_cast<char>(d[i]);
         field.type = static_cast<char>(d[11]);
         field.length = d[16];
         field.decimals = d[17];
@@ -107,7 +108,10 @@ bool DbfReader::ReadHeader(std::FILE* file, std::string* reason)
     return true;
 }
 
-void DbfReader::Close() { *this = DbfReader(); }
+void DbfReader::Close()
+{
+    *this = DbfReader();
+}
 
 bool DbfReader::ReadRecord(int64_t n)
 {
@@ -115,8 +119,7 @@ bool DbfReader::ReadRecord(int64_t n)
     const int64_t at = int64_t{m_headerLength} + (n - 1) * int64_t{m_recordLength} + 1;
     std::string record(m_recordLength - 1u, '\0');
     if (fseeko(m_file.get(), static_cast<off_t>(at), SEEK_SET) != 0) return false;
-    if (!record.empty() && std::fread(record.data(), 1, record.size(), m_file.get()) != record.size())
-        return false;
+    if (!record.empty() && std::fread(record.data(), 1, record.size(), m_file.get()) != record.size()) return false;
     m_record = std::move(record);
     m_current = n;
     return true;
@@ -144,24 +147,33 @@ bool DbfOpen(const std::filesystem::path& path)
 {
     std::string reason;
     switch (g_DbfReader.Open(path, &reason)) {
-    case DbfReader::OpenResult::Opened:
-        return true;
-    case DbfReader::OpenResult::Missing:
-        return false;
-    case DbfReader::OpenResult::Refused:
-        break;
+    case DbfReader::OpenResult::Opened: return true;
+    case DbfReader::OpenResult::Missing: return false;
+    case DbfReader::OpenResult::Refused: break;
     }
     ErrorBoxText(kStrDbfOpenFailed, L"(" + fw::FromUtf8(path.string()) + L": " + fw::FromUtf8(reason) + L")");
     return false;
 }
 
-void DbfClose() { g_DbfReader.Close(); }
+void DbfClose()
+{
+    g_DbfReader.Close();
+}
 
-bool DbfReadRecord(int64_t n) { return g_DbfReader.ReadRecord(n); }
+bool DbfReadRecord(int64_t n)
+{
+    return g_DbfReader.ReadRecord(n);
+}
 
-int DbfFindField(std::string_view name) { return g_DbfReader.FindField(name); }
+int DbfFindField(std::string_view name)
+{
+    return g_DbfReader.FindField(name);
+}
 
-std::string DbfGetValue(int field) { return g_DbfReader.GetValue(field); }
+std::string DbfGetValue(int field)
+{
+    return g_DbfReader.GetValue(field);
+}
 
 char DbfTrim(std::string& text)
 {

@@ -12,11 +12,11 @@
 #include <vector>
 
 struct DbfFieldDesc {
-    std::string name;       // up to the first byte that is 0 or 128 and above
-    char type = 0;          // 'M' for a memo field
-    uint8_t length = 0;     // bytes in the record
+    std::string name;   // up to the first byte that is 0 or 128 and above
+    char type = 0;      // 'M' for a memo field
+    uint8_t length = 0; // bytes in the record
     uint8_t decimals = 0;
-    uint32_t offset = 0;    // in the record, after the deletion flag
+    uint32_t offset = 0; // in the record, after the deletion flag
 };
 
 class DbfReader {
@@ -58,12 +58,12 @@ private:
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::filesystem::path m_path;
     std::string m_fileName;
-    int64_t m_recordCount = 0;   // only records that lie wholly in the file
+    int64_t m_recordCount = 0; // only records that lie wholly in the file
     uint16_t m_headerLength = 0;
     uint16_t m_recordLength = 0;
     std::vector<DbfFieldDesc> m_fields;
-    int64_t m_current = 0;       // 0: none read yet
-    std::string m_record;        // the current record without its deletion flag
+    int64_t m_current = 0; // 0: none read yet
+    std::string m_record;  // the current record without its deletion flag
 };
 
 // The program's one reader, used from the user-interface thread.

@@ -56,41 +56,79 @@ void ClearFieldMap(DbfFieldMap& map)
 
 void SetFieldMapTesker(DbfFieldMap& map)
 {
-    SetSlots(map, {{kSlotManufacturer, "HERSTELLER"}, {kSlotModel, "VERKBEZ"}, {kSlotEmptyMass, "L_GEW"},
-                   {kSlotTrack, "SPURWEITE"}, {kSlotWheelbase, "RADSTAND"}, {kSlotCogDistance, "L_S_VA"},
-                   {kSlotLength, "LAENGE"}, {kSlotWidth, "BREITE"}, {kSlotHeight, "HOEHE"},
-                   {kSlotFrontOverhang, "UEBERHANG"}, {kSlotClass, "KLASSE"}});
+    SetSlots(map, {{kSlotManufacturer, "HERSTELLER"},
+                   {kSlotModel, "VERKBEZ"},
+                   {kSlotEmptyMass, "L_GEW"},
+                   {kSlotTrack, "SPURWEITE"},
+                   {kSlotWheelbase, "RADSTAND"},
+                   {kSlotCogDistance, "L_S_VA"},
+                   {kSlotLength, "LAENGE"},
+                   {kSlotWidth, "BREITE"},
+                   {kSlotHeight, "HOEHE"},
+                   {kSlotFrontOverhang, "UEBERHANG"},
+                   {kSlotClass, "KLASSE"}});
 }
 
 void SetFieldMapSelvan(DbfFieldMap& map)
 {
-    SetSlots(map, {{kSlotManufacturer, "HERSTELLER"}, {kSlotModel, "TYPE"}, {kSlotEmptyMass, "LEERGEW"},
-                   {kSlotFrontTrack, "SPUR_V_CM"}, {kSlotRearTrack, "SPUR_H_CM"},
-                   {kSlotWheelbase, "RADSTANDM"}, {kSlotCogDistance, "SCHWERPKT"},
-                   {kSlotLength, "LAENGE_CM"}, {kSlotWidth, "BREITE_CM"}, {kSlotHeight, "HOEHE_CM"},
-                   {kSlotFrontOverhang, "UEBERHANGV"}, {kSlotClass, "KLASSE"}});
+    SetSlots(map, {{kSlotManufacturer, "HERSTELLER"},
+                   {kSlotModel, "TYPE"},
+                   {kSlotEmptyMass, "LEERGEW"},
+                   {kSlotFrontTrack, "SPUR_V_CM"},
+                   {kSlotRearTrack, "SPUR_H_CM"},
+                   {kSlotWheelbase, "RADSTANDM"},
+                   {kSlotCogDistance, "SCHWERPKT"},
+                   {kSlotLength, "LAENGE_CM"},
+                   {kSlotWidth, "BREITE_CM"},
+                   {kSlotHeight, "HOEHE_CM"},
+                   {kSlotFrontOverhang, "UEBERHANGV"},
+                   {kSlotClass, "KLASSE"}});
 }
 
 void SetFieldMapUSSpecs(DbfFieldMap& map)
 {
-    SetSlots(map, {{kSlotManufacturer, "MAKE"}, {kSlotModel, "MODEL"}, {kSlotEmptyMass, "CW"},
-                   {kSlotTrack, "SPURWEITE"}, {kSlotFrontTrack, "TWF"}, {kSlotRearTrack, "TWR"},
-                   {kSlotWheelbase, "WB"}, {kSlotCogDistance, "WDIST"}, {kSlotLength, "OL"},
-                   {kSlotWidth, "OW"}, {kSlotHeight, "OH"}, {kSlotFrontOverhang, "F1"},
+    SetSlots(map, {{kSlotManufacturer, "MAKE"},
+                   {kSlotModel, "MODEL"},
+                   {kSlotEmptyMass, "CW"},
+                   {kSlotTrack, "SPURWEITE"},
+                   {kSlotFrontTrack, "TWF"},
+                   {kSlotRearTrack, "TWR"},
+                   {kSlotWheelbase, "WB"},
+                   {kSlotCogDistance, "WDIST"},
+                   {kSlotLength, "OL"},
+                   {kSlotWidth, "OW"},
+                   {kSlotHeight, "OH"},
+                   {kSlotFrontOverhang, "F1"},
                    {kSlotClass, "KLASSE"}});
 }
 
 void SetFieldMapAdac(DbfFieldMap& map)
 {
-    SetSlots(map, {{kSlotManufacturer, "AMARKE"}, {kSlotModel, "AMODELL"}, {kSlotEmptyMass, "TLEERGEW"},
-                   {kSlotTrack, "TBREITE"}, {kSlotFrontTrack, "TBREITE"}, {kSlotRearTrack, "TBREITE"},
-                   {kSlotWheelbase, "TRADST"}, {kSlotCogDistance, "SCHWERPKT"}, {kSlotLength, "TLAENGE"},
-                   {kSlotWidth, "TBREITE"}, {kSlotHeight, "THOEHE"}, {kSlotFrontOverhang, "F1"},
-                   {kSlotClass, "KLASSE"}, {kSlotTypeAddition, "ATYP"}, {kSlotBody, "AKAROSS"},
-                   {kSlotGears, "AGANGANZ"}, {kSlotPower, "TPS"}, {kSlotTorque, "TNM"},
-                   {kSlotDrive, "TANTRIEB"}, {kSlotRoofLoad, "TDACHLAST"}, {kSlotAcceleration, "TBESCH"},
-                   {kSlotMaxSpeed, "TVMAX"}, {kSlotRatedPowerSpeed, "TPSUPM"},
-                   {kSlotMaxTorqueSpeed, "TNMUPM"}, {kSlotTireSize, "TREIFEN"}});
+    SetSlots(map, {{kSlotManufacturer, "AMARKE"},
+                   {kSlotModel, "AMODELL"},
+                   {kSlotEmptyMass, "TLEERGEW"},
+                   {kSlotTrack, "TBREITE"},
+                   {kSlotFrontTrack, "TBREITE"},
+                   {kSlotRearTrack, "TBREITE"},
+                   {kSlotWheelbase, "TRADST"},
+                   {kSlotCogDistance, "SCHWERPKT"},
+                   {kSlotLength, "TLAENGE"},
+                   {kSlotWidth, "TBREITE"},
+                   {kSlotHeight, "THOEHE"},
+                   {kSlotFrontOverhang, "F1"},
+                   {kSlotClass, "KLASSE"},
+                   {kSlotTypeAddition, "ATYP"},
+                   {kSlotBody, "AKAROSS"},
+                   {kSlotGears, "AGANGANZ"},
+                   {kSlotPower, "TPS"},
+                   {kSlotTorque, "TNM"},
+                   {kSlotDrive, "TANTRIEB"},
+                   {kSlotRoofLoad, "TDACHLAST"},
+                   {kSlotAcceleration, "TBESCH"},
+                   {kSlotMaxSpeed, "TVMAX"},
+                   {kSlotRatedPowerSpeed, "TPSUPM"},
+                   {kSlotMaxTorqueSpeed, "TNMUPM"},
+                   {kSlotTireSize, "TREIFEN"}});
 }
 
 int DetectDatabaseKind(std::string_view name)
@@ -129,8 +167,7 @@ std::vector<std::wstring> FillDbfManufacturerList()
     for (int64_t n = 1; n <= g_DbfReader.RecordCount(); ++n) {
         if (!DbfReadRecord(n)) break;
         std::string manufacturer = SlotValue(kSlotManufacturer, kNameCut);
-        if (manufacturer.size() > 1 && manufacturer[1] == 'X' &&
-            manufacturer.find("XXXXXXX") != std::string::npos)
+        if (manufacturer.size() > 1 && manufacturer[1] == 'X' && manufacturer.find("XXXXXXX") != std::string::npos)
             break;
         if (previous && *previous == manufacturer) continue;
         list.push_back(fw::DecodeCodePage(manufacturer));
@@ -168,8 +205,7 @@ std::vector<std::wstring> FillDbfModelList(const std::wstring& manufacturer, int
 
 bool BuildDbfRecordText(std::wstring& text, int manufacturerIndex, int row)
 {
-    if (manufacturerIndex < 0 || static_cast<size_t>(manufacturerIndex) >= g_ManufacturerFirstRecord.size() ||
-        row < 0)
+    if (manufacturerIndex < 0 || static_cast<size_t>(manufacturerIndex) >= g_ManufacturerFirstRecord.size() || row < 0)
         return false;
     if (!DbfReadRecord(g_ManufacturerFirstRecord[static_cast<size_t>(manufacturerIndex)] + row)) return false;
     std::string out;

@@ -12,20 +12,40 @@
 // Database kinds, as the dialog and the record readers number them.
 enum : int {
     kDbKindNone = -1,
-    kDbKindTesker = 1,    // KFZDATEN.DBF, DRUMSEL.DBF
-    kDbKindSelvan = 2,    // DATUSE.DBF
-    kDbKindUSSpecs = 3,   // SData.., SPE..
+    kDbKindTesker = 1,  // KFZDATEN.DBF, DRUMSEL.DBF
+    kDbKindSelvan = 2,  // DATUSE.DBF
+    kDbKindUSSpecs = 3, // SData.., SPE..
     kDbKindAdac = 4,
-    kDbKindKZV = 5,       // SQLite
-    kDbKindJapan = 6,     // SQLite
+    kDbKindKZV = 5,   // SQLite
+    kDbKindJapan = 6, // SQLite
 };
 
 // Slots of the field map: the vehicle value each one names a field for.
 enum DbfSlot : int {
-    kSlotManufacturer, kSlotModel, kSlotEmptyMass, kSlotTrack, kSlotFrontTrack, kSlotRearTrack,
-    kSlotWheelbase, kSlotCogDistance, kSlotLength, kSlotWidth, kSlotHeight, kSlotFrontOverhang,
-    kSlotClass, kSlotTypeAddition, kSlotBody, kSlotGears, kSlotPower, kSlotTorque, kSlotDrive,
-    kSlotRoofLoad, kSlotAcceleration, kSlotMaxSpeed, kSlotRatedPowerSpeed, kSlotMaxTorqueSpeed,
+    kSlotManufacturer,
+    kSlotModel,
+    kSlotEmptyMass,
+    kSlotTrack,
+    kSlotFrontTrack,
+    kSlotRearTrack,
+    kSlotWheelbase,
+    kSlotCogDistance,
+    kSlotLength,
+    kSlotWidth,
+    kSlotHeight,
+    kSlotFrontOverhang,
+    kSlotClass,
+    kSlotTypeAddition,
+    kSlotBody,
+    kSlotGears,
+    kSlotPower,
+    kSlotTorque,
+    kSlotDrive,
+    kSlotRoofLoad,
+    kSlotAcceleration,
+    kSlotMaxSpeed,
+    kSlotRatedPowerSpeed,
+    kSlotMaxTorqueSpeed,
     kSlotTireSize,
     kDbfSlotCount
 };

@@ -67,6 +67,7 @@ bool WriteDbfFromTemplate(const std::filesystem::path& templateFile, const std::
     for (int b = 0; b < 4; ++b) bytes[4 + static_cast<size_t>(b)] = static_cast<char>((total >> (8 * b)) & 0xFF);
     bytes += '\x1A';
 
-    if (!fw::ReplaceFileContents(target, bytes)) return Fail(error, "the table " + target.string() + " cannot be written");
+    if (!fw::ReplaceFileContents(target, bytes))
+        return Fail(error, "the table " + target.string() + " cannot be written");
     return true;
 }

@@ -12,7 +12,10 @@ namespace {
 constexpr double kFrontShares[4] = {1.0, 0.0, 0.5, 0.3};
 }
 
-double FrontShareOfDriveType(int index) { return kFrontShares[std::clamp(index, 0, 3)]; }
+double FrontShareOfDriveType(int index)
+{
+    return kFrontShares[std::clamp(index, 0, 3)];
+}
 
 int DriveTypeOfFrontShare(double share)
 {
@@ -38,7 +41,10 @@ void ResetUnusedGears(CarEngineData& e)
     for (int g = std::max(e.gearCount + 1, 1); g < kEngineRatios; ++g) e.ratio[g] = 1.0;
 }
 
-int SpeedAxisTop(int maxRpm) { return (int(std::floor((maxRpm - 1) / 2500.0)) + 1) * 2500; }
+int SpeedAxisTop(int maxRpm)
+{
+    return (int(std::floor((maxRpm - 1) / 2500.0)) + 1) * 2500;
+}
 
 int TorqueAxisStep(double largestTorque, double nm2ftlb)
 {
@@ -48,7 +54,10 @@ int TorqueAxisStep(double largestTorque, double nm2ftlb)
     return std::max(int(step), 10);
 }
 
-double RpmScale(int width, int maxRpm) { return double(width) / SpeedAxisTop(maxRpm); }
+double RpmScale(int width, int maxRpm)
+{
+    return double(width) / SpeedAxisTop(maxRpm);
+}
 
 double TorqueScale(int height, double largestTorque, double nm2ftlb)
 {
@@ -83,8 +92,7 @@ TorqueGraphScales TorqueGraphScalesOf(const CarEngineData& e, const RECT& client
     return s;
 }
 
-TorqueGraphScales DrawTorqueGraph(CDC& dc, const RECT& client, const CarEngineData& e, double nm2ftlb,
-                                  uint32_t color)
+TorqueGraphScales DrawTorqueGraph(CDC& dc, const RECT& client, const CarEngineData& e, double nm2ftlb, uint32_t color)
 {
     const TorqueGraphScales s = TorqueGraphScalesOf(e, client, nm2ftlb);
     const RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};

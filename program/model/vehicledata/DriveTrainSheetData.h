@@ -54,5 +54,4 @@ struct TorqueGraphScales {
     int torqueStep = 0; // torque label step, display unit
 };
 TorqueGraphScales TorqueGraphScalesOf(const CarEngineData& e, const RECT& client, double nm2ftlb);
-TorqueGraphScales DrawTorqueGraph(CDC& dc, const RECT& client, const CarEngineData& e, double nm2ftlb,
-                                  uint32_t color);
+TorqueGraphScales DrawTorqueGraph(CDC& dc, const RECT& client, const CarEngineData& e, double nm2ftlb, uint32_t color);

@@ -38,17 +38,17 @@ public:
     // back to their defaults; a later version's further fields are passed over.
     static std::unique_ptr<CLoadSecuring> Read(std::string_view bytes, int32_t version);
 
-    double m_dPayload, m_dLoadMass;        // [kg]
+    double m_dPayload, m_dLoadMass; // [kg]
     double m_dMue;
-    double m_dLashingPointForce, m_dStf;   // [N]
-    double m_dAlpha;                       // lashing angle [rad]
-    double m_dCxForward, m_dCxBackward, m_dCy, m_dCz;   // [g]
+    double m_dLashingPointForce, m_dStf;              // [N]
+    double m_dAlpha;                                  // lashing angle [rad]
+    double m_dCxForward, m_dCxBackward, m_dCy, m_dCz; // [g]
     int32_t m_nLashings, m_nFrictionPreset;
     double m_dKForward, m_dKBackSide;
-    int32_t m_nStandard;                   // 0 VDI 2700:2002 ... 3 EN12195-1:2011
-    bool m_bBlocked[3];                    // front, rear, side
-    double m_dResults[kResultRows][3];     // [N], per direction
-    int32_t m_nBodyType;                   // 0 L, 1 XL
+    int32_t m_nStandard;               // 0 VDI 2700:2002 ... 3 EN12195-1:2011
+    bool m_bBlocked[3];                // front, rear, side
+    double m_dResults[kResultRows][3]; // [N], per direction
+    int32_t m_nBodyType;               // 0 L, 1 XL
 };
 
 // Null until the dialog or a project file needs one.

@@ -65,8 +65,8 @@ std::vector<std::unique_ptr<DDXDouble>> MakeEdits(std::initializer_list<int> ids
 
 GeometryBindings::GeometryBindings(VehicleSheetData& d) : data(d)
 {
-    for (DDXDouble* e : {&length, &width, &height, &overhang, &track1, &track2, &track3, &track4, &track5,
-                         &wheelbase1, &wheelbase2, &wheelbase3, &wheelbase4})
+    for (DDXDouble* e : {&length, &width, &height, &overhang, &track1, &track2, &track3, &track4, &track5, &wheelbase1,
+                         &wheelbase2, &wheelbase3, &wheelbase4})
         Fixed(*e, vr::kBodyDimension, g_m2In, 3, 8, kMinDisplay);
     Fixed(mass, vr::kEmptyMass, g_kg2Lb, 1, 8, kMinDisplay);
     Fixed(cogDistance, -100.0, 100.0, g_m2In, 3, 8);
@@ -146,9 +146,9 @@ void GeometryBindings::Post(int v)
 std::vector<DDXControl*> GeometryBindings::Controls()
 {
     std::vector<DDXControl*> list = {&type, &axles, &name, &driver};
-    for (DDXDouble* e : {&length, &width, &height, &overhang, &track1, &track2, &track3, &track4, &track5,
-                         &wheelbase1, &wheelbase2, &wheelbase3, &wheelbase4, &mass, &cogDistance, &cogHeight,
-                         &inertiaRoll, &inertiaPitch, &inertiaYaw})
+    for (DDXDouble* e :
+         {&length, &width, &height, &overhang, &track1, &track2, &track3, &track4, &track5, &wheelbase1, &wheelbase2,
+          &wheelbase3, &wheelbase4, &mass, &cogDistance, &cogHeight, &inertiaRoll, &inertiaPitch, &inertiaYaw})
         list.push_back(e);
     list.push_back(&abs);
     list.push_back(&absTime);
@@ -171,8 +171,8 @@ CouplingBindings::CouplingBindings(VehicleSheetData& d) : data(d)
 
 std::vector<DDXEdit*> CouplingBindings::Edits()
 {
-    return {&maxForce, &drawbar,  &hitchOverhang, &hitchHeight, &lateralTowing,
-            &lateralTrailer, &phi0, &phiMin, &stiffness, &friction};
+    return {&maxForce,       &drawbar, &hitchOverhang, &hitchHeight, &lateralTowing,
+            &lateralTrailer, &phi0,    &phiMin,        &stiffness,   &friction};
 }
 
 void CouplingBindings::ShowBlank(bool blank)
@@ -317,7 +317,10 @@ void LoadBindings::Post(int v)
     r.boot = boot.m_value;
 }
 
-std::vector<DDXControl*> LoadBindings::Controls() { return List<DDXDouble>({&front, &rear, &roof, &boot}); }
+std::vector<DDXControl*> LoadBindings::Controls()
+{
+    return List<DDXDouble>({&front, &rear, &roof, &boot});
+}
 
 // ---- braking distribution
 
@@ -363,7 +366,10 @@ void BrakeDistBindings::Post(int v)
     r.m = m.m_value;
 }
 
-std::vector<DDXControl*> BrakeDistBindings::Controls() { return List<Tavlin::DDXDoubleSpin>({&phi, &z1, &m}); }
+std::vector<DDXControl*> BrakeDistBindings::Controls()
+{
+    return List<Tavlin::DDXDoubleSpin>({&phi, &z1, &m});
+}
 
 // ---- body shape
 

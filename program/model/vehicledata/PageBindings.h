@@ -68,8 +68,8 @@ public:
     void ShowBlank(bool blank);
 
     VehicleSheetData& data;
-    int trailer = -1;       // the chosen trailer, -1 none
-    int kind = 0;           // the joint-stiffness kind shown, 0..2
+    int trailer = -1; // the chosen trailer, -1 none
+    int kind = 0;     // the joint-stiffness kind shown, 0..2
     Tavlin::DDXRadio trailerType{1241, 1244, DDXControl::Immediate};
     Tavlin::DDXDouble maxForce{1248, DDXControl::Manual};
     Tavlin::DDXDouble drawbar{1251, DDXControl::Manual};
@@ -142,8 +142,8 @@ public:
 
     VehicleSheetData& data;
     Tavlin::DDXCBIndex type{1135, DDXControl::Immediate};
-    std::vector<std::unique_ptr<Tavlin::DDXDouble>> lengths;   // a..g
-    std::vector<std::unique_ptr<Tavlin::DDXDouble>> heights;   // 1..8
+    std::vector<std::unique_ptr<Tavlin::DDXDouble>> lengths; // a..g
+    std::vector<std::unique_ptr<Tavlin::DDXDouble>> heights; // 1..8
 };
 
 class ImpactBindings {
@@ -157,8 +157,10 @@ public:
 
     VehicleSheetData& data;
     // In the record's order: contact plane, k-factor, friction, inclination, height.
-    Tavlin::DDXCheck fixed[5] = {{1624, DDXControl::Immediate}, {1626, DDXControl::Immediate},
-                                 {1627, DDXControl::Immediate}, {1632, DDXControl::Immediate},
+    Tavlin::DDXCheck fixed[5] = {{1624, DDXControl::Immediate},
+                                 {1626, DDXControl::Immediate},
+                                 {1627, DDXControl::Immediate},
+                                 {1632, DDXControl::Immediate},
                                  {1630, DDXControl::Immediate}};
     Tavlin::DDXDouble planeAngle{1625, DDXControl::Manual};
     Tavlin::DDXDouble kFactor{1628, DDXControl::Manual};

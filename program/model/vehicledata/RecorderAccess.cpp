@@ -44,8 +44,7 @@ struct Angles {
     explicit Angles(const Tensa::Vector3d& phi)
         : sx(std::sin(phi.x)), cx(std::cos(phi.x)), sy(std::sin(phi.y)), cy(std::cos(phi.y)), sz(std::sin(phi.z)),
           cz(std::cos(phi.z))
-    {
-    }
+    {}
 };
 
 struct Vec {
@@ -102,7 +101,7 @@ Vec TurnedPointAcceleration(const double pos[3], const CDataSet& set, const Angl
 // digits come from v rounded to thousandths, which printf's own rounding of
 // the exact binary value matches away from a half; near one, and for values
 // the integer route cannot hold, printf itself writes.
-constexpr int kFieldRoom = 330;   // "%6.3f" of the largest double and its end
+constexpr int kFieldRoom = 330; // "%6.3f" of the largest double and its end
 
 int FormatFixed3(double v, char* out)
 {
@@ -189,7 +188,10 @@ int CCar::UdsGetData(double t, double dt, double* out1, double* out2, double* ou
     return k == n - 1 || m == n - 1 ? 0 : 1;
 }
 
-void SetRecorderPositionSource(RecorderPositionSource source) { g_positionSource = source; }
+void SetRecorderPositionSource(RecorderPositionSource source)
+{
+    g_positionSource = source;
+}
 
 void GetRecorderPosition(double pos[3])
 {

@@ -92,8 +92,8 @@ bool RenumberFiles(const std::string& folder, const std::string& extension, std:
     return RenumberListedFiles(folder, names, extension, error);
 }
 
-bool RenumberListedFiles(const std::string& folder, const std::vector<std::string>& names,
-                         const std::string& extension, std::string* error)
+bool RenumberListedFiles(const std::string& folder, const std::vector<std::string>& names, const std::string& extension,
+                         std::string* error)
 {
     if (HoldsSeparator(extension)) return Fail(error, "the extension holds a path separator");
     const fs::path dir(folder);
@@ -118,8 +118,8 @@ bool RenumberListedFiles(const std::string& folder, const std::vector<std::strin
         int result = EEXIST;
         fs::path temp;
         for (int attempt = 0; result == EEXIST && attempt < 100; ++attempt) {
-            temp = dir / (".renumber-" + std::to_string(getpid()) + "-" + std::to_string(i) + "-" +
-                          std::to_string(attempt));
+            temp = dir /
+                   (".renumber-" + std::to_string(getpid()) + "-" + std::to_string(i) + "-" + std::to_string(attempt));
             result = RenameNoReplace(from, temp);
         }
         if (result != 0) {
@@ -134,8 +134,8 @@ bool RenumberListedFiles(const std::string& folder, const std::vector<std::strin
     for (size_t i = 0; i < parked.size(); ++i) {
         const int result = RenameNoReplace(parked[i].second, targets[i]);
         if (result != 0) {
-            std::string message = "cannot rename " + names[i] + " to " + targets[i].filename().string() + ": " +
-                                  std::strerror(result);
+            std::string message =
+                "cannot rename " + names[i] + " to " + targets[i].filename().string() + ": " + std::strerror(result);
             MoveBack(numbered, message);
             MoveBack(parked, message);
             return Fail(error, message);

@@ -11,5 +11,5 @@
 bool RenumberFiles(const std::string& folder, const std::string& extension, std::string* error = nullptr);
 
 // The same for the entries as listed (names in the folder, files only).
-bool RenumberListedFiles(const std::string& folder, const std::vector<std::string>& names,
-                         const std::string& extension, std::string* error = nullptr);
+bool RenumberListedFiles(const std::string& folder, const std::vector<std::string>& names, const std::string& extension,
+                         std::string* error = nullptr);

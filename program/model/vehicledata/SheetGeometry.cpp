@@ -14,7 +14,10 @@ void Put(double& to, double from)
     if (std::isfinite(from)) to = from;
 }
 
-double FlooredWheelbase(double wheelbase) { return wheelbase > 0.001 ? wheelbase : 0.001; }
+double FlooredWheelbase(double wheelbase)
+{
+    return wheelbase > 0.001 ? wheelbase : 0.001;
+}
 
 } // namespace
 

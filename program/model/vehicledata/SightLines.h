@@ -9,8 +9,8 @@
 #include <vector>
 
 struct CSightLine {
-    int32_t car1 = 0, car2 = 0;        // vehicle table indices, from 0
-    Tensa::Vector3d point1, point2;    // [m], each in its vehicle's frame relative to the centre of gravity
+    int32_t car1 = 0, car2 = 0;     // vehicle table indices, from 0
+    Tensa::Vector3d point1, point2; // [m], each in its vehicle's frame relative to the centre of gravity
 };
 
 class CSightLineVector {

@@ -33,14 +33,13 @@ double SafeRatio(const CCar& car)
     return car.m_dSteeringRatio > 0.01 ? car.m_dSteeringRatio : 0.01;
 }
 
-}
+} // namespace
 
 double CCar::CalcEinschlag(double diameter) const
 {
     const int axles = m_AxleData.axles;
     if (axles < 2 || !(std::fabs(diameter) > 1e-6)) return 0.0;
-    const double length =
-        axles == 2 ? m_dWheelX[0] - m_dWheelX[2] : m_dWheelX[0] - (m_dWheelX[2] + m_dWheelX[4]) / 2.0;
+    const double length = axles == 2 ? m_dWheelX[0] - m_dWheelX[2] : m_dWheelX[0] - (m_dWheelX[2] + m_dWheelX[4]) / 2.0;
     const double s = 2.0 * length / diameter;
     return std::fabs(s) <= 1.0 ? std::asin(s) : 0.0;
 }

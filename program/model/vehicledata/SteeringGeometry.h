@@ -18,8 +18,8 @@ extern const int kSteerPhaseValue[kSteerWheels];
 
 // What the dialog shows beside the angles.
 struct SteeringView {
-    double wheelAngle = 0;          // steering wheel [deg]
-    int scroll[kSteerAxles] = {};   // per axle [0.1 deg]; its bar stands at the negative
+    double wheelAngle = 0;        // steering wheel [deg]
+    int scroll[kSteerAxles] = {}; // per axle [0.1 deg]; its bar stands at the negative
 };
 
 // The requests of a horizontal scroll bar.

@@ -10,7 +10,7 @@ namespace TireContact {
 namespace {
 constexpr double kSliderFactor = 40.0 / 3.0; // slider value per metre of view width
 constexpr double kStoppedSpeed = 0.001;      // [m/s]
-}
+} // namespace
 
 double SpeedRatio(const TireContactParams& t)
 {
@@ -23,7 +23,10 @@ double Speed2FromRatio(double speed1, double z)
     return sign * speed1 / std::max(std::fabs(z), 0.001);
 }
 
-double ViewWidth(const TireContactParams& t) { return double(t.values[2]) - double(t.values[0]); }
+double ViewWidth(const TireContactParams& t)
+{
+    return double(t.values[2]) - double(t.values[0]);
+}
 
 void ScaleView(TireContactParams& t, double factor)
 {

@@ -19,7 +19,10 @@ constexpr int kSteps = 500;
 constexpr float kArrowHead = 0.07f;
 constexpr double kArrowY = -0.2;
 
-bool Shown(const TireContactParams& t, int option) { return t.toolOptions[option] != 0; }
+bool Shown(const TireContactParams& t, int option)
+{
+    return t.toolOptions[option] != 0;
+}
 enum Option { kPhoto, kDrawing, kWheel1, kWheel2, kGrid, kRim1, kRim2 };
 
 Tensa::Vector2d Turned(const Tensa::Vector2d& p, double angle)
@@ -164,9 +167,9 @@ void DrawGrid(Zeichna::DrawContext& dc, const TireContactParams& t)
     dc.SetPen(Pen(gdi::PS_DOT, 0, t.colors[0]));
     // Counted from the origin outwards, so lines keep their places while the view moves.
     for (int k = 0; k * step < right; ++k) Line(dc, {k * step, top}, {k * step, bottom});
-    for (int k = 1; -k * step > left; ++k) Line(dc, {-k * step, top}, {-k * step, bottom});
+    for (int k = 1; - k * step > left; ++k) Line(dc, {-k * step, top}, {-k * step, bottom});
     for (int k = 0; k * step < top; ++k) Line(dc, {left, k * step}, {right, k * step});
-    for (int k = 1; -k * step > bottom; ++k) Line(dc, {left, -k * step}, {right, -k * step});
+    for (int k = 1; - k * step > bottom; ++k) Line(dc, {left, -k * step}, {right, -k * step});
     dc.Flush();
 }
 
@@ -189,8 +192,8 @@ Zeichna::fRect FitView(const TireContactParams& t, int clientWidth, int clientHe
     const float centre = (t.values[1] + t.values[3]) / 2;
     const float width = right - left;
     // A drawing area less than two pixels high counts as one.
-    const float height = width * static_cast<float>(clientHeight < 2 ? 1 : clientHeight) /
-                         static_cast<float>(std::max(clientWidth, 1));
+    const float height =
+        width * static_cast<float>(clientHeight < 2 ? 1 : clientHeight) / static_cast<float>(std::max(clientWidth, 1));
     return {left, centre + height / 2, right, centre - height / 2};
 }
 

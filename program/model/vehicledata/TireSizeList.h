@@ -6,9 +6,9 @@
 #include <vector>
 
 struct TireSizeEntry {
-    std::wstring size;  // as the file gives it
-    double radius = 0;  // [m]
-    std::wstring text;  // "size (diameter mm)" as the lists show it
+    std::wstring size; // as the file gives it
+    double radius = 0; // [m]
+    std::wstring text; // "size (diameter mm)" as the lists show it
 };
 
 // Sizes that give no usable radius are left out; a missing or unreadable

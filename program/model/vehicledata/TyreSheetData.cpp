@@ -107,7 +107,10 @@ DirectionArrays ArraysOf(TMEasyParams& p, int direction)
     return {p.fxMax, p.fxSlip, p.fx0p, p.sxMax, p.sxSlip};
 }
 
-bool IsWheel(int wheel) { return wheel >= 0 && wheel < kMaxWheels; }
+bool IsWheel(int wheel)
+{
+    return wheel >= 0 && wheel < kMaxWheels;
+}
 
 } // namespace
 
@@ -160,7 +163,10 @@ std::wstring TMEasyWheelName(int wheel)
     return name;
 }
 
-double WheelDiameterMm(double width, double aspect, double rim) { return width * aspect / 100 * 2 + rim * 25.4; }
+double WheelDiameterMm(double width, double aspect, double rim)
+{
+    return width * aspect / 100 * 2 + rim * 25.4;
+}
 
 void DrawTMEasyCurve(Zeichna::DrawContext& dc, const RECT& client, const std::vector<Tensa::Vector2d>& points,
                      uint32_t color)

@@ -7,7 +7,10 @@
 
 UdsWindowLink* g_pUDSWnd = nullptr;
 
-CCar* UdsSelectedCar() { return g_pUDSWnd ? ListedCar(g_pUDSWnd->SelectedCar()) : nullptr; }
+CCar* UdsSelectedCar()
+{
+    return g_pUDSWnd ? ListedCar(g_pUDSWnd->SelectedCar()) : nullptr;
+}
 
 bool ApplyUdsStartTime(CCar& car, double t)
 {

@@ -43,7 +43,10 @@ int32_t IntPart(double v)
                                            double(std::numeric_limits<int32_t>::max())));
 }
 
-bool Missing(double v) { return !(v > 0.0) || !std::isfinite(v); }
+bool Missing(double v)
+{
+    return !(v > 0.0) || !std::isfinite(v);
+}
 
 std::wstring Upper(std::wstring s)
 {
@@ -51,7 +54,10 @@ std::wstring Upper(std::wstring s)
     return s;
 }
 
-bool Holds(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+bool Holds(const std::wstring& text, const wchar_t* part)
+{
+    return text.find(part) != std::wstring::npos;
+}
 
 std::wstring Trim(const std::wstring& s, const wchar_t* blanks = L" \t\r\n\f\v")
 {
@@ -65,7 +71,10 @@ std::wstring Profile(const wchar_t* section, const wchar_t* key, const std::wstr
     return fw::AppProfile().GetString(section, key, def);
 }
 
-CCar* Slot(int slot) { return slot >= 0 && slot < kMaxCars ? &g_Cars[slot] : nullptr; }
+CCar* Slot(int slot)
+{
+    return slot >= 0 && slot < kMaxCars ? &g_Cars[slot] : nullptr;
+}
 
 void SetAllTracks(CCar& car, double first, double rest)
 {
@@ -148,10 +157,12 @@ void LoadDrawings(const KzvRecord& r, CCar& car, int slot)
     if (!dxfFolder.empty() && dxfFolder.back() != L'/' && dxfFolder.back() != L'\\') dxfFolder += L'/';
     if (g_drawingReader) {
         for (const std::wstring& name : Words(r.planDrawings, 2))
-            if (auto file = FileInFolder(dxfFolder, name)) g_drawingReader(car, fw::FromUtf8(file->string()), slot, false);
+            if (auto file = FileInFolder(dxfFolder, name))
+                g_drawingReader(car, fw::FromUtf8(file->string()), slot, false);
         const std::wstring sideFolder = dxfFolder + L"../dxf-fhs/seite/";
         for (const std::wstring& name : Words(r.sideDrawings, 2))
-            if (auto file = FileInFolder(sideFolder, name)) g_drawingReader(car, fw::FromUtf8(file->string()), slot, true);
+            if (auto file = FileInFolder(sideFolder, name))
+                g_drawingReader(car, fw::FromUtf8(file->string()), slot, true);
     }
     if (auto picture = FirstFileWithPrefix(Profile(L"DIRECTORIES", L"CARBMPPATH", L""), r.sideViewPicture))
         car.m_DxfTime.LoadSideViewBitmap(fw::FromUtf8(picture->string()));
@@ -213,9 +224,15 @@ std::string SlotText(DbfSlot slot)
     return name.empty() ? std::string() : DbfGetValue(DbfFindField(name));
 }
 
-double SlotNumber(DbfSlot slot) { return LeadingNumber(fw::DecodeCodePage(SlotText(slot))); }
+double SlotNumber(DbfSlot slot)
+{
+    return LeadingNumber(fw::DecodeCodePage(SlotText(slot)));
+}
 
-double FieldNumber(const char* name) { return LeadingNumber(fw::DecodeCodePage(DbfGetValue(DbfFindField(name)))); }
+double FieldNumber(const char* name)
+{
+    return LeadingNumber(fw::DecodeCodePage(DbfGetValue(DbfFindField(name))));
+}
 
 bool SlotIsMotorcycle()
 {
@@ -235,7 +252,10 @@ void ReadIdentity(CCar& car)
 
 } // namespace
 
-void SetVehicleDrawingReader(VehicleDrawingReader reader) { g_drawingReader = reader; }
+void SetVehicleDrawingReader(VehicleDrawingReader reader)
+{
+    g_drawingReader = reader;
+}
 
 double LeadingNumber(const std::wstring& text)
 {
@@ -530,34 +550,59 @@ void ApplyJapanColumns(void* owner, const std::vector<std::pair<std::wstring, st
     car.m_AxleData.inertia[0] = 0.0;
     car.m_dFrontOverhang = 0.0;
     std::wstring nameMake;
-    static const wchar_t* const kTrucks[] = {
-        L"REFRIGERATOR TRUCK", L"REFUSE COLLECTOR", L"SEPTIC SERVICE TRUCK", L"SNOWPLOW", L"TANK LORRY",
-        L"TRACTOR TRACK", L"VEHICLE CARRIER", L"FIRE FIGHTING TRUCK", L"AMBULANCE", L"BUSES", L"CONCRETE MIXER",
-        L"CONTAINER TRUCK", L"CRANE TRUCK", L"DUMP TRUCK", L"LIGHT COMMERCIAL VEHICLES", L"LIGHT DUTY TRUCK",
-        L"MEDIUM HEAVY TRUCK", L"MINI TRUCK", L"TRUCK"};
+    static const wchar_t* const kTrucks[] = {L"REFRIGERATOR TRUCK",
+                                             L"REFUSE COLLECTOR",
+                                             L"SEPTIC SERVICE TRUCK",
+                                             L"SNOWPLOW",
+                                             L"TANK LORRY",
+                                             L"TRACTOR TRACK",
+                                             L"VEHICLE CARRIER",
+                                             L"FIRE FIGHTING TRUCK",
+                                             L"AMBULANCE",
+                                             L"BUSES",
+                                             L"CONCRETE MIXER",
+                                             L"CONTAINER TRUCK",
+                                             L"CRANE TRUCK",
+                                             L"DUMP TRUCK",
+                                             L"LIGHT COMMERCIAL VEHICLES",
+                                             L"LIGHT DUTY TRUCK",
+                                             L"MEDIUM HEAVY TRUCK",
+                                             L"MINI TRUCK",
+                                             L"TRUCK"};
     for (const auto& [columnName, value] : columns) {
         const std::wstring name = Upper(columnName);
-        if (name == L"CURBVEHICLEWEIGHTKG") car.m_AxleData.emptyMass = LeadingNumber(value);
+        if (name == L"CURBVEHICLEWEIGHTKG")
+            car.m_AxleData.emptyMass = LeadingNumber(value);
         else if (name == L"MANUFACTURER") {
             car.m_strText[0] = value;
             nameMake = Trim(value.substr(0, 59));
-        } else if (name == L"NAME") car.m_strText[1] = value;
-        else if (name == L"LENGTHMM") car.m_dLength = LeadingNumber(value) / 1000.0;
-        else if (name == L"WIDTHMM") car.m_dWidth = LeadingNumber(value) / 1000.0;
-        else if (name == L"HEIGHTMM") car.m_dHeight = LeadingNumber(value) / 1000.0;
-        else if (name == L"WHEELBASEMM") car.m_AxleData.axleDist[0] = LeadingNumber(value) / 1000.0;
+        } else if (name == L"NAME")
+            car.m_strText[1] = value;
+        else if (name == L"LENGTHMM")
+            car.m_dLength = LeadingNumber(value) / 1000.0;
+        else if (name == L"WIDTHMM")
+            car.m_dWidth = LeadingNumber(value) / 1000.0;
+        else if (name == L"HEIGHTMM")
+            car.m_dHeight = LeadingNumber(value) / 1000.0;
+        else if (name == L"WHEELBASEMM")
+            car.m_AxleData.axleDist[0] = LeadingNumber(value) / 1000.0;
         else if (name == L"TREADSF_RMM") {
             const size_t slash = value.find(L'/');
             if (slash != std::wstring::npos)
                 SetAllTracks(car, LeadingNumber(value.substr(0, slash)) / 1000.0,
                              LeadingNumber(value.substr(slash + 1)) / 1000.0);
-        } else if (name == L"MAXPOWERPS") eng.power = LeadingNumber(value);
-        else if (name == L"MAXPOWER_RPM") eng.maxRpm = eng.ratedRpm = IntPart(LeadingNumber(value));
+        } else if (name == L"MAXPOWERPS")
+            eng.power = LeadingNumber(value);
+        else if (name == L"MAXPOWER_RPM")
+            eng.maxRpm = eng.ratedRpm = IntPart(LeadingNumber(value));
         else if (name == L"TYPE") {
             const std::wstring type = Upper(value);
-            if (type == L"CAR") car.m_nType = 0;
-            else if (type == L"MOT") car.m_nType = 4;
-            else if (std::find(std::begin(kTrucks), std::end(kTrucks), type) != std::end(kTrucks)) car.m_nType = 1;
+            if (type == L"CAR")
+                car.m_nType = 0;
+            else if (type == L"MOT")
+                car.m_nType = 4;
+            else if (std::find(std::begin(kTrucks), std::end(kTrucks), type) != std::end(kTrucks))
+                car.m_nType = 1;
         }
     }
     // The table has no centre of gravity: the finish puts it in the middle.

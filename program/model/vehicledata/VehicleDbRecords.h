@@ -12,7 +12,7 @@ class CCar;
 
 // Texts of the record readers.
 enum : uint32_t {
-    kStrDriveTrainReset = 3050,   // followed by the vehicle's name
+    kStrDriveTrainReset = 3050, // followed by the vehicle's name
     // Not 5135 and 5148: those are the axle names of the vehicle pages.
     kStrNoCogDistance = 1141,
     kStrNoEmptyMass = 1140,

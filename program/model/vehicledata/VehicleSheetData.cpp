@@ -15,7 +15,10 @@ constexpr int kMaxWalk = 32;
 
 // Values a damaged file may have left in a vehicle, beyond which placing
 // its train would only spread infinities and NaNs over the start positions.
-bool Sane(double x) { return std::isfinite(x) && std::fabs(x) <= 1e9; }
+bool Sane(double x)
+{
+    return std::isfinite(x) && std::fabs(x) <= 1e9;
+}
 
 } // namespace
 
@@ -66,13 +69,22 @@ void FitModelBox(CCar& car)
     if (g_ModelBoxFitter) g_ModelBoxFitter(car);
 }
 
-bool IsSingleAxleTrailerType(int type) { return type == 5 || type == 7 || type == 10; }
+bool IsSingleAxleTrailerType(int type)
+{
+    return type == 5 || type == 7 || type == 10;
+}
 
-bool IsTrailerType(int type) { return IsSingleAxleTrailerType(type) || type == kTypeSteeredTrailer; }
+bool IsTrailerType(int type)
+{
+    return IsSingleAxleTrailerType(type) || type == kTypeSteeredTrailer;
+}
 
 VehicleSheetData::VehicleSheetData() : VehicleSheetData(ListedCarCount()) {}
 
-VehicleSheetData::VehicleSheetData(int count) { Resize(std::clamp(count, 0, kMaxCars)); }
+VehicleSheetData::VehicleSheetData(int count)
+{
+    Resize(std::clamp(count, 0, kMaxCars));
+}
 
 void VehicleSheetData::Resize(int count)
 {
@@ -88,7 +100,10 @@ void VehicleSheetData::Resize(int count)
     stabCtrl.assign(n, {});
 }
 
-CCar* VehicleSheetData::Car(int v) const { return IsVehicle(v) ? ListedCar(v) : nullptr; }
+CCar* VehicleSheetData::Car(int v) const
+{
+    return IsVehicle(v) ? ListedCar(v) : nullptr;
+}
 
 bool VehicleSheetData::StartPos(int v) const
 {

@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-const char* const kSpecsColumns[18] = {"MAKE", "MODEL", "MYR", "OL", "OW", "OH", "WB", "CW", "A1",
+const char* const kSpecsColumns[18] = {"MAKE", "MODEL", "MYR", "OL", "OW", "OH", "WB",  "CW",  "A1",
                                        "B1",   "C1",    "D1",  "E1", "F1", "G1", "TWF", "TWR", "WDIST"};
 
 namespace {
@@ -81,10 +81,10 @@ std::vector<std::pair<std::string, std::string>> SpecsLineValues(std::string_vie
         long offset;
         long length;
     };
-    static const Slice kSlices[] = {{"A1", 4, 3},   {"B1", 7, 3},   {"C1", 10, 3},  {"D1", 13, 3},
-                                    {"E1", 16, 3},  {"F1", 19, 3},  {"G1", 22, 3},  {"OL", 25, 3},
-                                    {"OW", 28, 3},  {"OH", 31, 3},  {"WB", 34, 3},  {"TWF", 37, 3},
-                                    {"TWR", 40, 3}, {"CW", 43, 4},  {"WDIST", 47, 5}, {"MYR", 52, 2}};
+    static const Slice kSlices[] = {{"A1", 4, 3},   {"B1", 7, 3},  {"C1", 10, 3},    {"D1", 13, 3},
+                                    {"E1", 16, 3},  {"F1", 19, 3}, {"G1", 22, 3},    {"OL", 25, 3},
+                                    {"OW", 28, 3},  {"OH", 31, 3}, {"WB", 34, 3},    {"TWF", 37, 3},
+                                    {"TWR", 40, 3}, {"CW", 43, 4}, {"WDIST", 47, 5}, {"MYR", 52, 2}};
     for (const Slice& s : kSlices) values.emplace_back(s.name, Mid(line, da + s.offset, s.length));
     return values;
 }

@@ -32,7 +32,10 @@ class XmlWriter {
 public:
     explicit XmlWriter(CMarkup& xml) : m_xml(xml) {}
     void Int(const std::wstring& name, long value) { m_xml.AddElem(name, fw::FromUtf8(KZVLib::FormatC("%ld", value))); }
-    void Real(const std::wstring& name, double value) { m_xml.AddElem(name, fw::FromUtf8(KZVLib::FormatC("%e", value))); }
+    void Real(const std::wstring& name, double value)
+    {
+        m_xml.AddElem(name, fw::FromUtf8(KZVLib::FormatC("%e", value)));
+    }
     void Group(const wchar_t* name)
     {
         m_xml.AddElem(name);
@@ -109,7 +112,8 @@ int WriteVehicleXml(const std::wstring& path, int vehicle)
     w.Group(L"Gearbox");
     w.Int(L"NoOfGears", engine.gearCount);
     w.Real(L"AxleRatio", engine.ratio[0]);
-    for (int g = 1; g <= std::min(engine.gearCount, kEngineRatios - 1); ++g) w.Real(Numbered(L"GearRatio", g), engine.ratio[g]);
+    for (int g = 1; g <= std::min(engine.gearCount, kEngineRatios - 1); ++g)
+        w.Real(Numbered(L"GearRatio", g), engine.ratio[g]);
     w.End();
     w.Group(L"Torquechar");
     for (int i = 0; i < kEngineCurvePoints; ++i) w.Real(Numbered(L"TorqueDiag", i + 1), engine.curve[i]);
@@ -339,8 +343,10 @@ int ImportVehicleXml(const std::wstring& path, int vehicle)
     if (hasShape) car.SetVehicleShape(shape);
     car.UserToModel();
     // A shape read from the file is kept; without one it follows the new dimensions.
-    if (!hasShape) car.InitVehicleShape_(true);
-    else car.CreateNormalCar();
+    if (!hasShape)
+        car.InitVehicleShape_(true);
+    else
+        car.CreateNormalCar();
     return 1;
 }
 
@@ -348,8 +354,9 @@ namespace {
 
 const char* TypeName(int type)
 {
-    static const char* const names[] = {"PKW",    "LKW",          "MAUER",     "BAUM",    "MOTORRAD",  "ANH. UNGELENKT",
-                                        "ANH. GELENKT", "SATTELAUF", "INSASSE", "TRAMWAY", "ANH. LOAD", "PEDESTRIAN"};
+    static const char* const names[] = {
+        "PKW",          "LKW",       "MAUER",   "BAUM",    "MOTORRAD",  "ANH. UNGELENKT",
+        "ANH. GELENKT", "SATTELAUF", "INSASSE", "TRAMWAY", "ANH. LOAD", "PEDESTRIAN"};
     return type >= 0 && type <= 11 ? names[type] : names[0];
 }
 
@@ -367,10 +374,7 @@ public:
             done += static_cast<size_t>(n);
         }
     }
-    void Real(const char* label, double v, const char* unit)
-    {
-        Line(KZVLib::FormatC("%s%e%s\r\n", label, v, unit));
-    }
+    void Real(const char* label, double v, const char* unit) { Line(KZVLib::FormatC("%s%e%s\r\n", label, v, unit)); }
     void Int(const char* label, long v) { Line(KZVLib::FormatC("%s%ld\r\n", label, v)); }
 
 private:
@@ -395,8 +399,8 @@ void WriteVehicleReport(int fd, int vehicle)
     w.Real("Schwerpunktshoehe:", car.GetCOGHeight() * 1000.0, " mm");
     w.Real("Spurweite vorn:", axles.track[0] * 1000.0, " mm");
     static const char* const distLabels[] = {"Achsabstand:", "Achsabstand23:", "Achsabstand34:", "Achsabstand45:"};
-    static const char* const trackLabels[] = {"Spurweite hinten:", "Spurweite Achse 3:", "Spurweite Achse 4:",
-                                              "Spurweite Achse 5:"};
+    static const char* const trackLabels[] = {
+        "Spurweite hinten:", "Spurweite Achse 3:", "Spurweite Achse 4:", "Spurweite Achse 5:"};
     for (int a = 1; a < std::min(axleCount, 5); ++a) {
         w.Real(distLabels[a - 1], axles.axleDist[a - 1] * 1000.0, " mm");
         w.Real(trackLabels[a - 1], axles.track[a] * 1000.0, " mm");
@@ -469,9 +473,8 @@ int ExportVehicleDataFile(const std::wstring& path, int vehicle)
 
 namespace {
 
-const bool g_xmlImporterSet = (SetVehicleXmlImporter([](const std::wstring& path, int index) {
-                                   return ImportVehicleXml(path, index) == 1;
-                               }),
-                               true);
+const bool g_xmlImporterSet =
+    (SetVehicleXmlImporter([](const std::wstring& path, int index) { return ImportVehicleXml(path, index) == 1; }),
+     true);
 
 } // namespace

@@ -11,7 +11,7 @@ constexpr int kCoefficients = 4;
 
 double* Field(CarWindParams& p, int i)
 {
-    double* fields[kWindCarValues] = {&p.cf, &p.cs, &p.cr, &p.cl, &p.kfy, &p.ksx,
+    double* fields[kWindCarValues] = {&p.cf,  &p.cs,  &p.cr,  &p.cl,  &p.kfy, &p.ksx,
                                       &p.kry, &p.klx, &p.kfz, &p.ksz, &p.krz};
     return fields[i];
 }

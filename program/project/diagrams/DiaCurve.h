@@ -8,11 +8,11 @@
 class CCar;
 
 struct CDiaCurve {
-    int32_t m_bSecondAxis = 0;   // 1: scaled on the right-hand y axis
-    int32_t m_bVisible = 1;      // kept across rebuilds while the curve count stays
+    int32_t m_bSecondAxis = 0; // 1: scaled on the right-hand y axis
+    int32_t m_bVisible = 1;    // kept across rebuilds while the curve count stays
     std::wstring m_strName;
     std::wstring m_strUnit;
-    CCar* m_pCar = nullptr;      // not owned; null for curves without phase lines
+    CCar* m_pCar = nullptr; // not owned; null for curves without phase lines
     std::vector<double> m_Values;
 
     void AddValue(double value) { m_Values.push_back(value); }

@@ -9,12 +9,15 @@ namespace {
 // The vehicle table's slots that the curve colours repeat.
 constexpr int kColorSlots = 32;
 
-double Mirror(int32_t mirrored) { return mirrored ? -1.0 : 1.0; }
+double Mirror(int32_t mirrored)
+{
+    return mirrored ? -1.0 : 1.0;
+}
 
 } // namespace
 
 const DiaFilterEntry kDiaFilterEntries[kDiaFilterCount] = {
-    {L"off", 0}, {L"5", 5}, {L"10", 10}, {L"15", 15}, {L"30", 30},
+    {L"off", 0}, {L"5", 5},     {L"10", 10},   {L"15", 15},   {L"30", 30},
     {L"60", 60}, {L"120", 120}, {L"180", 180}, {L"600", 600},
 };
 

@@ -8,12 +8,12 @@ class CCar;
 
 // The six offsets the offset dialog edits, in its order.
 struct DiaOffsetValues {
-    double speedWayOffset = 0;   // [6] [m]
-    double wayWayOffset = 0;     // [4] [m]
-    double wayTimeOffset = 0;    // [5] [s]
-    int32_t wayMirrored = 0;     // [0] is -1
-    int32_t timeMirrored = 0;    // [1] is -1
-    int32_t speedMirrored = 0;   // [2] is -1
+    double speedWayOffset = 0; // [6] [m]
+    double wayWayOffset = 0;   // [4] [m]
+    double wayTimeOffset = 0;  // [5] [s]
+    int32_t wayMirrored = 0;   // [0] is -1
+    int32_t timeMirrored = 0;  // [1] is -1
+    int32_t speedMirrored = 0; // [2] is -1
 };
 // A mirror shows as set only for a factor of exactly -1.
 DiaOffsetValues GetDiaOffsetValues(const CCar& car);
@@ -39,7 +39,10 @@ extern const DiaFilterEntry kDiaFilterEntries[kDiaFilterCount];
 
 constexpr int kDiaCurveColorCount = 200;
 // The colour slot of a listed curve.
-inline int DiaCurveColorIndex(int curve) { return curve % kDiaCurveColorCount; }
+inline int DiaCurveColorIndex(int curve)
+{
+    return curve % kDiaCurveColorCount;
+}
 // Colour j becomes the front colour of vehicle slot j mod 32.
 void TakeVehicleColors(uint32_t colors[kDiaCurveColorCount]);
 

@@ -66,9 +66,8 @@ int ReadDiagramsChunk(ChunkBody& body)
     for (const std::unique_ptr<CDiaWindow>& w : g_DiaWindows.m_Windows) {
         if (i >= entries.size()) break;
         const std::string& flags = entries[i++];
-        for (size_t k = 0; k < flags.size() && k < static_cast<size_t>(std::max(w->m_nCurves, 0)) &&
-                           k < w->m_YCurves.size();
-             ++k)
+        for (size_t k = 0;
+             k < flags.size() && k < static_cast<size_t>(std::max(w->m_nCurves, 0)) && k < w->m_YCurves.size(); ++k)
             w->m_YCurves[k].m_bVisible = static_cast<unsigned char>(flags[k]);
         w->AutoRange();
         if (w->m_pView) w->m_pView->Repaint(false);

@@ -31,21 +31,33 @@ struct TypeCommand {
 };
 // Types 30 to 34 and 36 have no stored command: see DiaCommandOfType.
 constexpr TypeCommand kTypeCommands[] = {
-    {0, 341},    {1, 340},    {2, 7064},   {3, 115},    {4, 116},    {5, 117},    {6, 118},   {7, 4119},
-    {8, 120},    {9, 121},    {10, 122},   {11, 129},   {12, 123},   {13, 124},   {14, 125},  {15, 126},
-    {16, 40011}, {17, 40012}, {18, 7092},  {19, 8128},  {20, 7073},  {21, 7019},  {22, 7020}, {23, 7021},
-    {24, 7022},  {25, 7023},  {26, 7024},  {27, 7025},  {28, 7006},  {29, 7056},  {30, 7017}, {31, 7018},
-    {32, 7027},  {33, 7028},  {34, 7026},  {35, 7010},  {36, 7045},  {37, 7174},
+    {0, 341},    {1, 340},    {2, 7064},  {3, 115},   {4, 116},   {5, 117},   {6, 118},   {7, 4119},
+    {8, 120},    {9, 121},    {10, 122},  {11, 129},  {12, 123},  {13, 124},  {14, 125},  {15, 126},
+    {16, 40011}, {17, 40012}, {18, 7092}, {19, 8128}, {20, 7073}, {21, 7019}, {22, 7020}, {23, 7021},
+    {24, 7022},  {25, 7023},  {26, 7024}, {27, 7025}, {28, 7006}, {29, 7056}, {30, 7017}, {31, 7018},
+    {32, 7027},  {33, 7028},  {34, 7026}, {35, 7010}, {36, 7045}, {37, 7174},
 };
 
 } // namespace
 
-void SetDiaMultibodySource(DiaMultibodySource* source) { g_pDiaMultibody = source; }
-int DiaMultibodyBodyCount() { return g_pDiaMultibody ? g_pDiaMultibody->BodyCount() : 0; }
+void SetDiaMultibodySource(DiaMultibodySource* source)
+{
+    g_pDiaMultibody = source;
+}
+int DiaMultibodyBodyCount()
+{
+    return g_pDiaMultibody ? g_pDiaMultibody->BodyCount() : 0;
+}
 
-void SetDiaMenuTextSource(DiaMenuTextSource source) { g_pDiaMenuText = source; }
+void SetDiaMenuTextSource(DiaMenuTextSource source)
+{
+    g_pDiaMenuText = source;
+}
 
-std::wstring DiaMenuText(int32_t command) { return g_pDiaMenuText ? g_pDiaMenuText(command) : std::wstring(); }
+std::wstring DiaMenuText(int32_t command)
+{
+    return g_pDiaMenuText ? g_pDiaMenuText(command) : std::wstring();
+}
 
 int32_t& DiaXAxis()
 {
@@ -76,10 +88,8 @@ std::vector<int32_t> DiaTypeCommands()
 }
 
 CDiaWindow::CDiaWindow()
-    : m_DistanceDrawing(std::make_unique<Zeichna::CDxfDraw>()),
-      m_TimeDrawing(std::make_unique<Zeichna::CDxfDraw>())
-{
-}
+    : m_DistanceDrawing(std::make_unique<Zeichna::CDxfDraw>()), m_TimeDrawing(std::make_unique<Zeichna::CDxfDraw>())
+{}
 
 CDiaWindow* g_pDiaPrintWnd = nullptr;
 
@@ -170,8 +180,7 @@ void CDiaWindow::BuildCurves()
     for (CDiaCurveArray* a : {&m_XCurves, &m_YCurves}) {
         if (!a->empty()) {
             if (oldCount == m_nCurves) {
-                for (int32_t i = 0; i < m_nCurves && i < static_cast<int32_t>(a->size()); ++i)
-                    (*a)[i].m_Values.clear();
+                for (int32_t i = 0; i < m_nCurves && i < static_cast<int32_t>(a->size()); ++i) (*a)[i].m_Values.clear();
             } else {
                 a->clear();
             }

@@ -92,7 +92,7 @@ public:
 
 // The placement of a new diagram's window.
 struct DiaWindowSpec {
-    const wchar_t* caption;   // a language placeholder
+    const wchar_t* caption; // a language placeholder
     int32_t x, y, cx, cy;
 };
 // Makes the window of a diagram; null when it could not be made. The
@@ -111,10 +111,10 @@ struct DiaOptions {
     int32_t xAxis = 0;
     int32_t seqLines = 0;
     int32_t fontSize = 0;
-    CDiaCurveArray curves;     // the filtered copies while filtering, else the y curves
+    CDiaCurveArray curves; // the filtered copies while filtering, else the y curves
     int32_t nCurves = 0;
     int32_t imported = 0, multibody = 0;
-    double stepWidth = 0.5;    // export step [s]
+    double stepWidth = 0.5; // export step [s]
     int32_t autoX = 0, autoY = 0;
     Zeichna::fRect range;
     int32_t cfcClass = 0;
@@ -125,13 +125,13 @@ void SetDiaOptionsDialog(DiaOptionsDialog dialog);
 
 // What the export dialog shows and gives back.
 struct DiaExportRequest {
-    std::wstring fileName;     // the stored folder and "*.dia"
-    std::wstring filter;       // text table, drawing, motion file
-    std::wstring unit;         // "s", "m" or "ft"
-    int32_t timeStep = 1;      // the step is in seconds, else in metres
-    double step = 0.5;         // [s] or [m]
-    std::wstring path;         // chosen on OK
-    int32_t filterIndex = 1;   // 1 table, 2 drawing, 3 motion file
+    std::wstring fileName;   // the stored folder and "*.dia"
+    std::wstring filter;     // text table, drawing, motion file
+    std::wstring unit;       // "s", "m" or "ft"
+    int32_t timeStep = 1;    // the step is in seconds, else in metres
+    double step = 0.5;       // [s] or [m]
+    std::wstring path;       // chosen on OK
+    int32_t filterIndex = 1; // 1 table, 2 drawing, 3 motion file
 };
 // True on OK with the path, the filter entry and the step.
 using DiaExportDialog = std::function<bool(DiaExportRequest& request)>;
@@ -153,8 +153,8 @@ std::wstring DiaMenuText(int32_t command);
 
 // Settings every diagram window draws with.
 int32_t& DiaGrid();
-int32_t& DiaSeqLines();      // DIAGRAMS/DRAWSEQLINES
-int32_t& DiaFontSize();      // DIAGRAMS/FONTSIZE, text height on screen
+int32_t& DiaSeqLines(); // DIAGRAMS/DRAWSEQLINES
+int32_t& DiaFontSize(); // DIAGRAMS/FONTSIZE, text height on screen
 // Curve j's colour: entry j mod 200 of the table.
 uint32_t DiaCurveColor(int j);
 
@@ -209,8 +209,8 @@ public:
     int DrawDiagram(CDC* dc, const RECT& rect, const POINT* hit, int dragMode, int dragCurve);
     void DrawAxes(CDC* dc, int first, int last, int allCurves, const double* xOffsets, const double* yOffsets,
                   const double* xScales, const double* yScales, const POINT* hit, int dragMode);
-    void DrawCurves(CDC* dc, int first, int last, const double* xOffsets, const double* yOffsets,
-                    const double* xScales, const double* yScales, const POINT* hit, int secondGroup);
+    void DrawCurves(CDC* dc, int first, int last, const double* xOffsets, const double* yOffsets, const double* xScales,
+                    const double* yScales, const POINT* hit, int secondGroup);
     int PaintTo(CDC* dc, const POINT* hit);
     // Mode 0 "n: value unit" for all curves, 1 "%lf" tab-separated, 2 one
     // curve "%.2lf". 0 when a value lies outside its curve (modes 1, 2).
@@ -272,30 +272,30 @@ public:
     CMadymoTimeHistory m_TimeHistory;
     std::unique_ptr<Zeichna::CDxfDraw> m_DistanceDrawing;
     std::unique_ptr<Zeichna::CDxfDraw> m_TimeDrawing;
-    Zeichna::fRect m_Range;            // x minimum, y maximum, x maximum, y minimum
+    Zeichna::fRect m_Range; // x minimum, y maximum, x maximum, y minimum
     int32_t m_bAutoX = 1, m_bAutoY = 1;
     int32_t m_bMultibody = 0;
     int32_t m_bImported = 0;
     std::wstring m_strTitle;
     int32_t m_nCurves = 0;
-    int32_t m_nCFCClass = 0;           // 0: no filtering
+    int32_t m_nCFCClass = 0; // 0: no filtering
     CDiaCurveArray m_XCurves;
     CDiaCurveArray m_YCurves;
     CDiaCurveArray m_FilteredCurves;
-    int32_t m_bParamAxis = 0;          // x axis shows an optimiser parameter
+    int32_t m_bParamAxis = 0; // x axis shows an optimiser parameter
     int32_t m_nType = 1;
 
     RECT m_DevRect{};
     int32_t m_nHitCurve = -1;
     int32_t m_bMarker = 0;
     double m_dMarkerX = 0;
-    Tensa::Vector2f m_CursorPos;       // where the cursor line was last drawn [world]
+    Tensa::Vector2f m_CursorPos; // where the cursor line was last drawn [world]
     int32_t m_bDragging = 0;
     int32_t m_bButtonDown = 0;
     int32_t m_bOffsetMode = 0;
     int32_t m_nDragCurve = 0;
     int32_t m_bFirstDragMove = 0;
-    Tensa::Vector2f m_DragPos, m_DragStart;   // [world]
+    Tensa::Vector2f m_DragPos, m_DragStart; // [world]
     // The shifts of the feedback on show: way (speed diagram), way (way over time), time.
     double m_dDragShift[3] = {0, 0, 0};
     // The window's client area and the bars above and below the diagram [pixels].

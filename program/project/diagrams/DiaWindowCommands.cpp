@@ -44,10 +44,22 @@ std::wstring FormatStepWidth(double value)
 
 } // namespace
 
-void SetDiaWindowFactory(DiaWindowFactory factory) { g_DiaWindowFactory = std::move(factory); }
-const DiaWindowFactory& GetDiaWindowFactory() { return g_DiaWindowFactory; }
-void SetDiaSensorDialog(DiaSensorDialog dialog) { g_DiaSensorDialog = std::move(dialog); }
-void SetDiaOptionsDialog(DiaOptionsDialog dialog) { g_DiaOptionsDialog = std::move(dialog); }
+void SetDiaWindowFactory(DiaWindowFactory factory)
+{
+    g_DiaWindowFactory = std::move(factory);
+}
+const DiaWindowFactory& GetDiaWindowFactory()
+{
+    return g_DiaWindowFactory;
+}
+void SetDiaSensorDialog(DiaSensorDialog dialog)
+{
+    g_DiaSensorDialog = std::move(dialog);
+}
+void SetDiaOptionsDialog(DiaOptionsDialog dialog)
+{
+    g_DiaOptionsDialog = std::move(dialog);
+}
 
 void CDiaWindow::Init()
 {

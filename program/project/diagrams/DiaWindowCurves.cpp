@@ -204,11 +204,20 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
             const Vector3d f1 = R.TransformVector(d->hitchForceTrailer);
             const Vector3d f2 = R.TransformVector(d->hitchForceTowing);
             const size_t per = maba ? 14 : 8;
-            const double values[14] = {kF * f1.x, kF * f1.y, kF * f1.z, kF * f1.Length(),
-                                       kF * f2.x, kF * f2.y, kF * f2.z, kF * f2.Length(),
-                                       d->hitchMomentTrailer.x / 1000.0, d->hitchMomentTrailer.y / 1000.0,
-                                       d->hitchMomentTrailer.z / 1000.0, d->hitchMomentTowing.x / 1000.0,
-                                       d->hitchMomentTowing.y / 1000.0, d->hitchMomentTowing.z / 1000.0};
+            const double values[14] = {kF * f1.x,
+                                       kF * f1.y,
+                                       kF * f1.z,
+                                       kF * f1.Length(),
+                                       kF * f2.x,
+                                       kF * f2.y,
+                                       kF * f2.z,
+                                       kF * f2.Length(),
+                                       d->hitchMomentTrailer.x / 1000.0,
+                                       d->hitchMomentTrailer.y / 1000.0,
+                                       d->hitchMomentTrailer.z / 1000.0,
+                                       d->hitchMomentTowing.x / 1000.0,
+                                       d->hitchMomentTowing.y / 1000.0,
+                                       d->hitchMomentTowing.z / 1000.0};
             for (size_t k = 0; k < per; ++k) {
                 put(per * V + k, values[k]);
                 if (!isFirst) continue;
@@ -282,12 +291,10 @@ void CDiaWindow::LabelSensorCurves(int v, CCar& car)
             set(b + 4 * q + k, units[q], Format(L"%d %ls %ls", v + 1, names[q][k], units[q].c_str()));
     const std::wstring angle = L"[" + degree + L"]";
     const wchar_t* integrals[4] = {L"IntOmegax ", L"IntOmegay ", L"IntOmegaz ", L"IntOmega "};
-    for (size_t k = 0; k < 4; ++k)
-        set(b + 16 + k, angle, Format(L"%d %ls%ls", v + 1, integrals[k], angle.c_str()));
+    for (size_t k = 0; k < 4; ++k) set(b + 16 + k, angle, Format(L"%d %ls%ls", v + 1, integrals[k], angle.c_str()));
     const std::wstring metre = WayUnit(L"[m]");
     const wchar_t* positions[4] = {L"Position x ", L"Position y ", L"Position z ", L"z Road "};
-    for (size_t k = 0; k < 4; ++k)
-        set(b + 20 + k, metre, Format(L"%d %ls%ls", v + 1, positions[k], metre.c_str()));
+    for (size_t k = 0; k < 4; ++k) set(b + 20 + k, metre, Format(L"%d %ls%ls", v + 1, positions[k], metre.c_str()));
 }
 
 void CDiaWindow::AddEvaluationCurves(int v, CCar& car)
@@ -313,7 +320,11 @@ void CDiaWindow::AddEvaluationCurves(int v, CCar& car)
     case 30: curves = {{V, VelUnit(L" [km/h]"), own}}; break;
     case 31:
         for (size_t k = 0; k < 3; ++k)
-            curves.push_back({k, WayUnit(L" [m]"), Format(L"%d - Evaluation - %ls", 1, k == 0 ? L"x" : k == 1 ? L"y" : L"z")});
+            curves.push_back({k, WayUnit(L" [m]"),
+                              Format(L"%d - Evaluation - %ls", 1,
+                                     k == 0   ? L"x"
+                                     : k == 1 ? L"y"
+                                              : L"z")});
         break;
     case 32: curves = {{V, degree, own}}; break;
     case 33: curves = {{2 * V, WayUnit(L" [m]"), own}, {2 * V + 1, WayUnit(L" [m]"), own}}; break;

@@ -24,7 +24,10 @@ using Tensa::Vector3f;
 
 int32_t g_bDiaGrid = 1;
 
-const CCar* CurveVehicle(int v) { return v >= 0 && v < ListedCarCount() ? ListedCar(v) : nullptr; }
+const CCar* CurveVehicle(int v)
+{
+    return v >= 0 && v < ListedCarCount() ? ListedCar(v) : nullptr;
+}
 
 // The eight diagram offsets in their stored order.
 void VehicleOffsets(const CCar& c, double d[8])
@@ -46,7 +49,10 @@ void SetRop(CDC* dc, int32_t rop)
     if (dc) dc->SetROP2(rop);
 }
 
-bool Usable(const CDiaCurve& x, const CDiaCurve& y) { return y.m_bVisible && !x.m_Values.empty() && !y.m_Values.empty(); }
+bool Usable(const CDiaCurve& x, const CDiaCurve& y)
+{
+    return y.m_bVisible && !x.m_Values.empty() && !y.m_Values.empty();
+}
 
 // Takes the text's first number conversion for the value; any other per
 // cent sign is shown as it stands, so a language file cannot break the call.
@@ -79,7 +85,10 @@ std::wstring FormatOneNumber(const std::wstring& text, double value)
 
 } // namespace
 
-int32_t& DiaGrid() { return g_bDiaGrid; }
+int32_t& DiaGrid()
+{
+    return g_bDiaGrid;
+}
 
 int32_t& DiaSeqLines()
 {
@@ -100,7 +109,10 @@ uint32_t DiaCurveColor(int j)
     return g_pRefreshParams ? g_pRefreshParams->m_CurveColors[i] : withoutSettings[i];
 }
 
-bool CDiaWindow::OnDistanceAxis() const { return DiaXAxis() != 0 && !m_bImported && !m_bMultibody; }
+bool CDiaWindow::OnDistanceAxis() const
+{
+    return DiaXAxis() != 0 && !m_bImported && !m_bMultibody;
+}
 
 bool CDiaWindow::OffsetTableShifts() const
 {
@@ -129,9 +141,7 @@ DiaTransform CDiaWindow::GetCurveTransform(int curve) const
     // Index pairs (sx, ox) and (sy, oy) into the eight offsets.
     int xs = 0, xo = 0, ys = 0, yo = 0;
     switch (m_nType) {
-    case kDiaSpeed:
-        xs = distance ? 2 : 1, xo = distance ? 6 : 5, ys = 3, yo = 7;
-        break;
+    case kDiaSpeed: xs = distance ? 2 : 1, xo = distance ? 6 : 5, ys = 3, yo = 7; break;
     case kDiaWay:
         if (!distance && maba) return t;
         xs = distance ? 0 : 1, xo = distance ? 4 : 5, ys = distance ? 1 : 0, yo = distance ? 5 : 4;
@@ -272,9 +282,8 @@ int CDiaWindow::DrawDiagram(CDC* dc, const RECT& rect, const POINT* hit, int dra
     return m_nHitCurve;
 }
 
-void CDiaWindow::DrawAxes(CDC* dc, int first, int last, int allCurves, const double* xOffsets,
-                          const double* yOffsets, const double* xScales, const double* yScales, const POINT* hit,
-                          int dragMode)
+void CDiaWindow::DrawAxes(CDC* dc, int first, int last, int allCurves, const double* xOffsets, const double* yOffsets,
+                          const double* xScales, const double* yScales, const POINT* hit, int dragMode)
 {
     const CDiaCurveArray& ys = DrawnYCurves();
     if (m_XCurves.empty() || ys.empty()) return;
@@ -353,8 +362,7 @@ void CDiaWindow::DrawAxes(CDC* dc, int first, int last, int allCurves, const dou
         if (pass == 0 && DiaGrid() && plain) {
             g.SetPen({2, 0, 0xC0C0C0});
             const double size = g_pRefreshParams ? g_pRefreshParams->m_dGridSize : 0;
-            const double grid =
-                DiaXAxis() == 0 || m_bImported ? std::max(size * g_m2Ft, 0.1) : std::max(size, 0.1);
+            const double grid = DiaXAxis() == 0 || m_bImported ? std::max(size * g_m2Ft, 0.1) : std::max(size, 0.1);
             const bool zeroX = xMin < 0 && 0 < xMax, zeroY = yMin < 0 && 0 < yMax;
             multiples(xMin, xMax, grid, false, [&](double, double x) {
                 if (zeroX) line(x, yMin, x, yMax);
@@ -423,9 +431,8 @@ void CDiaWindow::DrawAxes(CDC* dc, int first, int last, int allCurves, const dou
                     }
                 }
                 Vector2f top;
-                g.GetWVT().DevToLog(POINT{(m_DevRect.left + m_DevRect.right) / 2,
-                                          m_DevRect.top - static_cast<int32_t>(h)},
-                                    top);
+                g.GetWVT().DevToLog(
+                    POINT{(m_DevRect.left + m_DevRect.right) / 2, m_DevRect.top - static_cast<int32_t>(h)}, top);
                 text(top.x, top.y, title);
 
                 g.SetTextAlign(gdi::TA_LEFT | gdi::TA_TOP);

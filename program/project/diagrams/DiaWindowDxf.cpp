@@ -35,8 +35,8 @@ public:
     }
     void Text(double x, double y, const std::wstring& text, uint32_t color = 0)
     {
-        auto* t = new Zeichna::CDxfText(Vector3f(static_cast<float>(x), static_cast<float>(y), 0), text, kTextHeight,
-                                        0, 0);
+        auto* t =
+            new Zeichna::CDxfText(Vector3f(static_cast<float>(x), static_cast<float>(y), 0), text, kTextHeight, 0, 0);
         t->SetColor(color);
         m_draw.AddEntityImpl(t, false);
     }
@@ -45,7 +45,10 @@ private:
     Zeichna::CDxfDraw& m_draw;
 };
 
-std::wstring Number(double v) { return Format(L"%.2f", v); }
+std::wstring Number(double v)
+{
+    return Format(L"%.2f", v);
+}
 
 } // namespace
 
@@ -56,8 +59,8 @@ int CDiaWindow::ExportDxf(const std::wstring& path, float step) const
     DiagramDrawing out(draw);
     const double xMin = m_Range.left, xMax = m_Range.right;
     const double u = OnDistanceAxis() ? g_m2Ft : 1.0;
-    const int count = static_cast<int>(std::min({m_XCurves.size(), m_YCurves.size(),
-                                                 static_cast<size_t>(std::max(m_nCurves, 0))}));
+    const int count =
+        static_cast<int>(std::min({m_XCurves.size(), m_YCurves.size(), static_cast<size_t>(std::max(m_nCurves, 0))}));
     auto usable = [&](int j) { return m_YCurves[j].m_bVisible && !m_YCurves[j].m_Values.empty(); };
 
     double lo = 1e30, hi = -1e30;

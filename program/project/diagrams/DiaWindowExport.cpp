@@ -46,7 +46,10 @@ void Append(std::string& out, const char* format, double value)
     if (n > 0) out.append(buffer, static_cast<size_t>(std::min(n, static_cast<int>(sizeof buffer) - 1)));
 }
 
-void AppendText(std::string& out, const std::wstring& text) { out += fw::EncodeCodePage(text); }
+void AppendText(std::string& out, const std::wstring& text)
+{
+    out += fw::EncodeCodePage(text);
+}
 
 bool WriteReplacing(const std::wstring& path, const std::string& bytes)
 {
@@ -55,13 +58,22 @@ bool WriteReplacing(const std::wstring& path, const std::string& bytes)
 }
 
 // The table's step as stored: seconds, or the user's length unit on a distance axis.
-double DiaExportStep() { return KZVLib::CKZVWinApp::GetProfileDouble(L"DIAGRAMS", L"DIAEXPORTSTEPWIDTH", 0.5); }
+double DiaExportStep()
+{
+    return KZVLib::CKZVWinApp::GetProfileDouble(L"DIAGRAMS", L"DIAEXPORTSTEPWIDTH", 0.5);
+}
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 } // namespace
 
-void SetDiaExportDialog(DiaExportDialog dialog) { g_DiaExportDialog = std::move(dialog); }
+void SetDiaExportDialog(DiaExportDialog dialog)
+{
+    g_DiaExportDialog = std::move(dialog);
+}
 
 void CDiaWindow::OnExport()
 {
@@ -110,8 +122,8 @@ std::string CDiaWindow::RecordSvgPicture()
         *temp / ("diagram-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".svg");
     std::string svg;
     {
-        auto device = gdi::VectorDevice::Create(gdi::VectorDevice::Format::Svg, file, frameW / 100.0,
-                                                frameH / 100.0, screen.logPixelsX);
+        auto device = gdi::VectorDevice::Create(gdi::VectorDevice::Format::Svg, file, frameW / 100.0, frameH / 100.0,
+                                                screen.logPixelsX);
         if (!device) return {};
         {
             CDC dc;
@@ -158,8 +170,8 @@ void CDiaWindow::FormatDiaTable(std::string& out) const
 {
     out.clear();
     if (m_XCurves.empty() || m_YCurves.empty()) return;
-    const int count = static_cast<int>(std::min({m_XCurves.size(), m_YCurves.size(),
-                                                 static_cast<size_t>(std::max(m_nCurves, 0))}));
+    const int count =
+        static_cast<int>(std::min({m_XCurves.size(), m_YCurves.size(), static_cast<size_t>(std::max(m_nCurves, 0))}));
     auto usable = [&](int j) { return m_YCurves[j].m_bVisible && !m_YCurves[j].m_Values.empty(); };
 
     if (m_bParamAxis) {
@@ -269,7 +281,8 @@ bool CDiaWindow::WriteCedFile(const std::wstring& path) const
                                        d.phi.x * kDeg, d.phi.y * kDeg, d.phi.z * kDeg})
                     values.push_back(x);
                 const int n = std::clamp(d.wheels, 0, static_cast<int>(kDataSetWheels));
-                for (int j = 0; j < n; ++j) values.push_back(d.steer[j] * kDeg), values.push_back(d.wheelState[j].travel);
+                for (int j = 0; j < n; ++j)
+                    values.push_back(d.steer[j] * kDeg), values.push_back(d.wheelState[j].travel);
             }
             ar << records;
             // The archive stores little-endian; on such a host the block is the same bytes.

@@ -26,7 +26,10 @@ std::wstring Format(const wchar_t* format, ...)
     return n < 0 ? std::wstring() : std::wstring(buffer);
 }
 
-bool MabaOn() { return (g_nMabaMode & 0x1) != 0; }
+bool MabaOn()
+{
+    return (g_nMabaMode & 0x1) != 0;
+}
 
 double RadToDisplay()
 {
@@ -70,7 +73,10 @@ std::wstring WayUnit(std::wstring text)
     return text;
 }
 
-std::wstring ForceUnit() { return AppUnitWay() != 0 ? L"klb" : L"kN"; }
+std::wstring ForceUnit()
+{
+    return AppUnitWay() != 0 ? L"klb" : L"kN";
+}
 
 // Languages whose degree is written "Grad".
 std::wstring DegreeText()
@@ -111,5 +117,7 @@ bool IsDiaPerWheelType(int32_t type)
     return (type >= 5 && type <= 10) || type == 16 || type == 17;
 }
 
-int WheelCount(const CCar& car) { return std::min<int>(car.m_nWheels, kDataSetWheels); }
-
+int WheelCount(const CCar& car)
+{
+    return std::min<int>(car.m_nWheels, kDataSetWheels);
+}

@@ -27,8 +27,7 @@ constexpr uint32_t kLoadsTitle = 6316;
 
 class SystemCurves : public DiaMultibodySource {
 public:
-    int GetDiagramCurves(int kind, int currentCount, CDiaCurveArray& x, CDiaCurveArray& y,
-                         std::wstring& title) override
+    int GetDiagramCurves(int kind, int currentCount, CDiaCurveArray& x, CDiaCurveArray& y, std::wstring& title) override
     {
         return g_pMBSystem ? g_pMBSystem->GetDiagramCurves(kind, currentCount, x, y, title) : 0;
     }
@@ -194,16 +193,15 @@ void FillLoadCurves(const CMBSystem& system, CDiaCurveArray& xs, CDiaCurveArray&
         const CMBJoint& e = *system.m_Joints[j];
         const std::wstring names = Format(L"(%ls-%ls)", BodyName(system, e.m_pBody1, e.m_nBody1).c_str(),
                                           BodyName(system, e.m_pBody2, e.m_nBody2).c_str());
-        FillElementCurves(e.m_History, 8 * j, 8, Format(L"J %2d %ls: ", int(j) + 1, e.m_strName.c_str()), kJoint,
-                          names, xs, ys);
+        FillElementCurves(e.m_History, 8 * j, 8, Format(L"J %2d %ls: ", int(j) + 1, e.m_strName.c_str()), kJoint, names,
+                          xs, ys);
     }
     const size_t base = 8 * system.m_Joints.size();
     for (size_t k = 0; k < system.m_SpringDampers.size(); ++k) {
         const CMBSpringDamper& e = *system.m_SpringDampers[k];
         const bool onVehicle = !e.m_pBody2 && e.m_nBody2 < 0;
-        const std::wstring names =
-            Format(L"(%ls-%ls)", BodyName(system, e.m_pBody1, e.m_nBody1).c_str(),
-                   onVehicle ? L"Vehicle" : BodyName(system, e.m_pBody2, e.m_nBody2).c_str());
+        const std::wstring names = Format(L"(%ls-%ls)", BodyName(system, e.m_pBody1, e.m_nBody1).c_str(),
+                                          onVehicle ? L"Vehicle" : BodyName(system, e.m_pBody2, e.m_nBody2).c_str());
         FillElementCurves(e.m_History, base + 9 * k, 9, Format(L"SD %2d %ls: ", int(k) + 1, e.m_strName.c_str()),
                           kSpring, names, xs, ys);
     }

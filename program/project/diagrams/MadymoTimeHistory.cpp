@@ -100,7 +100,8 @@ constexpr OccupantKind kOccupantKinds[] = {
     {L".FRC", L"resultant force", L"Forces (*.frc)"},
     {L".TQ1", L"cardan restraint torques", L"Cardan restraint torques (*.tq1)"},
     {L".TQ2", L"flexion-torsion restraint torques", L"Flexion-torsion restraint torques (*.tq2)"},
-    {L".TQ3", L"dynamic joint loads and joint Coulomb friction loads", L"Dyn. joint loads/Coulomb friction loads (*.tq3)"},
+    {L".TQ3", L"dynamic joint loads and joint Coulomb friction loads",
+     L"Dyn. joint loads/Coulomb friction loads (*.tq3)"},
     {L".RTF", L"joint constraint forces", L"Joint constraint forces (*.rtf)"},
     {L".RTT", L"joint constraint torques", L"Joint constraint torques (*.rtt)"},
     {L".PEN", L"penetration", L"Penetration (*.pen)"},
@@ -249,8 +250,8 @@ size_t ParseLeadingNumbers(std::string_view text, double* out, size_t max)
     return n;
 }
 
-int CMadymoTimeHistory::ReadMadymoTimeHistoryFile(const std::wstring& path, CDiaCurveArray& x,
-                                                  CDiaCurveArray& y, std::wstring& title)
+int CMadymoTimeHistory::ReadMadymoTimeHistoryFile(const std::wstring& path, CDiaCurveArray& x, CDiaCurveArray& y,
+                                                  std::wstring& title)
 {
     x.clear();
     y.clear();

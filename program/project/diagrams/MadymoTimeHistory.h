@@ -20,8 +20,7 @@ public:
     // stays for an unknown one), then reads the file's G·C signals; the number
     // of curves, 0 when the file cannot be opened or holds no signal. A time
     // block the file ends inside is dropped; the blocks before it stay.
-    int ReadMadymoTimeHistoryFile(const std::wstring& path, CDiaCurveArray& x, CDiaCurveArray& y,
-                                  std::wstring& title);
+    int ReadMadymoTimeHistoryFile(const std::wstring& path, CDiaCurveArray& x, CDiaCurveArray& y, std::wstring& title);
 };
 
 // Appends one curve pair from the tracker file; 1 when the file could be

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kNoTurn = 1e-5;   // rad
+constexpr double kNoTurn = 1e-5; // rad
 
 // Bit rules of the state word between two samples' status words.
 int16_t NextStateWord(int16_t w, int now, int before)

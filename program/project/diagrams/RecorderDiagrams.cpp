@@ -16,7 +16,7 @@ namespace {
 using Tensa::Vector2d;
 using Tensa::Vector3f;
 
-constexpr double kTimeScale = 500.0;   // world units per second
+constexpr double kTimeScale = 500.0; // world units per second
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kFlat = 1e-10;
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00, kBlack = 0, kGridGrey = 0xC0C0C0;
@@ -77,8 +77,17 @@ double Field(const UdsSample& s, int code)
 bool KnownCode(int code)
 {
     switch (code) {
-    case kCodeAl: case kCodeAq: case kCodePhi: case kCodeVx: case kCodeVy: case kCodeSpeed: case kCodeSpeedDist:
-    case kCodeSx: case kCodeSy: case kCodeBfeld1: case kCodeBfeld2: return true;
+    case kCodeAl:
+    case kCodeAq:
+    case kCodePhi:
+    case kCodeVx:
+    case kCodeVy:
+    case kCodeSpeed:
+    case kCodeSpeedDist:
+    case kCodeSx:
+    case kCodeSy:
+    case kCodeBfeld1:
+    case kCodeBfeld2: return true;
     default: return false;
     }
 }
@@ -89,7 +98,10 @@ void Widen(CUDSWndCore::Range& r, double v)
     r.max = std::max(r.max, v);
 }
 
-bool Flat(const CUDSWndCore::Range& r) { return std::fabs(r.max - r.min) <= kFlat; }
+bool Flat(const CUDSWndCore::Range& r)
+{
+    return std::fabs(r.max - r.min) <= kFlat;
+}
 
 // 10 % of the span below, 10 % of the widened span above.
 CUDSWndCore::Range Padded(double lo, double hi)
@@ -98,7 +110,10 @@ CUDSWndCore::Range Padded(double lo, double hi)
     return {m, hi + 0.1 * (hi - m)};
 }
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 Zeichna::FontStyle ArialFont(int height, int angle)
 {
@@ -277,8 +292,8 @@ void CUDSWndCore::DrawDiagrams(CDC* dc, const RECT& rect)
     for (RECT& r : m_rcStrip) r = RECT{};
     for (RECT& r : m_rcPlotOf) r = RECT{};
     const int h = (rect.bottom - rect.top) / m_nStrips;
-    const Range* ranges[kKinds] = {&m_rngAcc, &m_rngPhi, &m_rngVel, &m_rngDist, &m_rngBfeld1, &m_rngBfeld2,
-                                   &m_rngStatus};
+    const Range* ranges[kKinds] = {&m_rngAcc,    &m_rngPhi,    &m_rngVel,   &m_rngDist,
+                                   &m_rngBfeld1, &m_rngBfeld2, &m_rngStatus};
     m_pDraw->BeginDraw(dc);
     int c = 0;
     for (int kind = 0; kind < kKinds; ++kind) {
@@ -319,19 +334,18 @@ int CUDSWndCore::SetupStrip(CDC* dc, RECT& rect, double xMin, double xMax, doubl
     // The world maps onto the plot area; the clip stays the whole strip, so
     // that ticks and labels beside the plot area are drawn.
     g.SetIdentity();
-    const Zeichna::WVT wvt(Zeichna::fRect(static_cast<float>(xMin), static_cast<float>(yMax),
-                                          static_cast<float>(xMax), static_cast<float>(yMin)),
+    const Zeichna::WVT wvt(Zeichna::fRect(static_cast<float>(xMin), static_cast<float>(yMax), static_cast<float>(xMax),
+                                          static_cast<float>(yMin)),
                            rect, 0);
-    g.SetMapping(Zeichna::fRect(wvt.DevToLogX(static_cast<float>(strip.left)),
-                                wvt.DevToLogY(static_cast<float>(strip.top)),
-                                wvt.DevToLogX(static_cast<float>(strip.right)),
-                                wvt.DevToLogY(static_cast<float>(strip.bottom))),
-                 strip, 0);
+    g.SetMapping(
+        Zeichna::fRect(wvt.DevToLogX(static_cast<float>(strip.left)), wvt.DevToLogY(static_cast<float>(strip.top)),
+                       wvt.DevToLogX(static_cast<float>(strip.right)), wvt.DevToLogY(static_cast<float>(strip.bottom))),
+        strip, 0);
     return f;
 }
 
-void CUDSWndCore::DrawAxes(CDC* dc, int fontHeight, double xMin, double xMax, double yMin, double yMax,
-                           double divisor, uint32_t xTitle, uint32_t yTitle)
+void CUDSWndCore::DrawAxes(CDC* dc, int fontHeight, double xMin, double xMax, double yMin, double yMax, double divisor,
+                           uint32_t xTitle, uint32_t yTitle)
 {
     const double sx = GetScaleStep(xMax - xMin, 5);
     const double sy = GetScaleStep(yMax - yMin, 5);

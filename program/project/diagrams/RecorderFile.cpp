@@ -23,34 +23,32 @@ constexpr int32_t kShowFileErrors = 0x4;
 constexpr int kLineSize = 256;
 constexpr int kRowValues = 12;
 constexpr double kMaxMagnitude = 1e6;
-constexpr double kCloseSamples = 0.01;   // s
+constexpr double kCloseSamples = 0.01; // s
 
 // One file at a time: the open file, its current line and whether one was read.
 std::FILE* g_pUdsFile = nullptr;
 char g_szUdsLine[kLineSize];
 int g_bUdsLineRead = 0;
 
-const char* const kHeaders[] = {"[FILEID]", "[HEADER]", "[DATADESCRIPTION]", "[DATA]", "[UDSLOCATION]", "[XYZLOCATION]"};
+const char* const kHeaders[] = {"[FILEID]", "[HEADER]",      "[DATADESCRIPTION]",
+                                "[DATA]",   "[UDSLOCATION]", "[XYZLOCATION]"};
 constexpr int kEndOfFile = 6;
 
 // Keywords per channel in the order they are tried; channel 8 has none.
 // Both spellings of the longitudinal acceleration are compared as raw bytes.
 const char* const kChannelKeys[kUdsChannels][4] = {
-    {"TIME", "Zeit", "Zeit_ROU", nullptr},
-    {"AL", "a-l\x84ngs", "a-l\x84ngs_ROU", "a-l\xE4ngs"},
-    {"AQ", "a-quer", "a-quer_ROU", nullptr},
-    {"WI", nullptr, nullptr, nullptr},
-    {"VR", "v-tacho", "|v|", nullptr},
-    {"BFELD1", "v-tacho_ROU", nullptr, nullptr},
-    {"BFELD2", nullptr, nullptr, nullptr},
-    {"STATUS", "Status_ROU", nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
-    {"Weg_x", nullptr, nullptr, nullptr},
-    {"Weg_y", nullptr, nullptr, nullptr},
-    {"psi_ROU", nullptr, nullptr, nullptr},
+    {"TIME", "Zeit", "Zeit_ROU", nullptr},   {"AL", "a-l\x84ngs", "a-l\x84ngs_ROU", "a-l\xE4ngs"},
+    {"AQ", "a-quer", "a-quer_ROU", nullptr}, {"WI", nullptr, nullptr, nullptr},
+    {"VR", "v-tacho", "|v|", nullptr},       {"BFELD1", "v-tacho_ROU", nullptr, nullptr},
+    {"BFELD2", nullptr, nullptr, nullptr},   {"STATUS", "Status_ROU", nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},    {"Weg_x", nullptr, nullptr, nullptr},
+    {"Weg_y", nullptr, nullptr, nullptr},    {"psi_ROU", nullptr, nullptr, nullptr},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Reads the next piece of a line (at most 254 bytes) without its line end,
 // tabs made blanks and trimmed; 0 at the end of the file.
@@ -156,8 +154,7 @@ int CCar::GetUdsValues(const std::wstring& path)
 
 void CCar::GetUdsLoc()
 {
-    while (NextSectionLine()) {
-    }
+    while (NextSectionLine()) {}
 }
 
 void CCar::GetUdsDataDescr()

@@ -17,11 +17,20 @@ constexpr int kGotoSliderTime = 8;
 
 } // namespace
 
-RecorderFrameLink& RecorderFrame() { return *g_pRecorderFrame; }
+RecorderFrameLink& RecorderFrame()
+{
+    return *g_pRecorderFrame;
+}
 
-void SetRecorderFrameLink(RecorderFrameLink* link) { g_pRecorderFrame = link ? link : &g_NoFrame; }
+void SetRecorderFrameLink(RecorderFrameLink* link)
+{
+    g_pRecorderFrame = link ? link : &g_NoFrame;
+}
 
-CCar* CUDSWndCore::SelectedCar() const { return IsCarIndex(m_nCar) ? &g_Cars[m_nCar] : nullptr; }
+CCar* CUDSWndCore::SelectedCar() const
+{
+    return IsCarIndex(m_nCar) ? &g_Cars[m_nCar] : nullptr;
+}
 
 void CUDSWndCore::CopyToSimulation()
 {

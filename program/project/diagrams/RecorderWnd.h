@@ -30,11 +30,33 @@ class CUDSWndCore {
 public:
     // The menu commands.
     enum : int {
-        ID_HIDE = 210, ID_SHOW_FED = 211, ID_ACC = 212, ID_PHI = 213, ID_VEL = 214, ID_DIST = 2141,
-        ID_BFELD1 = 215, ID_BFELD2 = 216, ID_STATUS = 217, ID_ALL_OFF = 218, ID_READOUT = 220,
-        ID_START_TIME = 221, ID_ZOOM_RECT = 223, ID_ZOOM_TIME = 2231, ID_ZOOM_VALUES = 2232, ID_RESET_VIEW = 224,
-        ID_GRID = 225, ID_MEAN = 226, ID_NOTHING = 227, ID_SMOOTH1 = 228, ID_SMOOTH3 = 229, ID_SMOOTH5 = 230,
-        ID_SMOOTH7 = 231, ID_OFFSETS = 378, ID_COPY = 7030, ID_PRINT = 32814, ID_PREVIEW = 32800,
+        ID_HIDE = 210,
+        ID_SHOW_FED = 211,
+        ID_ACC = 212,
+        ID_PHI = 213,
+        ID_VEL = 214,
+        ID_DIST = 2141,
+        ID_BFELD1 = 215,
+        ID_BFELD2 = 216,
+        ID_STATUS = 217,
+        ID_ALL_OFF = 218,
+        ID_READOUT = 220,
+        ID_START_TIME = 221,
+        ID_ZOOM_RECT = 223,
+        ID_ZOOM_TIME = 2231,
+        ID_ZOOM_VALUES = 2232,
+        ID_RESET_VIEW = 224,
+        ID_GRID = 225,
+        ID_MEAN = 226,
+        ID_NOTHING = 227,
+        ID_SMOOTH1 = 228,
+        ID_SMOOTH3 = 229,
+        ID_SMOOTH5 = 230,
+        ID_SMOOTH7 = 231,
+        ID_OFFSETS = 378,
+        ID_COPY = 7030,
+        ID_PRINT = 32814,
+        ID_PREVIEW = 32800,
     };
 
     // Registers itself as the recorder window of the program and of the

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kTimeScale = 500.0;   // world units per second
+constexpr double kTimeScale = 500.0; // world units per second
 constexpr double kDegPerRad = 57.29577951308232;
 // A zoom narrower than this share of the full range keeps the range.
 constexpr double kMinZoomShare = 0.01;
@@ -23,7 +23,10 @@ const wchar_t* const kMeanQuestion = L"Mittelwert als Korrekturen \u00fcbernehme
 
 CUDSWndCore* g_pRecorderWindow = nullptr;
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 bool Inside(const RECT& r, POINT p)
 {
@@ -79,7 +82,10 @@ CUDSWndCore::~CUDSWndCore()
     delete m_pDialogLink;
 }
 
-CUDSWndCore* RecorderWindow() { return g_pRecorderWindow; }
+CUDSWndCore* RecorderWindow()
+{
+    return g_pRecorderWindow;
+}
 
 int& CUDSWndCore::ShowSwitch(int kind)
 {
@@ -140,9 +146,9 @@ void CUDSWndCore::SetModes(int readout, int zoom, int mean, int startTime)
 std::vector<int> CUDSWndCore::HandledCommands()
 {
     std::vector<int> ids(std::begin(kDiagramItems), std::end(kDiagramItems));
-    ids.insert(ids.end(), {ID_SHOW_FED, ID_ALL_OFF, ID_READOUT, ID_START_TIME, ID_ZOOM_RECT, ID_ZOOM_TIME,
-                           ID_ZOOM_VALUES, ID_MEAN, ID_RESET_VIEW, ID_GRID, ID_NOTHING, ID_SMOOTH1, ID_SMOOTH3,
-                           ID_SMOOTH5, ID_SMOOTH7, ID_COPY});
+    ids.insert(ids.end(),
+               {ID_SHOW_FED, ID_ALL_OFF, ID_READOUT, ID_START_TIME, ID_ZOOM_RECT, ID_ZOOM_TIME, ID_ZOOM_VALUES, ID_MEAN,
+                ID_RESET_VIEW, ID_GRID, ID_NOTHING, ID_SMOOTH1, ID_SMOOTH3, ID_SMOOTH5, ID_SMOOTH7, ID_COPY});
     return ids;
 }
 
@@ -233,8 +239,8 @@ double CUDSWndCore::WorldX(int px) const
 
 double CUDSWndCore::WorldY(int kind, int py) const
 {
-    const Range* ranges[kKinds] = {&m_rngAcc, &m_rngPhi, &m_rngVel, &m_rngDist, &m_rngBfeld1, &m_rngBfeld2,
-                                   &m_rngStatus};
+    const Range* ranges[kKinds] = {&m_rngAcc,    &m_rngPhi,    &m_rngVel,   &m_rngDist,
+                                   &m_rngBfeld1, &m_rngBfeld2, &m_rngStatus};
     if (kind < 0 || kind >= kKinds) return 0.0;
     const RECT& r = m_rcPlotOf[kind];
     const Range& y = *ranges[kind];
@@ -269,7 +275,8 @@ std::wstring CUDSWndCore::MeanText(double t0, double t1) const
     std::string text = KZVLib::FormatC("t0=%6.3f t1=%6.3f dt=%6.3f   ", t0, t1, dt);
     if (m_bShowAcc) {
         text += KZVLib::FormatC("ax=%6.2f ay=%6.2f ", d.vxint / dt - ka, d.vyint / dt - kq);
-        text += KZVLib::FormatC("vx=%6.2f vy=%6.2f  ", (d.vxint - dt * ka) * g_Mps2Vel, (d.vyint - dt * kq) * g_Mps2Vel);
+        text +=
+            KZVLib::FormatC("vx=%6.2f vy=%6.2f  ", (d.vxint - dt * ka) * g_Mps2Vel, (d.vyint - dt * kq) * g_Mps2Vel);
         text += KZVLib::FormatC("sx=%6.2f sy=%6.2f  ", d.sx - 0.5 * ka * dt * dt, d.sy - 0.5 * kq * dt * dt);
     }
     if (m_bShowVel) {
@@ -361,9 +368,12 @@ void CUDSWndCore::OnMouseMove(POINT pt)
         const POINT p{std::clamp(pt.x, plot.left, std::max(plot.left, plot.right - 1)),
                       std::clamp(pt.y, plot.top, std::max(plot.top, plot.bottom - 1))};
         auto draw = [&](POINT at) {
-            if (m_nZoomDrag == 2) InvertVLine(at.x, plot.top, plot.bottom);
-            else if (m_nZoomDrag == 3) InvertHLine(at.y, plot.left, plot.right);
-            else InvertRect(m_ptDown, at);
+            if (m_nZoomDrag == 2)
+                InvertVLine(at.x, plot.top, plot.bottom);
+            else if (m_nZoomDrag == 3)
+                InvertHLine(at.y, plot.left, plot.right);
+            else
+                InvertRect(m_ptDown, at);
         };
         if (!m_bFirstShow) draw(m_ptLast);
         m_bFirstShow = 0;
@@ -392,8 +402,7 @@ void CUDSWndCore::OnLeftUp(POINT pt)
         InvertVLine(m_ptLast.x, 0, bottom);
         m_bReadoutDrag = 0;
     } else if (m_bMeanDrag) {
-        if (m_bShowAcc &&
-            fw::ShowMessage(kMeanQuestion, fw::MB_YESNO | fw::MB_ICONQUESTION) == fw::IDYES) {
+        if (m_bShowAcc && fw::ShowMessage(kMeanQuestion, fw::MB_YESNO | fw::MB_ICONQUESTION) == fw::IDYES) {
             const double c = (WorldX(pt.x) - m_fMeanX0) / kTimeScale;
             if (c != 0.0) {
                 const Values d = Get(*car, m_fMeanX0 / kTimeScale, c);

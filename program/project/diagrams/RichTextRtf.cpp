@@ -273,7 +273,8 @@ private:
         if (unit >= 0xD800 && unit < 0xDC00) {
             m_highSurrogate = unit;
         } else if (unit >= 0xDC00 && unit < 0xE000) {
-            if (m_highSurrogate) Text(static_cast<wchar_t>(0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00)));
+            if (m_highSurrogate)
+                Text(static_cast<wchar_t>(0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00)));
             m_highSurrogate = 0;
         } else {
             m_highSurrogate = 0;
@@ -356,9 +357,7 @@ private:
         switch (c) {
         case '\\':
         case '{':
-        case '}':
-            Byte(static_cast<unsigned char>(c));
-            break;
+        case '}': Byte(static_cast<unsigned char>(c)); break;
         case '\'': {
             if (m_pos + 2 > m_data.size()) {
                 m_pos = m_data.size();
@@ -415,9 +414,12 @@ private:
             return;
         }
         if (s.destination == Destination::FontTable) {
-            if (w == "f") m_fontNumber = n;
-            else if (w == "fcharset") m_fontCharSet = static_cast<uint8_t>(std::clamp(n, 0, 255));
-            else if (w == "u") Unicode(n);
+            if (w == "f")
+                m_fontNumber = n;
+            else if (w == "fcharset")
+                m_fontCharSet = static_cast<uint8_t>(std::clamp(n, 0, 255));
+            else if (w == "u")
+                Unicode(n);
             return;
         }
         if (w == "fonttbl") {
@@ -466,20 +468,30 @@ private:
     {
         ReaderState& s = State();
         const bool on = !hasParam || n != 0;
-        if (w == "b") s.format.bold = on;
-        else if (w == "i") s.format.italic = on;
-        else if (w == "ul") s.format.underline = on;
-        else if (w == "ulnone") s.format.underline = false;
-        else if (w == "fs") s.format.sizeTwips = std::clamp(n, 1, 32767) * 10;
-        else if (w == "f") SetFont(s.format, n);
+        if (w == "b")
+            s.format.bold = on;
+        else if (w == "i")
+            s.format.italic = on;
+        else if (w == "ul")
+            s.format.underline = on;
+        else if (w == "ulnone")
+            s.format.underline = false;
+        else if (w == "fs")
+            s.format.sizeTwips = std::clamp(n, 1, 32767) * 10;
+        else if (w == "f")
+            SetFont(s.format, n);
         else if (w == "plain") {
             s.format = RichCharFormat{};
             s.format.sizeTwips = 240;
             SetFont(s.format, m_defaultFont);
-        } else if (w == "pard") s.paragraph = ParagraphProps{};
-        else if (w == "ql" || w == "qj") s.paragraph.align = ParagraphAlign::Left;
-        else if (w == "qc") s.paragraph.align = ParagraphAlign::Centre;
-        else if (w == "qr") s.paragraph.align = ParagraphAlign::Right;
+        } else if (w == "pard")
+            s.paragraph = ParagraphProps{};
+        else if (w == "ql" || w == "qj")
+            s.paragraph.align = ParagraphAlign::Left;
+        else if (w == "qc")
+            s.paragraph.align = ParagraphAlign::Centre;
+        else if (w == "qr")
+            s.paragraph.align = ParagraphAlign::Right;
         else if (w == "tx") {
             if (s.paragraph.tabs.size() < RichTextDocument::kMaxTabs) s.paragraph.tabs.push_back(n);
         }
@@ -495,14 +507,60 @@ private:
 
     static bool IsSkippedDestination(std::string_view w)
     {
-        static constexpr std::string_view kSkipped[] = {
-            "colortbl", "stylesheet", "info", "pict", "object", "objdata", "header", "headerl", "headerr",
-            "headerf", "footer", "footerl", "footerr", "footerf", "listtable", "listoverridetable", "generator",
-            "fldinst", "pntext", "pntxta", "pntxtb", "themedata", "colorschememapping", "latentstyles",
-            "datastore", "xmlnstbl", "rsidtbl", "filetbl", "revtbl", "footnote", "xe", "tc", "shppict",
-            "nonshppict", "bkmkstart", "bkmkend", "userprops", "docvar", "mmathPr", "ftnsep", "ftnsepc",
-            "aftnsep", "aftnsepc", "annotation", "atnid", "atnauthor", "template", "keywords", "pgdsctbl",
-            "protusertbl", "wgrffmtfilter", "fchars", "lchars", "listtext"};
+        static constexpr std::string_view kSkipped[] = {"colortbl",
+                                                        "stylesheet",
+                                                        "info",
+                                                        "pict",
+                                                        "object",
+                                                        "objdata",
+                                                        "header",
+                                                        "headerl",
+                                                        "headerr",
+                                                        "headerf",
+                                                        "footer",
+                                                        "footerl",
+                                                        "footerr",
+                                                        "footerf",
+                                                        "listtable",
+                                                        "listoverridetable",
+                                                        "generator",
+                                                        "fldinst",
+                                                        "pntext",
+                                                        "pntxta",
+                                                        "pntxtb",
+                                                        "themedata",
+                                                        "colorschememapping",
+                                                        "latentstyles",
+                                                        "datastore",
+                                                        "xmlnstbl",
+                                                        "rsidtbl",
+                                                        "filetbl",
+                                                        "revtbl",
+                                                        "footnote",
+                                                        "xe",
+                                                        "tc",
+                                                        "shppict",
+                                                        "nonshppict",
+                                                        "bkmkstart",
+                                                        "bkmkend",
+                                                        "userprops",
+                                                        "docvar",
+                                                        "mmathPr",
+                                                        "ftnsep",
+                                                        "ftnsepc",
+                                                        "aftnsep",
+                                                        "aftnsepc",
+                                                        "annotation",
+                                                        "atnid",
+                                                        "atnauthor",
+                                                        "template",
+                                                        "keywords",
+                                                        "pgdsctbl",
+                                                        "protusertbl",
+                                                        "wgrffmtfilter",
+                                                        "fchars",
+                                                        "lchars",
+                                                        "listtext"};
         return std::find(std::begin(kSkipped), std::end(kSkipped), w) != std::end(kSkipped);
     }
 
@@ -525,6 +583,7 @@ private:
     bool m_pendingCell = false;
     int32_t m_ucSkip = 0;
     uint32_t m_highSurrogate = 0;
+
 public:
     bool Damaged() const { return m_damaged; }
 

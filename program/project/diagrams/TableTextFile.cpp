@@ -106,7 +106,7 @@ bool ReadTableText(const std::wstring& path, int kind, std::vector<TableTextRow>
     rows.clear();
     if (path.empty()) return false;
     const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(std::filesystem::path(path).c_str(), "rb"),
-                                                      std::fclose);
+                                                     std::fclose);
     if (!file) return false;
     std::vector<std::wstring> lines;
     std::wstring line;

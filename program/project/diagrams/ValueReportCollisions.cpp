@@ -61,7 +61,10 @@ bool BothSolid(const CCar& a, const CCar& b)
     return a.m_AxleData.cogHeight != 0.0 && b.m_AxleData.cogHeight != 0.0;
 }
 
-double Magnitude(const double (&v)[3]) { return Vector3d(v[0], v[1], v[2]).Length(); }
+double Magnitude(const double (&v)[3])
+{
+    return Vector3d(v[0], v[1], v[2]).Length();
+}
 
 // Raises a point given by its height above the ground onto the ground under
 // it: nz P.z + zg - P.z, 0 on the flat ground.
@@ -142,8 +145,8 @@ std::wstring NameLines(const CCar& a, const CCar& b)
 
 // The lever-arm and force-direction lines; each needs an impulse with the
 // part it divides by.
-std::wstring ImpulseLines(const Vector3d& impulse, const Vector3d& point, const Vector3d& cog1,
-                          const Vector3d& cog2, double heading1, double heading2, bool english)
+std::wstring ImpulseLines(const Vector3d& impulse, const Vector3d& point, const Vector3d& cog1, const Vector3d& cog2,
+                          double heading1, double heading2, bool english)
 {
     std::wstring t;
     if (impulse.Length() > 0) {
@@ -196,8 +199,8 @@ void CValuesWnd::WriteCollision(int number)
     std::wstring crash = LoadAppString(kStrCrashStiffness);
     if (imperial)
         for (size_t at; (at = crash.find(L"kN/m")) != std::wstring::npos;) crash.replace(at, 4, L"lb/in");
-    t += FillFormatText(crash, {stiffness(m1, r.ees1, r.deformation1), stiffness(m2, r.ees2, r.deformation2)}) +
-         L"\r\n";
+    t +=
+        FillFormatText(crash, {stiffness(m1, r.ees1, r.deformation1), stiffness(m2, r.ees2, r.deformation2)}) + L"\r\n";
     AppendPair(t, false);
 
     const Vector3d impulse(r.impulse[0], r.impulse[1], r.impulse[2]);

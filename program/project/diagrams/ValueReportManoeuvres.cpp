@@ -24,9 +24,15 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 
-int CarCount() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int CarCount()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
-std::wstring HeadingLine(const CCar& car) { return car.GetBoxName() + L" : " + car.m_strDriver; }
+std::wstring HeadingLine(const CCar& car)
+{
+    return car.GetBoxName() + L" : " + car.m_strDriver;
+}
 
 // A format text with one "%s" and no other conversion gets the value in its
 // place; any other text is written as it stands, then " \t" and the value.
@@ -144,7 +150,7 @@ void ManoeuvreLines::Phase(CCar& car, const CNewSeq50& stored)
         break;
     case SeqType::DeltaV:
         Name(p.type);
-        Value(6209, ReportUnit::Speed, v[0] * 0.2777777777777778);   // kept in km/h
+        Value(6209, ReportUnit::Speed, v[0] * 0.2777777777777778); // kept in km/h
         break;
     case SeqType::StartPoint: {
         // The speed of the initial state, read from it: the vehicle stays where it is.
@@ -317,16 +323,17 @@ void CValuesWnd::WritePhaseTable(uint32_t settings)
                 // A phase before the start point ran backwards: it began where it was recorded last.
                 if (p.isPreStart) std::swap(from, to);
                 if (first && !IsPointPhase(p.type)) t += PhaseRow(from);
-                if (p.hasRamp) t += LoadAppString(5137) + L"\r\n" + PhaseRow({p.rampEndTime, p.rampEndWay, p.velRampEnd.Length()});
-                t += (p.type == SeqType::StartPoint ? LoadAppString(2645) : menu.Text(SeqTypeCommand(p.type))) + L"\r\n";
+                if (p.hasRamp)
+                    t += LoadAppString(5137) + L"\r\n" + PhaseRow({p.rampEndTime, p.rampEndWay, p.velRampEnd.Length()});
+                t +=
+                    (p.type == SeqType::StartPoint ? LoadAppString(2645) : menu.Text(SeqTypeCommand(p.type))) + L"\r\n";
                 t += PhaseRow(to);
             }
             AppendParagraph(3, stops, t, false);
         }
 
         double o[11];
-        if ((settings & 0x40) &&
-            car.GetAvoidance(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10])) {
+        if ((settings & 0x40) && car.GetAvoidance(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10])) {
             std::wstring t = L"\r\n" + Capitals(LoadAppString(40216)) + L"\r\n\r\n";
             auto value = [&t](uint32_t label, ReportUnit kind, double v) {
                 t += FillFormatText(Label(label, kind), {ToUnit(kind, v)}) + L"\r\n";
@@ -381,7 +388,8 @@ void CValuesWnd::WriteTrajectories()
     const std::vector<double> rows =
         TrajectoryRowTimes(start, end, g_pRefreshParams ? g_pRefreshParams->m_dTIncr : 0.0);
 
-    std::wstring header = L"t[s] \tx [m] \ty [m] \tz [m] \tphi1[deg] \tphi2[deg] \tphi3[deg] \tvx[km/h] \tvy[km/h] \tvz[km/h]";
+    std::wstring header =
+        L"t[s] \tx [m] \ty [m] \tz [m] \tphi1[deg] \tphi2[deg] \tphi3[deg] \tvx[km/h] \tvy[km/h] \tvz[km/h]";
     ReplaceUnitText(ReportUnit::Distance, header);
     ReplaceUnitText(ReportUnit::Speed, header);
     auto degrees = [](double radians) { return dNormalizeArc(radians, 1) * 57.29577951308232; };

@@ -22,29 +22,100 @@ using S = Source;
 
 // ---- getters, one template per family of fields ----
 
-double Friction(const Objects&) { return g_dDefMue; }
-std::wstring Name(const Objects& o) { return o.car->m_strName; }
-std::wstring Driver(const Objects& o) { return o.car->m_strDriver; }
-double EmptyMass(const Objects& o) { return o.car->m_AxleData.emptyMass; }
-double TotalMass(const Objects& o) { return o.car->m_dMass; }
+double Friction(const Objects&)
+{
+    return g_dDefMue;
+}
+std::wstring Name(const Objects& o)
+{
+    return o.car->m_strName;
+}
+std::wstring Driver(const Objects& o)
+{
+    return o.car->m_strDriver;
+}
+double EmptyMass(const Objects& o)
+{
+    return o.car->m_AxleData.emptyMass;
+}
+double TotalMass(const Objects& o)
+{
+    return o.car->m_dMass;
+}
 
-template <double KinPedData::*M> double Ped(const Objects&) { return g_KinPedData.*M; }
-template <int I> double PedResult(const Objects&) { return g_KinPedData.results[I]; }
-template <int32_t KinPedData::*M> double PedIndex(const Objects&) { return g_KinPedData.*M; }
+template <double KinPedData::*M>
+double Ped(const Objects&)
+{
+    return g_KinPedData.*M;
+}
+template <int I>
+double PedResult(const Objects&)
+{
+    return g_KinPedData.results[I];
+}
+template <int32_t KinPedData::*M>
+double PedIndex(const Objects&)
+{
+    return g_KinPedData.*M;
+}
 
-const CarKinParams& Kin(const Objects& o) { return o.car->m_KinParams; }
-template <int I> double Coll(const Objects& o) { return Kin(o).collValues[I]; }
-template <int I> double Pre(const Objects& o) { return Kin(o).preValues[I]; }
-template <int I> double AccStop(const Objects& o) { return Kin(o).accStopValues[I]; }
+const CarKinParams& Kin(const Objects& o)
+{
+    return o.car->m_KinParams;
+}
+template <int I>
+double Coll(const Objects& o)
+{
+    return Kin(o).collValues[I];
+}
+template <int I>
+double Pre(const Objects& o)
+{
+    return Kin(o).preValues[I];
+}
+template <int I>
+double AccStop(const Objects& o)
+{
+    return Kin(o).accStopValues[I];
+}
 
 // Pre-impact record: DA, DS, DSB, DSR, DSS, DTB, DTR, DTS, DV0, DV1, DAV, DTRV, DVV, DSV, DV2ZUL.
 enum PreField { kA, kS, kSB, kSR, kSS, kTB, kTR, kTS, kV0, kV1, kAV, kTRV, kVV, kSV, kV1Allowed };
-double PreTime(const Objects& o) { return Pre<kTB>(o) + Pre<kTR>(o) + Pre<kTS>(o); }
-double PreBrakeSpeed(const Objects& o) { return Pre<kV0>(o) + Pre<kA>(o) * Pre<kTS>(o) * 0.5; }
-double PermittedSpeed(const Objects& o) { return o.car->m_dPermissibleSpeed; }
+double PreTime(const Objects& o)
+{
+    return Pre<kTB>(o) + Pre<kTR>(o) + Pre<kTS>(o);
+}
+double PreBrakeSpeed(const Objects& o)
+{
+    return Pre<kV0>(o) + Pre<kA>(o) * Pre<kTS>(o) * 0.5;
+}
+double PermittedSpeed(const Objects& o)
+{
+    return o.car->m_dPermissibleSpeed;
+}
 
 // Acceleration/stop record: AA, AB, S, SA, SB, TA, TB, TR, TS, V0, V1, VMAX, VR, VS, VB, TK, SR, SS, SK.
-enum AccStopField { kAA, kAB, kAS, kSA, kASB, kTA, kATB, kATR, kATS, kAV0, kAV1, kVMax, kVR, kVS, kVB, kTK, kASR, kASS, kSK };
+enum AccStopField {
+    kAA,
+    kAB,
+    kAS,
+    kSA,
+    kASB,
+    kTA,
+    kATB,
+    kATR,
+    kATS,
+    kAV0,
+    kAV1,
+    kVMax,
+    kVR,
+    kVS,
+    kVB,
+    kTK,
+    kASR,
+    kASS,
+    kSK
+};
 // With pure acceleration TA is already the whole time.
 double AccStopTime(const Objects& o)
 {
@@ -52,74 +123,204 @@ double AccStopTime(const Objects& o)
     return AccStop<kTK>(o) + AccStop<kTA>(o) + AccStop<kATR>(o) + AccStop<kATS>(o) + AccStop<kATB>(o);
 }
 
-template <int Axis> double SetPhi(const Objects& o) { return dNormalizeArc(o.set->phi[Axis], 1); }
-double SetSpeed(const Objects& o) { return o.set->vel.Length(); }
-double SetCourse(const Objects& o) { return std::atan2(o.set->vel.y, o.set->vel.x); }
-template <int Axis> double SetAVel(const Objects& o) { return o.set->avel[Axis]; }
-template <int Axis> double SetPos(const Objects& o) { return o.set->pos[Axis]; }
-template <int Axis> double SetVel(const Objects& o) { return o.set->vel[Axis]; }
-double SetTime(const Objects& o) { return o.set->time + o.car->m_dTimeOffset; }
-double SetWay(const Objects& o) { return o.set->way; }
-template <int Wheel> double SetSteer(const Objects& o) { return o.set->steer[Wheel]; }
-double SteeringWheel(const Objects& o) { return o.car->CalcSteeringWheelAngle(o.set->steer[0], o.set->steer[1]); }
+template <int Axis>
+double SetPhi(const Objects& o)
+{
+    return dNormalizeArc(o.set->phi[Axis], 1);
+}
+double SetSpeed(const Objects& o)
+{
+    return o.set->vel.Length();
+}
+double SetCourse(const Objects& o)
+{
+    return std::atan2(o.set->vel.y, o.set->vel.x);
+}
+template <int Axis>
+double SetAVel(const Objects& o)
+{
+    return o.set->avel[Axis];
+}
+template <int Axis>
+double SetPos(const Objects& o)
+{
+    return o.set->pos[Axis];
+}
+template <int Axis>
+double SetVel(const Objects& o)
+{
+    return o.set->vel[Axis];
+}
+double SetTime(const Objects& o)
+{
+    return o.set->time + o.car->m_dTimeOffset;
+}
+double SetWay(const Objects& o)
+{
+    return o.set->way;
+}
+template <int Wheel>
+double SetSteer(const Objects& o)
+{
+    return o.set->steer[Wheel];
+}
+double SteeringWheel(const Objects& o)
+{
+    return o.car->CalcSteeringWheelAngle(o.set->steer[0], o.set->steer[1]);
+}
 // The vehicle's present acceleration, not the data set's.
-template <int Axis> double LocalAcc(const Objects& o)
+template <int Axis>
+double LocalAcc(const Objects& o)
 {
     Tensa::Vector3d acc;
     o.car->GetDynParams().GetLocAcc(acc);
     return acc[Axis];
 }
 
-double BodySpeed(const Objects& o) { return o.body->m_Vel.Length(); }
-template <int Axis> double BodyVel(const Objects& o) { return o.body->m_Vel[Axis]; }
-double BodyAccLength(const Objects& o) { return o.body->m_Acc.Length(); }
-template <int Axis> double BodyAcc(const Objects& o) { return o.body->m_Acc[Axis]; }
-double BodyPosLength(const Objects& o) { return o.body->m_Pos.Length(); }
-template <int Axis> double BodyPos(const Objects& o) { return o.body->m_Pos[Axis]; }
+double BodySpeed(const Objects& o)
+{
+    return o.body->m_Vel.Length();
+}
+template <int Axis>
+double BodyVel(const Objects& o)
+{
+    return o.body->m_Vel[Axis];
+}
+double BodyAccLength(const Objects& o)
+{
+    return o.body->m_Acc.Length();
+}
+template <int Axis>
+double BodyAcc(const Objects& o)
+{
+    return o.body->m_Acc[Axis];
+}
+double BodyPosLength(const Objects& o)
+{
+    return o.body->m_Pos.Length();
+}
+template <int Axis>
+double BodyPos(const Objects& o)
+{
+    return o.body->m_Pos[Axis];
+}
 
-template <auto M> double Member(const Objects& o) { return o.car->*M; }
-template <double CarAxleData::*M> double Axle(const Objects& o) { return o.car->m_AxleData.*M; }
-double Axles(const Objects& o) { return o.car->m_AxleData.axles; }
-template <int I> double AxleDist(const Objects& o) { return o.car->m_AxleData.axleDist[I]; }
-template <int I> double Track(const Objects& o) { return o.car->m_AxleData.track[I]; }
-template <int I> double Inertia(const Objects& o) { return o.car->m_AxleData.inertia[I]; }
+template <auto M>
+double Member(const Objects& o)
+{
+    return o.car->*M;
+}
+template <double CarAxleData::*M>
+double Axle(const Objects& o)
+{
+    return o.car->m_AxleData.*M;
+}
+double Axles(const Objects& o)
+{
+    return o.car->m_AxleData.axles;
+}
+template <int I>
+double AxleDist(const Objects& o)
+{
+    return o.car->m_AxleData.axleDist[I];
+}
+template <int I>
+double Track(const Objects& o)
+{
+    return o.car->m_AxleData.track[I];
+}
+template <int I>
+double Inertia(const Objects& o)
+{
+    return o.car->m_AxleData.inertia[I];
+}
 // Stored in percent of the wheelbase; shown as the distance behind the front axle.
-double CogPos(const Objects& o) { return o.car->m_AxleData.cogPos * o.car->m_AxleData.axleDist[0] / 100; }
-template <int W> double Stiffness(const Objects& o) { return o.car->m_WheelData[W].stiffness; }
-template <int W> double Damping(const Objects& o) { return o.car->m_WheelData[W].damping; }
-template <int W> double LatSlip(const Objects& o) { return o.car->m_WheelData[W].maxSlipAngle; }
+double CogPos(const Objects& o)
+{
+    return o.car->m_AxleData.cogPos * o.car->m_AxleData.axleDist[0] / 100;
+}
+template <int W>
+double Stiffness(const Objects& o)
+{
+    return o.car->m_WheelData[W].stiffness;
+}
+template <int W>
+double Damping(const Objects& o)
+{
+    return o.car->m_WheelData[W].damping;
+}
+template <int W>
+double LatSlip(const Objects& o)
+{
+    return o.car->m_WheelData[W].maxSlipAngle;
+}
 
 // A vehicle a collision record names; null for an index outside the table.
-const CCar* RecordCar(int32_t index) { return index >= 0 && index < kMaxCars ? &g_Cars[index] : nullptr; }
-template <int Which> const CCar* ImpCar(const Objects& o) { return RecordCar(Which == 1 ? o.collision->car1 : o.collision->car2); }
-template <int Which> std::wstring ImpBox(const Objects& o)
+const CCar* RecordCar(int32_t index)
+{
+    return index >= 0 && index < kMaxCars ? &g_Cars[index] : nullptr;
+}
+template <int Which>
+const CCar* ImpCar(const Objects& o)
+{
+    return RecordCar(Which == 1 ? o.collision->car1 : o.collision->car2);
+}
+template <int Which>
+std::wstring ImpBox(const Objects& o)
 {
     const CCar* car = ImpCar<Which>(o);
     return car ? car->GetBoxName() : L"?";
 }
-template <int Which> std::wstring ImpDriver(const Objects& o)
+template <int Which>
+std::wstring ImpDriver(const Objects& o)
 {
     const CCar* car = ImpCar<Which>(o);
     return car ? car->m_strDriver : L"?";
 }
 // The record keeps a data set only while the history still holds it.
-template <int Which> std::wstring ImpTime(const Objects& o)
+template <int Which>
+std::wstring ImpTime(const Objects& o)
 {
     const CRurovData& r = *o.collision;
     const CCar* car = ImpCar<Which>(o);
     if (!car) return L"?";
-    const CDataSet* set = Which == 1 ? LiveDataSet(*car, r.dataSet1, r.dataSetSerial1)
-                                     : LiveDataSet(*car, r.dataSet2, r.dataSetSerial2);
+    const CDataSet* set =
+        Which == 1 ? LiveDataSet(*car, r.dataSet1, r.dataSetSerial1) : LiveDataSet(*car, r.dataSet2, r.dataSetSerial2);
     if (!set) return L"?";
     return value_report::Format("%.2lf", car->m_dTimeOffset + set->time);
 }
-double Length3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-template <double (CRurovData::*M)[3]> double ImpLength(const Objects& o) { return Length3(o.collision->*M); }
-template <double CRurovData::*M> double Imp(const Objects& o) { return o.collision->*M; }
-template <int Axis> double ImpPoint(const Objects& o) { return o.collision->impactPoint[Axis]; }
-template <int Axis> double ImpImpulse(const Objects& o) { return o.collision->impulse[Axis]; }
-double ImpPlane(const Objects& o) { return MyAtan2(o.collision->contactPlaneDir[1], o.collision->contactPlaneDir[0]); }
-double ImpImpulseDir(const Objects& o) { return MyAtan2(o.collision->impulse[1], o.collision->impulse[0]); }
+double Length3(const double* v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+template <double (CRurovData::*M)[3]>
+double ImpLength(const Objects& o)
+{
+    return Length3(o.collision->*M);
+}
+template <double CRurovData::*M>
+double Imp(const Objects& o)
+{
+    return o.collision->*M;
+}
+template <int Axis>
+double ImpPoint(const Objects& o)
+{
+    return o.collision->impactPoint[Axis];
+}
+template <int Axis>
+double ImpImpulse(const Objects& o)
+{
+    return o.collision->impulse[Axis];
+}
+double ImpPlane(const Objects& o)
+{
+    return MyAtan2(o.collision->contactPlaneDir[1], o.collision->contactPlaneDir[0]);
+}
+double ImpImpulseDir(const Objects& o)
+{
+    return MyAtan2(o.collision->impulse[1], o.collision->impulse[0]);
+}
 // The vehicles' masses as the table holds them now, not as stored.
 double ImpDefEnergy(const Objects& o)
 {
@@ -234,21 +435,19 @@ const Variable kVariables[] = {
     Num(L"KIN_AST_SK", S::Vehicle, F::TwoDecimals, R::Distance, AccStop<kSK>),
     Num(L"KIN_AST_T", S::Vehicle, F::TwoDecimals, R::Raw, AccStopTime),
 
-#define COLVEX_MOTION_STATE(P, SRC)                                                       \
-    Num(P L"V", SRC, F::OneDecimal, R::Speed, SetSpeed),                                  \
-    Num(P L"PHI1", SRC, F::OneDecimal, R::Angle, SetPhi<0>),                              \
-    Num(P L"PHI2", SRC, F::OneDecimal, R::Angle, SetPhi<1>),                              \
-    Num(P L"PHI3", SRC, F::OneDecimal, R::Angle, SetPhi<2>),                              \
-    Num(P L"PHIVEL", SRC, F::OneDecimal, R::Angle, SetCourse),                            \
-    Num(P L"W1", SRC, F::TwoDecimals, R::AngularVelocity, SetAVel<0>),                    \
-    Num(P L"W2", SRC, F::TwoDecimals, R::AngularVelocity, SetAVel<1>),                    \
-    Num(P L"W3", SRC, F::TwoDecimals, R::AngularVelocity, SetAVel<2>),                    \
-    Num(P L"X", SRC, F::TwoDecimals, R::Distance, SetPos<0>),                             \
-    Num(P L"Y", SRC, F::TwoDecimals, R::Distance, SetPos<1>),                             \
-    Num(P L"Z", SRC, F::TwoDecimals, R::Distance, SetPos<2>),                             \
-    Num(P L"VX", SRC, F::TwoDecimals, R::Speed, SetVel<0>),                               \
-    Num(P L"VY", SRC, F::TwoDecimals, R::Speed, SetVel<1>),                               \
-    Num(P L"VZ", SRC, F::TwoDecimals, R::Speed, SetVel<2>)
+#define COLVEX_MOTION_STATE(P, SRC)                                                                                    \
+    Num(P L"V", SRC, F::OneDecimal, R::Speed, SetSpeed), Num(P L"PHI1", SRC, F::OneDecimal, R::Angle, SetPhi<0>),      \
+        Num(P L"PHI2", SRC, F::OneDecimal, R::Angle, SetPhi<1>),                                                       \
+        Num(P L"PHI3", SRC, F::OneDecimal, R::Angle, SetPhi<2>),                                                       \
+        Num(P L"PHIVEL", SRC, F::OneDecimal, R::Angle, SetCourse),                                                     \
+        Num(P L"W1", SRC, F::TwoDecimals, R::AngularVelocity, SetAVel<0>),                                             \
+        Num(P L"W2", SRC, F::TwoDecimals, R::AngularVelocity, SetAVel<1>),                                             \
+        Num(P L"W3", SRC, F::TwoDecimals, R::AngularVelocity, SetAVel<2>),                                             \
+        Num(P L"X", SRC, F::TwoDecimals, R::Distance, SetPos<0>),                                                      \
+        Num(P L"Y", SRC, F::TwoDecimals, R::Distance, SetPos<1>),                                                      \
+        Num(P L"Z", SRC, F::TwoDecimals, R::Distance, SetPos<2>),                                                      \
+        Num(P L"VX", SRC, F::TwoDecimals, R::Speed, SetVel<0>),                                                        \
+        Num(P L"VY", SRC, F::TwoDecimals, R::Speed, SetVel<1>), Num(P L"VZ", SRC, F::TwoDecimals, R::Speed, SetVel<2>)
     COLVEX_MOTION_STATE(L"START_", S::StartSet),
     COLVEX_MOTION_STATE(L"END_", S::EndSet),
     COLVEX_MOTION_STATE(L"CUR_", S::CurrentSet),
@@ -299,17 +498,12 @@ const Variable kVariables[] = {
     Num(L"I2", S::Vehicle, F::TwoDecimals, R::Inertia, Inertia<1>),
     Num(L"I3", S::Vehicle, F::TwoDecimals, R::Inertia, Inertia<2>),
 
-#define COLVEX_WHEELS(P, UNIT, G)                                                  \
-    Num(P L"LF", S::Vehicle, F::TwoDecimals, UNIT, G<0>),                          \
-    Num(P L"RF", S::Vehicle, F::TwoDecimals, UNIT, G<1>),                          \
-    Num(P L"LR1", S::Vehicle, F::TwoDecimals, UNIT, G<2>),                         \
-    Num(P L"RR1", S::Vehicle, F::TwoDecimals, UNIT, G<3>),                         \
-    Num(P L"LR2", S::Vehicle, F::TwoDecimals, UNIT, G<4>),                         \
-    Num(P L"RR2", S::Vehicle, F::TwoDecimals, UNIT, G<5>),                         \
-    Num(P L"LR3", S::Vehicle, F::TwoDecimals, UNIT, G<6>),                         \
-    Num(P L"RR3", S::Vehicle, F::TwoDecimals, UNIT, G<7>),                         \
-    Num(P L"LR4", S::Vehicle, F::TwoDecimals, UNIT, G<8>),                         \
-    Num(P L"RR4", S::Vehicle, F::TwoDecimals, UNIT, G<9>)
+#define COLVEX_WHEELS(P, UNIT, G)                                                                                      \
+    Num(P L"LF", S::Vehicle, F::TwoDecimals, UNIT, G<0>), Num(P L"RF", S::Vehicle, F::TwoDecimals, UNIT, G<1>),        \
+        Num(P L"LR1", S::Vehicle, F::TwoDecimals, UNIT, G<2>), Num(P L"RR1", S::Vehicle, F::TwoDecimals, UNIT, G<3>),  \
+        Num(P L"LR2", S::Vehicle, F::TwoDecimals, UNIT, G<4>), Num(P L"RR2", S::Vehicle, F::TwoDecimals, UNIT, G<5>),  \
+        Num(P L"LR3", S::Vehicle, F::TwoDecimals, UNIT, G<6>), Num(P L"RR3", S::Vehicle, F::TwoDecimals, UNIT, G<7>),  \
+        Num(P L"LR4", S::Vehicle, F::TwoDecimals, UNIT, G<8>), Num(P L"RR4", S::Vehicle, F::TwoDecimals, UNIT, G<9>)
     COLVEX_WHEELS(L"ELAST_", R::Stiffness, Stiffness),
     COLVEX_WHEELS(L"DAMP_", R::Damping, Damping),
     COLVEX_WHEELS(L"LATSLIP_", R::Raw, LatSlip),

@@ -17,13 +17,13 @@ namespace report_variables {
 // checked) before the name is, by the prefix their names share.
 enum class Source {
     Global,
-    Vehicle,      // the indexed vehicle's record
-    Pedestrian,   // the one pedestrian-accident record; the index is not used
-    StartSet,     // the indexed vehicle's initial data set
-    EndSet,       // its last data set
-    CurrentSet,   // its state at its display time, and the vehicle itself
-    Body,         // a body of the multibody system
-    Collision,    // a stored collision
+    Vehicle,    // the indexed vehicle's record
+    Pedestrian, // the one pedestrian-accident record; the index is not used
+    StartSet,   // the indexed vehicle's initial data set
+    EndSet,     // its last data set
+    CurrentSet, // its state at its display time, and the vehicle itself
+    Body,       // a body of the multibody system
+    Collision,  // a stored collision
 };
 
 enum class Form { Text, OneDecimal, TwoDecimals, ThreeDecimals, Integer };
@@ -40,9 +40,9 @@ struct Variable {
     std::wstring_view name;
     Source source;
     Form form;
-    ReportUnit unit;                            // applied to value
-    double (*value)(const Objects&);            // numbers
-    std::wstring (*text)(const Objects&);       // texts, "?" when the object is missing
+    ReportUnit unit;                      // applied to value
+    double (*value)(const Objects&);      // numbers
+    std::wstring (*text)(const Objects&); // texts, "?" when the object is missing
 };
 
 // The entry of an upper-case name; null for a name outside the vocabulary.

@@ -19,8 +19,14 @@ namespace {
 
 const wchar_t kNotFound[] = L"<<Value not found>>";
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
 
 std::wstring WithoutBraces(std::wstring_view text)
 {
@@ -60,7 +66,10 @@ Family FamilyOf(Source source)
 }
 
 // The vehicle's display time: its time offset and its current time.
-double DisplayTime(const CCar& car) { return car.m_dTimeOffset + car.GetLocalTime(); }
+double DisplayTime(const CCar& car)
+{
+    return car.m_dTimeOffset + car.GetLocalTime();
+}
 
 std::wstring Answer(const Variable& v, const Objects& o)
 {

@@ -31,9 +31,15 @@ std::wstring Right12(const std::wstring& text)
     return text.size() < 12 ? std::wstring(12 - text.size(), L' ') + text : text;
 }
 
-int ClampCar(int index) { return std::clamp(index, 0, std::max(0, g_nCars - 1)); }
+int ClampCar(int index)
+{
+    return std::clamp(index, 0, std::max(0, g_nCars - 1));
+}
 
-double Degrees180(double radians) { return dNormalizeArc(radians, 1) * 57.29577951308232; }
+double Degrees180(double radians)
+{
+    return dNormalizeArc(radians, 1) * 57.29577951308232;
+}
 
 // The two vehicles of a pair; without a second one both are the first.
 struct Pair {
@@ -55,9 +61,18 @@ std::wstring Loaded(const Pair& p, ReportUnit kind, double a, double b)
                  : Format("\t(%.2lf)\r\n", ToUnit(kind, a));
 }
 
-double AxleDistance(const CCar& car, int axle) { return car.m_AxleData.axles > axle ? car.m_AxleData.axleDist[axle - 1] : 0.0; }
-double Track(const CCar& car, int axle) { return car.m_AxleData.axles > axle ? car.m_AxleData.track[axle] : 0.0; }
-bool IsTowed(const CCar& car) { return car.m_nTowingVehicle >= 0 && car.m_nTowingVehicle < kMaxCars; }
+double AxleDistance(const CCar& car, int axle)
+{
+    return car.m_AxleData.axles > axle ? car.m_AxleData.axleDist[axle - 1] : 0.0;
+}
+double Track(const CCar& car, int axle)
+{
+    return car.m_AxleData.axles > axle ? car.m_AxleData.track[axle] : 0.0;
+}
+bool IsTowed(const CCar& car)
+{
+    return car.m_nTowingVehicle >= 0 && car.m_nTowingVehicle < kMaxCars;
+}
 const CCar* Trailer(const CCar& car)
 {
     return car.m_nTowedTrailer >= 0 && car.m_nTowedTrailer < kMaxCars ? &g_Cars[car.m_nTowedTrailer] : nullptr;
@@ -90,7 +105,8 @@ void CValuesWnd::WriteDatabaseRecord(int first, int second)
                         (b ? Right12(Trim(b->m_strName)) : std::wstring(L" ")) + L"\r\n";
     const std::wstring driverA = Trim(a.m_strDriver), driverB = b ? Trim(b->m_strDriver) : std::wstring();
     if (!driverA.empty() || !driverB.empty())
-        text += LoadAppString(2056) + L" \t" + Right12(driverA) + L" \t" + (b ? Right12(driverB) : Right12(L"")) + L"\r\n";
+        text +=
+            LoadAppString(2056) + L" \t" + Right12(driverA) + L" \t" + (b ? Right12(driverB) : Right12(L"")) + L"\r\n";
     text += L"Database: \t" + Right12(key(a)) + L" \t" + Right12(b ? key(*b) : std::wstring()) + L"\r\n";
     text += L"RecordID: \t" + Right12(std::to_wstring(a.m_nValuesAfterTexts[1])) + L" \t" +
             Right12(b ? std::to_wstring(b->m_nValuesAfterTexts[1]) : std::wstring()) + L"\r\n";
@@ -175,10 +191,12 @@ void CValuesWnd::WriteVehicleData(int first, int second)
         t += line + L"\r\n";
     };
     coupling(2093, IsTowed, [](const CCar& car) { return car.m_dDrawbarLength; });
-    coupling(2094, [](const CCar& car) { return Trailer(car) != nullptr; },
-             [](const CCar& car) { return Trailer(car)->m_dHitchOverhang; });
-    coupling(2095, [](const CCar& car) { return Trailer(car) != nullptr; },
-             [](const CCar& car) { return Trailer(car)->m_dHitchHeight; });
+    coupling(
+        2094, [](const CCar& car) { return Trailer(car) != nullptr; },
+        [](const CCar& car) { return Trailer(car)->m_dHitchOverhang; });
+    coupling(
+        2095, [](const CCar& car) { return Trailer(car) != nullptr; },
+        [](const CCar& car) { return Trailer(car)->m_dHitchHeight; });
     t += L"\r\n";
     AppendPair(t, false);
 }

@@ -48,8 +48,10 @@ public:
     {
         for (size_t i = 0; i < text.size(); ++i)
             if (!(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')) ++m_nChars;
-        if (m_pInner) m_pInner->AppendGroup(stops, text, bold);
-        else m_own(stops, text, bold);
+        if (m_pInner)
+            m_pInner->AppendGroup(stops, text, bold);
+        else
+            m_own(stops, text, bold);
     }
     long Characters() const { return m_nChars; }
 
@@ -59,9 +61,15 @@ private:
     long m_nChars = 0;
 };
 
-int CarsInUse() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int CarsInUse()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
-bool IsCar(int i) { return i >= 0 && i < CarsInUse(); }
+bool IsCar(int i)
+{
+    return i >= 0 && i < CarsInUse();
+}
 
 // A row label with its wheel number in place of "%d".
 std::wstring WheelLabel(uint32_t number, int wheel, void (*units)(std::wstring&))
@@ -74,7 +82,10 @@ std::wstring WheelLabel(uint32_t number, int wheel, void (*units)(std::wstring&)
 }
 
 // The vehicle's time as the diagrams show it.
-double DisplayTime(const CCar& car) { return car.m_dTimeOffset + car.GetLocalTime(); }
+double DisplayTime(const CCar& car)
+{
+    return car.m_dTimeOffset + car.GetLocalTime();
+}
 
 // One row per wheel number; "\t- " where a vehicle has no such wheel.
 template <class Value>
@@ -119,15 +130,13 @@ void CValuesWnd::WriteVehicleTable()
                   [](const CCar& c, int w) { return c.m_WheelState[w].fx * g_N2Lbf; });
     if (m_bEnergyRows) {
         t += L"\r\n\r\n" + Label(kStrEnergy, ReportUnit::Energy);
-        for (int i = 0; i < cars; ++i)
-            t += Format("\t%.2f ", ToUnit(ReportUnit::Energy, g_Cars[i].GetCurrentEnergy()));
+        for (int i = 0; i < cars; ++i) t += Format("\t%.2f ", ToUnit(ReportUnit::Energy, g_Cars[i].GetCurrentEnergy()));
     }
     if (m_bFrictionRows)
         WheelRows(t, wheels, kStrFriction, nullptr, [](const CCar& c, int w) { return c.m_Sim.mu[w]; });
     if (m_bSpeedRows) {
         t += L"\r\n\r\n" + Label(kStrSpeed, ReportUnit::Speed);
-        for (int i = 0; i < cars; ++i)
-            t += Format("\t%.2f ", g_Cars[i].GetDynParams().GetVel().Length() * g_Mps2Vel);
+        for (int i = 0; i < cars; ++i) t += Format("\t%.2f ", g_Cars[i].GetDynParams().GetVel().Length() * g_Mps2Vel);
         t += L"\r\n";
     }
     if (m_bAccelRows) {
@@ -201,8 +210,8 @@ void CValuesWnd::Refresh(int onlyWhenShown)
         }
         if (closingLine) {
             const double stop = TabUnit() * 8;
-            AppendParagraph(1, &stop,
-                            L"\r\n\r\n" + LoadAppString(kStrLength) + Format(" %ld", counter.Characters()), false);
+            AppendParagraph(1, &stop, L"\r\n\r\n" + LoadAppString(kStrLength) + Format(" %ld", counter.Characters()),
+                            false);
             if (view) view->ApplyTextFont();
         }
     } else {
@@ -230,7 +239,8 @@ std::vector<CValuesWnd::ReportCall> CValuesWnd::PlanReport(uint32_t bits) const
             const int j = second(i);
             calls.push_back({C::DatabaseRecord, i, j});
             if (bits & 0x01)
-                calls.push_back({C::StateValues, i, j, setOf(i, &CCar::GetInitialPos), setOf(j, &CCar::GetInitialPos), 56});
+                calls.push_back(
+                    {C::StateValues, i, j, setOf(i, &CCar::GetInitialPos), setOf(j, &CCar::GetInitialPos), 56});
             if (bits & 0x02)
                 calls.push_back({C::StateValues, i, j, setOf(i, &CCar::GetLastPos), setOf(j, &CCar::GetLastPos), 57});
         }
@@ -241,12 +251,12 @@ std::vector<CValuesWnd::ReportCall> CValuesWnd::PlanReport(uint32_t bits) const
         const CDataSet* sb = g_Cars[b].GetInitialPos();
         calls.push_back({C::CurrentImpact, a, b});
         calls.push_back({C::StateValues, a, b, sa, sb, 61});
-        if (sa && sb)
-            calls.push_back({C::StateValues, a, b, sa->prev ? sa->prev : sa, sb->prev ? sb->prev : sb, 60});
+        if (sa && sb) calls.push_back({C::StateValues, a, b, sa->prev ? sa->prev : sa, sb->prev ? sb->prev : sb, 60});
     }
     if (bits & 0x04) {
         int position = 0;
-        for (const CRurovData* r = g_RurovList.GetFirst(); r && position <= g_LastCalcRurovNo; r = r->next, ++position) {
+        for (const CRurovData* r = g_RurovList.GetFirst(); r && position <= g_LastCalcRurovNo;
+             r = r->next, ++position) {
             const CDataSet* s1 = r->dataSet1;
             const CDataSet* s2 = r->dataSet2;
             if (!s1 || !s2) continue;
@@ -274,9 +284,7 @@ void CValuesWnd::WriteReport()
         switch (c.kind) {
         case ReportCall::Header: WriteHeader(); break;
         case ReportCall::DatabaseRecord: WriteDatabaseRecord(c.first, c.second); break;
-        case ReportCall::StateValues:
-            WriteStateValues(c.first, c.second, c.firstSet, c.secondSet, c.stateKind);
-            break;
+        case ReportCall::StateValues: WriteStateValues(c.first, c.second, c.firstSet, c.secondSet, c.stateKind); break;
         case ReportCall::CurrentImpact: WriteCurrentImpact(c.first, c.second); break;
         case ReportCall::Collision: WriteCollision(c.first); break;
         case ReportCall::Manoeuvres: WriteManoeuvres(); break;
@@ -290,8 +298,8 @@ void CValuesWnd::WriteReport()
 
 bool CValuesWnd::OnReportCommand(int id)
 {
-    int* const modes[6] = {&m_bManoeuvreReport, &m_bCollisionReport, &m_bPhaseReport,
-                           &m_bTrajectoryReport, &m_bSectionReport, &m_bTemplateReport};
+    int* const modes[6] = {&m_bManoeuvreReport,  &m_bCollisionReport, &m_bPhaseReport,
+                           &m_bTrajectoryReport, &m_bSectionReport,   &m_bTemplateReport};
     const auto toggleMode = [&](int* mode) {
         *mode = !*mode;
         for (int* other : modes)

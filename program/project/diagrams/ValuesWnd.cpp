@@ -24,7 +24,10 @@ std::wstring RecordingReportSink::Text() const
 
 CValuesWnd::CValuesWnd() = default;
 
-double CValuesWnd::TabUnit() const { return std::abs(static_cast<double>(m_nFontHeight)) / 1.375 / 8.0; }
+double CValuesWnd::TabUnit() const
+{
+    return std::abs(static_cast<double>(m_nFontHeight)) / 1.375 / 8.0;
+}
 
 void CValuesWnd::AppendParagraph(int count, const double* positions, const std::wstring& text, bool bold)
 {
@@ -137,7 +140,10 @@ int DoubleConversions(const std::wstring& text)
     return count;
 }
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 } // namespace
 
@@ -186,7 +192,7 @@ std::wstring Capitals(std::wstring text)
         if (c >= L'a' && c <= L'z')
             c = static_cast<wchar_t>(c - 32);
         else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-            c = static_cast<wchar_t>(c - 32);   // accented Latin-1 letters
+            c = static_cast<wchar_t>(c - 32); // accented Latin-1 letters
     }
     return text;
 }

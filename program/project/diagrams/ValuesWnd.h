@@ -41,8 +41,8 @@ public:
 // How a report value is converted from SI and which unit names its label gets.
 enum class ReportUnit {
     Raw,
-    Dimension,   // vehicle dimensions, RUROV3 lengths
-    Distance,    // positions, distances, deformation depths
+    Dimension, // vehicle dimensions, RUROV3 lengths
+    Distance,  // positions, distances, deformation depths
     Mass,
     Speed,
     Inertia,
@@ -52,7 +52,7 @@ enum class ReportUnit {
     Energy,
     AngularVelocity,
     Acceleration,
-    Angle,       // radians written as degrees
+    Angle, // radians written as degrees
 };
 
 class CValuesWnd {
@@ -156,10 +156,20 @@ public:
 
     // One call of the section report, in order.
     struct ReportCall {
-        enum Kind { Header, DatabaseRecord, StateValues, CurrentImpact, Collision, Manoeuvres, VehicleData,
-                    MBSystemData, PhaseTable, Rurov3Data };
+        enum Kind {
+            Header,
+            DatabaseRecord,
+            StateValues,
+            CurrentImpact,
+            Collision,
+            Manoeuvres,
+            VehicleData,
+            MBSystemData,
+            PhaseTable,
+            Rurov3Data
+        };
         Kind kind;
-        int first = -1, second = -1;   // vehicles; for Collision the number, for PhaseTable the bits
+        int first = -1, second = -1; // vehicles; for Collision the number, for PhaseTable the bits
         const CDataSet* firstSet = nullptr;
         const CDataSet* secondSet = nullptr;
         int stateKind = 0;
@@ -189,25 +199,24 @@ public:
     int m_bPlacementPending = 1;
     int m_bLocked = 0;
     // Row groups, shown only while no report mode is set.
-    int m_bTimeRows = 0;          // 989
-    int m_bWheelRowsA = 0;        // 990, vertical forces
-    int m_bWheelRowsB = 0;        // 991, lateral forces
-    int m_bWheelRowsC = 0;        // 992, longitudinal forces
-    int m_bEnergyRows = 0;        // 993
-    int m_bFrictionRows = 0;      // 1031
-    int m_bSpeedRows = 0;         // 1032
-    int m_bAccelRows = 0;         // 1033
+    int m_bTimeRows = 0;     // 989
+    int m_bWheelRowsA = 0;   // 990, vertical forces
+    int m_bWheelRowsB = 0;   // 991, lateral forces
+    int m_bWheelRowsC = 0;   // 992, longitudinal forces
+    int m_bEnergyRows = 0;   // 993
+    int m_bFrictionRows = 0; // 1031
+    int m_bSpeedRows = 0;    // 1032
+    int m_bAccelRows = 0;    // 1033
     // Report modes; a command sets at most one, a project file may set several.
-    int m_bManoeuvreReport = 0;   // 1034
-    int m_bCollisionReport = 0;   // 1035
-    int m_bPhaseReport = 0;       // 1039
-    int m_bTrajectoryReport = 0;  // 40001
-    int m_bSectionReport = 0;     // 32810
-    int m_bTemplateReport = 0;    // 7063
+    int m_bManoeuvreReport = 0;  // 1034
+    int m_bCollisionReport = 0;  // 1035
+    int m_bPhaseReport = 0;      // 1039
+    int m_bTrajectoryReport = 0; // 40001
+    int m_bSectionReport = 0;    // 32810
+    int m_bTemplateReport = 0;   // 7063
 
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};
-
 
     // The window's text. Report groups land here unless a sink is set.
     const RichTextDocument& Text() const { return m_Text; }
@@ -236,7 +245,6 @@ public:
     bool WriteTemplateReport();
     std::wstring m_strFilePath;
     std::wstring m_strTemplatePath;
-
 
 private:
     // Template mode on or off; switching it on asks for the template.

@@ -95,8 +95,7 @@ bool CValuesWnd::OnFileCommand(int id)
         }
         if (view) view->TakeEdits();
         if (!SaveToFile()) {
-            fw::ShowMessage(LoadAppString(kStrWriteFailed) + L"\n" + m_strFilePath,
-                            fw::MB_OK | fw::MB_ICONEXCLAMATION);
+            fw::ShowMessage(LoadAppString(kStrWriteFailed) + L"\n" + m_strFilePath, fw::MB_OK | fw::MB_ICONEXCLAMATION);
             return true;
         }
         if (view) view->SetCaption(LoadAppString(kStrTitle) + L" " + m_strFilePath);

@@ -127,8 +127,10 @@ void CValuesWnd::ProcessTemplate(std::wstring t, std::wstring& output)
             const std::wstring cmp = GetVariable(operand[1]);
             const double l = Number(GetVariable(operand[0])), r = Number(GetVariable(operand[2]));
             std::wstring chosen;
-            if (cmp == L"<") chosen = l < r ? branch[0] : branch[1];
-            else if (cmp == L">") chosen = l > r ? branch[0] : branch[1];
+            if (cmp == L"<")
+                chosen = l < r ? branch[0] : branch[1];
+            else if (cmp == L">")
+                chosen = l > r ? branch[0] : branch[1];
             t = chosen + t.substr(pos);
             pos = 0;
             continue;

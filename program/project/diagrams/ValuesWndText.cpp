@@ -30,7 +30,7 @@ constexpr FlagBit kFlagBits[] = {
     {0x0040, &CValuesWnd::m_bWheelRowsA},      {0x0080, &CValuesWnd::m_bWheelRowsB},
     {0x0100, &CValuesWnd::m_bWheelRowsC},      {0x0200, &CValuesWnd::m_bEnergyRows},
     {0x0400, &CValuesWnd::m_bFrictionRows},    {0x0800, &CValuesWnd::m_bSpeedRows},
-    {0x1000, &CValuesWnd::m_bAccelRows}, {0x2000, &CValuesWnd::m_bTemplateReport},
+    {0x1000, &CValuesWnd::m_bAccelRows},       {0x2000, &CValuesWnd::m_bTemplateReport},
 };
 
 } // namespace

@@ -63,7 +63,10 @@ namespace {
 
 wxWeakRef<wxFrame> g_mainFrame;
 
-wxWindow* AsWindow(void* owner) { return static_cast<wxWindow*>(owner); }
+wxWindow* AsWindow(void* owner)
+{
+    return static_cast<wxWindow*>(owner);
+}
 
 class WxMessageOutput : public AppMessageOutput {
 public:
@@ -144,8 +147,8 @@ private:
 
     static bool ShowPictureDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen)
     {
-        CBmpFileDlg dialog(setup.open ? 1 : 0, setup.defaultExtension, std::wstring(), setup.flags,
-                           JoinFilters(setup), AsWindow(owner));
+        CBmpFileDlg dialog(setup.open ? 1 : 0, setup.defaultExtension, std::wstring(), setup.flags, JoinFilters(setup),
+                           AsWindow(owner));
         if (!setup.title.empty()) dialog.SetTitle(setup.title);
         dialog.SetStartFolder(setup.initialFolder);
         if (ui::RunModal(dialog) != wxID_OK) return false;
@@ -393,7 +396,8 @@ public:
     }
     void ReloadBackground(const std::wstring& path) override
     {
-        if (RasterImage* first = g_pRasterImages ? g_pRasterImages->GetHead() : nullptr) first->Load(path, false, false);
+        if (RasterImage* first = g_pRasterImages ? g_pRasterImages->GetHead() : nullptr)
+            first->Load(path, false, false);
     }
     void SetBackgroundScale(double percent) override
     {
@@ -501,8 +505,8 @@ public:
 
     static void HoldRunCommands()
     {
-        const int held[] = {kCmdResetSimulation,  kCmdSimulateForward, kCmdRunForward,
-                            kCmdRunBackward,      kCmdPlanViewStartPos, kCmdPlanViewNewSim};
+        const int held[] = {kCmdResetSimulation, kCmdSimulateForward,  kCmdRunForward,
+                            kCmdRunBackward,     kCmdPlanViewStartPos, kCmdPlanViewNewSim};
         for (const int id : held) ui::RegisterDestroyingCommand(id);
     }
 
@@ -582,4 +586,7 @@ void RemoveAppWindowServices()
     g_mainFrame = nullptr;
 }
 
-void SetAppMainFrame(wxFrame* frame) { g_mainFrame = frame; }
+void SetAppMainFrame(wxFrame* frame)
+{
+    g_mainFrame = frame;
+}

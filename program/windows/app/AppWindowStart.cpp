@@ -133,8 +133,10 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallMadymoReplay();
     TheMadymoReplay().Kin3().SetStatus(&g_kin3Status);
     TheMadymoReplay().recordVideo = [](const std::wstring& path) {
-        if (g_p3DWindow) g_p3DWindow->CreateVideo(true, path);
-        else TellNoSceneDevice();
+        if (g_p3DWindow)
+            g_p3DWindow->CreateVideo(true, path);
+        else
+            TellNoSceneDevice();
     };
     PlanViewHooks& hooks = ThePlanViewHooks();
     hooks.selectLanguage = [frame](std::wstring& library) {
@@ -154,18 +156,17 @@ void InstallPlanViewHooks(CMainFrame* frame)
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
     // A vehicle model that is nowhere to be found: ask, then let the user look for it.
-    SetModelFileQuestions({[](const std::wstring& question) {
-                               return fw::ShowMessage(question, fw::MB_YESNO | fw::MB_ICONQUESTION, L"Colvex",
-                                                      g_pMainFrame) == fw::IDYES;
-                           },
-                           [frame](std::wstring& path) {
-                               KZVLib::CKZVFileDialog dialog(1, std::wstring(), path, KZVLib::OFN_HIDEREADONLY,
-                                                             std::wstring(), frame);
-                               if (ui::RunModal(dialog) != wxID_OK) return false;
-                               const std::wstring chosen = ui::ChosenPath(dialog);
-                               path = chosen.empty() ? dialog.GetPath().ToStdWstring() : chosen;
-                               return true;
-                           }});
+    SetModelFileQuestions(
+        {[](const std::wstring& question) {
+             return fw::ShowMessage(question, fw::MB_YESNO | fw::MB_ICONQUESTION, L"Colvex", g_pMainFrame) == fw::IDYES;
+         },
+         [frame](std::wstring& path) {
+             KZVLib::CKZVFileDialog dialog(1, std::wstring(), path, KZVLib::OFN_HIDEREADONLY, std::wstring(), frame);
+             if (ui::RunModal(dialog) != wxID_OK) return false;
+             const std::wstring chosen = ui::ChosenPath(dialog);
+             path = chosen.empty() ? dialog.GetPath().ToStdWstring() : chosen;
+             return true;
+         }});
     InstallModelCommandDialogs(frame);
     InstallDialogCommandOpeners(frame);
     InstallHelpCommandWindows(frame);
@@ -312,20 +313,27 @@ bool CreateWindows(CColvexApp& app)
     // The application's own commands come after the frame's and the view's; the frame
     // routes menu and tool commands itself.
     auto& router = ui::CommandRouter::Instance();
-    router.Add(kCmdAppAbout, [&app](int) { app.OnAppAbout(); }, &app);
-    router.Add(kCmdNewRoad, [&app](int) { app.OnNewRoad(); }, &app);
+    router.Add(
+        kCmdAppAbout, [&app](int) { app.OnAppAbout(); }, &app);
+    router.Add(
+        kCmdNewRoad, [&app](int) { app.OnNewRoad(); }, &app);
     // The road sheet comes with the roads' windows; until then there is no new road to edit.
-    router.AddUpdate(kCmdNewRoad, kCmdNewRoad,
-                     [](int, ui::CommandState& s) { s.enabled = CColvexApp::HasRoadSheet(); }, &app);
-    router.Add(kCmdFirstRecentFile, kCmdFirstRecentFile + kRecentFileCount - 1, [&app](int id) {
-        const size_t i = size_t(id - kCmdFirstRecentFile);
-        // A copy: opening the file reorders the list.
-        if (i < app.RecentFiles().size()) app.OpenDocumentFile(std::wstring(app.RecentFiles()[i]));
-    }, &app);
-    router.AddUpdate(kCmdFirstRecentFile, kCmdFirstRecentFile + kRecentFileCount - 1,
-                     [&app](int id, ui::CommandState& s) {
-                         s.enabled = size_t(id - kCmdFirstRecentFile) < app.RecentFiles().size();
-                     }, &app);
+    router.AddUpdate(
+        kCmdNewRoad, kCmdNewRoad, [](int, ui::CommandState& s) { s.enabled = CColvexApp::HasRoadSheet(); }, &app);
+    router.Add(
+        kCmdFirstRecentFile, kCmdFirstRecentFile + kRecentFileCount - 1,
+        [&app](int id) {
+            const size_t i = size_t(id - kCmdFirstRecentFile);
+            // A copy: opening the file reorders the list.
+            if (i < app.RecentFiles().size()) app.OpenDocumentFile(std::wstring(app.RecentFiles()[i]));
+        },
+        &app);
+    router.AddUpdate(
+        kCmdFirstRecentFile, kCmdFirstRecentFile + kRecentFileCount - 1,
+        [&app](int id, ui::CommandState& s) {
+            s.enabled = size_t(id - kCmdFirstRecentFile) < app.RecentFiles().size();
+        },
+        &app);
     frame->Show();
     return true;
 }

@@ -59,8 +59,7 @@ private:
     int FilterEvent(wxEvent& event) override
     {
         const wxEventType type = event.GetEventType();
-        if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
-            type == wxEVT_KEY_DOWN)
+        if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_KEY_DOWN)
             m_userControl = true;
         return Event_Skip;
     }
@@ -138,9 +137,8 @@ void OpenAutomationSocket(CColvexApp& app, const std::string& socketPath)
         CColvexApp* running = AppIfAny();
         return running ? running->GetDocument() : nullptr;
     });
-    s->host = std::make_unique<AutoHost>(s->table, []() -> const DdeServer* {
-        return g_pMainFrame ? &g_pMainFrame->GetDdeServer() : nullptr;
-    });
+    s->host = std::make_unique<AutoHost>(
+        s->table, []() -> const DdeServer* { return g_pMainFrame ? &g_pMainFrame->GetDdeServer() : nullptr; });
     s->forAutomation = app.IsAutomationStart();
     s->userControl = !s->forAutomation;
     AutoServer::Limits limits;

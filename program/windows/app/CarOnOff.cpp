@@ -75,12 +75,12 @@ CCarOnOff::CCarOnOff(wxWindow* parent) : KZVLib::CKZVDialog(IDD_CAR_ONOFF, paren
 {
     SetTitle("ID_500 Fahrzeuge");
 
-    auto* model = new wxComboBox(this, IDC_CARONOFF_MODEL, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                 nullptr, wxCB_READONLY);
+    auto* model = new wxComboBox(this, IDC_CARONOFF_MODEL, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                 wxCB_READONLY);
     wxArrayString steps;
     for (const char* text : kStepTexts) steps.Add(text);
-    auto* step = new wxComboBox(this, IDC_CARONOFF_STEP, wxString(), wxDefaultPosition, wxDefaultSize, steps,
-                                wxCB_READONLY);
+    auto* step =
+        new wxComboBox(this, IDC_CARONOFF_STEP, wxString(), wxDefaultPosition, wxDefaultSize, steps, wxCB_READONLY);
     auto* grid = new wxFlexGridSizer(2, 4, 6);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, "ID_501 Simulationsmodell:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -116,8 +116,8 @@ CCarOnOff::CCarOnOff(wxWindow* parent) : KZVLib::CKZVDialog(IDD_CAR_ONOFF, paren
                 wxLEFT | wxRIGHT | wxTOP, 6);
     column->Add(new wxCheckBox(this, IDC_CARONOFF_DRAW_INACTIVE, "ID_508 deaktivierte Fahrzeuge zeichnen"), 0,
                 wxLEFT | wxRIGHT | wxTOP, 6);
-    column->Add(new wxCheckBox(this, IDC_CARONOFF_UPDATE_INACTIVE, "ID_522 deaktivierte Fahrzeuge aktualisieren"),
-                0, wxLEFT | wxRIGHT | wxTOP, 6);
+    column->Add(new wxCheckBox(this, IDC_CARONOFF_UPDATE_INACTIVE, "ID_522 deaktivierte Fahrzeuge aktualisieren"), 0,
+                wxLEFT | wxRIGHT | wxTOP, 6);
     column->Add(new wxStaticText(this, wxID_ANY, "ID_516 Fahrzeuge aktivieren / deaktivieren"), 0,
                 wxLEFT | wxRIGHT | wxTOP, 6);
     column->Add(m_CarList, 1, wxEXPAND | wxALL, 6);
@@ -208,9 +208,8 @@ void CCarOnOff::DoDataExchange(ui::DataExchange* pDX)
 
 bool CCarOnOff::OnCommand(int code, int id, wxWindow* control)
 {
-    if (code == ui::BN_CLICKED &&
-        (id == IDC_CARONOFF_STOP_ENERGY || id == IDC_CARONOFF_STOP_TIME || id == IDC_CARONOFF_STOP_MANUAL ||
-         id == IDC_CARONOFF_STOP_SEQUENCE)) {
+    if (code == ui::BN_CLICKED && (id == IDC_CARONOFF_STOP_ENERGY || id == IDC_CARONOFF_STOP_TIME ||
+                                   id == IDC_CARONOFF_STOP_MANUAL || id == IDC_CARONOFF_STOP_SEQUENCE)) {
         // Only the criterion is taken: a half-typed time must not stop the
         // user from choosing another criterion.
         ui::DataExchange dx(this, true);
@@ -221,7 +220,10 @@ bool CCarOnOff::OnCommand(int code, int id, wxWindow* control)
     return KZVLib::CKZVDialog::OnCommand(code, id, control);
 }
 
-void CCarOnOff::EnableMaxTime() { m_MaxTimeEdit->Enable(m_nStopCriterion == 1); }
+void CCarOnOff::EnableMaxTime()
+{
+    m_MaxTimeEdit->Enable(m_nStopCriterion == 1);
+}
 
 void CCarOnOff::OnOK()
 {
@@ -230,8 +232,7 @@ void CCarOnOff::OnOK()
     g_nSimModel = m_nSimModel != 0 ? 1 : 0;
     const int count = ListedCarCount();
     for (int i = 0; i < count && i < static_cast<int>(m_CarList->GetCount()); ++i)
-        ListedCar(i)->SetSimStatus(m_CarList->IsChecked(static_cast<unsigned>(i)) ? CCar::Active
-                                                                                 : CCar::SwitchedOff);
+        ListedCar(i)->SetSimStatus(m_CarList->IsChecked(static_cast<unsigned>(i)) ? CCar::Active : CCar::SwitchedOff);
     if (!g_pMBSystem->m_Bodies.empty() && static_cast<int>(m_CarList->GetCount()) > count)
         g_pMBSystem->SetActive(m_CarList->IsChecked(static_cast<unsigned>(count)));
     SavePlacement();

@@ -14,21 +14,30 @@ namespace {
 // Lighter than this in every component, a colour cannot be read on the white field.
 constexpr int kTooLight = 241;
 
-void* CarData(int car) { return reinterpret_cast<void*>(static_cast<intptr_t>(car)); }
+void* CarData(int car)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(car));
+}
 
 } // namespace
 
 CFzCombo::CFzCombo() = default;
 
-CFzCombo::CFzCombo(wxWindow* parent, int id) { Create(parent, id); }
+CFzCombo::CFzCombo(wxWindow* parent, int id)
+{
+    Create(parent, id);
+}
 
 // The base class hides the control while it is taken down: no refill then.
-CFzCombo::~CFzCombo() { Unbind(wxEVT_SHOW, &CFzCombo::OnShowWindow, this); }
+CFzCombo::~CFzCombo()
+{
+    Unbind(wxEVT_SHOW, &CFzCombo::OnShowWindow, this);
+}
 
 bool CFzCombo::Create(wxWindow* parent, int id)
 {
-    if (!wxComboBox::Create(parent, ui::ToWindowId(id), wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                            nullptr, wxCB_READONLY | wxCB_DROPDOWN))
+    if (!wxComboBox::Create(parent, ui::ToWindowId(id), wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                            wxCB_READONLY | wxCB_DROPDOWN))
         return false;
     Bind(wxEVT_SHOW, &CFzCombo::OnShowWindow, this);
     // A new selection brings its vehicle's colour.

@@ -25,7 +25,10 @@ wxBitmap Picture(int number, const wxArtID& fallback)
 }
 
 // Items are laid out by their rectangles, left, top, right, bottom.
-wxRect Item(int left, int top, int right, int bottom) { return wxRect(wxPoint(left, top), wxPoint(right, bottom)); }
+wxRect Item(int left, int top, int right, int bottom)
+{
+    return wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
 
 } // namespace
 
@@ -62,13 +65,13 @@ MessagePopup::MessagePopup(wxWindow* owner, const wxString& message)
                        iconRect.GetSize());
 
     const wxRect closeRect = Item(308, 14, 324, 30);
-    auto* close = new wxBitmapButton(this, wxID_CLOSE, Picture(kClosePicture, wxART_CLOSE),
-                                     closeRect.GetPosition(), closeRect.GetSize(), wxBORDER_NONE);
+    auto* close = new wxBitmapButton(this, wxID_CLOSE, Picture(kClosePicture, wxART_CLOSE), closeRect.GetPosition(),
+                                     closeRect.GetSize(), wxBORDER_NONE);
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
 
     const wxRect secondRect = Item(4, 49, 20, 65);
-    new wxBitmapButton(this, ID_SECOND_BUTTON, Picture(kSecondPicture, wxART_GO_FORWARD),
-                       secondRect.GetPosition(), secondRect.GetSize(), wxBORDER_NONE);
+    new wxBitmapButton(this, ID_SECOND_BUTTON, Picture(kSecondPicture, wxART_GO_FORWARD), secondRect.GetPosition(),
+                       secondRect.GetSize(), wxBORDER_NONE);
 
     SetClientSize(kWidth, bodyHeight + 39);
     SetTransparent(kAlpha);

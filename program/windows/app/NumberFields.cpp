@@ -16,7 +16,10 @@ namespace {
 constexpr uint32_t kStrNotInteger = 61712, kStrIntRange = 61714;
 constexpr uint32_t kStrNotANumber = 65067, kStrNumberRange = 61715;
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 std::wstring WithRange(uint32_t id, const std::string& min, const std::string& max)
 {

@@ -6,8 +6,7 @@
 class CTTCheckListBox : public wxCheckListBox {
 public:
     CTTCheckListBox(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                    const wxSize& size = wxDefaultSize, const wxArrayString& choices = wxArrayString(),
-                    long style = 0);
+                    const wxSize& size = wxDefaultSize, const wxArrayString& choices = wxArrayString(), long style = 0);
     ~CTTCheckListBox() override;
 
     // Gives the box its tooltip; call once the box exists.

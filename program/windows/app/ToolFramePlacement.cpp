@@ -36,7 +36,8 @@ void BindToolFramePlacement(wxTopLevelWindow& frame, const wchar_t* key)
         e.Skip();
         if (e.IsShown()) {
             auto* view = static_cast<wxWindow*>(g_hwndView);
-            if (view) PlaceToolFrameOver(frame, wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()), key);
+            if (view)
+                PlaceToolFrameOver(frame, wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()), key);
         } else {
             StoreToolFramePosition(frame, key);
         }

@@ -185,11 +185,20 @@ void CDeltaVDlg::FillFromPhase(CNewSeq50& phase)
     ReplaceVelUnitDlgItemBr(m_items, IDC_DELTAV_UNIT);
 }
 
-void CDeltaVDlg::StoreToPhase(CNewSeq50& phase) { phase.values[0] = m_dValue * g_Vel2Mps * 3.6; }
+void CDeltaVDlg::StoreToPhase(CNewSeq50& phase)
+{
+    phase.values[0] = m_dValue * g_Vel2Mps * 3.6;
+}
 
-double CDeltaVDlg::FieldMin() const { return -50.0 * g_Mps2Vel; }
+double CDeltaVDlg::FieldMin() const
+{
+    return -50.0 * g_Mps2Vel;
+}
 
-double CDeltaVDlg::FieldMax() const { return 50.0 * g_Mps2Vel; }
+double CDeltaVDlg::FieldMax() const
+{
+    return 50.0 * g_Mps2Vel;
+}
 
 CSyncDlg::CSyncDlg(wxWindow* sequenceEditor)
     : CPhaseValueDlg(IDD_SYNCHRON, sequenceEditor, kSeqDlgSynchronisation, IDC_SYNC_EDIT)
@@ -213,16 +222,18 @@ void CSyncDlg::FillFromPhase(CNewSeq50& phase)
     m_items.SetItemText(m_editId, Fixed2(m_dValue));
 }
 
-void CSyncDlg::StoreToPhase(CNewSeq50& phase) { phase.values[0] = m_dValue * g_Ft2m; }
+void CSyncDlg::StoreToPhase(CNewSeq50& phase)
+{
+    phase.values[0] = m_dValue * g_Ft2m;
+}
 
 CReactDlg::CReactDlg(wxWindow* sequenceEditor, const std::wstring& commandText)
-    : CPhaseValueDlg(IDD_DLGSCHWELLEN, sequenceEditor, kSeqDlgReaction, IDC_REACT_EDIT),
-      m_strCommandText(commandText)
+    : CPhaseValueDlg(IDD_DLGSCHWELLEN, sequenceEditor, kSeqDlgReaction, IDC_REACT_EDIT), m_strCommandText(commandText)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxRadioButton(this, ui::ToWindowId(IDC_REACT_WAY), "ID_205", wxDefaultPosition,
-                                  wxDefaultSize, wxRB_GROUP),
-                0, wxALL, 4);
+    column->Add(
+        new wxRadioButton(this, ui::ToWindowId(IDC_REACT_WAY), "ID_205", wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
+        0, wxALL, 4);
     column->Add(new wxRadioButton(this, ui::ToWindowId(IDC_REACT_TIME), "ID_204"), 0, wxALL, 4);
     column->Add(MakeEdit(this, IDC_REACT_EDIT), 0, wxALL, 6);
     SetSizerAndFit(column);
@@ -261,9 +272,15 @@ bool CReactDlg::OnCommand(int code, int id, wxWindow* control)
     return CPhaseValueDlg::OnCommand(code, id, control);
 }
 
-CDeltaVDlg* ShowDeltaVDlg(wxWindow* sequenceEditor) { return ShowPhaseDlg(g_hwndDeltaVDlg, sequenceEditor); }
+CDeltaVDlg* ShowDeltaVDlg(wxWindow* sequenceEditor)
+{
+    return ShowPhaseDlg(g_hwndDeltaVDlg, sequenceEditor);
+}
 
-CSyncDlg* ShowSyncDlg(wxWindow* sequenceEditor) { return ShowPhaseDlg(g_hwndSyncDlg, sequenceEditor); }
+CSyncDlg* ShowSyncDlg(wxWindow* sequenceEditor)
+{
+    return ShowPhaseDlg(g_hwndSyncDlg, sequenceEditor);
+}
 
 CReactDlg* ShowReactDlg(wxWindow* sequenceEditor, const std::wstring& commandText)
 {
@@ -273,21 +290,25 @@ CReactDlg* ShowReactDlg(wxWindow* sequenceEditor, const std::wstring& commandTex
 
 // --- Picture dialogs ---
 
-CPictureColorDlg::CPictureColorDlg(int templateId, wxWindow* parent, Zeichna::CTextureEntry* entry,
-                                   const int bars[3], const int labels[3], int xMargin)
+CPictureColorDlg::CPictureColorDlg(int templateId, wxWindow* parent, Zeichna::CTextureEntry* entry, const int bars[3],
+                                   const int labels[3], int xMargin)
     : CKZVDialog(templateId, parent), m_pEntry(entry), m_nXMargin(xMargin)
 {
     for (int i = 0; i < 3; ++i) {
         m_nBar[i] = bars[i];
         m_nLabel[i] = labels[i];
     }
-    for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-                                   wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE,
-                                   wxEVT_SCROLL_CHANGED, wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM})
+    for (const wxEventTypeTag<wxScrollEvent>& type :
+         {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+          wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED, wxEVT_SCROLL_TOP,
+          wxEVT_SCROLL_BOTTOM})
         Bind(type, &CPictureColorDlg::OnScroll, this);
 }
 
-CPictureColorDlg::~CPictureColorDlg() { FreeBackup(); }
+CPictureColorDlg::~CPictureColorDlg()
+{
+    FreeBackup();
+}
 
 wxSizer* CPictureColorDlg::MakeSliders(const wxString names[3])
 {
@@ -295,8 +316,8 @@ wxSizer* CPictureColorDlg::MakeSliders(const wxString names[3])
     grid->AddGrowableCol(1);
     for (int i = 0; i < 3; ++i) {
         grid->Add(MakeLabel(this, 0, names[i]), 0, wxALIGN_CENTER_VERTICAL);
-        auto* bar = new wxScrollBar(this, ui::ToWindowId(m_nBar[i]), wxDefaultPosition, wxSize(200, -1),
-                                    wxSB_HORIZONTAL);
+        auto* bar =
+            new wxScrollBar(this, ui::ToWindowId(m_nBar[i]), wxDefaultPosition, wxSize(200, -1), wxSB_HORIZONTAL);
         grid->Add(bar, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
         grid->Add(MakeLabel(this, m_nLabel[i], "200   "), 0, wxALIGN_CENTER_VERTICAL);
     }
@@ -337,13 +358,20 @@ void CPictureColorDlg::OnScroll(wxScrollEvent& event)
         return;
     }
     uint32_t request = ui::SB_THUMBTRACK;
-    if (type == wxEVT_SCROLL_LINEUP) request = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN) request = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP) request = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) request = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) request = ui::SB_THUMBPOSITION;
-    else if (type == wxEVT_SCROLL_TOP) request = ui::SB_THUMBPOSITION, event.SetPosition(kSliderMin);
-    else if (type == wxEVT_SCROLL_BOTTOM) request = ui::SB_THUMBPOSITION, event.SetPosition(kSliderMax);
+    if (type == wxEVT_SCROLL_LINEUP)
+        request = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        request = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        request = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        request = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        request = ui::SB_THUMBPOSITION;
+    else if (type == wxEVT_SCROLL_TOP)
+        request = ui::SB_THUMBPOSITION, event.SetPosition(kSliderMin);
+    else if (type == wxEVT_SCROLL_BOTTOM)
+        request = ui::SB_THUMBPOSITION, event.SetPosition(kSliderMax);
     if (request >= ui::SB_THUMBPOSITION)
         request |= static_cast<uint32_t>(static_cast<uint16_t>(std::clamp(event.GetPosition(), kSliderMin, kSliderMax)))
                    << 16;
@@ -390,7 +418,10 @@ void CPictureColorDlg::RestoreBackup()
     DropCaches();
 }
 
-void CPictureColorDlg::FreeBackup() { m_hBackup = fw::GlobalFree(m_hBackup); }
+void CPictureColorDlg::FreeBackup()
+{
+    m_hBackup = fw::GlobalFree(m_hBackup);
+}
 
 void CPictureColorDlg::Preview() {}
 
@@ -412,8 +443,7 @@ CHlsColorDlg::CHlsColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry)
 void CHlsColorDlg::Preview()
 {
     HDIB picture = PreparePreview();
-    if (picture)
-        GetPictureFunctions()->SetHLSValues(picture, m_nValue[0], m_nValue[1], m_nValue[2]);
+    if (picture) GetPictureFunctions()->SetHLSValues(picture, m_nValue[0], m_nValue[1], m_nValue[2]);
     DropCaches();
 }
 

@@ -18,10 +18,8 @@ namespace {
 class CameraVehicleCombo : public wxOwnerDrawnComboBox {
 public:
     CameraVehicleCombo(wxWindow* parent, int id)
-        : wxOwnerDrawnComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxSize(220, -1), 0, nullptr,
-                               wxCB_READONLY)
-    {
-    }
+        : wxOwnerDrawnComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxSize(220, -1), 0, nullptr, wxCB_READONLY)
+    {}
 
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override

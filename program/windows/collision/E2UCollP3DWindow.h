@@ -23,7 +23,7 @@ public:
     bool OnKillActive() override;
 
     int m_bDriversView = 0;
-    int m_nCamVehicle = 0;  // 0 none, n vehicle n - 1
+    int m_nCamVehicle = 0; // 0 none, n vehicle n - 1
 
 private:
     void OnAnimation();

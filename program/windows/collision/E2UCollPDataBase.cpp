@@ -38,10 +38,8 @@ wxColour FrontColour(int vehicle)
 class VehicleNumberCombo : public wxOwnerDrawnComboBox {
 public:
     VehicleNumberCombo(wxWindow* parent, int id)
-        : wxOwnerDrawnComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0, nullptr,
-                               wxCB_READONLY)
-    {
-    }
+        : wxOwnerDrawnComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0, nullptr, wxCB_READONLY)
+    {}
 
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override
@@ -56,7 +54,8 @@ protected:
 } // namespace
 
 CE2UCollPDataBase::CE2UCollPDataBase(wxWindow* parent, WizardSheet& sheet)
-    : WizardPage(parent, sheet, kDialogId, 40650), m_pVehicles(new VehicleNumberCombo(this, ui::ToWindowId(IDC_WIZARD_VEHICLE)))
+    : WizardPage(parent, sheet, kDialogId, 40650),
+      m_pVehicles(new VehicleNumberCombo(this, ui::ToWindowId(IDC_WIZARD_VEHICLE)))
 {
     CloseOnEscape();
     auto* grid = new wxFlexGridSizer(2, 6, 8);
@@ -175,4 +174,7 @@ void CE2UCollPDataBase::VehicleLoaded()
     if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
 }
 
-void CE2UCollPDataBase::OnSetActive() { UpdateWizardButtons(this); }
+void CE2UCollPDataBase::OnSetActive()
+{
+    UpdateWizardButtons(this);
+}

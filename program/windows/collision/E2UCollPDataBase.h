@@ -27,7 +27,7 @@ public:
     bool OnCommand(int code, int id, wxWindow* control) override;
     void OnSetActive() override;
 
-    int m_nSelected = 0;  // vehicle index
+    int m_nSelected = 0; // vehicle index
     std::wstring m_strManufacturer;
     std::wstring m_strType;
 

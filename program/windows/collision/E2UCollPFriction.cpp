@@ -14,8 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-CE2UCollPFriction::CE2UCollPFriction(wxWindow* parent, WizardSheet& sheet)
-    : WizardPage(parent, sheet, kDialogId, 40722)
+CE2UCollPFriction::CE2UCollPFriction(wxWindow* parent, WizardSheet& sheet) : WizardPage(parent, sheet, kDialogId, 40722)
 {
     auto* grid = new wxFlexGridSizer(3, 6, 8);
     grid->Add(new wxStaticText(this, wxID_ANY, "ID_724"), 0, wxALIGN_CENTER_VERTICAL);
@@ -94,4 +93,7 @@ bool CE2UCollPFriction::OnCommand(int code, int id, wxWindow* control)
     return true;
 }
 
-void CE2UCollPFriction::OnSetActive() { UpdateWizardButtons(this); }
+void CE2UCollPFriction::OnSetActive()
+{
+    UpdateWizardButtons(this);
+}

@@ -21,9 +21,9 @@ public:
     bool OnCommand(int code, int id, wxWindow* control) override;
     void OnSetActive() override;
 
-    double m_dDecel = 0;   // achievable deceleration [m/s²]
-    double m_dMu = 0;      // friction coefficient
-    int m_nPreset = -1;    // surface preset, 0 dry asphalt ... 4 ice
+    double m_dDecel = 0; // achievable deceleration [m/s²]
+    double m_dMu = 0;    // friction coefficient
+    int m_nPreset = -1;  // surface preset, 0 dry asphalt ... 4 ice
 
 private:
     bool m_bReading = false;

@@ -52,4 +52,7 @@ void CE2UCollPOptions::PagesChanged()
     if (top >= 0 && top < static_cast<int>(m_pList->GetCount())) m_pList->SetFirstItem(top);
 }
 
-void CE2UCollPOptions::OnSetActive() { UpdateWizardButtons(this); }
+void CE2UCollPOptions::OnSetActive()
+{
+    UpdateWizardButtons(this);
+}

@@ -15,7 +15,10 @@
 
 namespace {
 
-int32_t CurrentDrawAction() { return g_DrawHandler.GetCurrDrawAction(); }
+int32_t CurrentDrawAction()
+{
+    return g_DrawHandler.GetCurrDrawAction();
+}
 
 } // namespace
 
@@ -25,7 +28,10 @@ CE2UCollPMoveCar::CE2UCollPMoveCar(wxWindow* parent, WizardSheet& sheet) : Wizar
     FinishLayout(WizardText(40655));
 }
 
-CE2UCollPMoveCar::~CE2UCollPMoveCar() { SwitchOff(); }
+CE2UCollPMoveCar::~CE2UCollPMoveCar()
+{
+    SwitchOff();
+}
 
 void CE2UCollPMoveCar::OnSetActive()
 {
@@ -51,7 +57,10 @@ CE2UCollPFollowPath::CE2UCollPFollowPath(wxWindow* parent, WizardSheet& sheet)
     FinishLayout(WizardText(40721));
 }
 
-CE2UCollPFollowPath::~CE2UCollPFollowPath() { SwitchOff(); }
+CE2UCollPFollowPath::~CE2UCollPFollowPath()
+{
+    SwitchOff();
+}
 
 void CE2UCollPFollowPath::OnSetActive()
 {
@@ -77,7 +86,10 @@ CE2UCollPSequences::CE2UCollPSequences(wxWindow* parent, WizardSheet& sheet)
     FinishLayout(WizardText(40729));
 }
 
-CE2UCollPSequences::~CE2UCollPSequences() { SwitchOff(); }
+CE2UCollPSequences::~CE2UCollPSequences()
+{
+    SwitchOff();
+}
 
 void CE2UCollPSequences::OnSetActive()
 {
@@ -102,7 +114,10 @@ CE2UCollPImpact::CE2UCollPImpact(wxWindow* parent, WizardSheet& sheet) : WizardP
     FinishLayout(WizardText(40719));
 }
 
-CE2UCollPImpact::~CE2UCollPImpact() { SwitchOff(); }
+CE2UCollPImpact::~CE2UCollPImpact()
+{
+    SwitchOff();
+}
 
 void CE2UCollPImpact::OnSetActive()
 {

@@ -16,7 +16,10 @@ constexpr uint32_t kStrFirstCaption = 6320;
 constexpr uint32_t kStrOffsetCaption = 6328;
 constexpr uint32_t kStrFront = 40612;
 
-std::wstring Text(const std::string& narrow) { return fw::FromUtf8(narrow); }
+std::wstring Text(const std::string& narrow)
+{
+    return fw::FromUtf8(narrow);
+}
 
 // A negative value means none.
 std::wstring Shown(double value, const char* format, double factor = 1)
@@ -84,7 +87,7 @@ std::vector<EESRow> ReadEESRows(CDaoEESDBase& table, const EESUnits& u)
         t[3] = Shown(table.m_WEIGHT, "%.0f");
         t[4] = Shown(table.m_DEF, "%.0f", cm / 10);
         t[5] = table.m_PDOF >= 1 && table.m_PDOF <= 3 ? LoadAppString(kStrFront + uint32_t(table.m_PDOF - 1))
-                                                       : std::wstring(L"-");
+                                                      : std::wstring(L"-");
         t[6] = table.m_PICT;
         t[7] = table.m_SOURCE;
         t[8] = Text(KZVLib::FormatC("%.0f", table.m_OFFSET));
@@ -125,4 +128,7 @@ std::wstring AddPictureDir(const std::wstring& dirs, const std::wstring& folder)
     return dirs + L";" + folder;
 }
 
-std::wstring FixPictureDir(const std::wstring& folder) { return KZVFixPath(folder); }
+std::wstring FixPictureDir(const std::wstring& folder)
+{
+    return KZVFixPath(folder);
+}

@@ -23,7 +23,7 @@ struct EESUnits {
 };
 
 struct EESRow {
-    int32_t position = 0;   // in the query's result
+    int32_t position = 0; // in the query's result
     std::array<std::wstring, kEESColumns> texts;
 };
 
@@ -41,8 +41,7 @@ std::vector<std::wstring> ReadEESManufacturers(CDaoEESDBase& table);
 // The column captions with the user's units.
 std::array<std::wstring, kEESColumns> EESColumnHeaders(const EESUnits& units);
 // The title of a picture window for a row: make, model, EES and source.
-std::wstring EESRowDescription(const std::array<std::wstring, kEESColumns>& texts, double ees,
-                               const EESUnits& units);
+std::wstring EESRowDescription(const std::array<std::wstring, kEESColumns>& texts, double ees, const EESUnits& units);
 
 // The folder list with one more folder: appended after a ";" unless the list
 // is empty or already ends in one, so the new folder is never behind an

@@ -33,8 +33,10 @@ CEESSheet::CEESSheet(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_book(new w
     SetSizerAndFit(sizer);
     m_book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [this](wxBookCtrlEvent& e) {
         ui::PropertyPage* leaving = GetPage(m_active);
-        if (leaving && leaving->IsInitialized() && !leaving->OnKillActive()) e.Veto();
-        else e.Skip();
+        if (leaving && leaving->IsInitialized() && !leaving->OnKillActive())
+            e.Veto();
+        else
+            e.Skip();
     });
     m_book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
         e.Skip();

@@ -35,7 +35,7 @@ public:
 
     // The entry selected on the selection page.
     std::wstring m_strPict;
-    double m_dEES = 0;   // as the list shows it, in the user's velocity unit
+    double m_dEES = 0; // as the list shows it, in the user's velocity unit
     std::wstring m_strSource;
 
 private:

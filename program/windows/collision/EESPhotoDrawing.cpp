@@ -41,8 +41,8 @@ bool DeclaredSize(const std::filesystem::path& file, uint32_t& width, uint32_t& 
         if (!in.read(reinterpret_cast<char*>(marker), 4) || marker[0] != 0xFF) return false;
         const uint32_t length = BigEndian(&marker[2], 2);
         if (length < 2) return false;
-        const bool frame = marker[1] >= 0xC0 && marker[1] <= 0xCF && marker[1] != 0xC4 && marker[1] != 0xC8 &&
-                           marker[1] != 0xCC;
+        const bool frame =
+            marker[1] >= 0xC0 && marker[1] <= 0xCF && marker[1] != 0xC4 && marker[1] != 0xC8 && marker[1] != 0xCC;
         if (frame) {
             unsigned char sof[5];
             if (!in.read(reinterpret_cast<char*>(sof), 5)) return false;
@@ -86,4 +86,3 @@ void DrawEESPhotoItem(gdi::Device& dc, const RECT& r, const EESPhotoEntry& entry
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
 }
-

@@ -16,7 +16,10 @@ class Device;
 HDIB LoadCataloguePicture(const std::filesystem::path& file);
 
 // A photo list's items are two thirds as high as the list is wide.
-inline int EESPhotoItemHeight(int listWidth) { return listWidth * 24 / 36; }
+inline int EESPhotoItemHeight(int listWidth)
+{
+    return listWidth * 24 / 36;
+}
 
 // One item: its thumbnail fitted into the item less a pixel, a white frame,
 // and a black one when selected.

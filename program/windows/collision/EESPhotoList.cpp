@@ -6,11 +6,9 @@
 #include <wx/dc.h>
 #include <wx/image.h>
 
-
 CEESPhotoList::CEESPhotoList(wxWindow* parent, int id)
     : wxVListBox(parent, ui::ToWindowId(id), wxDefaultPosition, wxSize(150, 200), wxBORDER_SUNKEN)
-{
-}
+{}
 
 void CEESPhotoList::Fill(const std::wstring& pict)
 {
@@ -27,7 +25,10 @@ EESPhotoEntry CEESPhotoList::GetSelectedEntry() const
     return m_Entries[size_t(selected)];
 }
 
-wxCoord CEESPhotoList::OnMeasureItem(size_t) const { return MeasureItem(GetClientSize().x); }
+wxCoord CEESPhotoList::OnMeasureItem(size_t) const
+{
+    return MeasureItem(GetClientSize().x);
+}
 
 void CEESPhotoList::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t) const
 {

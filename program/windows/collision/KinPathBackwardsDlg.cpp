@@ -52,18 +52,26 @@ constexpr int kBitmapRest = 1662;
 constexpr int kBitmapInter1 = 1452;
 
 // Intermediate position n (1..5) is row 6 - n.
-int RowOfPosition(int n) { return Params::kStartRow - n; }
+int RowOfPosition(int n)
+{
+    return Params::kStartRow - n;
+}
 
 } // namespace
 
 KinPathBackwardsToolWindow::KinPathBackwardsToolWindow(CKinPathBackwardsDlg& owner)
     : WxToolWindow(ToolSlot::BackwardPathDlg, owner), m_owner(owner)
+{}
+
+bool KinPathBackwardsToolWindow::IsOpen() const
 {
+    return !m_owner.IsClosing();
 }
 
-bool KinPathBackwardsToolWindow::IsOpen() const { return !m_owner.IsClosing(); }
-
-void KinPathBackwardsToolWindow::Destroy() { m_owner.OnCancel(); }
+void KinPathBackwardsToolWindow::Destroy()
+{
+    m_owner.OnCancel();
+}
 
 CKinPathBackwardsDlg::CKinPathBackwardsDlg(wxWindow* parent) : CKZVDialog(kTemplate, parent)
 {
@@ -88,8 +96,7 @@ void CKinPathBackwardsDlg::BuildControls()
         return new KZVLib::CKZVNumEdit(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(64, -1));
     };
     const auto readOnly = [this](int id) {
-        return new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(64, -1),
-                              wxTE_READONLY);
+        return new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(64, -1), wxTE_READONLY);
     };
     const auto button = [this](int id) {
         return new COwnerDrawButton(this, ui::ToWindowId(id), wxDefaultPosition, wxSize(24, 24));
@@ -100,9 +107,9 @@ void CKinPathBackwardsDlg::BuildControls()
         int id;
         const wchar_t* text;
     } headings[] = {
-        {0, L"ID_5003"}, {1717, L"x [m]:"}, {1718, L"y [m]:"}, {0, L"ID_1801"}, {0, L"ID_1803"},
-        {1716, L"v [km/h]:"}, {0, L"t [s]:"}, {1719, L"s [m]:"}, {0, L"ID_207"}, {0, L"ID_1802"},
-        {1720, L"a [m/s\u00B2]:"}, {0, L""}, {0, L""},
+        {0, L"ID_5003"},           {1717, L"x [m]:"}, {1718, L"y [m]:"}, {0, L"ID_1801"}, {0, L"ID_1803"},
+        {1716, L"v [km/h]:"},      {0, L"t [s]:"},    {1719, L"s [m]:"}, {0, L"ID_207"},  {0, L"ID_1802"},
+        {1720, L"a [m/s\u00B2]:"}, {0, L""},          {0, L""},
     };
     for (const auto& h : headings) grid->Add(label(h.id, h.text), 0, wxALIGN_BOTTOM);
 
@@ -122,7 +129,10 @@ void CKinPathBackwardsDlg::BuildControls()
         grid->Add(k == Params::kStartRow ? static_cast<wxWindow*>(numEdit(kNy[k])) : readOnly(kNy[k]));
         grid->Add(k == 0 || k == Params::kStartRow ? static_cast<wxWindow*>(numEdit(kV[k])) : readOnly(kV[k]));
         grid->Add(readOnly(kT[k]));
-        if (kS[k]) grid->Add(readOnly(kS[k])); else grid->AddSpacer(0);
+        if (kS[k])
+            grid->Add(readOnly(kS[k]));
+        else
+            grid->AddSpacer(0);
         // The interval that ends at this row, seen from the rest.
         if (k > 0) {
             grid->Add(numEdit(kMueFirst + k - 1));
@@ -131,12 +141,17 @@ void CKinPathBackwardsDlg::BuildControls()
         } else {
             for (int i = 0; i < 3; ++i) grid->AddSpacer(0);
         }
-        COwnerDrawButton* pick = k == 0 ? m_pRestPick : k == Params::kStartRow ? m_pStartPick
-                                                                               : m_pInterPick[Params::kStartRow - k - 1];
-        COwnerDrawButton* remove = k == 0 ? m_pRestRemove : k == Params::kStartRow ? nullptr
-                                                                                   : m_pInterRemove[Params::kStartRow - k - 1];
+        COwnerDrawButton* pick = k == 0                   ? m_pRestPick
+                                 : k == Params::kStartRow ? m_pStartPick
+                                                          : m_pInterPick[Params::kStartRow - k - 1];
+        COwnerDrawButton* remove = k == 0                   ? m_pRestRemove
+                                   : k == Params::kStartRow ? nullptr
+                                                            : m_pInterRemove[Params::kStartRow - k - 1];
         grid->Add(pick);
-        if (remove) grid->Add(remove); else grid->AddSpacer(0);
+        if (remove)
+            grid->Add(remove);
+        else
+            grid->AddSpacer(0);
     }
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
@@ -200,7 +215,10 @@ int CKinPathBackwardsDlg::OnInitDialog()
     return 1;
 }
 
-int CKinPathBackwardsDlg::SelectedCar() const { return m_pCarCombo->GetSelCar(); }
+int CKinPathBackwardsDlg::SelectedCar() const
+{
+    return m_pCarCombo->GetSelCar();
+}
 
 void CKinPathBackwardsDlg::DoDataExchange(ui::DataExchange* pDX)
 {
@@ -236,9 +254,15 @@ void CKinPathBackwardsDlg::DoDataExchange(ui::DataExchange* pDX)
     }
 }
 
-bool CKinPathBackwardsDlg::ReadValues() { return UpdateData(true); }
+bool CKinPathBackwardsDlg::ReadValues()
+{
+    return UpdateData(true);
+}
 
-void CKinPathBackwardsDlg::ShowValues() { UpdateData(false); }
+void CKinPathBackwardsDlg::ShowValues()
+{
+    UpdateData(false);
+}
 
 void CKinPathBackwardsDlg::Calculate()
 {
@@ -291,11 +315,20 @@ void CKinPathBackwardsDlg::SendPickCommand(int command)
     UpdatePickButtons();
 }
 
-void CKinPathBackwardsDlg::OnPickRestPos() { SendPickCommand(kCmdPickRest); }
+void CKinPathBackwardsDlg::OnPickRestPos()
+{
+    SendPickCommand(kCmdPickRest);
+}
 
-void CKinPathBackwardsDlg::OnPickInterPos(int n) { SendPickCommand(kCmdPickInter1 + n - 1); }
+void CKinPathBackwardsDlg::OnPickInterPos(int n)
+{
+    SendPickCommand(kCmdPickInter1 + n - 1);
+}
 
-void CKinPathBackwardsDlg::OnPickStartPos() { SendPickCommand(kCmdPickStart); }
+void CKinPathBackwardsDlg::OnPickStartPos()
+{
+    SendPickCommand(kCmdPickStart);
+}
 
 void CKinPathBackwardsDlg::ShowPressed(COwnerDrawButton* button, bool pressed)
 {

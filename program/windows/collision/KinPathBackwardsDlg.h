@@ -27,11 +27,16 @@ class CKinPathBackwardsDlg : public KZVLib::CKZVDialog {
 public:
     static constexpr int kTemplate = 329;
     enum : int {
-        kCar = 1391, kCalculate = 1219, kTakeCarPos = 1649,
-        kPickRest = 1662, kPickStart = 1457, kRemoveRest = 1463,
-        kPickInter1 = 1452,    // positions 1 to 5: 1452 to 1456
-        kRemoveInter1 = 1462,  // positions 1 to 5: 1462 down to 1458
-        kMueFirst = 1672, kBrakeFirst = 1678,
+        kCar = 1391,
+        kCalculate = 1219,
+        kTakeCarPos = 1649,
+        kPickRest = 1662,
+        kPickStart = 1457,
+        kRemoveRest = 1463,
+        kPickInter1 = 1452,   // positions 1 to 5: 1452 to 1456
+        kRemoveInter1 = 1462, // positions 1 to 5: 1462 down to 1458
+        kMueFirst = 1672,
+        kBrakeFirst = 1678,
     };
     // Per row (0 rest .. 6 start); 0 where the row has no such field.
     static constexpr int kX[7] = {1651, 1344, 1083, 1652, 1653, 1654, 1655};
@@ -82,12 +87,12 @@ private:
     COwnerDrawButton* m_pRestPick = nullptr;
     COwnerDrawButton* m_pStartPick = nullptr;
     COwnerDrawButton* m_pRestRemove = nullptr;
-    std::array<COwnerDrawButton*, 5> m_pInterPick{};    // positions 1 to 5
-    std::array<COwnerDrawButton*, 5> m_pInterRemove{};  // positions 1 to 5
+    std::array<COwnerDrawButton*, 5> m_pInterPick{};   // positions 1 to 5
+    std::array<COwnerDrawButton*, 5> m_pInterRemove{}; // positions 1 to 5
     CFzCombo* m_pCarCombo = nullptr;
     CKinPathBackwardsParams m_Params;
     int m_nCarIndex = 0;
-    int m_nShownCar = -1;    // the vehicle whose record the fields hold
+    int m_nShownCar = -1; // the vehicle whose record the fields hold
     int m_nBusy = 0;
     bool m_bClosing = false;
     KinPathBackwardsToolWindow m_toolWindow{*this};

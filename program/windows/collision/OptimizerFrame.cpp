@@ -39,15 +39,32 @@ COptimizerFrame* g_pFrame = nullptr;
 wxWindow* g_pOwner = nullptr;
 
 enum : int {
-    kMethod = 1116, kOptions = 1176, kManualAbort = 1649, kSingleResults = 1650, kProgress = 1117, kRun = 1111,
-    kCar = 1115, kVMin = 1114, kVMax = 3405, kEES = 3406, kWeight = 1205, kDistWeight = 1112, kAngleWeight = 1113,
-    kDeletePosition = 1063, kLimit = 1526, kProtocol = 1373, kDeleteResults = 1063,
+    kMethod = 1116,
+    kOptions = 1176,
+    kManualAbort = 1649,
+    kSingleResults = 1650,
+    kProgress = 1117,
+    kRun = 1111,
+    kCar = 1115,
+    kVMin = 1114,
+    kVMax = 3405,
+    kEES = 3406,
+    kWeight = 1205,
+    kDistWeight = 1112,
+    kAngleWeight = 1113,
+    kDeletePosition = 1063,
+    kLimit = 1526,
+    kProtocol = 1373,
+    kDeleteResults = 1063,
 };
 constexpr int kWeightEES = 6;
-constexpr int kButtonMargin = 4;   // around each button of the general page [px]
+constexpr int kButtonMargin = 4; // around each button of the general page [px]
 constexpr uint32_t kOptionTexts[8] = {40670, 40671, 180, 181, 182, 183, 184, 185};
 
-std::wstring Text(uint32_t id) { return LoadAppString(id); }
+std::wstring Text(uint32_t id)
+{
+    return LoadAppString(id);
+}
 
 wxStaticText* Label(wxWindow* parent, int id, const wxString& text)
 {
@@ -60,11 +77,17 @@ KZVLib::CKZVNumEdit* NumEdit(wxWindow* parent, int id)
 }
 
 // km/h as the user's unit shows it, one decimal.
-double VelocityFactor() { return kKmhToMs * g_Mps2Vel; }
+double VelocityFactor()
+{
+    return kKmhToMs * g_Mps2Vel;
+}
 
 } // namespace
 
-COptimizerFrame* OpenOptimizerFrame() { return g_pFrame; }
+COptimizerFrame* OpenOptimizerFrame()
+{
+    return g_pFrame;
+}
 
 COptimizerPageGeneral::COptimizerPageGeneral(wxWindow* parent, COptimizerSheet& sheet)
     : ui::PropertyPage(parent, Text(40678)), m_sheet(sheet)
@@ -272,8 +295,10 @@ void COptimizerPageSettings::OnDeletePosition()
     UpdateData(true);
     const int car = m_pCar->GetSelCar();
     if (!IsCarIndex(car)) return;
-    if (m_nWeight == 0) g_Cars[car].m_RestTarget.bValid = 0;
-    else if (m_nWeight >= 1 && m_nWeight <= 5) g_Cars[car].m_Targets[m_nWeight - 1].bValid = 0;
+    if (m_nWeight == 0)
+        g_Cars[car].m_RestTarget.bValid = 0;
+    else if (m_nWeight >= 1 && m_nWeight <= 5)
+        g_Cars[car].m_Targets[m_nWeight - 1].bValid = 0;
     if (CColvexView* view = ThePlanView()) view->Invalidate();
 }
 
@@ -365,8 +390,9 @@ COptimizerSheet::COptimizerSheet(wxWindow* parent) : wxPanel(parent, wxID_ANY), 
     m_pGeneral = new COptimizerPageGeneral(m_book, *this);
     m_pSettings = new COptimizerPageSettings(m_book, *this);
     m_pProt = new COptimizerPageProt(m_book);
-    for (ui::PropertyPage* page : {static_cast<ui::PropertyPage*>(m_pGeneral), static_cast<ui::PropertyPage*>(m_pSettings),
-                                   static_cast<ui::PropertyPage*>(m_pProt)})
+    for (ui::PropertyPage* page :
+         {static_cast<ui::PropertyPage*>(m_pGeneral), static_cast<ui::PropertyPage*>(m_pSettings),
+          static_cast<ui::PropertyPage*>(m_pProt)})
         m_book->AddPage(page, page->GetLabel());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_book, 1, wxEXPAND);
@@ -380,7 +406,10 @@ COptimizerSheet::COptimizerSheet(wxWindow* parent) : wxPanel(parent, wxID_ANY), 
     });
 }
 
-wxBookCtrlBase* COptimizerSheet::GetBookCtrl() const { return m_book; }
+wxBookCtrlBase* COptimizerSheet::GetBookCtrl() const
+{
+    return m_book;
+}
 
 void COptimizerSheet::WidenForButtons()
 {
@@ -470,7 +499,8 @@ void COptimizerSheet::ApplyPages()
 {
     COptimizer& o = g_Optimizer;
     if (m_pGeneral->m_pOptions->GetCount() == 8) {
-        for (unsigned i = 0; i < 8; ++i) *o.VaryOption(static_cast<int>(i)) = m_pGeneral->m_pOptions->IsChecked(i) ? 1 : 0;
+        for (unsigned i = 0; i < 8; ++i)
+            *o.VaryOption(static_cast<int>(i)) = m_pGeneral->m_pOptions->IsChecked(i) ? 1 : 0;
         if (m_pGeneral->m_pMethod->GetSelection() >= 0) o.m_nMethod = m_pGeneral->m_pMethod->GetSelection();
     }
     if (m_pSettings->m_pCar->GetCount() > 0) {
@@ -493,7 +523,8 @@ void COptimizerSheet::ApplyPages()
 }
 
 COptimizerFrame::COptimizerFrame(wxWindow* parent)
-    : wxMiniFrame(parent, wxID_ANY, Text(40669), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : wxMiniFrame(parent, wxID_ANY, Text(40669), wxDefaultPosition, wxDefaultSize,
+                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     g_pFrame = this;
     m_pPrevious = g_pOptimizerFrame;
@@ -508,14 +539,18 @@ COptimizerFrame::COptimizerFrame(wxWindow* parent)
         e.Skip();
         if (!m_pSheet) return;
         // The frame's own handling comes first; the sheet's focus then stands.
-        if (e.GetActive()) CallAfter([this] {
-            if (m_pSheet) m_pSheet->OnActivate(true);
-        });
-        else m_pSheet->OnActivate(false);
+        if (e.GetActive())
+            CallAfter([this] {
+                if (m_pSheet) m_pSheet->OnActivate(true);
+            });
+        else
+            m_pSheet->OnActivate(false);
     });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() != WXK_ESCAPE) e.Skip();
-        else if (!m_pSheet->m_pGeneral->IsRunning()) Destroy();
+        if (e.GetKeyCode() != WXK_ESCAPE)
+            e.Skip();
+        else if (!m_pSheet->m_pGeneral->IsRunning())
+            Destroy();
     });
     BindToolFramePlacement(*this, L"OPTIMDLG");
 }

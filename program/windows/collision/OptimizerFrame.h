@@ -56,8 +56,8 @@ public:
 
     CFzCombo* m_pCar = nullptr;
     int m_nWeight = 0;
-    double m_dDistWeight = 0, m_dAngleWeight = 0;   // [%]
-    double m_dVMax = 0, m_dVMin = 0, m_dEES = 0;     // [km/h]
+    double m_dDistWeight = 0, m_dAngleWeight = 0; // [%]
+    double m_dVMax = 0, m_dVMin = 0, m_dEES = 0;  // [km/h]
 
 private:
     COptimizerSheet& m_sheet;
@@ -72,7 +72,7 @@ public:
     void OnSetActive() override;
     void Rebuild();
 
-    double m_dLimit = 0.1;   // fraction
+    double m_dLimit = 0.1; // fraction
     std::wstring m_strProtocol;
 };
 
@@ -93,7 +93,7 @@ public:
     void RememberFocus(wxWindow* focus);
     // The control that gets the focus when the frame is activated; null for none.
     wxWindow* FocusOnActivation() const;
-    int m_nActivations = 0;   // activations the frame handed on
+    int m_nActivations = 0; // activations the frame handed on
     wxBookCtrlBase* GetBookCtrl() const;
 
     COptimizerPageGeneral* m_pGeneral;

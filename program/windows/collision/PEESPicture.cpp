@@ -43,16 +43,16 @@ CPEESPicture::CPEESPicture(wxWindow* parent, CEESSheet& sheet)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(new wxStaticText(this, ui::ToWindowId(IDC_EES_UNIT), L"EES [km/h]:"), 0,
-             wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    top->Add(new wxStaticText(this, ui::ToWindowId(IDC_EES_UNIT), L"EES [km/h]:"), 0, wxALL | wxALIGN_CENTER_VERTICAL,
+             2);
     top->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_EES_VALUE), wxString(), wxDefaultPosition, wxSize(70, -1),
                             wxTE_READONLY),
              0, wxALL, 2);
     for (const auto& [id, bitmap, text] : {std::tuple{IDC_EES_ZOOM_IN, 1555, "+"}, {IDC_EES_ZOOM_OUT, 1556, "-"}}) {
         const wxBitmap picture = KZVLib::LoadLibraryBitmap(bitmap);
-        wxButton* button = picture.IsOk() ? new wxBitmapButton(this, ui::ToWindowId(id), picture)
-                                          : new wxButton(this, ui::ToWindowId(id), text, wxDefaultPosition,
-                                                         wxDefaultSize);
+        wxButton* button = picture.IsOk()
+                               ? new wxBitmapButton(this, ui::ToWindowId(id), picture)
+                               : new wxButton(this, ui::ToWindowId(id), text, wxDefaultPosition, wxDefaultSize);
         top->Add(button, 0, wxALL, 2);
     }
     column->Add(top);
@@ -120,7 +120,8 @@ void CPEESPicture::OnPhotoDblClk()
 {
     if (m_hPicture) {
         if (HDIB copy = CopyDib(m_hPicture))
-            OpenCataloguePhoto(copy, m_sheet.m_pSelection->GetItemDescription(m_sheet.m_pSelection->GetCurrentRow()), this);
+            OpenCataloguePhoto(copy, m_sheet.m_pSelection->GetItemDescription(m_sheet.m_pSelection->GetCurrentRow()),
+                               this);
         return;
     }
     const EESPhotoEntry entry = m_pPhotos->GetSelectedEntry();

@@ -65,7 +65,10 @@ CPEESSelection::CPEESSelection(wxWindow* parent, CEESSheet& sheet)
     SetSizerAndFit(column);
 }
 
-CPEESSelection::~CPEESSelection() { m_Table.Close(); }
+CPEESSelection::~CPEESSelection()
+{
+    m_Table.Close();
+}
 
 int CPEESSelection::OnInitDialog()
 {
@@ -105,9 +108,9 @@ void CPEESSelection::SetDatabasePath(const std::wstring& path)
 
 std::wstring CPEESSelection::BuildFilter()
 {
-    m_strFilter = BuildEESFilter(m_pManufacturer->GetSelection() > 0,
-                                 m_pRange->GetStringSelection().ToStdWstring(), m_pDirection->GetSelection(),
-                                 EESSourceSettings::Read(), g_Mps2Vel > 0 ? 1 / g_Mps2Vel : 1.0);
+    m_strFilter =
+        BuildEESFilter(m_pManufacturer->GetSelection() > 0, m_pRange->GetStringSelection().ToStdWstring(),
+                       m_pDirection->GetSelection(), EESSourceSettings::Read(), g_Mps2Vel > 0 ? 1 / g_Mps2Vel : 1.0);
     return m_strFilter;
 }
 
@@ -188,8 +191,7 @@ void CPEESSelection::OnPhotoDblClk()
 
 bool CPEESSelection::OnCommand(int code, int id, wxWindow* control)
 {
-    if ((id == IDC_EES_MANUFACTURER || id == IDC_EES_RANGE || id == IDC_EES_DIRECTION) &&
-        code == ui::CBN_SELCHANGE) {
+    if ((id == IDC_EES_MANUFACTURER || id == IDC_EES_RANGE || id == IDC_EES_DIRECTION) && code == ui::CBN_SELCHANGE) {
         BuildFilter();
         Requery();
         return true;

@@ -43,13 +43,12 @@ CPEESSettings::CPEESSettings(wxWindow* parent, CEESSheet& sheet)
     auto* grid = new wxFlexGridSizer(4, 2, 2);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, L"ID_261"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_EES_DBASE), wxString(), wxDefaultPosition, wxSize(320, -1)),
-              1, wxEXPAND);
+    grid->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_EES_DBASE), wxString(), wxDefaultPosition, wxSize(320, -1)), 1,
+              wxEXPAND);
     grid->Add(BitmapButton(this, IDC_EES_CHOOSE_DBASE, 1218, "..."));
     grid->AddSpacer(0);
     grid->Add(new wxStaticText(this, wxID_ANY, L"ID_864"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_EES_PICTUREDIR), wxString(), wxDefaultPosition,
-                             wxSize(320, -1)),
+    grid->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_EES_PICTUREDIR), wxString(), wxDefaultPosition, wxSize(320, -1)),
               1, wxEXPAND);
     grid->Add(BitmapButton(this, IDC_EES_CHOOSE_DIR, 1218, "..."));
     grid->Add(BitmapButton(this, IDC_EES_ADD_DIR, 1554, "+"));

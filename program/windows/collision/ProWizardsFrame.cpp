@@ -12,15 +12,14 @@
 
 #include <algorithm>
 
-CProWizardSheet::CProWizardSheet(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY), m_book(new wxNotebook(this, wxID_ANY))
+CProWizardSheet::CProWizardSheet(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_book(new wxNotebook(this, wxID_ANY))
 {
     // One object per page for the sheet's whole life, in the table's order.
-    m_pages = {new CE2UCollPDataBase(m_book, *this),   new CE2UCollPMoveCar(m_book, *this),
-               new CE2UCollPFollowPath(m_book, *this), new CE2UCollPFriction(m_book, *this),
-               new CE2UCollPSequences(m_book, *this),  new CE2UCollPImpact(m_book, *this),
+    m_pages = {new CE2UCollPDataBase(m_book, *this),      new CE2UCollPMoveCar(m_book, *this),
+               new CE2UCollPFollowPath(m_book, *this),    new CE2UCollPFriction(m_book, *this),
+               new CE2UCollPSequences(m_book, *this),     new CE2UCollPImpact(m_book, *this),
                new CE2UCollPKinematics(m_book, *this, 0), new CE2UCollPKinematics(m_book, *this, 1),
-               new CE2UCollPCampos(m_book, *this),     new CE2UCollP3DWindow(m_book, *this),
+               new CE2UCollPCampos(m_book, *this),        new CE2UCollP3DWindow(m_book, *this),
                new CE2UCollPOptions(m_book, *this)};
     for (WizardPage* page : m_pages) page->Hide();
     m_set.showMask = kWizardDefaultMask;
@@ -67,8 +66,10 @@ void CProWizardSheet::UpdatePages()
             for (size_t i = 0; i < m_book->GetPageCount(); ++i)
                 if (m_book->GetPage(i) == page) {
                     const int index = static_cast<int>(i);
-                    if (index == m_active) m_active = -1;
-                    else if (index < m_active) --m_active;
+                    if (index == m_active)
+                        m_active = -1;
+                    else if (index < m_active)
+                        --m_active;
                     m_book->RemovePage(i);
                     break;
                 }
@@ -78,12 +79,16 @@ void CProWizardSheet::UpdatePages()
     Refresh();
 }
 
-int CProWizardSheet::GetActiveIndex() const { return m_active; }
+int CProWizardSheet::GetActiveIndex() const
+{
+    return m_active;
+}
 
 void CProWizardSheet::Activate(int index)
 {
     if (index < 0 || index >= GetPageCount()) return;
-    if (WizardPage* leaving = GetPage(GetActiveIndex()); leaving && leaving->IsInitialized() && !leaving->OnKillActive())
+    if (WizardPage* leaving = GetPage(GetActiveIndex());
+        leaving && leaving->IsInitialized() && !leaving->OnKillActive())
         return;
     m_active = index;
     m_book->ChangeSelection(static_cast<size_t>(index));
@@ -121,7 +126,10 @@ void CProWizardSheet::PostCloseRequest()
 
 CProWizardsFrame::CProWizardsFrame() = default;
 
-CProWizardsFrame::~CProWizardsFrame() { Gone(); }
+CProWizardsFrame::~CProWizardsFrame()
+{
+    Gone();
+}
 
 bool CProWizardsFrame::Create(wxWindow* owner, const wxString& title)
 {

@@ -37,9 +37,9 @@ private:
     void Activate(int index);
 
     wxNotebook* m_book;
-    std::array<WizardPage*, kWizardPageOrder.size()> m_pages{};   // in kWizardPageOrder
+    std::array<WizardPage*, kWizardPageOrder.size()> m_pages{}; // in kWizardPageOrder
     WizardPageSet m_set;
-    int m_active = -1;   // the page in front, by its place in the sheet
+    int m_active = -1; // the page in front, by its place in the sheet
 };
 
 class CProWizardsFrame : public wxMiniFrame {

@@ -78,9 +78,9 @@ CRurov3PageDBase::CRurov3PageDBase(wxWindow* parent) : ui::PropertyPage(parent, 
     auto* crush = new wxStaticBoxSizer(wxVERTICAL, this, L"ID_1003");
     auto* choice = new wxBoxSizer(wxHORIZONTAL);
     AddRurov3Label(this, choice, L"ID_1004");
-    choice->Add(new wxRadioButton(this, ui::ToWindowId(IDC_R3_N2), L"n = 2", wxDefaultPosition, wxDefaultSize,
-                                  wxRB_GROUP),
-                0, wxALL, 2);
+    choice->Add(
+        new wxRadioButton(this, ui::ToWindowId(IDC_R3_N2), L"n = 2", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
+        wxALL, 2);
     choice->Add(new wxRadioButton(this, ui::ToWindowId(IDC_R3_N4), L"n = 4"), 0, wxALL, 2);
     choice->Add(new wxRadioButton(this, ui::ToWindowId(IDC_R3_N6), L"n = 6"), 0, wxALL, 2);
     crush->Add(choice);
@@ -125,7 +125,10 @@ CRurov3PageDBase::CRurov3PageDBase(wxWindow* parent) : ui::PropertyPage(parent, 
     SetSizerAndFit(column);
 }
 
-CRurov3PageDBase::~CRurov3PageDBase() { m_Table.Close(); }
+CRurov3PageDBase::~CRurov3PageDBase()
+{
+    m_Table.Close();
+}
 
 int CRurov3PageDBase::OnInitDialog()
 {
@@ -170,7 +173,10 @@ void CRurov3PageDBase::DoDataExchange(ui::DataExchange* pDX)
     DDX_Rurov3(pDX, IDC_R3_G, Rurov3Quantity::StiffnessG, m_Test.G);
 }
 
-bool CRurov3PageDBase::Query() { return QueryRurov3Tests(m_Table); }
+bool CRurov3PageDBase::Query()
+{
+    return QueryRurov3Tests(m_Table);
+}
 
 void CRurov3PageDBase::FillMakeList()
 {
@@ -195,7 +201,10 @@ void CRurov3PageDBase::FillTestList()
     for (int c = 0; c < kRurov3Columns; ++c) m_pList->SetOptWidth(c, 1);
 }
 
-int CRurov3PageDBase::SelectedRow() const { return m_pList->GetCurSel(); }
+int CRurov3PageDBase::SelectedRow() const
+{
+    return m_pList->GetCurSel();
+}
 
 void CRurov3PageDBase::SelectRow(int row)
 {
@@ -254,9 +263,8 @@ void CRurov3PageDBase::OnSelChangeCar()
     if (IsCarIndex(old)) g_Cars[old].m_Rurov3.test = m_Test;
     m_nCar = m_pCombo->GetSelCar();
     if (IsCarIndex(m_nCar)) m_Test = g_Cars[m_nCar].m_Rurov3.test;
-    m_pMake->SetSelection(m_Test.makeIndex >= 0 && m_Test.makeIndex < static_cast<int>(m_makes.size())
-                              ? m_Test.makeIndex
-                              : wxNOT_FOUND);
+    m_pMake->SetSelection(
+        m_Test.makeIndex >= 0 && m_Test.makeIndex < static_cast<int>(m_makes.size()) ? m_Test.makeIndex : wxNOT_FOUND);
     FillTestList();
     SelectTest(m_Test.testNo);
     UpdateData(false);
@@ -295,9 +303,15 @@ void CRurov3PageDBase::OnShowPartner()
         }
 }
 
-void CRurov3PageDBase::SortByColumn(int column) { m_pList->SortByColumn(column); }
+void CRurov3PageDBase::SortByColumn(int column)
+{
+    m_pList->SortByColumn(column);
+}
 
-void CRurov3PageDBase::OpenLink(const wchar_t* address) { fw::StartProgram("xdg-open", {address}); }
+void CRurov3PageDBase::OpenLink(const wchar_t* address)
+{
+    fw::StartProgram("xdg-open", {address});
+}
 
 bool CRurov3PageDBase::OnApply()
 {

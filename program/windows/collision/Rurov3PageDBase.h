@@ -28,7 +28,7 @@ enum : int {
     IDC_R3_N2 = 1017,
     IDC_R3_N4 = 1018,
     IDC_R3_N6 = 1046,
-    IDC_R3_TC1 = 1168,   // .. 1173
+    IDC_R3_TC1 = 1168, // .. 1173
     IDC_R3_CAVG = 1154,
     IDC_R3_B0 = 1174,
     IDC_R3_B1 = 1175,
@@ -90,5 +90,5 @@ private:
     wxChoice* m_pMake = nullptr;
     KZVLib::CKZVListCtrl* m_pList = nullptr;
     std::vector<std::wstring> m_makes;
-    std::vector<int32_t> m_rowNo;   // each row's key, in list order
+    std::vector<int32_t> m_rowNo; // each row's key, in list order
 };

@@ -221,10 +221,10 @@ bool CRurov3PageDamage::OnCommand(int code, int id, wxWindow* control)
         OnCountChanged();
         return true;
     }
-    const bool profileEdit = std::find(std::begin(kRurov3CrushEdits), std::end(kRurov3CrushEdits), id) !=
-                                 std::end(kRurov3CrushEdits) ||
-                             std::find(std::begin(kRurov3PositionEdits), std::end(kRurov3PositionEdits), id) !=
-                                 std::end(kRurov3PositionEdits);
+    const bool profileEdit =
+        std::find(std::begin(kRurov3CrushEdits), std::end(kRurov3CrushEdits), id) != std::end(kRurov3CrushEdits) ||
+        std::find(std::begin(kRurov3PositionEdits), std::end(kRurov3PositionEdits), id) !=
+            std::end(kRurov3PositionEdits);
     if (profileEdit && code == ui::EN_KILLFOCUS) {
         if (UpdateData(true)) UpdateData(false);
         Repaint();

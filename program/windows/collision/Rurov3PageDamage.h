@@ -23,8 +23,7 @@ enum : int {
 };
 
 // The edits of the twelve points' crush and position.
-inline constexpr int kRurov3CrushEdits[12] = {1168, 1169, 1170, 1171, 1172, 1173,
-                                              1174, 1175, 1180, 1181, 1182, 1183};
+inline constexpr int kRurov3CrushEdits[12] = {1168, 1169, 1170, 1171, 1172, 1173, 1174, 1175, 1180, 1181, 1182, 1183};
 inline constexpr int kRurov3PositionEdits[12] = {1067, 1071, 1176, 1177, 1178, 1179,
                                                  1068, 1072, 1184, 1185, 1186, 1187};
 
@@ -54,8 +53,8 @@ public:
 
     int m_nCar = 0;
     Rurov3Profile m_Profile;
-    double m_dWidth = 2.0;   // vehicle width [m]
-    int m_nDragState = 0;    // 0 idle, 1 point picked, 2 moved
+    double m_dWidth = 2.0; // vehicle width [m]
+    int m_nDragState = 0;  // 0 idle, 1 point picked, 2 moved
     int m_nDragPoint = -1;
 
 private:

@@ -147,8 +147,8 @@ void CRurov3PageEBS::Calculate()
         profile = sheet->m_pPageDamage->m_Profile;
         mass = t.mt;
     }
-    const Rurov3EnergyResult r = CalcRurov3Energy(A, B, G, profile.C, profile.L, profile.count, m_dDirection, mass,
-                                                  m_nSplitMode, m_dK, m_dV);
+    const Rurov3EnergyResult r =
+        CalcRurov3Energy(A, B, G, profile.C, profile.L, profile.count, m_dDirection, mass, m_nSplitMode, m_dK, m_dV);
     m_dEd = r.Ed;
     m_dEBS = r.EBS;
     m_dEES = r.EES;

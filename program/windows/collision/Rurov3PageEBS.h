@@ -40,13 +40,13 @@ public:
     void UpdateReadOnly();
 
     int m_nCar = 0;
-    double m_dEd = 0;          // [J]
-    double m_dEBS = 0;         // [m/s]
-    double m_dDirection = 0;   // [deg]
-    int m_nSplitMode = 0;      // 0: k given, 1: v given
-    double m_dEES = 0;         // [m/s]
+    double m_dEd = 0;        // [J]
+    double m_dEBS = 0;       // [m/s]
+    double m_dDirection = 0; // [deg]
+    int m_nSplitMode = 0;    // 0: k given, 1: v given
+    double m_dEES = 0;       // [m/s]
     double m_dK = 0;
-    double m_dV = 0;           // [m/s]
+    double m_dV = 0; // [m/s]
 
 private:
     // Reads, calculates and shows; false when a field holds no number.

@@ -29,18 +29,18 @@ void DDX_Rurov3(ui::DataExchange* pDX, int id, Rurov3Quantity q, double& value)
 
 wxWindow* AddRurov3Edit(wxWindow* page, wxSizer* sizer, int id, bool readOnly)
 {
-    wxTextCtrl* edit = readOnly ? new wxTextCtrl(page, ui::ToWindowId(id), wxString(), wxDefaultPosition,
-                                                 wxSize(80, -1), wxTE_READONLY)
-                                : new KZVLib::CKZVNumEdit(page, ui::ToWindowId(id), wxString(), wxDefaultPosition,
-                                                          wxSize(80, -1));
+    wxTextCtrl* edit =
+        readOnly
+            ? new wxTextCtrl(page, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(80, -1), wxTE_READONLY)
+            : new KZVLib::CKZVNumEdit(page, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(80, -1));
     sizer->Add(edit, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     return edit;
 }
 
 void AddRurov3Label(wxWindow* page, wxSizer* sizer, const wxString& text, int id)
 {
-    sizer->Add(new wxStaticText(page, id < 0 ? wxID_ANY : ui::ToWindowId(id), text), 0,
-               wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    sizer->Add(new wxStaticText(page, id < 0 ? wxID_ANY : ui::ToWindowId(id), text), 0, wxALL | wxALIGN_CENTER_VERTICAL,
+               2);
 }
 
 CRurov3Sheet* Rurov3SheetOf(wxWindow* page)
@@ -49,4 +49,3 @@ CRurov3Sheet* Rurov3SheetOf(wxWindow* page)
         if (auto* sheet = dynamic_cast<CRurov3Sheet*>(w)) return sheet;
     return nullptr;
 }
-

@@ -8,10 +8,8 @@
 #include "program/windows/planview/SimCommands.h"
 
 CRurov3Sheet::CRurov3Sheet(wxWindow* parent)
-    : ui::PropertySheet(LoadAppString(kStrRurov3Sheet), parent),
-      m_pPageDBase(new CRurov3PageDBase(GetBookCtrl())),
-      m_pPageDamage(new CRurov3PageDamage(GetBookCtrl())),
-      m_pPageEBS(new CRurov3PageEBS(GetBookCtrl()))
+    : ui::PropertySheet(LoadAppString(kStrRurov3Sheet), parent), m_pPageDBase(new CRurov3PageDBase(GetBookCtrl())),
+      m_pPageDamage(new CRurov3PageDamage(GetBookCtrl())), m_pPageEBS(new CRurov3PageEBS(GetBookCtrl()))
 {
     AddPage(m_pPageDBase);
     AddPage(m_pPageDamage);
@@ -39,4 +37,7 @@ void InstallRurov3Sheet(wxWindow* frame)
     TheSimCommandDialogs().rurov3Sheet = [frame] { RunRurov3Sheet(frame); };
 }
 
-void RemoveRurov3Sheet() { TheSimCommandDialogs().rurov3Sheet = nullptr; }
+void RemoveRurov3Sheet()
+{
+    TheSimCommandDialogs().rurov3Sheet = nullptr;
+}

@@ -20,7 +20,10 @@ std::wstring Lower(const std::wstring& text)
 
 // Numbers as printf shows them in the C locale ("%.*f", "%0*d"); written
 // directly, since a list of fifty thousand tests formats a million of them.
-std::wstring Widen(const char* begin, const char* end) { return std::wstring(begin, end); }
+std::wstring Widen(const char* begin, const char* end)
+{
+    return std::wstring(begin, end);
+}
 
 std::wstring Fixed(double value, int decimals)
 {
@@ -43,7 +46,10 @@ std::wstring Whole(int32_t value, int width = 0)
 
 } // namespace
 
-bool IsRurov3BarrierMake(const std::wstring& make) { return Lower(make) == L"nhtsa"; }
+bool IsRurov3BarrierMake(const std::wstring& make)
+{
+    return Lower(make) == L"nhtsa";
+}
 
 std::wstring Rurov3TestFilter(const std::wstring& make)
 {
@@ -77,8 +83,7 @@ std::vector<std::wstring> ReadRurov3Makes(CDaoRurov3DBase& table)
     return makes;
 }
 
-std::vector<Rurov3TestRow> ReadRurov3Tests(CDaoRurov3DBase& table, const std::wstring& make,
-                                           const Rurov3UnitFactors& u)
+std::vector<Rurov3TestRow> ReadRurov3Tests(CDaoRurov3DBase& table, const std::wstring& make, const Rurov3UnitFactors& u)
 {
     std::vector<Rurov3TestRow> rows;
     table.m_strFilter = Rurov3TestFilter(make);
@@ -114,10 +119,28 @@ std::vector<Rurov3TestRow> ReadRurov3Tests(CDaoRurov3DBase& table, const std::ws
 
 std::array<std::wstring, kRurov3Columns> Rurov3ColumnHeaders()
 {
-    std::array<std::wstring, kRurov3Columns> h = {
-        L"No.",    L"Test No.", L"Make",   L"Model",  L"Year",   L"Body Style", L"Mass [kg]", L"Wheelbase [m]",
-        L"Length [m]", L"Width [m]", L"COG [m]", L"Speed [km/h]", L"PDOF [deg]", L"C1 [m]", L"C2 [m]", L"C3 [m]",
-        L"C4 [m]", L"C5 [m]", L"C6 [m]", L"Crush Length [m]", L"Crush to CG [m]", L"Comments"};
+    std::array<std::wstring, kRurov3Columns> h = {L"No.",
+                                                  L"Test No.",
+                                                  L"Make",
+                                                  L"Model",
+                                                  L"Year",
+                                                  L"Body Style",
+                                                  L"Mass [kg]",
+                                                  L"Wheelbase [m]",
+                                                  L"Length [m]",
+                                                  L"Width [m]",
+                                                  L"COG [m]",
+                                                  L"Speed [km/h]",
+                                                  L"PDOF [deg]",
+                                                  L"C1 [m]",
+                                                  L"C2 [m]",
+                                                  L"C3 [m]",
+                                                  L"C4 [m]",
+                                                  L"C5 [m]",
+                                                  L"C6 [m]",
+                                                  L"Crush Length [m]",
+                                                  L"Crush to CG [m]",
+                                                  L"Comments"};
     ReplaceMassUnitString(h[6]);
     for (int i : {7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 20}) ReplaceWayUnitStringBrIn(h[size_t(i)]);
     ReplaceVelUnitStringBr(h[11]);

@@ -31,7 +31,7 @@ bool QueryRurov3Tests(CDaoRurov3DBase& table);
 std::vector<std::wstring> ReadRurov3Makes(CDaoRurov3DBase& table);
 
 struct Rurov3TestRow {
-    int32_t no = 0;   // the row key
+    int32_t no = 0; // the row key
     std::array<std::wstring, kRurov3Columns> texts;
 };
 

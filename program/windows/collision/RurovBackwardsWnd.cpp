@@ -41,7 +41,7 @@ constexpr double kRad2Deg = 180.0 / kPi;
 constexpr int32_t kDrawImpactPoint = 28;
 constexpr int32_t kDrawContactPlane = 29;
 constexpr int32_t kDrawDefault = 12;
-constexpr uint32_t kStatusColour = 255;  // red
+constexpr uint32_t kStatusColour = 255; // red
 
 // The fields whose leaving recalculates without more ado.
 constexpr int kRecalculatingFields[] = {1080, 1081, 1076, 1077, 1078, 1079, 1657, 1075,
@@ -60,22 +60,36 @@ double NormaliseAngle(double a)
 
 CRurovBackwardsWnd* g_pRurovBackwardsWnd = nullptr;
 
-bool IsImperial() { return AppUnitWay() == 1; }
+bool IsImperial()
+{
+    return AppUnitWay() == 1;
+}
 
-std::wstring TwoDecimals(double value) { return fw::FromUtf8(KZVLib::FormatC("%.2lf", value)); }
+std::wstring TwoDecimals(double value)
+{
+    return fw::FromUtf8(KZVLib::FormatC("%.2lf", value));
+}
 
 } // namespace
 
-CRurovBackwardsWnd* OpenRurovBackwardsWnd() { return g_pRurovBackwardsWnd; }
+CRurovBackwardsWnd* OpenRurovBackwardsWnd()
+{
+    return g_pRurovBackwardsWnd;
+}
 
 RurovBackwardsToolWindow::RurovBackwardsToolWindow(CRurovBackwardsWnd& owner)
     : WxToolWindow(ToolSlot::BackwardImpactDlg, owner), m_owner(owner)
+{}
+
+bool RurovBackwardsToolWindow::IsOpen() const
 {
+    return !m_owner.IsClosing();
 }
 
-bool RurovBackwardsToolWindow::IsOpen() const { return !m_owner.IsClosing(); }
-
-void RurovBackwardsToolWindow::Destroy() { m_owner.OnCancel(); }
+void RurovBackwardsToolWindow::Destroy()
+{
+    m_owner.OnCancel();
+}
 
 CRurovBackwardsWnd::CRurovBackwardsWnd(wxWindow* parent) : CKZVDialog(kTemplate, parent)
 {
@@ -83,28 +97,50 @@ CRurovBackwardsWnd::CRurovBackwardsWnd(wxWindow* parent) : CKZVDialog(kTemplate,
         if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
     };
     m_Fields = {
-        {1011, &m_dV[0], Unit::Velocity, 1},              {1013, &m_dV[1], Unit::Velocity, 1},
-        {1697, &m_dCourse[0], Unit::Angle, 1},            {1698, &m_dCourse[1], Unit::Angle, 1},
-        {1666, &m_dYaw[0], Unit::Angle, 1},               {1667, &m_dYaw[1], Unit::Angle, 1},
-        {1072, &m_dYawRate[0], Unit::AngVel, 2},          {1073, &m_dYawRate[1], Unit::AngVel, 2},
-        {1657, &m_dVPost[0], Unit::Velocity, 1},          {1075, &m_dVPost[1], Unit::Velocity, 1},
-        {1076, &m_dCoursePost[0], Unit::Angle, 1},        {1077, &m_dCoursePost[1], Unit::Angle, 1},
-        {1078, &m_dYawPost[0], Unit::Angle, 1},           {1079, &m_dYawPost[1], Unit::Angle, 1},
-        {1080, &m_dYawRatePost[0], Unit::AngVel, 2},      {1081, &m_dYawRatePost[1], Unit::AngVel, 2},
-        {1087, &m_dYawRateInd[0], Unit::AngVel, 2},       {1088, &m_dYawRateInd[1], Unit::AngVel, 2},
-        {1051, &m_dEES[0], Unit::Velocity, 1},            {1053, &m_dEES[1], Unit::Velocity, 1},
-        {1052, &m_dLeverArm[0], Unit::Length, 2},         {1054, &m_dLeverArm[1], Unit::Length, 2},
-        {1055, &m_dImpulseDir[0], Unit::AngleNormalised, 1}, {1056, &m_dImpulseDir[1], Unit::AngleNormalised, 1},
-        {1057, &m_dDeformation[0], Unit::Depth, 2},       {1058, &m_dDeformation[1], Unit::Depth, 2},
-        {1059, &m_dStiffness[0], Unit::Stiffness, 1},     {1060, &m_dStiffness[1], Unit::Stiffness, 1},
-        {3401, &m_dDeltaV[0], Unit::Velocity, 1},         {3402, &m_dDeltaV[1], Unit::Velocity, 1},
-        {3301, &m_dImpactPointSpeed[0], Unit::Velocity, 1}, {3302, &m_dImpactPointSpeed[1], Unit::Velocity, 1},
-        {1065, &m_dDuration[0], Unit::Plain, 3},          {1066, &m_dDuration[1], Unit::Plain, 3},
-        {1067, &m_dDecel[0], Unit::Decel, 2},             {1068, &m_dDecel[1], Unit::Decel, 2},
-        {1070, &m_dRestitution, Unit::Plain, 2},          {1071, &m_dSepSpeed, Unit::Velocity, 1},
-        {1074, &m_dFrictionRatio, Unit::Plain, 2},        {kPlaneAngleXY, &m_dPlaneAngleXY, Unit::Angle, 1},
-        {kPlaneAngleZ, &m_dPlaneAngleZ, Unit::Angle, 1},  {kImpactX, &m_dImpactPoint[0], Unit::Length, 2},
-        {kImpactY, &m_dImpactPoint[1], Unit::Length, 2},  {kImpactZ, &m_dImpactPoint[2], Unit::Length, 2},
+        {1011, &m_dV[0], Unit::Velocity, 1},
+        {1013, &m_dV[1], Unit::Velocity, 1},
+        {1697, &m_dCourse[0], Unit::Angle, 1},
+        {1698, &m_dCourse[1], Unit::Angle, 1},
+        {1666, &m_dYaw[0], Unit::Angle, 1},
+        {1667, &m_dYaw[1], Unit::Angle, 1},
+        {1072, &m_dYawRate[0], Unit::AngVel, 2},
+        {1073, &m_dYawRate[1], Unit::AngVel, 2},
+        {1657, &m_dVPost[0], Unit::Velocity, 1},
+        {1075, &m_dVPost[1], Unit::Velocity, 1},
+        {1076, &m_dCoursePost[0], Unit::Angle, 1},
+        {1077, &m_dCoursePost[1], Unit::Angle, 1},
+        {1078, &m_dYawPost[0], Unit::Angle, 1},
+        {1079, &m_dYawPost[1], Unit::Angle, 1},
+        {1080, &m_dYawRatePost[0], Unit::AngVel, 2},
+        {1081, &m_dYawRatePost[1], Unit::AngVel, 2},
+        {1087, &m_dYawRateInd[0], Unit::AngVel, 2},
+        {1088, &m_dYawRateInd[1], Unit::AngVel, 2},
+        {1051, &m_dEES[0], Unit::Velocity, 1},
+        {1053, &m_dEES[1], Unit::Velocity, 1},
+        {1052, &m_dLeverArm[0], Unit::Length, 2},
+        {1054, &m_dLeverArm[1], Unit::Length, 2},
+        {1055, &m_dImpulseDir[0], Unit::AngleNormalised, 1},
+        {1056, &m_dImpulseDir[1], Unit::AngleNormalised, 1},
+        {1057, &m_dDeformation[0], Unit::Depth, 2},
+        {1058, &m_dDeformation[1], Unit::Depth, 2},
+        {1059, &m_dStiffness[0], Unit::Stiffness, 1},
+        {1060, &m_dStiffness[1], Unit::Stiffness, 1},
+        {3401, &m_dDeltaV[0], Unit::Velocity, 1},
+        {3402, &m_dDeltaV[1], Unit::Velocity, 1},
+        {3301, &m_dImpactPointSpeed[0], Unit::Velocity, 1},
+        {3302, &m_dImpactPointSpeed[1], Unit::Velocity, 1},
+        {1065, &m_dDuration[0], Unit::Plain, 3},
+        {1066, &m_dDuration[1], Unit::Plain, 3},
+        {1067, &m_dDecel[0], Unit::Decel, 2},
+        {1068, &m_dDecel[1], Unit::Decel, 2},
+        {1070, &m_dRestitution, Unit::Plain, 2},
+        {1071, &m_dSepSpeed, Unit::Velocity, 1},
+        {1074, &m_dFrictionRatio, Unit::Plain, 2},
+        {kPlaneAngleXY, &m_dPlaneAngleXY, Unit::Angle, 1},
+        {kPlaneAngleZ, &m_dPlaneAngleZ, Unit::Angle, 1},
+        {kImpactX, &m_dImpactPoint[0], Unit::Length, 2},
+        {kImpactY, &m_dImpactPoint[1], Unit::Length, 2},
+        {kImpactZ, &m_dImpactPoint[2], Unit::Length, 2},
     };
     SetTitle(LoadAppString(kStrCaption));
     BuildControls();
@@ -115,7 +151,10 @@ CRurovBackwardsWnd::CRurovBackwardsWnd(wxWindow* parent) : CKZVDialog(kTemplate,
     BindEscapeToCancel(this);
 }
 
-CRurovBackwardsWnd::~CRurovBackwardsWnd() { Unregister(); }
+CRurovBackwardsWnd::~CRurovBackwardsWnd()
+{
+    Unregister();
+}
 
 void CRurovBackwardsWnd::Unregister()
 {
@@ -147,15 +186,24 @@ void CRurovBackwardsWnd::BuildControls()
         const wchar_t* text;
         int id1, id2;
     } rows[] = {
-        {1673, L"v [km/h]", 1011, 1013},    {0, L"\u03BD [\u00B0]", 1697, 1698},
-        {0, L"\u03C8 [\u00B0]", 1666, 1667}, {1679, L"\u03C9 [rad/s]", 1072, 1073},
-        {1674, L"v' [km/h]", 1657, 1075},   {0, L"\u03BD' [\u00B0]", 1076, 1077},
-        {0, L"\u03C8' [\u00B0]", 1078, 1079}, {1680, L"\u03C9' [rad/s]", 1080, 1081},
-        {1681, L"\u03C9ind [rad/s]", 1087, 1088}, {1003, L"EES [km/h]", kEES1, kEES2},
-        {1378, L"N [m]", 1052, 1054},       {0, L"\u03C1 [\u00B0]", 1055, 1056},
-        {1701, L"s [m]", 1057, 1058},       {kStiffnessLabel, L"c [kN/m]", 1059, 1060},
-        {1675, L"\u0394v [km/h]", 3401, 3402}, {1676, L"vSt [km/h]", 3301, 3302},
-        {0, L"t [s]", 1065, 1066},          {1702, L"a [m/s\u00B2]", 1067, 1068},
+        {1673, L"v [km/h]", 1011, 1013},
+        {0, L"\u03BD [\u00B0]", 1697, 1698},
+        {0, L"\u03C8 [\u00B0]", 1666, 1667},
+        {1679, L"\u03C9 [rad/s]", 1072, 1073},
+        {1674, L"v' [km/h]", 1657, 1075},
+        {0, L"\u03BD' [\u00B0]", 1076, 1077},
+        {0, L"\u03C8' [\u00B0]", 1078, 1079},
+        {1680, L"\u03C9' [rad/s]", 1080, 1081},
+        {1681, L"\u03C9ind [rad/s]", 1087, 1088},
+        {1003, L"EES [km/h]", kEES1, kEES2},
+        {1378, L"N [m]", 1052, 1054},
+        {0, L"\u03C1 [\u00B0]", 1055, 1056},
+        {1701, L"s [m]", 1057, 1058},
+        {kStiffnessLabel, L"c [kN/m]", 1059, 1060},
+        {1675, L"\u0394v [km/h]", 3401, 3402},
+        {1676, L"vSt [km/h]", 3301, 3302},
+        {0, L"t [s]", 1065, 1066},
+        {1702, L"a [m/s\u00B2]", 1067, 1068},
     };
     for (const auto& row : rows) {
         top->Add(label(row.label, row.text), 0, wxALIGN_CENTER_VERTICAL);
@@ -180,8 +228,8 @@ void CRurovBackwardsWnd::BuildControls()
         top->Add(label(s.label, s.text), 0, wxALIGN_CENTER_VERTICAL);
         top->Add(edit(s.id));
         if (s.beside) {
-            auto* beside = new wxTextCtrl(this, ui::ToWindowId(s.beside), wxString(), wxDefaultPosition,
-                                          wxSize(70, -1), wxTE_READONLY);
+            auto* beside = new wxTextCtrl(this, ui::ToWindowId(s.beside), wxString(), wxDefaultPosition, wxSize(70, -1),
+                                          wxTE_READONLY);
             top->Add(beside);
         } else {
             top->Add(label(0, L""));
@@ -193,8 +241,8 @@ void CRurovBackwardsWnd::BuildControls()
     column->Add(model, 0, wxALL | wxEXPAND, 4);
     column->Add(new wxCheckBox(this, ui::ToWindowId(kTakeData), L"ID_1649"), 0, wxALL, 4);
     auto* given = new wxBoxSizer(wxHORIZONTAL);
-    given->Add(new wxRadioButton(this, ui::ToWindowId(kCourse1Given), L"ID_1715", wxDefaultPosition,
-                                 wxDefaultSize, wxRB_GROUP),
+    given->Add(new wxRadioButton(this, ui::ToWindowId(kCourse1Given), L"ID_1715", wxDefaultPosition, wxDefaultSize,
+                                 wxRB_GROUP),
                0, wxALL, 4);
     given->Add(new wxRadioButton(this, ui::ToWindowId(kCourse2Given), L"ID_1716"), 0, wxALL, 4);
     column->Add(given);
@@ -205,8 +253,8 @@ void CRurovBackwardsWnd::BuildControls()
     column->Add(tools);
     m_pStatus = new wxStaticText(this, ui::ToWindowId(kStatus), wxString(), wxDefaultPosition, wxSize(260, -1));
     column->Add(m_pStatus, 0, wxALL | wxEXPAND, 4);
-    column->Add(new wxButton(this, ui::ToWindowId(kCalculate), LoadAppString(kStrCalculate)), 0,
-                wxALL | wxALIGN_RIGHT, 4);
+    column->Add(new wxButton(this, ui::ToWindowId(kCalculate), LoadAppString(kStrCalculate)), 0, wxALL | wxALIGN_RIGHT,
+                4);
     SetSizerAndFit(column);
 }
 
@@ -264,8 +312,8 @@ int CRurovBackwardsWnd::OnInitDialog()
     Move(0, GetPosition().y);
 
     for (int k = 0; k < 3; ++k) m_dImpactPoint[k] = g_ImpactPoint[k];
-    m_nModel = g_ImpactParams.mode >= Momentum && g_ImpactParams.mode <= AngularMomentum ? g_ImpactParams.mode
-                                                                                         : Momentum;
+    m_nModel =
+        g_ImpactParams.mode >= Momentum && g_ImpactParams.mode <= AngularMomentum ? g_ImpactParams.mode : Momentum;
     ReadPair();
     RestoreInputs();
 
@@ -403,8 +451,8 @@ void CRurovBackwardsWnd::UpdateControls()
         SetReadOnly(kEES1, false);
         SetReadOnly(kEES2, false);
     }
-    for (int id : {1052, 1054, 1055, 1056, 1057, 1058, 1059, 1060, 3401, 3402, 3301, 3302, 1065, 1066, 1067, 1068,
-                   int(kImpulse), 1070, 1071, 1074, 1087, 1088})
+    for (int id : {1052, 1054, 1055, 1056, 1057, 1058,          1059, 1060, 3401, 3402, 3301,
+                   3302, 1065, 1066, 1067, 1068, int(kImpulse), 1070, 1071, 1074, 1087, 1088})
         SetReadOnly(id, true);
     for (int id : {kCourse1Given, kCourse2Given})
         if (wxWindow* radio = ui::FindControl(this, id)) radio->Enable(energy);
@@ -506,9 +554,7 @@ bool CRurovBackwardsWnd::OnCommand(int code, int id, wxWindow* control)
     if (code == ui::BN_CLICKED) {
         ++m_nBusy;
         switch (id) {
-        case kCalculate:
-            CalculateFromButton();
-            break;
+        case kCalculate: CalculateFromButton(); break;
         case kCourse1Given:
         case kCourse2Given:
             ReadFields();
@@ -520,15 +566,9 @@ bool CRurovBackwardsWnd::OnCommand(int code, int id, wxWindow* control)
             if (m_bTakeData) TakePathData();
             UpdateControls();
             break;
-        case kContactPlaneTool:
-            SelectTool(id, kDrawContactPlane, kImpactPointTool);
-            break;
-        case kImpactPointTool:
-            SelectTool(id, kDrawImpactPoint, kContactPlaneTool);
-            break;
-        default:
-            --m_nBusy;
-            return CKZVDialog::OnCommand(code, id, control);
+        case kContactPlaneTool: SelectTool(id, kDrawContactPlane, kImpactPointTool); break;
+        case kImpactPointTool: SelectTool(id, kDrawImpactPoint, kContactPlaneTool); break;
+        default: --m_nBusy; return CKZVDialog::OnCommand(code, id, control);
         }
         --m_nBusy;
         return true;

@@ -35,18 +35,36 @@ public:
     static constexpr int kTemplate = 330;
     // Controls the logic refers to by number.
     enum : int {
-        kCar1 = 1658, kCar2 = 1392, kModel = 1659, kTakeData = 1649,
-        kCourse1Given = 1715, kCourse2Given = 1716, kStatus = 1166, kCalculate = 1219,
-        kImpactPointTool = 1665, kContactPlaneTool = 1668,
-        kEES1 = 1051, kEES2 = 1053, kRatio = 1704, kRelSpeed = 1714, kImpulse = 1069,
-        kPlaneAngleZ = 1083, kImpactZ = 1086, kPlaneAngleXY = 1082,
-        kImpactX = 1084, kImpactY = 1085,
-        kImpulseLabel = 1703, kStiffnessLabel = 1232,
+        kCar1 = 1658,
+        kCar2 = 1392,
+        kModel = 1659,
+        kTakeData = 1649,
+        kCourse1Given = 1715,
+        kCourse2Given = 1716,
+        kStatus = 1166,
+        kCalculate = 1219,
+        kImpactPointTool = 1665,
+        kContactPlaneTool = 1668,
+        kEES1 = 1051,
+        kEES2 = 1053,
+        kRatio = 1704,
+        kRelSpeed = 1714,
+        kImpulse = 1069,
+        kPlaneAngleZ = 1083,
+        kImpactZ = 1086,
+        kPlaneAngleXY = 1082,
+        kImpactX = 1084,
+        kImpactY = 1085,
+        kImpulseLabel = 1703,
+        kStiffnessLabel = 1232,
     };
     // Strings of the language file.
     enum : uint32_t {
-        kStrCaption = 41900, kStrCalculate = 50129,
-        kStrModel0 = 6269, kStrModel1 = 6270, kStrModel2 = 6273,
+        kStrCaption = 41900,
+        kStrCalculate = 50129,
+        kStrModel0 = 6269,
+        kStrModel1 = 6270,
+        kStrModel2 = 6273,
     };
 
     // Registers itself as the open window and g_pRurovBackwardsDlg.
@@ -99,8 +117,8 @@ private:
     std::vector<Field> m_Fields;
     CFzCombo* m_pCars[2] = {};
     wxStaticText* m_pStatus = nullptr;
-    int m_bTool[2] = {};          // impact point tool, contact plane tool
-    int m_nBusy = 0;              // a handler runs: focus changes it causes are not the user's
+    int m_bTool[2] = {}; // impact point tool, contact plane tool
+    int m_nBusy = 0;     // a handler runs: focus changes it causes are not the user's
     bool m_bClosing = false;
     RurovBackwardsToolWindow m_toolWindow{*this};
 };

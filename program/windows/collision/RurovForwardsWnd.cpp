@@ -73,9 +73,15 @@ enum : int {
 constexpr double kDeg = 180.0 / std::numbers::pi;
 constexpr double kMaxTargetSepSpeed = 138.88888888888889; // display unit
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
-std::wstring Fixed(double value, int decimals) { return Widen(KZVLib::FormatC("%.*f", decimals, value)); }
+std::wstring Fixed(double value, int decimals)
+{
+    return Widen(KZVLib::FormatC("%.*f", decimals, value));
+}
 
 // The direction of a velocity in degrees in [-180, 180).
 double DirectionDeg(double vx, double vy)
@@ -93,9 +99,15 @@ double AngVelFactor()
     return app ? app->GetRadps2Gradps() : kDeg;
 }
 
-CCar* PairCar(int index) { return IsCarIndex(index) ? &g_Cars[index] : nullptr; }
+CCar* PairCar(int index)
+{
+    return IsCarIndex(index) ? &g_Cars[index] : nullptr;
+}
 
-void SendCommand(int id) { ui::CommandRouter::Instance().RouteNow(id); }
+void SendCommand(int id)
+{
+    ui::CommandRouter::Instance().RouteNow(id);
+}
 
 // A number as the user typed it: all of the text, in the C locale.
 bool ParseNumber(const wxString& text, double& out)
@@ -152,15 +164,36 @@ private:
 
 // --- The controller's window parts ---
 
-void WindowedRurovForwards::UpdateResults(int haveResults) { m_wnd.UpdateResults(haveResults); }
-void WindowedRurovForwards::UpdatePreImpactSpeeds() { m_wnd.UpdatePreImpactSpeeds(); }
-void WindowedRurovForwards::UpdateControls() { m_wnd.UpdateControls(); }
-bool WindowedRurovForwards::ReadFields() { return m_wnd.ReadFields(); }
-void WindowedRurovForwards::ShowFields() { m_wnd.ShowFields(); }
+void WindowedRurovForwards::UpdateResults(int haveResults)
+{
+    m_wnd.UpdateResults(haveResults);
+}
+void WindowedRurovForwards::UpdatePreImpactSpeeds()
+{
+    m_wnd.UpdatePreImpactSpeeds();
+}
+void WindowedRurovForwards::UpdateControls()
+{
+    m_wnd.UpdateControls();
+}
+bool WindowedRurovForwards::ReadFields()
+{
+    return m_wnd.ReadFields();
+}
+void WindowedRurovForwards::ShowFields()
+{
+    m_wnd.ShowFields();
+}
 
-void WindowedRurovForwards::SaveImpactUndoStep() { g_UndoRedo.SaveUndoStep(1, 23); }
+void WindowedRurovForwards::SaveImpactUndoStep()
+{
+    g_UndoRedo.SaveUndoStep(1, 23);
+}
 
-void WindowedRurovForwards::InvalidateMainFrame() { FrameLink().Invalidate(); }
+void WindowedRurovForwards::InvalidateMainFrame()
+{
+    FrameLink().Invalidate();
+}
 
 void WindowedRurovForwards::ShowToolStates()
 {
@@ -174,7 +207,10 @@ void WindowedRurovForwards::SetItemText(int id, const std::wstring& text)
     m_wnd.SetText(id, text);
 }
 
-VehicleChoiceList* WindowedRurovForwards::GetChoiceList(int id) { return m_wnd.ChoiceList(id); }
+VehicleChoiceList* WindowedRurovForwards::GetChoiceList(int id)
+{
+    return m_wnd.ChoiceList(id);
+}
 
 // --- The window ---
 
@@ -205,9 +241,12 @@ RurovForwardsWnd::RurovForwardsWnd(wxWindow* parent) : CKZVDialog(IDD, parent)
         }
         e.Skip();
     });
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_ctrl) m_ctrl->NewRurov();
-    }, ui::ToWindowId(ID_NEWRUROV));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (m_ctrl) m_ctrl->NewRurov();
+        },
+        ui::ToWindowId(ID_NEWRUROV));
     for (const wxEventTypeTag<wxScrollEvent>& type :
          {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
           wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
@@ -260,8 +299,8 @@ void RurovForwardsWnd::BuildControls()
                                      ConvertDialogToPixels(wxSize(80, 12)), 0, nullptr, wxCB_READONLY);
         m_lists[side] = std::make_unique<CarList>(combo);
         const int colourId = side ? IDC_COLOR2 : IDC_COLOR1;
-        auto* colour = new wxPanel(this, ui::ToWindowId(colourId), wxDefaultPosition, ConvertDialogToPixels(wxSize(10, 10)),
-                                   wxBORDER_SUNKEN);
+        auto* colour = new wxPanel(this, ui::ToWindowId(colourId), wxDefaultPosition,
+                                   ConvertDialogToPixels(wxSize(10, 10)), wxBORDER_SUNKEN);
         colour->Bind(wxEVT_PAINT, [this, colourId](wxPaintEvent&) { PaintColour(colourId); });
         head->Add(colour, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
         head->Add(combo, 1, wxEXPAND);
@@ -372,7 +411,8 @@ int RurovForwardsWnd::OnInitDialog()
     // frame around it.
     if (!ui::KeepPlacement(this, "CRurovForwardsDlg", g_openedBefore) && g_hwndView) {
         const wxWindow* view = static_cast<const wxWindow*>(g_hwndView);
-        if (view->GetClientSize().x <= 1 || view->GetClientSize().y <= 1) view = wxGetTopLevelParent(const_cast<wxWindow*>(view));
+        if (view->GetClientSize().x <= 1 || view->GetClientSize().y <= 1)
+            view = wxGetTopLevelParent(const_cast<wxWindow*>(view));
         ui::PlaceClearOf(this, wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()));
     }
     g_openedBefore = true;
@@ -389,8 +429,8 @@ int RurovForwardsWnd::OnInitDialog()
     m_ctrl->m_dTargetSepSpeed = sep;
     profile.WriteString(L"PARAMETERS", L"DEFVSEP", Widen(KZVLib::FormatC("%lf", sep)));
 
-    std::wstring sepText = PutNumberAtConversion(LoadAppString(kStrSepSpeedResult),
-                                                 std::fabs(g_PostImpactSpeed1 - g_PostImpactSpeed2));
+    std::wstring sepText =
+        PutNumberAtConversion(LoadAppString(kStrSepSpeedResult), std::fabs(g_PostImpactSpeed1 - g_PostImpactSpeed2));
     ReplaceVelUnitStringBr(sepText);
     SetText(IDC_SEPSPEED_TEXT, sepText);
 
@@ -490,7 +530,10 @@ void RurovForwardsWnd::OnSystemClose()
     Destroy();
 }
 
-KZVLib::CKZVNumEdit* RurovForwardsWnd::Edit(int id) const { return ui::FindControlAs<KZVLib::CKZVNumEdit>(this, id); }
+KZVLib::CKZVNumEdit* RurovForwardsWnd::Edit(int id) const
+{
+    return ui::FindControlAs<KZVLib::CKZVNumEdit>(this, id);
+}
 
 bool RurovForwardsWnd::IsChecked(int id) const
 {
@@ -501,8 +544,10 @@ bool RurovForwardsWnd::IsChecked(int id) const
 
 void RurovForwardsWnd::SetCheck(int id, bool checked)
 {
-    if (auto* box = ui::FindControlAs<wxCheckBox>(this, id)) box->SetValue(checked);
-    else if (auto* radio = ui::FindControlAs<wxRadioButton>(this, id)) radio->SetValue(checked);
+    if (auto* box = ui::FindControlAs<wxCheckBox>(this, id))
+        box->SetValue(checked);
+    else if (auto* radio = ui::FindControlAs<wxRadioButton>(this, id))
+        radio->SetValue(checked);
 }
 
 bool RurovForwardsWnd::ShowItem(int id, bool show)
@@ -547,7 +592,10 @@ VehicleChoiceList* RurovForwardsWnd::ChoiceList(int id)
     return nullptr;
 }
 
-int RurovForwardsWnd::SelectedCar(int side) const { return m_lists[side] ? m_lists[side]->GetSelectedData() : -1; }
+int RurovForwardsWnd::SelectedCar(int side) const
+{
+    return m_lists[side] ? m_lists[side]->GetSelectedData() : -1;
+}
 
 bool RurovForwardsWnd::ReadFields()
 {
@@ -791,9 +839,12 @@ bool RurovForwardsWnd::OnNotify(ui::Notification& n)
         KZVLib::CKZVNumEdit* e = Edit(id);
         if (!e || !e->OnDeltaPosSpin(n)) continue;
         ReadFields();
-        if (id == IDC_SPEED1) ApplySpeed(0);
-        else if (id == IDC_SPEED2) ApplySpeed(1);
-        else m_ctrl->OnCalcImpact();
+        if (id == IDC_SPEED1)
+            ApplySpeed(0);
+        else if (id == IDC_SPEED2)
+            ApplySpeed(1);
+        else
+            m_ctrl->OnCalcImpact();
         break;
     }
     return CKZVDialog::OnNotify(n);
@@ -826,15 +877,23 @@ void RurovForwardsWnd::OnScroll(wxScrollEvent& event)
     const int id = ui::ControlId(dynamic_cast<wxWindow*>(event.GetEventObject()));
     const wxEventType type = event.GetEventType();
     int code = ui::SB_ENDSCROLL;
-    if (type == wxEVT_SCROLL_LINEUP) code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN) code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP) code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBTRACK) code = ui::SB_THUMBTRACK;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) code = ui::SB_THUMBPOSITION;
+    if (type == wxEVT_SCROLL_LINEUP)
+        code = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        code = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        code = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        code = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLL_THUMBTRACK)
+        code = ui::SB_THUMBTRACK;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        code = ui::SB_THUMBPOSITION;
     if (!m_ctrl || m_bClosing) return;
-    if (id == IDC_RUROVBAR) SelectRurov(code);
-    else if (id == IDC_SPEEDBAR1 || id == IDC_SPEEDBAR2) OnSpeedScroll(id, code, event.GetPosition());
+    if (id == IDC_RUROVBAR)
+        SelectRurov(code);
+    else if (id == IDC_SPEEDBAR1 || id == IDC_SPEEDBAR2)
+        OnSpeedScroll(id, code, event.GetPosition());
     Refresh(false);
 }
 
@@ -872,8 +931,10 @@ void RurovForwardsWnd::SelectRurov(int code)
 {
     for (int i = 0; i < g_nCars && i < kMaxCars; ++i)
         if (g_Cars[i].GetSimStatus() == CCar::Active) g_Cars[i].UpdateSeqPtr();
-    if (code == ui::SB_LINEDOWN) g_CurRurovNo = g_CurRurovNo >= g_LastRurovNo ? 0 : int16_t(g_CurRurovNo + 1);
-    else if (code == ui::SB_LINEUP) g_CurRurovNo = g_CurRurovNo <= 0 ? g_LastRurovNo : int16_t(g_CurRurovNo - 1);
+    if (code == ui::SB_LINEDOWN)
+        g_CurRurovNo = g_CurRurovNo >= g_LastRurovNo ? 0 : int16_t(g_CurRurovNo + 1);
+    else if (code == ui::SB_LINEUP)
+        g_CurRurovNo = g_CurRurovNo <= 0 ? g_LastRurovNo : int16_t(g_CurRurovNo - 1);
     SetText(IDC_RUROVNO, Widen(KZVLib::FormatC("%d", g_CurRurovNo + 1)));
     if (g_CurRurovNo < g_LastRurovNo) {
         RestoreRurov(m_ctrl.get(), g_CurRurovNo, true);
@@ -917,8 +978,8 @@ void RurovForwardsWnd::OnFixEES(int side)
     }
     const CCar* car1 = PairCar(g_RurovCar1);
     const CCar* car2 = PairCar(g_RurovCar2);
-    SplitEESByDeformation(g_DeformationEnergy, car1 ? car1->m_dMass : 0.0, car2 ? car2->m_dMass : 0.0,
-                          g_Deformation1, g_Deformation2, &g_EESInput1, &g_EESInput2, &g_EES1, &g_EES2);
+    SplitEESByDeformation(g_DeformationEnergy, car1 ? car1->m_dMass : 0.0, car2 ? car2->m_dMass : 0.0, g_Deformation1,
+                          g_Deformation2, &g_EESInput1, &g_EESInput2, &g_EES1, &g_EES2);
     UpdateResults(1);
 }
 
@@ -931,8 +992,8 @@ void RurovForwardsWnd::FixedEESEntered(int side)
     if (g_DeformationEnergy < 0) g_DeformationEnergy = 0.1;
     const CCar* car1 = PairCar(g_RurovCar1);
     const CCar* car2 = PairCar(g_RurovCar2);
-    SplitEESByDeformation(g_DeformationEnergy, car1 ? car1->m_dMass : 0.0, car2 ? car2->m_dMass : 0.0,
-                          g_Deformation1, g_Deformation2, &g_EESInput1, &g_EESInput2, &g_EES1, &g_EES2);
+    SplitEESByDeformation(g_DeformationEnergy, car1 ? car1->m_dMass : 0.0, car2 ? car2->m_dMass : 0.0, g_Deformation1,
+                          g_Deformation2, &g_EESInput1, &g_EESInput2, &g_EES1, &g_EES2);
     UpdateResults(1);
 }
 
@@ -1001,7 +1062,10 @@ RurovForwardsWnd* CreateRurovForwardsWnd(wxWindow* parent)
     return wnd->StartFailed() ? nullptr : wnd;
 }
 
-RurovForwardsWnd* GetRurovForwardsWnd() { return g_wnd; }
+RurovForwardsWnd* GetRurovForwardsWnd()
+{
+    return g_wnd;
+}
 
 void RurovForwardsCalcCrash0(bool deltaV, const std::wstring& value)
 {
@@ -1015,8 +1079,9 @@ void RurovForwardsCalcCrash0(bool deltaV, const std::wstring& value)
     }
     if (auto* on = ui::FindControlAs<wxRadioButton>(&wnd, RurovForwardsWnd::IDC_MODE_SEPSPEED)) on->SetValue(deltaV);
     if (auto* off = ui::FindControlAs<wxRadioButton>(&wnd, RurovForwardsWnd::IDC_MODE_K)) off->SetValue(!deltaV);
-    if (deltaV) wnd.OnCommand(ui::EN_KILLFOCUS, RurovForwardsWnd::IDC_SEPSPEED,
-                              ui::FindControl(&wnd, RurovForwardsWnd::IDC_SEPSPEED));
+    if (deltaV)
+        wnd.OnCommand(ui::EN_KILLFOCUS, RurovForwardsWnd::IDC_SEPSPEED,
+                      ui::FindControl(&wnd, RurovForwardsWnd::IDC_SEPSPEED));
     if (g_wnd != &wnd) return;
     if (wnd.ReadFields()) wnd.Controller().OnCalcImpact();
 }

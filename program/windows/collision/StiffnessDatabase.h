@@ -15,11 +15,11 @@ public:
 
     int32_t m_TSTNO = 0;
     std::wstring m_MAKED, m_MODELD, m_YEAR, m_BODYD;
-    double m_VEHTWT = 0;   // test mass [kg]
-    double m_VEHLEN = 0;   // [mm]
-    double m_VEHWID = 0;   // [mm]
-    double m_VEHSPD = 0;   // impact speed [km/h]
-    double m_PDOF = 0;     // principal direction of force [deg]
+    double m_VEHTWT = 0; // test mass [kg]
+    double m_VEHLEN = 0; // [mm]
+    double m_VEHWID = 0; // [mm]
+    double m_VEHSPD = 0; // impact speed [km/h]
+    double m_PDOF = 0;   // principal direction of force [deg]
 };
 
 class CDaoStiffness : public SQLiteTbl {
@@ -27,9 +27,9 @@ public:
     CDaoStiffness();
     std::wstring GetTableName() const override { return L"KraftWeg"; }
 
-    double m_Zeit = 0;     // orders the samples
-    double m_Weg = 0;      // deflection [m]
-    double m_Kraft = 0;    // force [N]
+    double m_Zeit = 0;  // orders the samples
+    double m_Weg = 0;   // deflection [m]
+    double m_Kraft = 0; // force [N]
 };
 
 // "kraftweg.db" in the program folder.

@@ -34,7 +34,10 @@ namespace {
 
 constexpr uint32_t kStrCaption = 41100;
 
-std::wstring Format(const char* format, double value) { return fw::FromUtf8(KZVLib::FormatC(format, value)); }
+std::wstring Format(const char* format, double value)
+{
+    return fw::FromUtf8(KZVLib::FormatC(format, value));
+}
 
 bool Imperial()
 {
@@ -53,7 +56,11 @@ int PictureOfType(int type)
     case 4: return 219;
     case 8:
     case 11: return 216;
-    case 5: case 6: case 7: case 9: case 10: return 215;
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10: return 215;
     default: return 201;
     }
 }
@@ -129,8 +136,8 @@ void CStiffnessDlg::BuildControls()
     side->Add(m_pPicture, 0, wxALL, 4);
     side->Add(new wxStaticText(this, ui::ToWindowId(1750), L"ID_823"), 0, wxALL, 4);
     auto* hysteresis = new wxBoxSizer(wxHORIZONTAL);
-    hysteresis->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(kHysteresis), wxString(), wxDefaultPosition,
-                                            wxSize(60, -1)));
+    hysteresis->Add(
+        new KZVLib::CKZVNumEdit(this, ui::ToWindowId(kHysteresis), wxString(), wxDefaultPosition, wxSize(60, -1)));
     auto* spin = new wxSpinButton(this, ui::ToWindowId(kSpin));
     spin->SetRange(0, 100);
     hysteresis->Add(spin);
@@ -184,12 +191,13 @@ int CStiffnessDlg::OnInitDialog()
         const wchar_t* unit;
         int width;
     } columns[] = {
-        {41101, L"", 50},   {40257, L"", 100},  {41102, L"", 100},        {40912, L"", 50},
-        {40394, L"", 180},  {40658, L" [kg]:", 50}, {40384, L" [m]", 50}, {40385, L" [m]", 50},
+        {41101, L"", 50},        {40257, L"", 100},         {41102, L"", 100},    {40912, L"", 50},
+        {40394, L"", 180},       {40658, L" [kg]:", 50},    {40384, L" [m]", 50}, {40385, L" [m]", 50},
         {40447, L" [km/h]", 50}, {40862, L" [\u00B0]", 50},
     };
     int i = 0;
-    for (const auto& c : columns) m_pTests->InsertColumn(i++, LoadAppString(c.text) + c.unit, wxLIST_FORMAT_LEFT, c.width);
+    for (const auto& c : columns)
+        m_pTests->InsertColumn(i++, LoadAppString(c.text) + c.unit, wxLIST_FORMAT_LEFT, c.width);
     if (!m_pMakes->IsEmpty()) m_pMakes->SetSelection(0);
     OnCarChanged();
     return 1;
@@ -221,10 +229,15 @@ void CStiffnessDlg::FillTests()
     for (size_t r = 0; r < m_Rows.size(); ++r) {
         const StiffnessTestRow& t = m_Rows[r];
         const int row = m_pTests->AddItem(static_cast<int>(r), 0, fw::FromUtf8(KZVLib::FormatC("%d", t.testNo)));
-        const std::wstring cells[9] = {
-            t.make, t.model, t.year, t.body, Format("%.1lf", t.mass * g_kg2Lb),
-            Format(lengthFormat, t.length * g_m2In / 1000), Format(lengthFormat, t.width * g_m2In / 1000),
-            Format("%.1f", t.speed * g_Mps2Vel / 3.6), Format("%.2f", t.pdof)};
+        const std::wstring cells[9] = {t.make,
+                                       t.model,
+                                       t.year,
+                                       t.body,
+                                       Format("%.1lf", t.mass * g_kg2Lb),
+                                       Format(lengthFormat, t.length * g_m2In / 1000),
+                                       Format(lengthFormat, t.width * g_m2In / 1000),
+                                       Format("%.1f", t.speed * g_Mps2Vel / 3.6),
+                                       Format("%.2f", t.pdof)};
         for (int c = 0; c < 9; ++c) m_pTests->AddItem(row, c + 1, cells[c]);
     }
     if (!m_Rows.empty()) {
@@ -426,4 +439,7 @@ void InstallStiffnessDialog(wxWindow* frame)
     };
 }
 
-void RemoveStiffnessDialog() { TheSimCommandDialogs().stiffness = nullptr; }
+void RemoveStiffnessDialog()
+{
+    TheSimCommandDialogs().stiffness = nullptr;
+}

@@ -24,9 +24,18 @@ class CStiffnessDlg : public KZVLib::CKZVDialog {
 public:
     static constexpr int kTemplate = 317;
     enum : int {
-        kCar = 1544, kMake = 1545, kTests = 1596, kGraph = 1600, kPicture = 1615,
-        kHysteresis = 1612, kSpin = 1613, kFit = 1614, kXLabel1 = 1601, kYLabel1 = 1606,
-        kForceUnit = 1641, kDeflectionUnit = 1642,
+        kCar = 1544,
+        kMake = 1545,
+        kTests = 1596,
+        kGraph = 1600,
+        kPicture = 1615,
+        kHysteresis = 1612,
+        kSpin = 1613,
+        kFit = 1614,
+        kXLabel1 = 1601,
+        kYLabel1 = 1606,
+        kForceUnit = 1641,
+        kDeflectionUnit = 1642,
     };
 
     // curves: one record per vehicle, edited in place.
@@ -75,15 +84,15 @@ private:
     ui::DrawingSurface* m_pGraph = nullptr;
     ui::DrawingSurface* m_pPicture = nullptr;
     int m_nDragIndex = 0;
-    int m_nDragState = 0;      // 0 idle, 1 picked, 2 dragging
-    bool m_bClipped = false;   // the graph holds the mouse
+    int m_nDragState = 0;    // 0 idle, 1 picked, 2 dragging
+    bool m_bClipped = false; // the graph holds the mouse
     std::vector<float> m_TestW, m_TestF;
     CarStiffnessCurve* m_pCurrent = nullptr;
     CDaoStiffnessVehicle m_Vehicles;
     CDaoStiffness m_Samples;
     std::vector<StiffnessTestRow> m_Rows;
     std::vector<CarStiffnessCurve>& m_Curves;
-    double m_dPdof = 0;        // principal direction of force of the test [deg]
+    double m_dPdof = 0; // principal direction of force of the test [deg]
 };
 
 // The plan view's stiffness command runs the dialog over the frame.

@@ -19,10 +19,19 @@ constexpr int kInstructionWidth = 320;
 
 } // namespace
 
-WizardView3D* GetWizardView3D() { return g_pWizardView3D; }
-void SetWizardView3D(WizardView3D* window) { g_pWizardView3D = window; }
+WizardView3D* GetWizardView3D()
+{
+    return g_pWizardView3D;
+}
+void SetWizardView3D(WizardView3D* window)
+{
+    g_pWizardView3D = window;
+}
 
-void SetVehicleDatabaseDialog(VehicleDatabaseDialog dialog) { g_VehicleDatabaseDialog = std::move(dialog); }
+void SetVehicleDatabaseDialog(VehicleDatabaseDialog dialog)
+{
+    g_VehicleDatabaseDialog = std::move(dialog);
+}
 
 bool RunVehicleDatabaseDialog(wxWindow* parent, int vehicleNumber, bool oneShot)
 {
@@ -96,7 +105,10 @@ void WizardPage::OnCancel()
     DDXDialogBase<ui::PropertyPage>::OnCancel();
 }
 
-void WizardPage::SendViewCommand(int id) { ui::CommandRouter::Instance().Route(id); }
+void WizardPage::SendViewCommand(int id)
+{
+    ui::CommandRouter::Instance().Route(id);
+}
 
 void WizardPage::CloseOnEscape()
 {

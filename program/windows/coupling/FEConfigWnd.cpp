@@ -23,7 +23,7 @@ constexpr double kPi = std::numbers::pi;
 
 struct StandardView {
     int command;
-    bool zyx;   // RotZYX, else RotXYZ
+    bool zyx; // RotZYX, else RotXYZ
     double a, b, c;
 };
 constexpr std::array<StandardView, 10> kViews = {{
@@ -95,8 +95,7 @@ std::wstring FEStatusText(std::wstring text, std::span<const double> values)
     return PutNumbersAtConversions(text, values);
 }
 
-CFEConfigWnd::CFEConfigWnd()
-    : m_pOwnDC(std::make_unique<Zeichna::DrawContextGDI>()), m_pDC(m_pOwnDC.get())
+CFEConfigWnd::CFEConfigWnd() : m_pOwnDC(std::make_unique<Zeichna::DrawContextGDI>()), m_pDC(m_pOwnDC.get())
 {
     m_ViewRect = Zeichna::fRect(-1000.0f, 1000.0f, 1000.0f, -1000.0f);
     m_Orientation.SetIdentity();
@@ -272,7 +271,7 @@ void CFEConfigWnd::SelectFromTree(const std::vector<uint32_t>& selected)
         case kFEElement: doc.SelectElement(index); break;
         case kFEConstraint: doc.SelectConstraint(index); break;
         case kFEPart: doc.SelectPart(index); break;
-        default: break;   // materials, trackers, loads and the control set select nothing
+        default: break; // materials, trackers, loads and the control set select nothing
         }
     }
 }

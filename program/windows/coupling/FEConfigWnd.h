@@ -21,7 +21,7 @@ class CDC;
 namespace Zeichna {
 class DrawContext;
 class DrawContextGDI;
-}
+} // namespace Zeichna
 
 // The display flags of a first start: everything.
 constexpr int kFEDisplayDefault = 127;
@@ -33,23 +33,44 @@ enum class FEScroll : int { LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, 
 
 // The measured line in model millimetres.
 struct FEMeasure {
-    double x = 0, y = 0;     // the pointer
-    double dx = 0, dy = 0;   // from the start point
+    double x = 0, y = 0;   // the pointer
+    double dx = 0, dy = 0; // from the start point
     double length = 0;
-    double direction = 0;    // [degrees]
+    double direction = 0; // [degrees]
 };
 
 class CFEConfigWnd : public CIsoWindow, public CFEDataListener {
 public:
     enum : int {
-        ID_ZOOM_IN = 303, ID_ZOOM_OUT = 304, ID_ZOOM_WINDOW = 32822, ID_FIT = 6901,
-        ID_VIEW_FIRST = 7150, ID_VIEW_LAST = 7159,
-        ID_SEL_PROPERTIES = 7165, ID_ADD_MATERIAL = 7166, ID_ADD_CONSTRAINT = 7167, ID_ADD_LOAD = 7168,
-        ID_DELETE_NODES = 7169, ID_DELETE_ELEMENTS = 7170, ID_DELETE_TREE_ELEMENTS = 7171,
-        ID_MULTI_THREAD = 7178, ID_ADD_MATERIAL2 = 7198, ID_ADD_CONSTRAINT2 = 7199,
-        ID_MOVE = 7201, ID_ROTATE = 7202, ID_SCALE = 7204, ID_ADD_LOAD2 = 7211, ID_BATCH = 7214,
-        ID_RESULTS = 7217, ID_GMSH = 7134, ID_SAVE = 6884, ID_SAVE_AS = 6885, ID_SETTINGS = 32808,
-        ID_CUSTOMIZE = 35001, ID_PREVIEW = 40002, ID_PRINT = 32814,
+        ID_ZOOM_IN = 303,
+        ID_ZOOM_OUT = 304,
+        ID_ZOOM_WINDOW = 32822,
+        ID_FIT = 6901,
+        ID_VIEW_FIRST = 7150,
+        ID_VIEW_LAST = 7159,
+        ID_SEL_PROPERTIES = 7165,
+        ID_ADD_MATERIAL = 7166,
+        ID_ADD_CONSTRAINT = 7167,
+        ID_ADD_LOAD = 7168,
+        ID_DELETE_NODES = 7169,
+        ID_DELETE_ELEMENTS = 7170,
+        ID_DELETE_TREE_ELEMENTS = 7171,
+        ID_MULTI_THREAD = 7178,
+        ID_ADD_MATERIAL2 = 7198,
+        ID_ADD_CONSTRAINT2 = 7199,
+        ID_MOVE = 7201,
+        ID_ROTATE = 7202,
+        ID_SCALE = 7204,
+        ID_ADD_LOAD2 = 7211,
+        ID_BATCH = 7214,
+        ID_RESULTS = 7217,
+        ID_GMSH = 7134,
+        ID_SAVE = 6884,
+        ID_SAVE_AS = 6885,
+        ID_SETTINGS = 32808,
+        ID_CUSTOMIZE = 35001,
+        ID_PREVIEW = 40002,
+        ID_PRINT = 32814,
     };
     // Texts of the status pane: measuring, and the pointer alone.
     static constexpr uint32_t kStrMeasure = 15831, kStrPointer = 15832;
@@ -126,7 +147,7 @@ public:
     static std::wstring FormatPlacement(const RECT& r);
 
     FEMouseMode m_nMouseMode = FEMouseMode::None;
-    POINT m_ptStart{0, 0}, m_ptEnd{0, 0};   // the measuring line [window pixels]
+    POINT m_ptStart{0, 0}, m_ptEnd{0, 0}; // the measuring line [window pixels]
     POINT m_ptPan{0, 0};
 
 private:

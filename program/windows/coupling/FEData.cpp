@@ -41,14 +41,20 @@ namespace {
 constexpr uint32_t kStrAppendModel = 384;
 
 // Project save codes that must not carry results: the recovery copy and the undo snapshots.
-bool LeavesResultsOut(int op) { return op == 103 || op == 106 || op == 107; }
+bool LeavesResultsOut(int op)
+{
+    return op == 103 || op == 106 || op == 107;
+}
 
 void ShowFailure(const std::exception& e)
 {
     fw::Messages().Show(fw::MessageRecord{fw::FromUtf8(e.what()), {}, fw::MB_OK, g_hwndView});
 }
 
-std::string Narrow(const std::wstring& path) { return fw::ToUtf8(path); }
+std::string Narrow(const std::wstring& path)
+{
+    return fw::ToUtf8(path);
+}
 
 // The message level's bit for files that are not where the project says.
 constexpr int32_t kShowFileMessages = 0x4;
@@ -169,7 +175,10 @@ public:
 DocumentProjectLinks g_projectLinks;
 
 // The library's 0xRRGGBB as the context's colour word.
-uint32_t ContextColor(uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
+uint32_t ContextColor(uint32_t rgb)
+{
+    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
 
 // The library draws through the view's context. The context fills a polygon
 // with one colour: the mean of its vertices' colours or scale places.
@@ -274,11 +283,20 @@ Zeichna::CTextureEntry* CFEData::TakeTexture()
     return t;
 }
 
-void CFEData::Save() { fw::AppProfile().WriteInt(L"SETTINGS", L"FEUSEMULTITHREAD", m_bMultiThread ? 1 : 0); }
+void CFEData::Save()
+{
+    fw::AppProfile().WriteInt(L"SETTINGS", L"FEUSEMULTITHREAD", m_bMultiThread ? 1 : 0);
+}
 
-void CFEData::Load() { m_bMultiThread = fw::AppProfile().GetInt(L"SETTINGS", L"FEUSEMULTITHREAD", 1) != 0; }
+void CFEData::Load()
+{
+    m_bMultiThread = fw::AppProfile().GetInt(L"SETTINGS", L"FEUSEMULTITHREAD", 1) != 0;
+}
 
-int CFEData::ThreadCount() const { return m_bMultiThread ? std::max(1, omp_get_num_procs()) : 1; }
+int CFEData::ThreadCount() const
+{
+    return m_bMultiThread ? std::max(1, omp_get_num_procs()) : 1;
+}
 
 std::unique_ptr<run::ModelSmp> CFEData::NewModel(const std::string& path) const
 {
@@ -429,7 +447,7 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
         run::ChunkReader header(sub, run::kSubChunkHeader);
         const int32_t id = header.Int(), version = header.Int(), whole = header.Int();
         const bool known = (id >= run::kChunkNodes && id <= run::kChunkResults) || id == run::kChunkParts;
-        if (!known) break;  // an unknown id ends the model's part; its size is not ours to trust
+        if (!known) break; // an unknown id ends the model's part; its size is not ours to trust
         if (whole < static_cast<int32_t>(run::kSubChunkHeader) || static_cast<size_t>(whole) > size - pos)
             run::ChunkReader::Damaged();
         const uint8_t* data = sub + run::kSubChunkHeader;
@@ -612,7 +630,8 @@ void CFEData::FillTree(std::vector<FETreeItem>& roots) const
     }
     {
         auto& c = root(L"Materials");
-        for (size_t i = 0; i < m.GetMaterialList().size(); ++i) item(c, m.GetMaterialList()[i]->m_strName, kFEMaterial, i);
+        for (size_t i = 0; i < m.GetMaterialList().size(); ++i)
+            item(c, m.GetMaterialList()[i]->m_strName, kFEMaterial, i);
     }
     {
         auto& c = root(L"Constraints");

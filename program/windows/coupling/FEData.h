@@ -19,7 +19,7 @@ namespace Zeichna {
 class CTextureEntry;
 class DrawContext;
 class fRect;
-}
+} // namespace Zeichna
 
 // Windows that show the model; registered while they live, in order.
 class CFEDataListener {
@@ -34,14 +34,33 @@ public:
 // A model object named by kind and list index, as the tree and the
 // properties bar name it.
 enum FETagKind : uint32_t {
-    kFENone = 0, kFENode = 1, kFEElement = 2, kFEMaterial = 3, kFETracker = 4,
-    kFEConstraint = 5, kFELoad = 6, kFEControlset = 7, kFEPart = 8,
+    kFENone = 0,
+    kFENode = 1,
+    kFEElement = 2,
+    kFEMaterial = 3,
+    kFETracker = 4,
+    kFEConstraint = 5,
+    kFELoad = 6,
+    kFEControlset = 7,
+    kFEPart = 8,
 };
-constexpr uint32_t FETag(uint32_t kind, uint32_t index) { return (kind << 28) | (index & 0x0FFFFFFFu); }
-constexpr uint32_t FETagKindOf(uint32_t tag) { return tag >> 28; }
-constexpr uint32_t FETagIndexOf(uint32_t tag) { return tag & 0x0FFFFFFFu; }
+constexpr uint32_t FETag(uint32_t kind, uint32_t index)
+{
+    return (kind << 28) | (index & 0x0FFFFFFFu);
+}
+constexpr uint32_t FETagKindOf(uint32_t tag)
+{
+    return tag >> 28;
+}
+constexpr uint32_t FETagIndexOf(uint32_t tag)
+{
+    return tag & 0x0FFFFFFFu;
+}
 // Item values are 64 bits wide; the tag goes in sign-extended.
-constexpr int64_t FETagItemValue(uint32_t tag) { return static_cast<int64_t>(static_cast<int32_t>(tag)); }
+constexpr int64_t FETagItemValue(uint32_t tag)
+{
+    return static_cast<int64_t>(static_cast<int32_t>(tag));
+}
 
 // The nodes' extent in a rotated view; inverted while empty.
 struct FEBounds {
@@ -64,7 +83,11 @@ struct FETreeItem {
 
 // What the model window shows, as display flags.
 enum FEDisplayFlags : unsigned {
-    kFEShowNodes = 1, kFENodeIds = 2, kFEElementIds = 4, kFEConstraintNames = 8, kFELoadNames = 16,
+    kFEShowNodes = 1,
+    kFENodeIds = 2,
+    kFEElementIds = 4,
+    kFEConstraintNames = 8,
+    kFELoadNames = 16,
 };
 
 // The choices of one grid item without a window: the properties pane turns

@@ -14,7 +14,10 @@
 namespace {
 
 // The context's colour word from red, green and blue.
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | g << 8 | b << 16;
+}
 
 constexpr uint32_t kBlack = Rgb(0, 0, 0);
 constexpr uint32_t kRed = Rgb(255, 0, 0);
@@ -24,12 +27,18 @@ constexpr uint32_t kBlue = Rgb(0, 0, 255);
 constexpr uint32_t kConstraintGreen = Rgb(0, 128, 0);
 constexpr uint32_t kLoadBrown = Rgb(128, 0, 0);
 
-Tensa::Vector3d Point(const run::Vec3& p) { return Tensa::Vector3d(p.x, p.y, p.z); }
+Tensa::Vector3d Point(const run::Vec3& p)
+{
+    return Tensa::Vector3d(p.x, p.y, p.z);
+}
 Tensa::Vector3f PointF(const run::Vec3& p)
 {
     return Tensa::Vector3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
 }
-run::Vec3 Vec(const Tensa::Vector3d& v) { return run::Vec3{v.x, v.y, v.z}; }
+run::Vec3 Vec(const Tensa::Vector3d& v)
+{
+    return run::Vec3{v.x, v.y, v.z};
+}
 
 void DrawNumber(Zeichna::DrawContext& dc, const run::Vec3& at, int n)
 {
@@ -75,8 +84,8 @@ private:
 // Each node that carries an object of the list gets the object's name, the
 // text's bottom at the node.
 template <class List>
-void DrawNodeNames(Zeichna::DrawContext& dc, const std::vector<run::Node>& nodes, const List& list, int run::Node::*member,
-                   uint32_t color)
+void DrawNodeNames(Zeichna::DrawContext& dc, const std::vector<run::Node>& nodes, const List& list,
+                   int run::Node::*member, uint32_t color)
 {
     dc.SetTextColor(color);
     dc.SetVariableFont();

@@ -26,12 +26,15 @@ void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring
         text.replace(p, what.size(), with);
 }
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 } // namespace
 
-CDiaExpFileDlg::CDiaExpFileDlg(int open, const std::wstring& defaultExt, const std::wstring& fileName,
-                               uint32_t flags, const std::wstring& filter, wxWindow* parent)
+CDiaExpFileDlg::CDiaExpFileDlg(int open, const std::wstring& defaultExt, const std::wstring& fileName, uint32_t flags,
+                               const std::wstring& filter, wxWindow* parent)
     : CKZVFileDialog(open, defaultExt, fileName, flags, filter, parent)
 {
     SetExtraControlCreator(&CDiaExpFileDlg::CreateStepPanel);
@@ -66,8 +69,8 @@ bool CDiaExpFileDlg::TakeStepText(const std::wstring& text)
     double shown = 0;
     const char* end = narrow.data() + narrow.size();
     const auto [stop, error] = std::from_chars(narrow.data(), end, shown);
-    if (narrow.empty() || error != std::errc() || stop != end || !std::isfinite(shown) ||
-        shown < kDiaExportStepMin || shown > kDiaExportStepMax) {
+    if (narrow.empty() || error != std::errc() || stop != end || !std::isfinite(shown) || shown < kDiaExportStepMin ||
+        shown > kDiaExportStepMax) {
         std::wstring message = LoadAppString(kStrRangeNumber);
         ReplaceAll(message, L"%1", Wide(KZVLib::FormatC("%g", kDiaExportStepMin)));
         ReplaceAll(message, L"%2", Wide(KZVLib::FormatC("%g", kDiaExportStepMax)));

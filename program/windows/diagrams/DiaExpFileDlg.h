@@ -25,7 +25,7 @@ public:
 
     std::wstring m_strUnit;
     int m_bTime = 1;
-    double m_dStepWidth = 0.5;   // [s] or [m]
+    double m_dStepWidth = 0.5; // [s] or [m]
 
 private:
     static wxWindow* CreateStepPanel(wxWindow* parent);

@@ -128,8 +128,7 @@ bool CDiaOffsetDlg::OnCommand(int code, int id, wxWindow* control)
     case IDC_WAY_TIME:
         if (code == ui::EN_KILLFOCUS) OnValueChanged();
         return code == ui::EN_KILLFOCUS;
-    default:
-        return false;
+    default: return false;
     }
 }
 

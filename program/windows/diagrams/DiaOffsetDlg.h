@@ -11,9 +11,15 @@ class CDiaOffsetDlg : public KZVLib::CKZVDialog {
 public:
     static constexpr int IDD = 217;
     enum : int {
-        IDC_VEHICLE = 1220, IDC_WAY_LABEL = 1001, IDC_SPEED_LABEL = 1002,
-        IDC_SPEED_WAY = 5100, IDC_WAY_WAY = 5102, IDC_WAY_TIME = 5103,
-        IDC_SPEED_MIRROR = 5104, IDC_WAY_MIRROR = 5106, IDC_TIME_MIRROR = 5107,
+        IDC_VEHICLE = 1220,
+        IDC_WAY_LABEL = 1001,
+        IDC_SPEED_LABEL = 1002,
+        IDC_SPEED_WAY = 5100,
+        IDC_WAY_WAY = 5102,
+        IDC_WAY_TIME = 5103,
+        IDC_SPEED_MIRROR = 5104,
+        IDC_WAY_MIRROR = 5106,
+        IDC_TIME_MIRROR = 5107,
     };
 
     explicit CDiaOffsetDlg(wxWindow* parent = nullptr);

@@ -29,7 +29,10 @@ constexpr uint32_t kStrCaption = 40876;
 constexpr uint32_t kStrDistance = 401;
 constexpr uint32_t kStrTime = 402;
 
-wxColour ToColour(uint32_t rgb) { return wxColour(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff); }
+wxColour ToColour(uint32_t rgb)
+{
+    return wxColour(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff);
+}
 
 uint32_t FromColour(const wxColour& c)
 {
@@ -69,8 +72,7 @@ void CDiaOptionsDlg::BuildControls()
     m_pXAxis = new wxChoice(this, ui::ToWindowId(IDC_XAXIS));
     m_pFilter = new wxChoice(this, ui::ToWindowId(IDC_FILTER));
 
-    auto* range = new wxStaticBoxSizer(new wxStaticBox(this, ui::ToWindowId(IDC_RANGE_GROUP), "ID_884"),
-                                       wxVERTICAL);
+    auto* range = new wxStaticBoxSizer(new wxStaticBox(this, ui::ToWindowId(IDC_RANGE_GROUP), "ID_884"), wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 4, 4);
     grid->Add(label(0, "ID_884"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_pXAxis);
@@ -97,8 +99,7 @@ void CDiaOptionsDlg::BuildControls()
     step->Add(label(IDC_UNIT, "[s] / [m]"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
     range->Add(step, 0, wxALL, 2);
 
-    auto* curves = new wxStaticBoxSizer(new wxStaticBox(this, ui::ToWindowId(IDC_CURVE_GROUP), "ID_877"),
-                                        wxVERTICAL);
+    auto* curves = new wxStaticBoxSizer(new wxStaticBox(this, ui::ToWindowId(IDC_CURVE_GROUP), "ID_877"), wxVERTICAL);
     curves->Add(m_pCurveList, 1, wxEXPAND | wxALL, 4);
     auto* colour = new wxBoxSizer(wxHORIZONTAL);
     colour->Add(m_pColor, 0, wxRIGHT, 8);
@@ -202,7 +203,7 @@ void CDiaOptionsDlg::OnContextMenu(wxContextMenuEvent& event)
     wxMenu* popup = menu.FindItemByPosition(0)->GetSubMenu();
     if (!popup) return;
     const wxPoint at = event.GetPosition() == wxDefaultPosition ? GetClientAreaOrigin() + wxPoint(5, 5)
-                                                                 : ScreenToClient(event.GetPosition());
+                                                                : ScreenToClient(event.GetPosition());
     const int chosen = ui::FromWindowId(GetPopupMenuSelectionFromUser(*popup, at));
     if (chosen == ID_SHOW_ALL || chosen == ID_HIDE_ALL) CheckAll(chosen == ID_SHOW_ALL);
 }
@@ -219,11 +220,8 @@ bool CDiaOptionsDlg::OnCommand(int code, int id, wxWindow* control)
         EnableControls();
         return true;
     case ID_SHOW_ALL:
-    case ID_HIDE_ALL:
-        CheckAll(id == ID_SHOW_ALL);
-        return true;
-    default:
-        return false;
+    case ID_HIDE_ALL: CheckAll(id == ID_SHOW_ALL); return true;
+    default: return false;
     }
 }
 
@@ -234,9 +232,8 @@ void CDiaOptionsDlg::OnOK()
     if (filter != wxNOT_FOUND)
         m_nCFCClass = static_cast<int32_t>(reinterpret_cast<intptr_t>(m_pFilter->GetClientData(filter)));
     if (m_bTakeVehicleColors) TakeVehicleColors(m_CurveColors);
-    const int listed = m_pCurves ? std::min<int>(static_cast<int>(m_pCurveList->GetCount()),
-                                                 static_cast<int>(m_pCurves->size()))
-                                 : 0;
+    const int listed =
+        m_pCurves ? std::min<int>(static_cast<int>(m_pCurveList->GetCount()), static_cast<int>(m_pCurves->size())) : 0;
     for (int i = 0; i < listed; ++i)
         (*m_pCurves)[static_cast<size_t>(i)].m_bVisible = m_pCurveList->IsChecked(static_cast<unsigned>(i)) ? 1 : 0;
     if (!OverTimeOnly()) m_DiaXAxis = m_pXAxis->GetSelection() == 0 ? 1 : 0;
@@ -254,8 +251,9 @@ bool RunDiaOptionsDlg(wxWindow* parent, DiaOptions& o)
     dlg.m_DiaXAxis = o.xAxis;
     dlg.m_bSeqLines = o.seqLines;
     dlg.m_nFontSize = o.fontSize;
-    if (g_pRefreshParams) std::copy(std::begin(g_pRefreshParams->m_CurveColors),
-                                    std::end(g_pRefreshParams->m_CurveColors), dlg.m_CurveColors);
+    if (g_pRefreshParams)
+        std::copy(std::begin(g_pRefreshParams->m_CurveColors), std::end(g_pRefreshParams->m_CurveColors),
+                  dlg.m_CurveColors);
     dlg.m_bAutoX = o.autoX;
     dlg.m_bAutoY = o.autoY;
     // The window's range: x minimum, y maximum, x maximum, y minimum.
@@ -271,8 +269,8 @@ bool RunDiaOptionsDlg(wxWindow* parent, DiaOptions& o)
     o.xAxis = dlg.m_DiaXAxis;
     o.seqLines = dlg.m_bSeqLines;
     o.fontSize = dlg.m_nFontSize;
-    if (g_pRefreshParams) std::copy(std::begin(dlg.m_CurveColors), std::end(dlg.m_CurveColors),
-                                    g_pRefreshParams->m_CurveColors);
+    if (g_pRefreshParams)
+        std::copy(std::begin(dlg.m_CurveColors), std::end(dlg.m_CurveColors), g_pRefreshParams->m_CurveColors);
     o.autoX = dlg.m_bAutoX;
     o.autoY = dlg.m_bAutoY;
     o.range = Zeichna::fRect(dlg.m_fXMin, dlg.m_fYMax, dlg.m_fXMax, dlg.m_fYMin);

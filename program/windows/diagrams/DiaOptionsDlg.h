@@ -18,11 +18,26 @@ class CDiaOptionsDlg : public KZVLib::CKZVDialog {
 public:
     static constexpr int IDD = 161;
     enum : int {
-        IDC_CURVES = 1021, IDC_COLOR = 1029, IDC_XAXIS = 1053, IDC_FILTER = 1061,
-        IDC_STEP = 1202, IDC_XMIN = 1054, IDC_XMAX = 1055, IDC_YMIN = 1056, IDC_YMAX = 1058,
-        IDC_SEQLINES = 1063, IDC_VEHICLE_COLORS = 1634, IDC_AUTOX = 1057, IDC_AUTOY = 1062, IDC_GRID = 1377,
-        IDC_UNIT = 300, IDC_RANGE_GROUP = 1736, IDC_CURVE_GROUP = 1737,
-        ID_SHOW_ALL = 7026, ID_HIDE_ALL = 7027, IDR_CONTEXT = 263,
+        IDC_CURVES = 1021,
+        IDC_COLOR = 1029,
+        IDC_XAXIS = 1053,
+        IDC_FILTER = 1061,
+        IDC_STEP = 1202,
+        IDC_XMIN = 1054,
+        IDC_XMAX = 1055,
+        IDC_YMIN = 1056,
+        IDC_YMAX = 1058,
+        IDC_SEQLINES = 1063,
+        IDC_VEHICLE_COLORS = 1634,
+        IDC_AUTOX = 1057,
+        IDC_AUTOY = 1062,
+        IDC_GRID = 1377,
+        IDC_UNIT = 300,
+        IDC_RANGE_GROUP = 1736,
+        IDC_CURVE_GROUP = 1737,
+        ID_SHOW_ALL = 7026,
+        ID_HIDE_ALL = 7027,
+        IDR_CONTEXT = 263,
     };
 
     explicit CDiaOptionsDlg(wxWindow* parent);
@@ -43,7 +58,7 @@ public:
     int32_t m_bImported = 0;
     int32_t m_nCurves = 0;
     CDiaCurveArray* m_pCurves = nullptr;
-    int32_t m_DiaXAxis = 0;          // 1 distance, 0 time
+    int32_t m_DiaXAxis = 0; // 1 distance, 0 time
     int32_t m_bSeqLines = 0;
     int32_t m_nFontSize = 0;
     uint32_t m_CurveColors[kDiaCurveColorCount] = {};

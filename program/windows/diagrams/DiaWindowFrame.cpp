@@ -36,26 +36,34 @@
 
 namespace {
 
-constexpr int kScrollRange = 100;   // the bar runs -100 ... 100
+constexpr int kScrollRange = 100; // the bar runs -100 ... 100
 constexpr int kMenuBarTitle = 187;
 constexpr int kMinFontSize = 8;
 
 wxWindow* s_mainFrame = nullptr;
 
 // The annotation commands and their drawing tools.
-constexpr std::pair<int, int> kToolCommands[] = {{7241, 36}, {7256, 2}, {7250, 3}, {7251, 4}, {7252, 5},
+constexpr std::pair<int, int> kToolCommands[] = {{7241, 36}, {7256, 2},  {7250, 3}, {7251, 4}, {7252, 5},
                                                  {7253, 51}, {7254, 46}, {7255, 6}, {7207, 9}};
 
 // Tool bar 326: its commands, 0 for a group line.
-constexpr int kToolbar[] = {32800, 32799, 0, DiaWindowFrame::ID_ZOOM_IN, DiaWindowFrame::ID_ZOOM_OUT,
-                            DiaWindowFrame::ID_FIT, 0, DiaWindowFrame::ID_CLOSE, 0, DiaWindowFrame::ID_CASCADE,
-                            DiaWindowFrame::ID_TILE_HORZ, DiaWindowFrame::ID_TILE_VERT};
+constexpr int kToolbar[] = {32800,
+                            32799,
+                            0,
+                            DiaWindowFrame::ID_ZOOM_IN,
+                            DiaWindowFrame::ID_ZOOM_OUT,
+                            DiaWindowFrame::ID_FIT,
+                            0,
+                            DiaWindowFrame::ID_CLOSE,
+                            0,
+                            DiaWindowFrame::ID_CASCADE,
+                            DiaWindowFrame::ID_TILE_HORZ,
+                            DiaWindowFrame::ID_TILE_VERT};
 // Tooltip texts of the tool bar's commands.
 constexpr std::pair<int, uint32_t> kTooltips[] = {
-    {32800, 57609}, {32799, 57607}, {7093, 1054}, {7094, 1055}, {6901, 51014}, {7012, 214}, {32806, 625},
-    {7015, 57650},  {7014, 57651},  {7013, 57652}, {7240, 720}, {7241, 721}, {7256, 722}, {7250, 723},
-    {7251, 724},    {7252, 725},    {7253, 728},   {7254, 727}, {7255, 726}, {7207, 729}, {7268, 730},
-    {7260, 731},
+    {32800, 57609}, {32799, 57607}, {7093, 1054}, {7094, 1055}, {6901, 51014}, {7012, 214}, {32806, 625}, {7015, 57650},
+    {7014, 57651},  {7013, 57652},  {7240, 720},  {7241, 721},  {7256, 722},   {7250, 723}, {7251, 724},  {7252, 725},
+    {7253, 728},    {7254, 727},    {7255, 726},  {7207, 729},  {7268, 730},   {7260, 731},
 };
 
 bool Inside(const RECT& r, int32_t x, int32_t y)
@@ -235,7 +243,8 @@ public:
     void Close() override { m_owner.Hide(); }
     void Destroy() override
     {
-        if (CDiaWindow* diagram = m_owner.m_pDiagram) (diagram->m_pList ? *diagram->m_pList : g_DiaWindows).Unlink(diagram);
+        if (CDiaWindow* diagram = m_owner.m_pDiagram)
+            (diagram->m_pList ? *diagram->m_pList : g_DiaWindows).Unlink(diagram);
     }
     void Update() override
     {
@@ -272,9 +281,9 @@ DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaW
     GetContentSizer()->Add(m_status, 0, wxEXPAND);
     LoadMenu();
 
-    for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-                                                     wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
-                                                     wxEVT_SCROLL_THUMBRELEASE})
+    for (const wxEventTypeTag<wxScrollEvent>& type :
+         {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+          wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
         m_hBar->Bind(type, &DiaWindowFrame::OnScroll, this);
     for (const wxEventTypeTag<wxMouseEvent>& type :
          {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN})
@@ -381,8 +390,8 @@ void DiaWindowFrame::UpdateCommands()
     const LayoutBatch batch(*this);
     if (m_pDiagram->m_bImported || m_pDiagram->m_bMultibody) m_pDiagram->m_bOffsetMode = 0;
     SetMenuCheck(ID_OFFSET_MODE, m_pDiagram->m_bOffsetMode ? 1 : 0);
-    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), static_cast<int>(ID_OFFSETS), 7017, 7018, 7026, 7027, 7028, 7045,
-                         7006, 7019, 7020, 7021, 7022, 7023, 7024, 7025, 7056})
+    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), static_cast<int>(ID_OFFSETS),
+                         7017, 7018, 7026, 7027, 7028, 7045, 7006, 7019, 7020, 7021, 7022, 7023, 7024, 7025, 7056})
         MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
     for (int type = 0; type < kDiaTypeCount; ++type)
         if (const int command = DiaCommandOfType(type)) SetMenuCheck(command, type == m_pDiagram->m_nType ? 1 : 0);
@@ -409,11 +418,10 @@ void DiaWindowFrame::Redraw()
 const std::vector<int>& DiaWindowFrame::HandledCommands()
 {
     static const std::vector<int> ids = [] {
-        std::vector<int> own = {ID_GRID,      ID_OFFSET_MODE, ID_ZOOM_IN,    ID_ZOOM_OUT, ID_FIT,
-                                ID_FONT_LARGER, ID_FONT_SMALLER, ID_NEW,      ID_CLOSE,    ID_PRINT,
-                                ID_PREVIEW,   ID_CASCADE,     ID_OFFSETS,    ID_TOOL_SELECT, ID_LINE_STYLE,
-                                ID_TEXT_STYLE, ID_DELETE,     ID_CUSTOMIZE,  ID_TILE_HORZ, ID_TILE_VERT,
-                                ID_HIDE_ALL};
+        std::vector<int> own = {
+            ID_GRID,       ID_OFFSET_MODE, ID_ZOOM_IN, ID_ZOOM_OUT,  ID_FIT,       ID_FONT_LARGER, ID_FONT_SMALLER,
+            ID_NEW,        ID_CLOSE,       ID_PRINT,   ID_PREVIEW,   ID_CASCADE,   ID_OFFSETS,     ID_TOOL_SELECT,
+            ID_LINE_STYLE, ID_TEXT_STYLE,  ID_DELETE,  ID_CUSTOMIZE, ID_TILE_HORZ, ID_TILE_VERT,   ID_HIDE_ALL};
         for (const auto& [command, tool] : kToolCommands) own.push_back(command);
         for (const int32_t command : CDiaWindow::HandledCommands()) own.push_back(command);
         return own;
@@ -658,10 +666,14 @@ void DiaWindowFrame::OnScroll(wxScrollEvent& event)
 {
     const wxEventType type = event.GetEventType();
     int position = event.GetPosition() - kScrollRange;
-    if (type == wxEVT_SCROLL_LINEUP) position = m_nScrollPos - 1;
-    else if (type == wxEVT_SCROLL_LINEDOWN) position = m_nScrollPos + 1;
-    else if (type == wxEVT_SCROLL_PAGEUP) position = m_nScrollPos - 10;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) position = m_nScrollPos + 10;
+    if (type == wxEVT_SCROLL_LINEUP)
+        position = m_nScrollPos - 1;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        position = m_nScrollPos + 1;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        position = m_nScrollPos - 10;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        position = m_nScrollPos + 10;
     ScrollTo(position);
 }
 
@@ -720,19 +732,28 @@ void DiaWindowFrame::OnMouse(wxMouseEvent& event)
         Tensa::Vector2f w;
         m_pDiagram->m_DC.GetWVT().DevToLog(pt, w);
         const Tensa::Vector3f p(w.x, w.y, 0);
-        if (type == wxEVT_LEFT_DOWN) m_pViewport->LeftButtonDown(pt, p);
-        else if (type == wxEVT_LEFT_UP) m_pViewport->LeftButtonUp(pt, p);
-        else if (type == wxEVT_LEFT_DCLICK) m_pViewport->LeftButtonDblClick(this);
-        else if (type == wxEVT_RIGHT_DOWN) m_pViewport->RightButtonPressed(pt, p);
-        else if (type == wxEVT_MOTION) m_pViewport->MouseMove(pt, p);
+        if (type == wxEVT_LEFT_DOWN)
+            m_pViewport->LeftButtonDown(pt, p);
+        else if (type == wxEVT_LEFT_UP)
+            m_pViewport->LeftButtonUp(pt, p);
+        else if (type == wxEVT_LEFT_DCLICK)
+            m_pViewport->LeftButtonDblClick(this);
+        else if (type == wxEVT_RIGHT_DOWN)
+            m_pViewport->RightButtonPressed(pt, p);
+        else if (type == wxEVT_MOTION)
+            m_pViewport->MouseMove(pt, p);
         UpdateCommands();
         return;
     }
     if (type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DOWN) return;
-    if (type == wxEVT_MOUSEWHEEL) ZoomByWheel(event.GetWheelRotation());
-    else if (type == wxEVT_LEFT_DOWN) OnLeftDown(pt, event.ShiftDown());
-    else if (type == wxEVT_LEFT_UP) OnLeftUp(pt, event.ShiftDown());
-    else OnMouseMove(pt, event.ShiftDown());
+    if (type == wxEVT_MOUSEWHEEL)
+        ZoomByWheel(event.GetWheelRotation());
+    else if (type == wxEVT_LEFT_DOWN)
+        OnLeftDown(pt, event.ShiftDown());
+    else if (type == wxEVT_LEFT_UP)
+        OnLeftUp(pt, event.ShiftDown());
+    else
+        OnMouseMove(pt, event.ShiftDown());
 }
 
 void DiaWindowFrame::OnShowWindow(bool show)
@@ -748,7 +769,8 @@ void DiaWindowFrame::OnShowWindow(bool show)
         const wxRect r = GetScreenRect();
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%d %d %d %d", r.x, r.y, r.x + r.width, r.y + r.height);
-        profile.WriteString(L"PARAMETERS", L"DIAWND", std::wstring(buffer, buffer + std::char_traits<char>::length(buffer)));
+        profile.WriteString(L"PARAMETERS", L"DIAWND",
+                            std::wstring(buffer, buffer + std::char_traits<char>::length(buffer)));
     }
     if (show) UpdateCommands();
 }

@@ -20,7 +20,7 @@ constexpr uint32_t kPlotArea = gdi::RGB(255, 255, 255);
 constexpr uint32_t kAxis = gdi::RGB(96, 96, 96);
 constexpr uint32_t kGrid = gdi::RGB(208, 208, 208);
 constexpr uint32_t kText = gdi::RGB(32, 32, 32);
-constexpr uint32_t kPalette[] = {gdi::RGB(79, 129, 189), gdi::RGB(192, 80, 77), gdi::RGB(155, 187, 89),
+constexpr uint32_t kPalette[] = {gdi::RGB(79, 129, 189),  gdi::RGB(192, 80, 77),  gdi::RGB(155, 187, 89),
                                  gdi::RGB(128, 100, 162), gdi::RGB(75, 172, 198), gdi::RGB(247, 150, 70)};
 constexpr int kFontHeight = 12;
 constexpr int kMargin = 8;
@@ -82,7 +82,10 @@ void CTableChart::SetSeries(std::vector<TableChartSeries> series, const std::wst
     }
 }
 
-void CTableChart::Redraw() { Surface().Invalidate(); }
+void CTableChart::Redraw()
+{
+    Surface().Invalidate();
+}
 
 void CTableChart::Draw(Zeichna::DrawContext& dc, const RECT& client) const
 {

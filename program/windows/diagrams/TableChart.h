@@ -14,7 +14,7 @@ class ReportControl;
 
 struct TableChartSeries {
     std::wstring name;
-    std::vector<std::pair<double, double>> points;   // (time [s], value), ascending time
+    std::vector<std::pair<double, double>> points; // (time [s], value), ascending time
 };
 
 // The series of the report's columns from the third on, named by their

@@ -145,9 +145,15 @@ int CTableDialog::OnInitDialog()
     return 1;
 }
 
-bool CTableDialog::VehicleInUse() const { return m_nVehicle >= 0 && m_nVehicle < g_nCars; }
+bool CTableDialog::VehicleInUse() const
+{
+    return m_nVehicle >= 0 && m_nVehicle < g_nCars;
+}
 
-int CTableDialog::Wheels() const { return VehicleInUse() ? g_Cars[m_nVehicle].m_nWheels : 0; }
+int CTableDialog::Wheels() const
+{
+    return VehicleInUse() ? g_Cars[m_nVehicle].m_nWheels : 0;
+}
 
 void CTableDialog::FillReport()
 {
@@ -243,8 +249,7 @@ void CTableDialog::OnReportNotify(int code, ui::ReportRecord* record, int item)
     case kNotifyRowsDropped:
         if (m_bAutoCalc) OnSimulate();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -303,15 +308,9 @@ bool CTableDialog::OnCommand(int code, int id, wxWindow* control)
     case IDC_VEHICLE:
         if (code == ui::CBN_SELCHANGE) OnSelChangeVehicle();
         return true;
-    case IDC_ADD:
-        OnAdd();
-        return true;
-    case IDC_APPLY:
-        OnApply();
-        return true;
-    case IDC_SIMULATE:
-        OnSimulate();
-        return true;
+    case IDC_ADD: OnAdd(); return true;
+    case IDC_APPLY: OnApply(); return true;
+    case IDC_SIMULATE: OnSimulate(); return true;
     case ID_LOAD_DATA: {
         KZVLib::CKZVFileDialog dialog(1, L".txt", L"", KZVLib::OFN_FILEMUSTEXIST, kTextFilter, this);
         if (ui::RunModal(dialog) == wxID_OK) LoadData(ui::ChosenPath(dialog));
@@ -322,8 +321,7 @@ bool CTableDialog::OnCommand(int code, int id, wxWindow* control)
         if (ui::RunModal(dialog) == wxID_OK) SaveData(ui::ChosenPath(dialog));
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -354,4 +352,7 @@ void InstallTableDialog(wxWindow* parent)
     TheModelCommandHooks().openTableWindow = [parent](int32_t mode) { OpenTableDialog(parent, mode); };
 }
 
-void RemoveTableDialog() { TheModelCommandHooks().openTableWindow = nullptr; }
+void RemoveTableDialog()
+{
+    TheModelCommandHooks().openTableWindow = nullptr;
+}

@@ -22,9 +22,15 @@ class CTableDialog : public KZVLib::CKZVDialog {
 public:
     static constexpr int IDD = 423;
     enum : int {
-        IDC_REPORT = 1800, IDC_CHART = 1801, IDC_VEHICLE = 1220, IDC_ADD = 1350, IDC_APPLY = 1792,
-        IDC_SIMULATE = 1351, IDC_AUTOCALC = 1649,
-        ID_LOAD_DATA = 8200, ID_SAVE_DATA = 8201,
+        IDC_REPORT = 1800,
+        IDC_CHART = 1801,
+        IDC_VEHICLE = 1220,
+        IDC_ADD = 1350,
+        IDC_APPLY = 1792,
+        IDC_SIMULATE = 1351,
+        IDC_AUTOCALC = 1649,
+        ID_LOAD_DATA = 8200,
+        ID_SAVE_DATA = 8201,
     };
     // The report control's notifications.
     enum : int { kNotifyItemButton = -83, kNotifyValueChanged = -57, kNotifyRowsDropped = -77 };

@@ -90,4 +90,7 @@ void InstallRecorderFileDialog(wxWindow* owner)
     };
 }
 
-void RemoveRecorderFileDialog() { TheViewFileCommandHooks().recorderFileDialog = nullptr; }
+void RemoveRecorderFileDialog()
+{
+    TheViewFileCommandHooks().recorderFileDialog = nullptr;
+}

@@ -64,9 +64,8 @@ const wxCursor& MarkCursor()
     static bool loaded = false;
     if (!loaded) {
         loaded = true;
-        const std::filesystem::path path =
-            std::filesystem::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) /
-            fw::ToUtf8(CursorResourceFile(kShowMarkCursor.name, kShowMarkCursor.id));
+        const std::filesystem::path path = std::filesystem::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) /
+                                           fw::ToUtf8(CursorResourceFile(kShowMarkCursor.name, kShowMarkCursor.id));
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         wxImage image;
         if (image.LoadFile(path.string(), wxBITMAP_TYPE_PNG)) {
@@ -177,8 +176,8 @@ void CUDSWnd::ReloadMenu()
 
 void CUDSWnd::OnInitMenu()
 {
-    for (int id : {ID_READOUT, ID_ZOOM_RECT, ID_ZOOM_TIME, ID_ZOOM_VALUES, ID_GRID, ID_MEAN, ID_START_TIME,
-                   ID_SMOOTH1, ID_SMOOTH3, ID_SMOOTH5, ID_SMOOTH7})
+    for (int id : {ID_READOUT, ID_ZOOM_RECT, ID_ZOOM_TIME, ID_ZOOM_VALUES, ID_GRID, ID_MEAN, ID_START_TIME, ID_SMOOTH1,
+                   ID_SMOOTH3, ID_SMOOTH5, ID_SMOOTH7})
         SetMenuCheck(id, IsCommandChecked(id) ? 1 : 0);
     for (int id : kDiagramItems) SetMenuCheck(id, IsCommandChecked(id) ? 1 : 0);
     ui::CommandBars* bars = GetCommandBars();
@@ -348,9 +347,12 @@ void CUDSWnd::OnMouse(wxMouseEvent& event)
 {
     const POINT pt{event.GetX(), event.GetY()};
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_LEFT_DOWN) OnLeftDown(pt);
-    else if (type == wxEVT_LEFT_UP) OnLeftUp(pt);
-    else OnMouseMove(pt);
+    if (type == wxEVT_LEFT_DOWN)
+        OnLeftDown(pt);
+    else if (type == wxEVT_LEFT_UP)
+        OnLeftUp(pt);
+    else
+        OnMouseMove(pt);
 }
 
 void CUDSWnd::OnShowWindow(bool show)
@@ -359,8 +361,8 @@ void CUDSWnd::OnShowWindow(bool show)
     if (show && m_bFirstShow) {
         m_bFirstShow = 0;
         const int caption = std::max(wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, this), 1);
-        const RECT r = UdsFirstPlacement(profile.GetString(L"PARAMETERS", L"UDSWND", L"0 0 0 0"), PlanViewScreenRect(),
-                                         caption);
+        const RECT r =
+            UdsFirstPlacement(profile.GetString(L"PARAMETERS", L"UDSWND", L"0 0 0 0"), PlanViewScreenRect(), caption);
         SetSize(r.left, r.top, std::abs(r.right - r.left), std::abs(r.bottom - r.top));
         RepositionBars();
     } else if (!IsIconized()) {

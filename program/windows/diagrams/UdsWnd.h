@@ -21,9 +21,11 @@ class DrawingSurface;
 class CUDSWnd : public KZVLib::CKZVXTPWindowBase, public CUDSWndCore, public CarListener {
 public:
     enum : int {
-        IDR_MENU = 108, IDC_CANVAS = 1037,
+        IDR_MENU = 108,
+        IDC_CANVAS = 1037,
         // What the print items post to the plan view.
-        ID_PRINT_LAYOUT = 32784, ID_PREVIEW_LAYOUT = 32785,
+        ID_PRINT_LAYOUT = 32784,
+        ID_PREVIEW_LAYOUT = 32785,
     };
 
     CUDSWnd(wxWindow* parent, const PlanToolWindowSpec& spec);

@@ -44,9 +44,8 @@ const wchar_t* const kCustomizeText = L"Customize...";
 const wchar_t* const kPlacementName = L"CValuesWnd";
 
 constexpr std::pair<int, uint32_t> kFormatButtons[] = {
-    {CValuesWindow::ID_BOLD, 630},       {CValuesWindow::ID_ITALIC, 631},
-    {CValuesWindow::ID_UNDERLINE, 632},  {CValuesWindow::ID_ALIGN_LEFT, 633},
-    {CValuesWindow::ID_CENTRE, 634},     {CValuesWindow::ID_ALIGN_RIGHT, 635},
+    {CValuesWindow::ID_BOLD, 630},       {CValuesWindow::ID_ITALIC, 631}, {CValuesWindow::ID_UNDERLINE, 632},
+    {CValuesWindow::ID_ALIGN_LEFT, 633}, {CValuesWindow::ID_CENTRE, 634}, {CValuesWindow::ID_ALIGN_RIGHT, 635},
     {CValuesWindow::ID_BULLETS, 636},
 };
 
@@ -55,8 +54,14 @@ constexpr int kRowGroups[] = {989, 990, 991, 992, 993, 1031, 1032, 1033};
 wxWindow* s_mainFrame = nullptr;
 
 // Tab stops: the model keeps twips, the control tenths of a millimetre.
-int TwipsToTenthsMm(int32_t twips) { return static_cast<int>(std::lround(twips * 254.0 / 1440.0)); }
-int32_t TenthsMmToTwips(int tenths) { return static_cast<int32_t>(std::lround(tenths * 1440.0 / 254.0)); }
+int TwipsToTenthsMm(int32_t twips)
+{
+    return static_cast<int>(std::lround(twips * 254.0 / 1440.0));
+}
+int32_t TenthsMmToTwips(int tenths)
+{
+    return static_cast<int32_t>(std::lround(tenths * 1440.0 / 254.0));
+}
 
 wxRichTextAttr ParagraphAttr(const RichParagraph& p)
 {
@@ -236,11 +241,11 @@ void CValuesWindow::UpdateCommands()
     const bool anyMode = v.m_bManoeuvreReport || v.m_bCollisionReport || v.m_bPhaseReport || v.m_bTrajectoryReport ||
                          v.m_bSectionReport || v.m_bTemplateReport;
     const std::pair<int, int> checks[] = {
-        {989, v.m_bTimeRows},           {990, v.m_bWheelRowsA},       {991, v.m_bWheelRowsB},
-        {992, v.m_bWheelRowsC},         {993, v.m_bEnergyRows},       {1031, v.m_bFrictionRows},
-        {1032, v.m_bSpeedRows},         {1033, v.m_bAccelRows},       {1034, v.m_bManoeuvreReport},
-        {1035, v.m_bCollisionReport},   {1039, v.m_bPhaseReport},     {40001, v.m_bTrajectoryReport},
-        {32810, v.m_bSectionReport},    {7063, v.m_bTemplateReport},
+        {989, v.m_bTimeRows},         {990, v.m_bWheelRowsA},      {991, v.m_bWheelRowsB},
+        {992, v.m_bWheelRowsC},       {993, v.m_bEnergyRows},      {1031, v.m_bFrictionRows},
+        {1032, v.m_bSpeedRows},       {1033, v.m_bAccelRows},      {1034, v.m_bManoeuvreReport},
+        {1035, v.m_bCollisionReport}, {1039, v.m_bPhaseReport},    {40001, v.m_bTrajectoryReport},
+        {32810, v.m_bSectionReport},  {7063, v.m_bTemplateReport},
     };
     ui::CommandBars* bars = GetCommandBars();
     if (!bars) return;
@@ -281,8 +286,8 @@ const std::vector<int>& CValuesWindow::HandledCommands()
         // The file commands of the values.
         201, 202, 203, 204,
         // Print, preview, the editing commands, hide, font and report options.
-        205, 40002, 206, 207, 208, 209, 210, 211, 215, 219, 130, 7048, kCustomize,
-        ID_BOLD, ID_ITALIC, ID_UNDERLINE, ID_ALIGN_LEFT, ID_CENTRE, ID_ALIGN_RIGHT, ID_BULLETS,
+        205, 40002, 206, 207, 208, 209, 210, 211, 215, 219, 130, 7048, kCustomize, ID_BOLD, ID_ITALIC, ID_UNDERLINE,
+        ID_ALIGN_LEFT, ID_CENTRE, ID_ALIGN_RIGHT, ID_BULLETS,
         // The rows and report modes.
         989, 990, 991, 992, 993, 1031, 1032, 1033, 1034, 1035, 1039, 40001, 32810, 7063};
     return ids;
@@ -515,8 +520,10 @@ void CValuesWindow::TakeEdits()
             const auto size = sizes.find(a.GetFontSize());
             run.format.sizeTwips = size != sizes.end() ? size->second : a.GetFontSize() * 20;
             if (run.text.empty()) continue;
-            if (!rp.runs.empty() && rp.runs.back().format == run.format) rp.runs.back().text += run.text;
-            else rp.runs.push_back(std::move(run));
+            if (!rp.runs.empty() && rp.runs.back().format == run.format)
+                rp.runs.back().text += run.text;
+            else
+                rp.runs.push_back(std::move(run));
         }
         paragraphs.push_back(std::move(rp));
     }

@@ -22,11 +22,19 @@ struct LOGFONTW;
 class CValuesWindow : public KZVLib::CKZVXTPWindowBase, public CValuesWnd::RefreshView {
 public:
     enum : int {
-        IDR_MENU = 107, IDR_CONTEXT = 282, IDC_TEXT = 10,
-        ID_BOLD = 32837, ID_ITALIC = 32838, ID_UNDERLINE = 32839, ID_ALIGN_LEFT = 32840, ID_CENTRE = 32841,
-        ID_ALIGN_RIGHT = 32842, ID_BULLETS = 32844,
+        IDR_MENU = 107,
+        IDR_CONTEXT = 282,
+        IDC_TEXT = 10,
+        ID_BOLD = 32837,
+        ID_ITALIC = 32838,
+        ID_UNDERLINE = 32839,
+        ID_ALIGN_LEFT = 32840,
+        ID_CENTRE = 32841,
+        ID_ALIGN_RIGHT = 32842,
+        ID_BULLETS = 32844,
         // What print and preview post to the plan view.
-        ID_PRINT_VALUES = 32782, ID_PREVIEW_VALUES = 32783,
+        ID_PRINT_VALUES = 32782,
+        ID_PREVIEW_VALUES = 32783,
     };
 
     CValuesWindow(wxWindow* parent, const PlanToolWindowSpec& place);

@@ -8,9 +8,9 @@
 // A docked bar of one side.
 struct BarInRow {
     int barId = 0;
-    int row = 0;     // the row it stands in
-    int rowPos = 0;  // orders the bars of a row
-    int length = 0;  // along the row, borders included [px]; 0 for a hidden bar
+    int row = 0;    // the row it stands in
+    int rowPos = 0; // orders the bars of a row
+    int length = 0; // along the row, borders included [px]; 0 for a hidden bar
 };
 
 // The rows as shown. Each shown row continues a meant row from a place along
@@ -32,10 +32,10 @@ public:
 
 private:
     struct ShownRow {
-        int row;        // shown
+        int row; // shown
         int meantRow;
-        int offset;     // where it starts along the meant row
+        int offset; // where it starts along the meant row
     };
     std::vector<BarInRow> m_shown;
-    std::vector<ShownRow> m_continued;  // the rows the wrap added, in order
+    std::vector<ShownRow> m_continued; // the rows the wrap added, in order
 };

@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr double kBoxInset = 3.0;     // [mm] text of boxes 6 and 7 from their edges
-constexpr double kFoldMarkLength = 3.0;   // [mm]
-constexpr double kFoldMarks[2] = {130.0, 235.0};   // [mm] from the left edge
-constexpr double kPointSize = 0.353;  // [mm]
+constexpr double kBoxInset = 3.0;                // [mm] text of boxes 6 and 7 from their edges
+constexpr double kFoldMarkLength = 3.0;          // [mm]
+constexpr double kFoldMarks[2] = {130.0, 235.0}; // [mm] from the left edge
+constexpr double kPointSize = 0.353;             // [mm]
 
 Zeichna::fRect Metres(const Zeichna::fRect& mm)
 {
@@ -40,8 +40,7 @@ public:
     explicit PageFonts(int32_t height)
         : normal(CreatePrintFont(-height, gdi::FW_NORMAL)), small(CreatePrintFont(-(height / 5), gdi::FW_NORMAL)),
           bold(CreatePrintFont(-height, gdi::FW_BOLD))
-    {
-    }
+    {}
     ~PageFonts()
     {
         for (gdi::HFONT f : {normal, small, bold})
@@ -102,8 +101,8 @@ void CColvexView::SetupPrintPageMapping(CDC* dc, int pagesAcross, int pagesDown,
     const PrintMeasures m = ReadPrintMeasures(*dc);
     const PrintTile tile = TilePrintPage(m, pagesAcross, pagesDown, page);
     const CViewParams& params = Params();
-    const Zeichna::fRect world = PrintPageWorldWindow(m, tile, params.GetScaleNumber(),
-                                                      Tensa::Vector2d(params.centre.x, params.centre.y));
+    const Zeichna::fRect world =
+        PrintPageWorldWindow(m, tile, params.GetScaleNumber(), Tensa::Vector2d(params.centre.x, params.centre.y));
     m_WorldWindow[0] = world.left;
     m_WorldWindow[1] = world.right - world.left;
     m_WorldWindow[2] = world.bottom;
@@ -232,8 +231,7 @@ bool CColvexView::PrintLayout(int kind, CDC* dc, int pagesAcross, int pagesDown,
             g_pSideViewWnd->DrawSideView(dc, areaDevice, SideViewPrintWindow(*g_pSideViewWnd, areaW, areaH));
         break;
     case kPrintAxleLoad:
-        if (g_pAxleLoadWnd)
-            g_pAxleLoadWnd->Render(dc, areaDevice, SideViewPrintWindow(*g_pAxleLoadWnd, areaW, areaH));
+        if (g_pAxleLoadWnd) g_pAxleLoadWnd->Render(dc, areaDevice, SideViewPrintWindow(*g_pAxleLoadWnd, areaW, areaH));
         break;
     default: break;
     }

@@ -21,9 +21,18 @@ DisplaySet RebuildDisplaySet(uint32_t rowBits, bool when2SaveRow, int markMode)
     int w = when2SaveRow ? kWhen2SaveRowBit : 0;
     switch (markMode) {
     case 1: s.refreshMode |= 0x1; break;
-    case 2: s.refreshMode |= 0x2; w |= 0x2; break;
-    case 3: s.refreshMode |= 0x2; w |= 0x4; break;
-    case 4: s.refreshMode |= 0x2; w |= 0x1; break;
+    case 2:
+        s.refreshMode |= 0x2;
+        w |= 0x2;
+        break;
+    case 3:
+        s.refreshMode |= 0x2;
+        w |= 0x4;
+        break;
+    case 4:
+        s.refreshMode |= 0x2;
+        w |= 0x1;
+        break;
     default: break;
     }
     s.when2Save = static_cast<int16_t>(w);

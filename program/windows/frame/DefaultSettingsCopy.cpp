@@ -15,9 +15,9 @@
 #include <cmath>
 
 const wchar_t* const DefaultSettingsCopy::kDirectoryKeys[kDirectories] = {
-    L"PROJPATH",    L"TEMPLATES",   L"TESKER",     L"DBPREVIEW",  L"DBPREVIEW_2", L"CARDATAPATH",
-    L"DXFCARPATH",  L"DXFSYMPATH",  L"SIDEVIEWDXF", L"SIDEVIEWBMP", L"CARBMPPATH", L"3DCARPATH",
-    L"W61CARPATH",  L"ANIMPATH",    L"BMPPATH",    L"DXFDRAWPATH", L"LUMAVO",     L"EXPLORERPATH",
+    L"PROJPATH",   L"TEMPLATES",  L"TESKER",      L"DBPREVIEW",   L"DBPREVIEW_2", L"CARDATAPATH",
+    L"DXFCARPATH", L"DXFSYMPATH", L"SIDEVIEWDXF", L"SIDEVIEWBMP", L"CARBMPPATH",  L"3DCARPATH",
+    L"W61CARPATH", L"ANIMPATH",   L"BMPPATH",     L"DXFDRAWPATH", L"LUMAVO",      L"EXPLORERPATH",
 };
 
 namespace {
@@ -27,7 +27,10 @@ const wchar_t kParams[] = L"PARAMETERS";
 const wchar_t* const kAutoUpdateKeys[4] = {L"AUTOUPDATE_PROJPATH", L"AUTOUPDATE_ANIMPATH", L"AUTOUPDATE_BMPPATH",
                                            L"AUTOUPDATE_DXFPATH"};
 
-fw::Profile& Profile() { return fw::AppProfile(); }
+fw::Profile& Profile()
+{
+    return fw::AppProfile();
+}
 
 // A stored double that is no finite number reads as its default.
 double ReadDouble(const wchar_t* section, const wchar_t* key, double def)
@@ -46,7 +49,8 @@ void WriteDouble(const wchar_t* section, const wchar_t* key, double v)
 void DefaultSettingsCopy::Load()
 {
     fw::Profile& p = Profile();
-    for (int i = 0; i < kDirectories; ++i) dirs[static_cast<size_t>(i)] = p.GetString(kDirs, kDirectoryKeys[i], L"c:\\");
+    for (int i = 0; i < kDirectories; ++i)
+        dirs[static_cast<size_t>(i)] = p.GetString(kDirs, kDirectoryKeys[i], L"c:\\");
     for (int i = 0; i < 4; ++i) autoUpdate[static_cast<size_t>(i)] = p.GetInt(kDirs, kAutoUpdateKeys[i], 1);
     for (int slot = 0; slot < kColours; ++slot) {
         uint8_t r = 0, g = 0, b = 0;

@@ -49,8 +49,8 @@ DisplayTimeFollowers& GetDisplayTimeFollowers();
 // Puts every vehicle of the list at time t; a deactivated one only when
 // inactive vehicles are updated too (check box 1506).
 struct CarsAtTime {
-    bool positioned = false;  // a vehicle was put at the time
-    bool moved = false;       // and one of them moved
+    bool positioned = false; // a vehicle was put at the time
+    bool moved = false;      // and one of them moved
 };
 CarsAtTime PositionCarsAtTime(double t);
 

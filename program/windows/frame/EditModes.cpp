@@ -15,15 +15,24 @@ constexpr int32_t kPolygonTool = 5;
 // The style bits a new polygon may keep.
 constexpr uint16_t kPolygonStyleMask = 0xFD87;
 
-bool IsFriction(int command) { return command == 7188 || command == 7189 || command == 32859 || command == 32860; }
+bool IsFriction(int command)
+{
+    return command == 7188 || command == 7189 || command == 32859 || command == 32860;
+}
 
 } // namespace
 
 EditFamily EditFamilyOf(int command)
 {
     switch (command) {
-    case 7188: case 7189: case 32859: case 32860: return {&g_bFrictionPolyMode, 0x200000, 7188, 7189, 32859};
-    case 7190: case 7191: case 32861: case 32862: return {&g_bSlopePolyMode, 0x800000, 7190, 7191, 32861};
+    case 7188:
+    case 7189:
+    case 32859:
+    case 32860: return {&g_bFrictionPolyMode, 0x200000, 7188, 7189, 32859};
+    case 7190:
+    case 7191:
+    case 32861:
+    case 32862: return {&g_bSlopePolyMode, 0x800000, 7190, 7191, 32861};
     default: return {&g_bEditFollowPath, 0x2000000, 7194, 7195, 32863};
     }
 }

@@ -64,8 +64,7 @@ int ExplorerIconIndex(const std::wstring& fileName, bool isFolder)
     return 1;
 }
 
-std::vector<ExplorerEntry> ListExplorerFolder(const std::wstring& folder, const std::wstring& filter,
-                                              bool listAll)
+std::vector<ExplorerEntry> ListExplorerFolder(const std::wstring& folder, const std::wstring& filter, bool listAll)
 {
     namespace fs = std::filesystem;
     std::vector<ExplorerEntry> entries;

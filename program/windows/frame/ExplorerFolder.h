@@ -7,7 +7,7 @@
 
 struct ExplorerPage {
     int treeId;
-    int caption;      // language text; 0 for the explorer page's own caption
+    int caption;        // language text; 0 for the explorer page's own caption
     const wchar_t* key; // under DIRECTORIES of the profile
     const wchar_t* filter;
 };
@@ -37,8 +37,7 @@ struct ExplorerEntry {
 // file system returns them in no order; hidden entries (a leading dot) are
 // left out as the shell leaves out hidden objects. Empty when the folder
 // cannot be read.
-std::vector<ExplorerEntry> ListExplorerFolder(const std::wstring& folder, const std::wstring& filter,
-                                              bool listAll);
+std::vector<ExplorerEntry> ListExplorerFolder(const std::wstring& folder, const std::wstring& filter, bool listAll);
 
 // The folder a tree shows: the profile's DIRECTORIES/key, the user's own
 // folder for that key when it is missing or empty (the program folder only

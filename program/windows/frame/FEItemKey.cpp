@@ -7,8 +7,8 @@ FEItem DecodeFEItemKey(uint64_t key)
     if (key >= kFirstPart) return {FEItemKind::Part, index};
     if (key >= 0x70000000u) return {FEItemKind::ControlSet, 0};
     static constexpr FEItemKind kByHighNibble[] = {
-        FEItemKind::None,       FEItemKind::Node, FEItemKind::Element, FEItemKind::Material,
-        FEItemKind::Tracker,    FEItemKind::Constraint, FEItemKind::Load,
+        FEItemKind::None,    FEItemKind::Node,       FEItemKind::Element, FEItemKind::Material,
+        FEItemKind::Tracker, FEItemKind::Constraint, FEItemKind::Load,
     };
     const FEItemKind kind = kByHighNibble[key >> 28];
     if (kind == FEItemKind::None) return {};

@@ -31,12 +31,16 @@ int SimButtonIconChange()
 {
     bool allActive = true, allInactive = true;
     for (int i = 0; i < g_nCars; ++i) {
-        if (g_Cars[i].GetSimStatus() != CCar::Active) allActive = false;
-        else allInactive = false;
+        if (g_Cars[i].GetSimStatus() != CCar::Active)
+            allActive = false;
+        else
+            allInactive = false;
     }
     if (g_pMBSystem && !g_pMBSystem->m_Bodies.empty()) {
-        if (g_pMBSystem->IsActive()) allInactive = false;
-        else allActive = false;
+        if (g_pMBSystem->IsActive())
+            allInactive = false;
+        else
+            allActive = false;
     }
     if (allInactive == (g_bSimBtnAllInactive != 0) && allActive == (g_bSimBtnAllActive != 0)) return 0;
     g_bSimBtnAllInactive = allInactive;

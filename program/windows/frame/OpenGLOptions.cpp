@@ -93,11 +93,14 @@ void COpenGLOptions::Save()
 
 namespace OGLOptions {
 
-double SpeedFactorFromRatio(int ratio) { return ratio < 2 ? 1.0 : 1.0 / ratio; }
+double SpeedFactorFromRatio(int ratio)
+{
+    return ratio < 2 ? 1.0 : 1.0 / ratio;
+}
 
 int RatioFromSpeedFactor(double speed)
 {
-    if (!(speed >= 0.001)) speed = 0.001;  // NaN too
+    if (!(speed >= 0.001)) speed = 0.001; // NaN too
     return static_cast<int>(std::lround(1 / speed));
 }
 
@@ -121,9 +124,18 @@ double HalfHeightFromFilmEntry(int entry)
 void AnimFrameSize(int entry, int32_t& width, int32_t& height)
 {
     switch (entry) {
-    case 1: width = 720; height = 540; break;
-    case 2: width = 608; height = 456; break;
-    default: width = 450; height = 300; break;
+    case 1:
+        width = 720;
+        height = 540;
+        break;
+    case 2:
+        width = 608;
+        height = 456;
+        break;
+    default:
+        width = 450;
+        height = 300;
+        break;
     }
 }
 
@@ -135,6 +147,9 @@ void ApplyAnimFrameSize(int entry)
     p.WriteInt(L"3DANIMAT", L"CYANIM", g_AnimHeight);
 }
 
-int CameraEntryCount(int cars) { return (cars > 0 ? cars : 0) + 2; }
+int CameraEntryCount(int cars)
+{
+    return (cars > 0 ? cars : 0) + 2;
+}
 
 } // namespace OGLOptions

@@ -32,9 +32,9 @@ public:
     int32_t m_bDrawVelVector = 1;
     int32_t m_bUse3DWndDimensions = 0;
     int32_t m_bFurtherSwitch = 0;
-    float m_fFogDist = 100;     // [m]
-    float m_fShininess = 20;    // 0 .. 128
-    uint32_t m_GroundColor = 3254833;      // Windows colour, red in the low byte
+    float m_fFogDist = 100;           // [m]
+    float m_fShininess = 20;          // 0 .. 128
+    uint32_t m_GroundColor = 3254833; // Windows colour, red in the low byte
     uint32_t m_BackgroundColor = 16777215;
     uint32_t m_FogColor = 13421772;
     double m_dAnimTMin = -1000; // [s]

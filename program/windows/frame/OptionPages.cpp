@@ -23,7 +23,10 @@ int IndexIn(double index, int count, int fallback)
     return static_cast<int>(index);
 }
 
-int Clamp(int index, int count) { return std::clamp(index, 0, count - 1); }
+int Clamp(int index, int count)
+{
+    return std::clamp(index, 0, count - 1);
+}
 
 } // namespace
 
@@ -48,14 +51,20 @@ int PenetrationToIndex(double depth)
     return IndexIn(std::trunc(depth * 1000 / 15 + 0.5), 5, 0);
 }
 
-double IndexToPenetration(int index) { return Clamp(index, 5) * 15 / 1000.0; }
+double IndexToPenetration(int index)
+{
+    return Clamp(index, 5) * 15 / 1000.0;
+}
 
 int IntegrStepToIndex(double step)
 {
     return IndexIn(std::trunc((step * 1000 - 1) / 5), 3, 0);
 }
 
-double IndexToIntegrStep(int index) { return (Clamp(index, 3) + 1) * 5 / 1000.0; }
+double IndexToIntegrStep(int index)
+{
+    return (Clamp(index, 3) + 1) * 5 / 1000.0;
+}
 
 int SaveInterToIndex(int32_t inter)
 {
@@ -118,11 +127,20 @@ VelocityUnit VelocityUnitFromIndex(int index)
     }
 }
 
-int VelocityUnitToIndex(int unit) { return unit >= 0 && unit <= 3 ? unit : 0; }
+int VelocityUnitToIndex(int unit)
+{
+    return unit >= 0 && unit <= 3 ? unit : 0;
+}
 
-int AngVelUnitToIndex(int unit) { return unit == 1 ? 0 : 1; }
+int AngVelUnitToIndex(int unit)
+{
+    return unit == 1 ? 0 : 1;
+}
 
-int16_t IndexToAngVelUnit(int index) { return index != 0 ? 2 : 1; }
+int16_t IndexToAngVelUnit(int index)
+{
+    return index != 0 ? 2 : 1;
+}
 
 double ParseCogHeight(const char* text)
 {
@@ -139,8 +157,7 @@ int16_t ApplyVelocityUnit(int index)
     return v.unit;
 }
 
-bool ToolWindowsMustClose(const std::wstring& languageBefore, const std::wstring& language, int unitBefore,
-                          int unit)
+bool ToolWindowsMustClose(const std::wstring& languageBefore, const std::wstring& language, int unitBefore, int unit)
 {
     if (unitBefore != unit) return true;
     return !std::equal(languageBefore.begin(), languageBefore.end(), language.begin(), language.end(),
@@ -168,12 +185,24 @@ int32_t MabaModeFromChecks(bool model, bool slopes, bool rail, bool noTrailerImp
     return (model ? 0x1 : 0) | (rail ? 0x2 : 0) | (slopes ? 0x4 : 0) | (noTrailerImpacts ? 0x8 : 0);
 }
 
-MabaEnables MabaRules(bool model, bool rail) { return {model, model && rail}; }
+MabaEnables MabaRules(bool model, bool rail)
+{
+    return {model, model && rail};
+}
 
-int ColourSlotForVehicle(int current) { return current >= 0 && current < kColourSlots ? current : 0; }
+int ColourSlotForVehicle(int current)
+{
+    return current >= 0 && current < kColourSlots ? current : 0;
+}
 
-int WheelAxles(int wheelCount) { return wheelCount > 0 ? std::min(wheelCount, kMaxWheels) / 2 : 0; }
+int WheelAxles(int wheelCount)
+{
+    return wheelCount > 0 ? std::min(wheelCount, kMaxWheels) / 2 : 0;
+}
 
-std::wstring EmptySlotLabel(int slot) { return L"- " + std::to_wstring(slot + 1) + L" -"; }
+std::wstring EmptySlotLabel(int slot)
+{
+    return L"- " + std::to_wstring(slot + 1) + L" -";
+}
 
 } // namespace OptionPages

@@ -27,10 +27,10 @@ int32_t IndexToSaveInter(int index);
 
 // Which of the secondary-collision controls are enabled.
 struct SecondaryCollisionEnables {
-    bool asPrimary = false;  // 1171
-    bool radios = false;     // 1172, 1173
-    bool restitution = false;// 1174
-    bool separation = false; // 1175
+    bool asPrimary = false;   // 1171
+    bool radios = false;      // 1172, 1173
+    bool restitution = false; // 1174
+    bool separation = false;  // 1175
 };
 SecondaryCollisionEnables SecondaryCollisionRules(bool automatic, bool asPrimary, bool useK);
 
@@ -61,8 +61,7 @@ double ParseCogHeight(const char* text);
 int16_t ApplyVelocityUnit(int index);
 // The tool windows are rebuilt with new texts and units when the language
 // file (whatever its letter case) or the velocity unit changed.
-bool ToolWindowsMustClose(const std::wstring& languageBefore, const std::wstring& language, int unitBefore,
-                          int unit);
+bool ToolWindowsMustClose(const std::wstring& languageBefore, const std::wstring& language, int unitBefore, int unit);
 // The height field: metres × g_m2In to three decimals, C locale.
 std::wstring FormatCogHeight(double metres, double m2In);
 
@@ -74,7 +73,7 @@ bool ApplyDefaultFriction(CCar* cars, int carCount, double before, double mue);
 // MABA page: the mode built afresh from the four checks.
 int32_t MabaModeFromChecks(bool model, bool slopes, bool rail, bool noTrailerImpacts);
 struct MabaEnables {
-    bool dependent = false;    // 1331, 1332, 1334, 1333
+    bool dependent = false;       // 1331, 1332, 1334, 1333
     bool maxDisplacement = false; // 1067
 };
 MabaEnables MabaRules(bool model, bool rail);
@@ -86,7 +85,10 @@ int ColourSlotForVehicle(int current);
 // The wheel categories of a vehicle: wheel count / 2 axles, never negative.
 int WheelAxles(int wheelCount);
 // A stored switch counts as on only for 1.
-inline bool StoredSwitchOn(int32_t value) { return value == 1; }
+inline bool StoredSwitchOn(int32_t value)
+{
+    return value == 1;
+}
 // The combo's entry for a slot without a vehicle: "- n -", n counted from 1.
 std::wstring EmptySlotLabel(int slot);
 

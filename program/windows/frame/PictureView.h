@@ -48,7 +48,11 @@ public:
     int32_t PictureHeight() const { return m_height; }
     double GetZoom() const { return m_zoom; }
     const PictureRect& GetView() const { return m_view; }
-    void SetClientSize(int32_t width, int32_t height) { m_clientW = width; m_clientH = height; }
+    void SetClientSize(int32_t width, int32_t height)
+    {
+        m_clientW = width;
+        m_clientH = height;
+    }
 
     // A new picture: the whole of it is shown at the zoom that fits it.
     void SetPicture(int32_t width, int32_t height);

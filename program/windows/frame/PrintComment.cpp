@@ -44,8 +44,8 @@ void LoadPrintCommentValues(PrintCommentValues& values)
     values.comment[2] = g_strPrintComment3;
     values.comment[3] = g_strPrintComment4;
     // Texts from a project file may be of any length; the window holds 79 characters.
-    for (std::wstring* text : {&values.date, &values.title, &values.comment[0], &values.comment[1], &values.comment[2],
-                               &values.comment[3]})
+    for (std::wstring* text :
+         {&values.date, &values.title, &values.comment[0], &values.comment[1], &values.comment[2], &values.comment[3]})
         if (text->size() > kPrintTextMax) text->resize(kPrintTextMax);
 }
 

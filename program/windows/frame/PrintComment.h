@@ -15,12 +15,12 @@ constexpr int32_t kPrintPagesMax = 100;
 
 struct PrintCommentValues {
     std::wstring date, title;
-    std::wstring comment[4];   // lines 1 to 4 as the page writes them
+    std::wstring comment[4]; // lines 1 to 4 as the page writes them
     int32_t pagesX = 1, pagesY = 1;
-    int32_t standard = 1;      // the built-in layout instead of the template
-    std::wstring path;         // the template's file (PARAMETERS/PRINTFRAME)
-    int32_t editDrawing = 0;   // the template is edited in the plan view
-    Zeichna::CDxfDraw frame;   // the template copy
+    int32_t standard = 1;    // the built-in layout instead of the template
+    std::wstring path;       // the template's file (PARAMETERS/PRINTFRAME)
+    int32_t editDrawing = 0; // the template is edited in the plan view
+    Zeichna::CDxfDraw frame; // the template copy
 };
 
 // The window's start: the print globals, the template and its file, and

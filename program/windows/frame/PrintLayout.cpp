@@ -23,7 +23,7 @@ int32_t g_nPrintPagesY = 1;
 
 namespace {
 
-constexpr double kOverlap = 5.0;   // [mm] repeated on neighbouring sheets
+constexpr double kOverlap = 5.0; // [mm] repeated on neighbouring sheets
 constexpr uint32_t kBitVelocityTriangles = 0x4000;
 
 int32_t AtLeastOne(int32_t v)
@@ -73,7 +73,7 @@ PrintTile TilePrintPage(const PrintMeasures& m, int pagesAcross, int pagesDown, 
 Zeichna::fRect PrintPageWorldWindow(const PrintMeasures& m, const PrintTile& tile, double scaleNumber,
                                     const Tensa::Vector2d& centre)
 {
-    const double g = scaleNumber * 0.001;   // world metres per millimetre of paper
+    const double g = scaleNumber * 0.001; // world metres per millimetre of paper
     const double w = m.horzSize * g, h = m.vertSize * g;
     const double left = (m.horzSize - kOverlap) * g * tile.column + centre.x - w / 2;
     const double bottom = (m.vertSize - kOverlap) * g * tile.row + centre.y - h / 2;
@@ -97,9 +97,8 @@ std::vector<PrintBox> PrintFrameBoxes(bool standard, const Zeichna::CDxfDraw* fr
     std::vector<PrintBox> boxes;
     if (standard) {
         boxes = {
-            {1, Mm(8, H - 8, W - 8, H - 18)},  {2, Mm(8, H - 18, 48, H - 28)},
-            {3, Mm(48, H - 18, W - 48, H - 28)}, {4, Mm(W - 48, H - 18, W - 8, H - 28)},
-            {6, Mm(8, 48, W / 2, 8)},          {7, Mm(W / 2, 48, W - 8, 8)},
+            {1, Mm(8, H - 8, W - 8, H - 18)},       {2, Mm(8, H - 18, 48, H - 28)}, {3, Mm(48, H - 18, W - 48, H - 28)},
+            {4, Mm(W - 48, H - 18, W - 8, H - 28)}, {6, Mm(8, 48, W / 2, 8)},       {7, Mm(W / 2, 48, W - 8, 8)},
             {5, Mm(8, H - 28, W - 8, 51)},
         };
         return boxes;

@@ -43,17 +43,17 @@ constexpr uint32_t kStrPrintVectorScale = 6220;
 
 // The page in pixels and millimetres; every value below 2 taken as 1.
 struct PrintMeasures {
-    int32_t horzRes = 1, vertRes = 1;    // [pixels]
-    int32_t horzSize = 1, vertSize = 1;  // [mm]
+    int32_t horzRes = 1, vertRes = 1;   // [pixels]
+    int32_t horzSize = 1, vertSize = 1; // [mm]
 };
 PrintMeasures ReadPrintMeasures(const CDC& dc);
 
 // One sheet of a layout of pagesAcross x pagesDown sheets overlapping by 5 mm.
 struct PrintTile {
-    double layoutW = 0, layoutH = 0;   // the whole layout [mm]
-    int column = 0, row = 0;           // row 0 is the lowest
-    double left = 0, bottom = 0;       // the sheet's lower left corner in the layout [mm]
-    double width = 0, height = 0;      // [mm]
+    double layoutW = 0, layoutH = 0; // the whole layout [mm]
+    int column = 0, row = 0;         // row 0 is the lowest
+    double left = 0, bottom = 0;     // the sheet's lower left corner in the layout [mm]
+    double width = 0, height = 0;    // [mm]
 };
 // Counts below 1 are taken as 1, pages outside the layout as its last sheet.
 PrintTile TilePrintPage(const PrintMeasures& m, int pagesAcross, int pagesDown, int page);

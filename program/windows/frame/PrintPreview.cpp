@@ -94,8 +94,8 @@ bool PrintPreviewState::EndDrag(POINT pt, const RECT& page, double horzSizeMm, d
     if (!m_bMoveMode || !m_bDragging) return false;
     m_bDragging = false;
     const double n = m_view.zoom != 0 ? m_view.GetScaleNumber() : 400.0;
-    const Tensa::Vector2d d = PreviewDragToWorld(double(pt.x) - m_ptStart.x, double(pt.y) - m_ptStart.y, page,
-                                                 horzSizeMm, vertSizeMm, n);
+    const Tensa::Vector2d d =
+        PreviewDragToWorld(double(pt.x) - m_ptStart.x, double(pt.y) - m_ptStart.y, page, horzSizeMm, vertSizeMm, n);
     if (m_nKind == 1) {
         // Screen y runs down, world y up: the picture follows the mouse.
         m_view.centre.x = static_cast<float>(m_view.centre.x - d.x);

@@ -10,8 +10,7 @@
 
 std::wstring ProjectTemplatesFolder()
 {
-    std::wstring folder =
-        fw::AppProfile().GetString(L"DIRECTORIES", L"TEMPLATES", KZVLib::CKZVWinApp::GetModulePath());
+    std::wstring folder = fw::AppProfile().GetString(L"DIRECTORIES", L"TEMPLATES", KZVLib::CKZVWinApp::GetModulePath());
     if (folder.empty() || folder.back() != L'/') folder += L'/';
     return folder;
 }

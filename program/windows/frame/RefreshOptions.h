@@ -23,20 +23,26 @@ double AsShownToTwoDecimals(double v);
 
 // Scroll codes of the bars' notifications.
 enum ScrollCode : int {
-    kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3,
-    kThumbPosition = 4, kThumbTrack = 5, kLeft = 6, kRight = 7,
+    kLineLeft = 0,
+    kLineRight = 1,
+    kPageLeft = 2,
+    kPageRight = 3,
+    kThumbPosition = 4,
+    kThumbTrack = 5,
+    kLeft = 6,
+    kRight = 7,
 };
 // The bar's new position: line ±1, page ±10, the far ends, the thumb's
 // reported position; limited to min .. max. Other codes keep the position.
 int ScrollBarPosition(int code, int pos, int thumb, int min, int max);
-constexpr int kTimeBarMin = 1, kTimeBarMax = 200;     // tenths of a second
+constexpr int kTimeBarMin = 1, kTimeBarMax = 200; // tenths of a second
 constexpr int kDistanceBarMin = 1, kDistanceBarMax = 100;
 
 // The display bits the page owns, in the order OnApply sets them.
 constexpr uint32_t kPageBits[] = {
-    0x1, 0x2, 0x8, 0x10, 0x20, 0x40, 0x80, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x10000,
-    0x40000, 0x80000, 0x100000, 0x200000, 0x400000, 0x800000, 0x1000000, 0x2000000,
-    0x4000000, 0x8000000, 0x10000000, 0x20000000, 0x40000000,
+    0x1,      0x2,       0x8,       0x10,      0x20,      0x40,       0x80,       0x400,      0x800,
+    0x1000,   0x2000,    0x4000,    0x10000,   0x40000,   0x80000,    0x100000,   0x200000,   0x400000,
+    0x800000, 0x1000000, 0x2000000, 0x4000000, 0x8000000, 0x10000000, 0x20000000, 0x40000000,
 };
 // Its item reads "ticked" while this bit is clear.
 constexpr uint32_t kInvertedBit = 0x20000000;

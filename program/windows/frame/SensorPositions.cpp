@@ -6,7 +6,10 @@
 
 namespace {
 
-int CarsInUse() { return std::clamp<int>(g_nCars, 0, kSensorSlots); }
+int CarsInUse()
+{
+    return std::clamp<int>(g_nCars, 0, kSensorSlots);
+}
 
 } // namespace
 
@@ -27,7 +30,8 @@ void StoreSensorPositions(const SensorPositions& p)
 void PickSensorPosition(const CCar& car, double worldX, double worldY, std::array<double, 3>& pos)
 {
     // The transform is brought up to date by its getter when it is stale.
-    const Tensa::Vector3d local = car.GetDynParams().GetWorldToLocalTransform().Transform(Tensa::Vector3d(worldX, worldY, 0));
+    const Tensa::Vector3d local =
+        car.GetDynParams().GetWorldToLocalTransform().Transform(Tensa::Vector3d(worldX, worldY, 0));
     pos[0] = local.x;
     pos[1] = local.y;
 }

@@ -15,7 +15,10 @@ int StatusPaneIndex(int paneId)
 
 namespace {
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
 
 // The conversion starting after the '%' at pos: its narrow printf form and the
 // position after it; false for anything but a floating conversion.
@@ -25,7 +28,7 @@ bool ParseFloating(const std::wstring& text, size_t& pos, std::string& spec)
     while (pos < text.size() && std::wcschr(L"-+ #0", text[pos]) && text[pos] != 0)
         spec += static_cast<char>(text[pos++]);
     for (int n = 0; pos < text.size() && IsDigit(text[pos]); ++n) {
-        if (n == 3) return false;  // widths beyond 999 are no layout of ours
+        if (n == 3) return false; // widths beyond 999 are no layout of ours
         spec += static_cast<char>(text[pos++]);
     }
     if (pos < text.size() && text[pos] == L'.') {
@@ -88,7 +91,7 @@ std::wstring FrictionPaneText(double mue)
 int ZoomSliderPos(double zoom)
 {
     const double scaled = zoom * 100.0;
-    if (!(scaled >= 1.0)) return 1;  // NaN too
+    if (!(scaled >= 1.0)) return 1; // NaN too
     if (scaled >= 1000.0) return 1000;
     return static_cast<int>(scaled);
 }

@@ -11,7 +11,12 @@ namespace GUI {
 class CAvoidanceDlg : public KZVLib::CKZVDialog {
 public:
     enum : int {
-        IDD = 200, IDC_SPEED = 1189, IDC_VEHICLE = 1141, IDC_REPORT = 1144, IDC_COPY = 1140, IDC_UNIT = 101,
+        IDD = 200,
+        IDC_SPEED = 1189,
+        IDC_VEHICLE = 1141,
+        IDC_REPORT = 1144,
+        IDC_COPY = 1140,
+        IDC_UNIT = 101,
     };
 
     explicit CAvoidanceDlg(wxWindow* parent);

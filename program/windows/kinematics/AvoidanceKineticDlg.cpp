@@ -94,8 +94,7 @@ CAvoidanceKineticDlg::CAvoidanceKineticDlg(wxWindow* parent)
     ReplaceVelUnitText(unit);
     speed->Add(new wxStaticText(this, ui::ToWindowId(IDC_UNIT), unit), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     column->Add(speed, 0);
-    column->Add(new wxRadioButton(this, ui::ToWindowId(IDC_REDUCE), "v", wxDefaultPosition, wxDefaultSize,
-                                  wxRB_GROUP),
+    column->Add(new wxRadioButton(this, ui::ToWindowId(IDC_REDUCE), "v", wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
                 0, wxALL, 2);
     column->Add(new wxRadioButton(this, ui::ToWindowId(IDC_BRAKE), "a"), 0, wxALL, 2);
     m_pList = new CTTCheckListBox(this, ui::ToWindowId(IDC_LIST), wxDefaultPosition, wxSize(220, 120));
@@ -112,8 +111,10 @@ CAvoidanceKineticDlg::CAvoidanceKineticDlg(wxWindow* parent)
 
     m_pCombo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnVehicleChanged(); });
     calculate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCalculate(); });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     g_pAvoidanceKineticDlg = this;
     m_slot = std::make_unique<Slot>(*this);

@@ -16,8 +16,15 @@ namespace GUI {
 class CAvoidanceKineticDlg : public ui::Dialog {
 public:
     enum : int {
-        IDD = 325, IDC_VEHICLE = 1220, IDC_SPEED = 1635, IDC_REDUCE = 1643, IDC_BRAKE = 1644, IDC_LIST = 1354,
-        IDC_CALCULATE = 1636, IDC_RESULT = 1645, IDC_UNIT = 15018,
+        IDD = 325,
+        IDC_VEHICLE = 1220,
+        IDC_SPEED = 1635,
+        IDC_REDUCE = 1643,
+        IDC_BRAKE = 1644,
+        IDC_LIST = 1354,
+        IDC_CALCULATE = 1636,
+        IDC_RESULT = 1645,
+        IDC_UNIT = 15018,
     };
 
     explicit CAvoidanceKineticDlg(wxWindow* parent);

@@ -59,13 +59,21 @@ constexpr int kSmallScreen = 701;
 // The pre-impact rows in the bar's order.
 constexpr PreImpactValue kPreRows[PreValueCount] = {PreV0, PreTr, PreTs, PreA, PreTb, PreSb, PreS, PreV1};
 // The acceleration boxes 17000 to 17005; t is 17029.
-constexpr CKinDlgBar::AccFlag kAccBoxFlags[6] = {CKinDlgBar::AccV0, CKinDlgBar::AccAa, CKinDlgBar::AccS,
+constexpr CKinDlgBar::AccFlag kAccBoxFlags[6] = {CKinDlgBar::AccV0, CKinDlgBar::AccAa,   CKinDlgBar::AccS,
                                                  CKinDlgBar::AccV1, CKinDlgBar::AccVmax, CKinDlgBar::AccPure};
 
 enum : uint32_t {
-    kStrPureAcceleration = 1300, kStrAccelerationStopping = 1301, kStrPreImpact = 1302, kStrNoAnalysis = 5108,
-    kStrDragTip = 3235, kStrRestTip = 3233, kStrApplyTip = 40025, kStrCatalogueTip = 40840,
-    kStrTakeFromPlanView = 40868, kStrUpdateRunIn = 40869, kStrImpactPoint = 40182,
+    kStrPureAcceleration = 1300,
+    kStrAccelerationStopping = 1301,
+    kStrPreImpact = 1302,
+    kStrNoAnalysis = 5108,
+    kStrDragTip = 3235,
+    kStrRestTip = 3233,
+    kStrApplyTip = 40025,
+    kStrCatalogueTip = 40840,
+    kStrTakeFromPlanView = 40868,
+    kStrUpdateRunIn = 40869,
+    kStrImpactPoint = 40182,
 };
 
 // Tab stops of the reports [dialog units].
@@ -260,13 +268,15 @@ wxSizer* CKinDlgBar::BuildColumn(wxWindow* parent, int c)
         preGrid->Add(new wxCheckBox(pre, ui::ToWindowId(ColumnId(kPreBox, c) + i), preNames[i]), 0,
                      wxALIGN_CENTER_VERTICAL);
         preGrid->Add(new KZVLib::CKZVNumEdit(pre, ColumnId(kPreEdit, c) + i, wxString(), wxDefaultPosition, editSize));
-        preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreUnit, c) + i), Unit(ColumnId(kPreUnit, c) + i, preUnits[i])), 0,
-                     wxALIGN_CENTER_VERTICAL);
+        preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreUnit, c) + i),
+                                      Unit(ColumnId(kPreUnit, c) + i, preUnits[i])),
+                     0, wxALIGN_CENTER_VERTICAL);
     }
     preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreLabel, c)), L"v0'"), 0, wxALIGN_CENTER_VERTICAL);
     preGrid->Add(new KZVLib::CKZVNumEdit(pre, ColumnId(kPreEdit, c) + 8, wxString(), wxDefaultPosition, editSize));
-    preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreUnit, c) + 8), Unit(ColumnId(kPreUnit, c) + 8, L"km/h")), 0,
-                 wxALIGN_CENTER_VERTICAL);
+    preGrid->Add(
+        new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreUnit, c) + 8), Unit(ColumnId(kPreUnit, c) + 8, L"km/h")), 0,
+        wxALIGN_CENTER_VERTICAL);
     pre->SetSizer(preGrid);
     m_prePanel[c] = pre;
     holderSizer->Add(pre, 0, wxEXPAND);
@@ -274,14 +284,14 @@ wxSizer* CKinDlgBar::BuildColumn(wxWindow* parent, int c)
     auto* acc = new wxPanel(holder);
     auto* accGrid = new wxFlexGridSizer(4, 2, 3);
     struct AccRow {
-        int box;        // −1 for none
+        int box; // −1 for none
         const wchar_t* name;
         int edit;
         const wchar_t* unit;
     };
     const AccRow rows[] = {
-        {0, L"v0", 0, L"km/h"}, {1, L"aa", 1, L"m/s²"}, {kAccTBox - kAccBox, L"t", 2, L"s"},
-        {-1, L"ts", 3, L"s"},   {-1, L"ab", 4, L"m/s²"}, {2, L"s", 5, L"m"},
+        {0, L"v0", 0, L"km/h"}, {1, L"aa", 1, L"m/s²"},   {kAccTBox - kAccBox, L"t", 2, L"s"},
+        {-1, L"ts", 3, L"s"},   {-1, L"ab", 4, L"m/s²"},  {2, L"s", 5, L"m"},
         {3, L"v1", 6, L"km/h"}, {4, L"vmax", 7, L"km/h"},
     };
     for (int i = 0; i < 8; ++i) {
@@ -298,8 +308,9 @@ wxSizer* CKinDlgBar::BuildColumn(wxWindow* parent, int c)
             accGrid->Add(new wxTextCtrl(acc, ui::ToWindowId(editId), wxString(), wxDefaultPosition, editSize));
         else
             accGrid->Add(new KZVLib::CKZVNumEdit(acc, editId, wxString(), wxDefaultPosition, editSize));
-        accGrid->Add(new wxStaticText(acc, ui::ToWindowId(ColumnId(kAccUnit, c) + i), Unit(ColumnId(kAccUnit, c) + i, r.unit)), 0,
-                     wxALIGN_CENTER_VERTICAL);
+        accGrid->Add(
+            new wxStaticText(acc, ui::ToWindowId(ColumnId(kAccUnit, c) + i), Unit(ColumnId(kAccUnit, c) + i, r.unit)),
+            0, wxALIGN_CENTER_VERTICAL);
     }
     // the analysis type chooses pure acceleration; its box stays hidden
     auto* pure = new wxCheckBox(acc, ui::ToWindowId(ColumnId(kAccBox, c) + 5), wxString());
@@ -330,8 +341,8 @@ void CKinDlgBar::BuildControls()
         bool readOnly;
     };
     const Row rows[] = {
-        {L"v", kV1, kV2, L"km/h", true},   {L"v'", kVp1, kVp2, L"km/h", true}, {L"EES", kEes1, kEes2, L"km/h", false},
-        {L"s", kS1, kS2, L"m", false},     {L"a", kA1, kA2, L"m/s²", false},
+        {L"v", kV1, kV2, L"km/h", true}, {L"v'", kVp1, kVp2, L"km/h", true}, {L"EES", kEes1, kEes2, L"km/h", false},
+        {L"s", kS1, kS2, L"m", false},   {L"a", kA1, kA2, L"m/s²", false},
     };
     static const int unitIds[] = {2001, 2002, 2003, 1447, 1446};
     for (int i = 0; i < 5; ++i) {
@@ -342,7 +353,8 @@ void CKinDlgBar::BuildControls()
             if (r.readOnly) edit->SetEditable(false);
             coll->Add(edit);
         }
-        coll->Add(new wxStaticText(this, ui::ToWindowId(unitIds[i]), Unit(unitIds[i], r.unit)), 0, wxALIGN_CENTER_VERTICAL);
+        coll->Add(new wxStaticText(this, ui::ToWindowId(unitIds[i]), Unit(unitIds[i], r.unit)), 0,
+                  wxALIGN_CENTER_VERTICAL);
     }
     coll->Add(new wxStaticText(this, wxID_ANY, L"EES"), 0, wxALIGN_CENTER_VERTICAL);
     coll->Add(new wxCheckBox(this, ui::ToWindowId(kEesGiven1), wxString()));
@@ -367,8 +379,8 @@ void CKinDlgBar::BuildControls()
 
     auto* reports = new wxBoxSizer(wxHORIZONTAL);
     for (int c = 0; c < 2; ++c)
-        reports->Add(new wxTextCtrl(this, ui::ToWindowId(ReportBox(c)), wxString(), wxDefaultPosition,
-                                    wxSize(120, 120), wxTE_MULTILINE | wxTE_READONLY),
+        reports->Add(new wxTextCtrl(this, ui::ToWindowId(ReportBox(c)), wxString(), wxDefaultPosition, wxSize(120, 120),
+                                    wxTE_MULTILINE | wxTE_READONLY),
                      1, wxEXPAND | wxALL, 2);
     top->Add(reports, 1, wxEXPAND);
     SetSizer(top);
@@ -849,9 +861,12 @@ bool CKinDlgBar::OnCommand(int code, int id, wxWindow* control)
         return (id >= left && id < left + count) || (id >= left + kColumnStep && id < left + kColumnStep + count);
     };
     if (code == ui::CBN_SELCHANGE) {
-        if (id == kCarLeft || id == kCarRight) OnCarChange(id == kCarRight);
-        else if (id == kTypeLeft || id == kTypeRight) OnTypeChange(id == kTypeRight);
-        else return false;
+        if (id == kCarLeft || id == kCarRight)
+            OnCarChange(id == kCarRight);
+        else if (id == kTypeLeft || id == kTypeRight)
+            OnTypeChange(id == kTypeRight);
+        else
+            return false;
         return true;
     }
     if (code == ui::EN_KILLFOCUS) {
@@ -891,9 +906,7 @@ bool CKinDlgBar::OnCommand(int code, int id, wxWindow* control)
         SetPushed(m_catalogue, false);
         return true;
     case kApplyButton: OnApplyToVehicles(); return true;
-    case kHelpButton:
-        CallAfter([] { ui::CommandRouter::Instance().Route(kCmdContextHelp); });
-        return true;
+    case kHelpButton: CallAfter([] { ui::CommandRouter::Instance().Route(kCmdContextHelp); }); return true;
     case kImpactTool:
         UpdateData(true);
         ResetPickStates();
@@ -970,7 +983,7 @@ void CKinDlgBar::WriteProfile()
     const struct {
         const wchar_t* key;
         PreImpactValue value;
-    } preKeys[] = {{L"BS", PreS}, {L"BSB", PreSb}, {L"BTB", PreTb}, {L"BTR", PreTr},
+    } preKeys[] = {{L"BS", PreS},   {L"BSB", PreSb}, {L"BTB", PreTb}, {L"BTR", PreTr},
                    {L"BTS", PreTs}, {L"BV0", PreV0}, {L"BV1", PreV1}, {L"BA", PreA}};
     for (const auto& k : preKeys) profile.WriteInt(L"KINPREIMPACT", k.key, p[k.value]);
     const auto& v = col.pre.values;
@@ -990,8 +1003,8 @@ void CKinDlgBar::WriteProfile()
     const struct {
         const wchar_t* key;
         double value;
-    } accKeys[] = {{L"AA", a.aa}, {L"AB", a.ab}, {L"S", a.s},   {L"SA", col.sa}, {L"SB", col.sb}, {L"TA", col.ta},
-                   {L"TB", col.tb}, {L"TR", a.tr}, {L"TS", a.ts}, {L"V0", a.v0},  {L"V1", a.v1},  {L"VMAX", a.vmax}};
+    } accKeys[] = {{L"AA", a.aa},   {L"AB", a.ab}, {L"S", a.s},   {L"SA", col.sa}, {L"SB", col.sb}, {L"TA", col.ta},
+                   {L"TB", col.tb}, {L"TR", a.tr}, {L"TS", a.ts}, {L"V0", a.v0},   {L"V1", a.v1},   {L"VMAX", a.vmax}};
     for (const auto& k : accKeys) writeDouble(L"KINACCSTOP", k.key, k.value);
     profile.WriteInt(L"KINACCSTOP", L"BVMAX", m_accFlag[0][AccVmax]);
 }

@@ -94,8 +94,8 @@ int CPKinPedDist::OnInitDialog()
 {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(new wxRadioButton(this, ui::ToWindowId(IDC_BRAKED_AT), L"0", wxDefaultPosition, wxDefaultSize,
-                                wxRB_GROUP));
+    left->Add(
+        new wxRadioButton(this, ui::ToWindowId(IDC_BRAKED_AT), L"0", wxDefaultPosition, wxDefaultSize, wxRB_GROUP));
     left->Add(new wxRadioButton(this, ui::ToWindowId(IDC_BRAKED_AFTER), L"1"));
     // One row per quantity, the lower and upper value side by side.
     auto* grid = new wxFlexGridSizer(4, 2, 4);
@@ -105,8 +105,8 @@ int CPKinPedDist::OnInitDialog()
             return;
         }
         if (result) {
-            grid->Add(new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(70, -1),
-                                     wxTE_READONLY));
+            grid->Add(
+                new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(70, -1), wxTE_READONLY));
             return;
         }
         auto* edit = new KZVLib::CKZVNumEdit(this, id, wxString(), wxDefaultPosition, wxSize(70, -1));
@@ -153,8 +153,8 @@ int CPKinPedDist::OnInitDialog()
     };
     m_pDiagram->Bind(wxEVT_SIZE, placeLabels);
     m_pDiagram->Bind(wxEVT_MOVE, placeLabels);
-    right->Add(new wxStaticText(this, ui::ToWindowId(5006), L"sx " + KinLengthUnit()), 0,
-               wxALIGN_RIGHT | wxRIGHT, kLabelWidth / 2);
+    right->Add(new wxStaticText(this, ui::ToWindowId(5006), L"sx " + KinLengthUnit()), 0, wxALIGN_RIGHT | wxRIGHT,
+               kLabelWidth / 2);
     top->Add(right, 1, wxALL | wxEXPAND, 4);
     SetSizerAndFit(top);
     BindKinPageHelp(this);

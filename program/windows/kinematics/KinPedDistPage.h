@@ -13,8 +13,12 @@ class DrawingSurface;
 class CPKinPedDist : public ui::PropertyPage {
 public:
     enum : int {
-        IDD = 7323, IDC_BRAKED_AT = 1627, IDC_BRAKED_AFTER = 1628, IDC_DIAGRAM = 1037,
-        IDC_LOWER_TOLERANCE = 1638, IDC_UPPER_TOLERANCE = 1639,
+        IDD = 7323,
+        IDC_BRAKED_AT = 1627,
+        IDC_BRAKED_AFTER = 1628,
+        IDC_DIAGRAM = 1037,
+        IDC_LOWER_TOLERANCE = 1638,
+        IDC_UPPER_TOLERANCE = 1639,
     };
     // The value fields in the order of ThrowValue.
     static constexpr int kValueIds[ThrowValueCount] = {1068, 1067, 1630, 1069, 1071, 1070, 1072,

@@ -26,12 +26,12 @@ struct Field {
 
 // In the order of the record.
 const Field kFields[12] = {
-    {CPKinPedestrian::IDC_AF, L"AF", kPlain, 0},     {CPKinPedestrian::IDC_AM, L"am", kAccel, 2201},
+    {CPKinPedestrian::IDC_AF, L"AF", kPlain, 0},          {CPKinPedestrian::IDC_AM, L"am", kAccel, 2201},
     {CPKinPedestrian::IDC_AVERM, L"averm", kAccel, 2202}, {CPKinPedestrian::IDC_SBE, L"sB-E", kLength, 2101},
-    {CPKinPedestrian::IDC_SF1, L"sF1", kLength, 2102}, {CPKinPedestrian::IDC_SF2, L"sF2", kLength, 2103},
-    {CPKinPedestrian::IDC_SKE, L"sK-E", kLength, 2104}, {CPKinPedestrian::IDC_TR, L"tr", kPlain, 0},
-    {CPKinPedestrian::IDC_TS, L"ts", kPlain, 0},       {CPKinPedestrian::IDC_VE, L"vE", kSpeed, 2001},
-    {CPKinPedestrian::IDC_VF, L"vF", kSpeed, 2002},    {CPKinPedestrian::IDC_VZUL, L"vzul", kSpeed, 2003},
+    {CPKinPedestrian::IDC_SF1, L"sF1", kLength, 2102},    {CPKinPedestrian::IDC_SF2, L"sF2", kLength, 2103},
+    {CPKinPedestrian::IDC_SKE, L"sK-E", kLength, 2104},   {CPKinPedestrian::IDC_TR, L"tr", kPlain, 0},
+    {CPKinPedestrian::IDC_TS, L"ts", kPlain, 0},          {CPKinPedestrian::IDC_VE, L"vE", kSpeed, 2001},
+    {CPKinPedestrian::IDC_VF, L"vF", kSpeed, 2002},       {CPKinPedestrian::IDC_VZUL, L"vzul", kSpeed, 2003},
 };
 
 double Factor(Unit unit)

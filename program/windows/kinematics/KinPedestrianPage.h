@@ -14,9 +14,23 @@ class wxTextCtrl;
 class CPKinPedestrian : public ui::PropertyPage {
 public:
     enum : int {
-        IDD = 1008, IDC_AF = 1531, IDC_AM = 1528, IDC_AVERM = 1377, IDC_SBE = 1529, IDC_SF1 = 1532, IDC_SF2 = 1371,
-        IDC_SKE = 1530, IDC_TR = 1296, IDC_TS = 1068, IDC_VE = 1527, IDC_VF = 1375, IDC_VZUL = 1189,
-        IDC_VEHICLE = 1534, IDC_PEDESTRIAN = 1394, IDC_TEXT = 1533, IDC_DIAGRAMS = 1310,
+        IDD = 1008,
+        IDC_AF = 1531,
+        IDC_AM = 1528,
+        IDC_AVERM = 1377,
+        IDC_SBE = 1529,
+        IDC_SF1 = 1532,
+        IDC_SF2 = 1371,
+        IDC_SKE = 1530,
+        IDC_TR = 1296,
+        IDC_TS = 1068,
+        IDC_VE = 1527,
+        IDC_VF = 1375,
+        IDC_VZUL = 1189,
+        IDC_VEHICLE = 1534,
+        IDC_PEDESTRIAN = 1394,
+        IDC_TEXT = 1533,
+        IDC_DIAGRAMS = 1310,
     };
 
     CPKinPedestrian(wxWindow* parent, const wxString& caption);

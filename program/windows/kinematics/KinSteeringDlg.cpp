@@ -40,7 +40,8 @@ CKinSteeringDlg::CKinSteeringDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
     column->Add(top, 0, wxEXPAND);
 
     auto* grid = new wxFlexGridSizer(kColumns, 4, 4);
-    for (const char* head : {"", "x0 [°]", "k0 i", "k1 i", "k0 a", "k1 a"}) grid->Add(new wxStaticText(this, wxID_ANY, head));
+    for (const char* head : {"", "x0 [°]", "k0 i", "k1 i", "k0 a", "k1 a"})
+        grid->Add(new wxStaticText(this, wxID_ANY, head));
     for (int row = 0; row < kSteerKinRows; ++row) {
         grid->Add(new wxStaticText(this, ui::ToWindowId(RowId(row, 0)), wxString::Format("%d", row + 1)), 0,
                   wxALIGN_CENTER_VERTICAL);

@@ -28,15 +28,21 @@ constexpr int kFirstId[CPKinVst::kRows] = {3001, 3101, 3201, 3301, 3401, 3601, 3
 const wchar_t* const kRowNames[CPKinVst::kRows] = {L"ds", L"a", L"dt", L"v'", L"dv", L"v", L"si-E", L"ti-E"};
 // Cyan, red in the low byte.
 constexpr KZVLib::ColorRef kInputBackground = 0xFFFF00;
-constexpr double kMaxSpeed = 300;      // in the user's unit
+constexpr double kMaxSpeed = 300;       // in the user's unit
 constexpr double kMaxEscapeTime = 1000; // s
 
 // The unit labels of the rows (0: a time, no label of its own).
 constexpr int kRowUnitIds[CPKinVst::kRows] = {1694, 1329, 0, 1696, 1697, 1728, 1695, 0};
 
-bool IsToggleRow(int row) { return row <= CPKinVst::kDv; }
+bool IsToggleRow(int row)
+{
+    return row <= CPKinVst::kDv;
+}
 
-double SpeedFactor() { return g_Mps2Vel / 3.6; }
+double SpeedFactor()
+{
+    return g_Mps2Vel / 3.6;
+}
 
 // Stored texts are in m, m/s², s and km/h; the page shows the user's units.
 double Factor(int row)
@@ -87,7 +93,10 @@ std::wstring* TextOf(VstTable& t, int row, int i)
     }
 }
 
-bool CarExists(int car) { return car >= 0 && car < g_nCars && car < kCarTableSize; }
+bool CarExists(int car)
+{
+    return car >= 0 && car < g_nCars && car < kCarTableSize;
+}
 
 // A stored text in the user's unit; empty stays empty, and a bare "0" (no
 // collision at the permitted speed) stays as it is.
@@ -103,7 +112,7 @@ std::wstring Typed(const wxString& typed, double factor)
 {
     double value = 0;
     return ParseVstNumber(typed.ToStdWstring(), value) && factor != 0 ? FormatVstNumber(value / factor)
-                                                                       : std::wstring();
+                                                                      : std::wstring();
 }
 
 // The avoidability results with the factor each is shown with.
@@ -138,7 +147,10 @@ double ResultFactor(int unit)
 
 CPKinVst::CPKinVst(wxWindow* parent) : ui::PropertyPage(parent, L"v-s-t") {}
 
-int CPKinVst::CellId(int row, int index) { return kFirstId[row] + index; }
+int CPKinVst::CellId(int row, int index)
+{
+    return kFirstId[row] + index;
+}
 
 wxTextCtrl* CPKinVst::Cell(int row, int index) const
 {
@@ -257,8 +269,8 @@ int CPKinVst::OnInitDialog()
     });
     buttons->Add(m_pComment, 1, wxLEFT, 4);
     top->Add(buttons, 0, wxALL | wxEXPAND, 4);
-    m_pComparison = new wxTextCtrl(this, ui::ToWindowId(IDC_COMPARISON), wxString(), wxDefaultPosition,
-                                   wxSize(-1, 200), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxTE_RICH2);
+    m_pComparison = new wxTextCtrl(this, ui::ToWindowId(IDC_COMPARISON), wxString(), wxDefaultPosition, wxSize(-1, 200),
+                                   wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxTE_RICH2);
     top->Add(m_pComparison, 1, wxALL | wxEXPAND, 4);
     SetSizerAndFit(top);
     BindKinPageHelp(this);

@@ -29,20 +29,23 @@ wxWindow* g_pOwner = nullptr;
 
 enum : uint32_t { kStrCaption = 136, kStrPedestrian = 6334, kStrThrowDistance = 41412 };
 
-std::wstring Text(uint32_t id) { return LoadAppString(id); }
+std::wstring Text(uint32_t id)
+{
+    return LoadAppString(id);
+}
 
 } // namespace
 
-CKinematicsSheet::CKinematicsSheet(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY), m_book(new wxNotebook(this, wxID_ANY))
+CKinematicsSheet::CKinematicsSheet(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_book(new wxNotebook(this, wxID_ANY))
 {
     m_pPedestrian = new CPKinPedestrian(m_book, Text(kStrPedestrian));
     m_pVst = new CPKinVst(m_book);
     m_pPedDist = new CPKinPedDist(m_book, Text(kStrThrowDistance));
     m_strCaption = Text(kStrCaption);
     // The v-s-t page is the first tab.
-    for (ui::PropertyPage* page : {static_cast<ui::PropertyPage*>(m_pVst), static_cast<ui::PropertyPage*>(m_pPedestrian),
-                                   static_cast<ui::PropertyPage*>(m_pPedDist)})
+    for (ui::PropertyPage* page :
+         {static_cast<ui::PropertyPage*>(m_pVst), static_cast<ui::PropertyPage*>(m_pPedestrian),
+          static_cast<ui::PropertyPage*>(m_pPedDist)})
         m_book->AddPage(page, page->GetLabel());
     wxSize size(360, 300);
     for (int i = 0; i < GetPageCount(); ++i) size.IncTo(GetPage(i)->GetBestSize());
@@ -53,7 +56,10 @@ CKinematicsSheet::CKinematicsSheet(wxWindow* parent)
     SetExtraStyle(GetExtraStyle() | wxWS_EX_CONTEXTHELP);
 }
 
-int CKinematicsSheet::GetPageCount() const { return static_cast<int>(m_book->GetPageCount()); }
+int CKinematicsSheet::GetPageCount() const
+{
+    return static_cast<int>(m_book->GetPageCount());
+}
 
 wxWindow* CKinematicsSheet::GetPage(int index) const
 {

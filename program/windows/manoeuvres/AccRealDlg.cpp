@@ -42,14 +42,13 @@ AccRealDlgProc::AccRealDlgProc(wxWindow* parent) : CKZVDialog(IDD_ACCREALDLG, pa
         else
             grid->AddSpacer(0);
         grid->Add(new wxStaticText(this, wxID_ANY, "ID_471"), 0, flags, 2);
-        grid->Add(new wxTextCtrl(this, ui::ToWindowId(edits[i]), wxEmptyString, wxDefaultPosition, wxSize(70, -1)),
-                  0, flags, 2);
+        grid->Add(new wxTextCtrl(this, ui::ToWindowId(edits[i]), wxEmptyString, wxDefaultPosition, wxSize(70, -1)), 0,
+                  flags, 2);
         grid->Add(new wxStaticText(this, wxID_ANY, "ID_456"), 0, flags, 2);
     }
     grid->AddSpacer(0);
     grid->Add(new wxStaticText(this, wxID_ANY, "ID_472"), 0, flags, 2);
-    grid->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_ACCREAL_TIME), wxEmptyString, wxDefaultPosition,
-                             wxSize(70, -1)),
+    grid->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_ACCREAL_TIME), wxEmptyString, wxDefaultPosition, wxSize(70, -1)),
               0, flags, 2);
     grid->Add(new wxStaticText(this, wxID_ANY, "[s]"), 0, flags, 2);
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -120,8 +119,10 @@ bool AccRealDlgProc::OnCommand(int code, int id, wxWindow* control)
         if (OnEditIntNotify(&m_items, id, code, kRpmMin, kRpmMax, &value)) {
             field = value;
             if (phase) {
-                if (id == IDC_ACCREAL_UP) phase->SetShiftUpRpm(value);
-                else phase->SetShiftDownRpm(value);
+                if (id == IDC_ACCREAL_UP)
+                    phase->SetShiftUpRpm(value);
+                else
+                    phase->SetShiftDownRpm(value);
                 g_bDataModified = 1;
             }
         }

@@ -36,13 +36,13 @@ const int kBrakeAxleHeadings[5] = {670, 679, 682, 691, 696};
 
 namespace {
 
-constexpr int kSetUp = 10;          // lParam of the commands the set-up posts
+constexpr int kSetUp = 10; // lParam of the commands the set-up posts
 constexpr int kStrBraking = 1900;
 constexpr int kStrAccelerating = 1901;
 constexpr int kStrCaption = 40050;
 constexpr int kStrLengthMetric = 5205;
 constexpr int kStrLengthImperial = 5206;
-constexpr int kWheelMax = 500;      // [%]
+constexpr int kWheelMax = 500; // [%]
 constexpr int kLengthBarMax = 1000;
 constexpr int kRequestBarMax = 15000;
 constexpr int kRequestScrollMax = 10000;
@@ -106,8 +106,10 @@ int ScrollCode(const wxScrollEvent& event)
 // A request for the value entry's scrolling within [0, max]: the ends become thumb positions.
 uint32_t ValueScrollRequest(int code, int thumb, int max)
 {
-    if (code == kScrollTop) code = ui::SB_THUMBPOSITION, thumb = 0;
-    else if (code == kScrollBottom) code = ui::SB_THUMBPOSITION, thumb = max;
+    if (code == kScrollTop)
+        code = ui::SB_THUMBPOSITION, thumb = 0;
+    else if (code == kScrollBottom)
+        code = ui::SB_THUMBPOSITION, thumb = max;
     uint32_t request = static_cast<uint32_t>(code);
     if (code == ui::SB_THUMBPOSITION || code == ui::SB_THUMBTRACK)
         request |= static_cast<uint32_t>(static_cast<uint16_t>(std::clamp(thumb, 0, max))) << 16;
@@ -213,13 +215,21 @@ bool BrakeForcesDlgProc::IsChecked(int id) const
 void BrakeForcesDlgProc::SetChecked(int id, bool checked)
 {
     wxWindow* control = ui::FindControl(this, id);
-    if (auto* box = dynamic_cast<wxCheckBox*>(control)) box->SetValue(checked);
-    else if (auto* button = dynamic_cast<wxRadioButton*>(control); button && checked) button->SetValue(true);
+    if (auto* box = dynamic_cast<wxCheckBox*>(control))
+        box->SetValue(checked);
+    else if (auto* button = dynamic_cast<wxRadioButton*>(control); button && checked)
+        button->SetValue(true);
 }
 
-bool BrakeForcesDlgProc::IsAccelerating() const { return IsChecked(IDC_BRK_ACCEL); }
+bool BrakeForcesDlgProc::IsAccelerating() const
+{
+    return IsChecked(IDC_BRK_ACCEL);
+}
 
-bool BrakeForcesDlgProc::IsDriveTrainMode() const { return IsAccelerating() && IsChecked(IDC_BRK_REAL); }
+bool BrakeForcesDlgProc::IsDriveTrainMode() const
+{
+    return IsAccelerating() && IsChecked(IDC_BRK_REAL);
+}
 
 void BrakeForcesDlgProc::PostCommand(int id, int lParam)
 {
@@ -445,8 +455,8 @@ bool BrakeForcesDlgProc::OnCommand(int code, int id, wxWindow* control)
             if (code == ui::EN_KILLFOCUS) UpdateBrakeForcesMode();
         } else {
             double value = m_dRequest;
-            if (OnEditDoubleNotify(&m_items, code, id, 0.0, 20.0, &value, nullptr, 1) &&
-                code == ui::EN_KILLFOCUS && phase && car) {
+            if (OnEditDoubleNotify(&m_items, code, id, 0.0, 20.0, &value, nullptr, 1) && code == ui::EN_KILLFOCUS &&
+                phase && car) {
                 g_bDataModified = 1;
                 SetLevelsFromDecel(*car, phase, value / AccelFactor(), false);
                 UpdateBrakeForcesMode();
@@ -475,8 +485,7 @@ bool BrakeForcesDlgProc::OnCommand(int code, int id, wxWindow* control)
         }
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     if (code != ui::BN_CLICKED) return CKZVDialog::OnCommand(code, id, control);
 
@@ -505,9 +514,7 @@ bool BrakeForcesDlgProc::OnCommand(int code, int id, wxWindow* control)
         m_items.FocusItem(IDC_BRK_LENGTH);
         UpdateBrakeForcesMode();
         return true;
-    case IDC_BRK_REAL:
-        OnPostedCommand(IDC_BRK_REAL, 0);
-        return true;
+    case IDC_BRK_REAL: OnPostedCommand(IDC_BRK_REAL, 0); return true;
     case IDC_BRK_STEERING:
     case IDC_BRK_LANECHANGE: {
         if (!phase) return true;
@@ -518,8 +525,10 @@ bool BrakeForcesDlgProc::OnCommand(int code, int id, wxWindow* control)
         if (on && IsChecked(other)) {
             SetChecked(other, false);
             SetSteeringMode(SteerMode::None);
-            if (steering) CloseLaneChangeDlg();
-            else if (steeringDlg) steeringDlg->Destroy();
+            if (steering)
+                CloseLaneChangeDlg();
+            else if (steeringDlg)
+                steeringDlg->Destroy();
         }
         if (steering) {
             if (on) {
@@ -558,8 +567,7 @@ bool BrakeForcesDlgProc::OnCommand(int code, int id, wxWindow* control)
         m_items.FocusItem(IDC_BRK_LENGTH);
         return true;
     }
-    default:
-        return CKZVDialog::OnCommand(code, id, control);
+    default: return CKZVDialog::OnCommand(code, id, control);
     }
 }
 
@@ -624,8 +632,7 @@ void BrakeForcesDlgProc::OnPostedCommand(int id, int lParam)
         else
             CloseShiftDlg();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -653,8 +660,8 @@ void BrakeForcesDlgProc::OnScroll(wxScrollEvent& event)
     WxScrollBarLink bar(ui::FindControlAs<wxScrollBar>(this, id));
     double value = 0.0;
     if (id == IDC_BRK_LENGTH_BAR) {
-        OnValueScroll(&m_items, ValueScrollRequest(code, thumb, kLengthBarMax), &bar, &m_nLengthPos, 0,
-                      kLengthBarMax, IDC_BRK_LENGTH, &value, 1);
+        OnValueScroll(&m_items, ValueScrollRequest(code, thumb, kLengthBarMax), &bar, &m_nLengthPos, 0, kLengthBarMax,
+                      IDC_BRK_LENGTH, &value, 1);
         m_dLength = value;
         StoreLength(value);
         m_items.FocusItem(IDC_BRK_LENGTH);
@@ -710,9 +717,12 @@ void BrakeForcesDlgProc::OnClose(wxCloseEvent& event)
     fields.insert(fields.end(), {IDC_BRK_RAMP, IDC_BRK_LENGTH, IDC_BRK_REQUEST});
     for (const int id : fields) {
         double max = kWheelMax;
-        if (id == IDC_BRK_RAMP) max = 10.0;
-        else if (id == IDC_BRK_LENGTH) max = 3000.0;
-        else if (id == IDC_BRK_REQUEST) max = IsDriveTrainMode() ? 110.0 : 20.0;
+        if (id == IDC_BRK_RAMP)
+            max = 10.0;
+        else if (id == IDC_BRK_LENGTH)
+            max = 3000.0;
+        else if (id == IDC_BRK_REQUEST)
+            max = IsDriveTrainMode() ? 110.0 : 20.0;
         double value = 0.0;
         // One message at a time: the first refused field keeps the dialog open.
         if (!ReadEditDouble(&m_items, id, 0.0, max, &value, nullptr, 1)) break;

@@ -134,10 +134,14 @@ bool CDriverModDlg::OnCommand(int code, int id, wxWindow* control)
     if (coupled && code == ui::EN_KILLFOCUS) {
         UpdateData(true);
         const double r = m_dRatio > 0.01 ? m_dRatio : 0.01;
-        if (id == IDC_DRIVER_MAXANGLE) m_dMaxWheelAngle = m_dRatio * m_dMaxAngle;
-        else if (id == IDC_DRIVER_MAXRATE) m_dMaxWheelRate = m_dRatio * m_dMaxRate;
-        else if (id == IDC_DRIVER_MAXWHEELANGLE) m_dMaxAngle = m_dMaxWheelAngle / r;
-        else m_dMaxRate = m_dMaxWheelRate / r;
+        if (id == IDC_DRIVER_MAXANGLE)
+            m_dMaxWheelAngle = m_dRatio * m_dMaxAngle;
+        else if (id == IDC_DRIVER_MAXRATE)
+            m_dMaxWheelRate = m_dRatio * m_dMaxRate;
+        else if (id == IDC_DRIVER_MAXWHEELANGLE)
+            m_dMaxAngle = m_dMaxWheelAngle / r;
+        else
+            m_dMaxRate = m_dMaxWheelRate / r;
         UpdateData(false);
         return true;
     }

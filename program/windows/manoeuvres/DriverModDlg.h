@@ -32,13 +32,13 @@ public:
     void GetValues(DriverModelValues& values) const;
 
     double m_dD = 0, m_dI = 0, m_dP = 0;
-    double m_dLookAhead = 0;        // [s]
-    double m_dMaxAngle = 0;         // road wheels [rad]
-    double m_dMaxWheelAngle = 0;    // steering wheel [rad]
-    double m_dMaxRate = 0;          // road wheels [rad/s]
-    double m_dMaxWheelRate = 0;     // steering wheel [rad/s]
+    double m_dLookAhead = 0;     // [s]
+    double m_dMaxAngle = 0;      // road wheels [rad]
+    double m_dMaxWheelAngle = 0; // steering wheel [rad]
+    double m_dMaxRate = 0;       // road wheels [rad/s]
+    double m_dMaxWheelRate = 0;  // steering wheel [rad/s]
     double m_dRatio = 0;
-    int m_nModel = -1;              // 0 fuzzy, 1 PID tangent steering
+    int m_nModel = -1; // 0 fuzzy, 1 PID tangent steering
 
 private:
     void EnableGains();

@@ -125,9 +125,10 @@ FrictionCoefDlgProc::FrictionCoefDlgProc(wxWindow* parent) : CKZVDialog(IDD_REIB
     column->Add(box, 0, wxALL, 4);
     SetSizerAndFit(column);
 
-    for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-                                   wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE,
-                                   wxEVT_SCROLL_CHANGED, wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM})
+    for (const wxEventTypeTag<wxScrollEvent>& type :
+         {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+          wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED, wxEVT_SCROLL_TOP,
+          wxEVT_SCROLL_BOTTOM})
         Bind(type, &FrictionCoefDlgProc::OnScroll, this);
     Bind(wxEVT_CLOSE_WINDOW, &FrictionCoefDlgProc::OnClose, this);
     BindEscapeToCancel(this);
@@ -144,7 +145,10 @@ CCar* FrictionCoefDlgProc::Car() const
     return IsCarIndex(car) ? &g_Cars[car] : nullptr;
 }
 
-CNewSeq50* FrictionCoefDlgProc::Phase() const { return g_SeqHelper.phase[kSeqDlgFriction]; }
+CNewSeq50* FrictionCoefDlgProc::Phase() const
+{
+    return g_SeqHelper.phase[kSeqDlgFriction];
+}
 
 int FrictionCoefDlgProc::Axles() const
 {
@@ -295,7 +299,10 @@ void FrictionCoefDlgProc::OnClose(wxCloseEvent& event)
     if (CCar* car = Car()) std::fill(std::begin(car->m_Sim.mu), std::end(car->m_Sim.mu), g_dDefMue);
 }
 
-void FrictionCoefDlgProc::OnCancel() { Close(); }
+void FrictionCoefDlgProc::OnCancel()
+{
+    Close();
+}
 
 // --- Wet friction ---
 
@@ -334,8 +341,7 @@ int WetFrictionDlgProc::OnInitDialog()
 
 void WetFrictionDlgProc::OnRefresh(int arg)
 {
-    SetTitle(PhaseDialogCaption(m_pEditor, kCmdWetFriction, kStrWetFrictionCaption,
-                                g_SeqDlgCar[kWetFrictionCarEntry]));
+    SetTitle(PhaseDialogCaption(m_pEditor, kCmdWetFriction, kStrWetFrictionCaption, g_SeqDlgCar[kWetFrictionCarEntry]));
     for (int id : {IDC_WETFRICTION_UNIT20, IDC_WETFRICTION_UNIT80}) {
         m_items.SetItemText(id, L"m/s\u00b2");
         ReplaceAccelUnitDlgItem(m_items, id);

@@ -84,7 +84,7 @@ private:
 
     WxValueDialog m_items{this};
     WxToolWindow m_toolWindow{ToolSlot::WetFrictionDlg, *this};
-    double m_d20 = 0;  // display unit
+    double m_d20 = 0; // display unit
     double m_d80 = 0;
 };
 

@@ -31,18 +31,16 @@ const GeomChangeField kGeomChangeFields[5][6] = {
 namespace {
 
 constexpr uint32_t kStrCaption = 40492;
-constexpr double kLimit = 1000.0;  // display unit
+constexpr double kLimit = 1000.0; // display unit
 const char* const kHeaders[6] = {"x ", "y ", "x ", "y ", "z ", "z "};
 
 } // namespace
 
 CSequencePropDlg::CSequencePropDlg(int templateId, wxWindow* parent, CNewSeq50** phaseSlot)
     : CKZVDialog(templateId, parent), m_ppPhase(phaseSlot)
-{
-}
+{}
 
-CGeomChangeDlg::CGeomChangeDlg(wxWindow* parent)
-    : CSequencePropDlg(IDD_GEOMCHANGE, parent, &g_SeqHelper.geometryPhase)
+CGeomChangeDlg::CGeomChangeDlg(wxWindow* parent) : CSequencePropDlg(IDD_GEOMCHANGE, parent, &g_SeqHelper.geometryPhase)
 {
     SetTitle(LoadAppString(kStrCaption));
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, LoadAppString(kStrCaption));
@@ -56,7 +54,8 @@ CGeomChangeDlg::CGeomChangeDlg(wxWindow* parent)
     auto* grid = new wxFlexGridSizer(6, 4, 4);
     for (int c = 0; c < 6; ++c) grid->Add(new wxStaticText(this, ui::ToWindowId(IDC_GEOM_HEADER1 + c), kHeaders[c]));
     for (const auto& row : kGeomChangeFields)
-        for (const GeomChangeField& f : row) grid->Add(new KZVLib::CKZVNumEdit(this, f.id, wxString(), wxDefaultPosition, wxSize(70, -1)));
+        for (const GeomChangeField& f : row)
+            grid->Add(new KZVLib::CKZVNumEdit(this, f.id, wxString(), wxDefaultPosition, wxSize(70, -1)));
     box->Add(grid, 0, wxALL, 4);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(box, 0, wxALL, 4);
@@ -83,8 +82,7 @@ int CGeomChangeDlg::OnInitDialog()
 {
     CKZVDialog::OnInitDialog();
     const std::wstring unit = LoadAppString(g_m2Ft == 1.0 ? 5205 : 5206);
-    for (int c = 0; c < 6; ++c)
-        ui::FindControl(this, IDC_GEOM_HEADER1 + c)->SetLabel(wxString(kHeaders[c]) + unit);
+    for (int c = 0; c < 6; ++c) ui::FindControl(this, IDC_GEOM_HEADER1 + c)->SetLabel(wxString(kHeaders[c]) + unit);
     Refresh();
     if (m_pEditor) MoveBesideSequenceEditor(this, m_pEditor);
     return 1;
@@ -136,11 +134,20 @@ void CGeomChangeDlg::CloseDialog()
     Destroy();
 }
 
-void CGeomChangeDlg::OnOK() { CloseDialog(); }
+void CGeomChangeDlg::OnOK()
+{
+    CloseDialog();
+}
 
-void CGeomChangeDlg::OnCancel() { CloseDialog(); }
+void CGeomChangeDlg::OnCancel()
+{
+    CloseDialog();
+}
 
-void CGeomChangeDlg::OnClose(wxCloseEvent&) { CloseDialog(); }
+void CGeomChangeDlg::OnClose(wxCloseEvent&)
+{
+    CloseDialog();
+}
 
 } // namespace GUI::Sequences
 

@@ -29,7 +29,7 @@ enum : int {
     IDD_GEOMCHANGE = 300,
     IDC_GEOM_BITMAP1 = 1158,
     IDC_GEOM_BITMAP2 = 1159,
-    IDC_GEOM_HEADER1 = 2001,  // to 2006
+    IDC_GEOM_HEADER1 = 2001, // to 2006
 };
 
 // The edit of each value index 0..29, row by row (axle), and the value it holds.

@@ -50,9 +50,9 @@ LaneChangeDlgProc::LaneChangeDlgProc(wxWindow* parent) : CKZVDialog(IDD_SEITENV,
     const int flags = wxALL | wxALIGN_CENTER_VERTICAL;
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* direction = new wxBoxSizer(wxHORIZONTAL);
-    direction->Add(new wxRadioButton(this, ui::ToWindowId(IDC_LANE_LEFT), "ID_112", wxDefaultPosition,
-                                     wxDefaultSize, wxRB_GROUP),
-                   0, flags, 4);
+    direction->Add(
+        new wxRadioButton(this, ui::ToWindowId(IDC_LANE_LEFT), "ID_112", wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
+        0, flags, 4);
     direction->Add(new wxRadioButton(this, ui::ToWindowId(IDC_LANE_RIGHT), "ID_113"), 0, flags, 4);
     column->Add(direction);
 
@@ -62,8 +62,8 @@ LaneChangeDlgProc::LaneChangeDlgProc(wxWindow* parent) : CKZVDialog(IDD_SEITENV,
     const int unitIds[4] = {IDC_LANE_LENGTH_UNIT, IDC_LANE_ACCEL_UNIT, 0, 0};
     for (int i = 0; i < 4; ++i) {
         grid->Add(new wxStaticText(this, wxID_ANY, labels[i]), 0, flags, 2);
-        grid->Add(new wxTextCtrl(this, ui::ToWindowId(kEdits[i]), wxEmptyString, wxDefaultPosition, wxSize(70, -1)),
-                  0, flags, 2);
+        grid->Add(new wxTextCtrl(this, ui::ToWindowId(kEdits[i]), wxEmptyString, wxDefaultPosition, wxSize(70, -1)), 0,
+                  flags, 2);
         grid->Add(new wxStaticText(this, unitIds[i] ? ui::ToWindowId(unitIds[i]) : wxID_ANY, units[i]), 0, flags, 2);
     }
     column->Add(grid, 0, wxALL, 4);
@@ -157,16 +157,21 @@ bool LaneChangeDlgProc::OnCommand(int code, int id, wxWindow* control)
             return true;
         }
         double min = -50.0, max = 50.0;
-        if (id == IDC_LANE_OFFSET) min = -50.0 * g_m2Ft, max = 50.0 * g_m2Ft;
-        else if (id == IDC_LANE_RATE) min = 0.0, max = 360.0;
-        else if (id == IDC_LANE_SHARE) min = 0.0;
+        if (id == IDC_LANE_OFFSET)
+            min = -50.0 * g_m2Ft, max = 50.0 * g_m2Ft;
+        else if (id == IDC_LANE_RATE)
+            min = 0.0, max = 360.0;
+        else if (id == IDC_LANE_SHARE)
+            min = 0.0;
         double value = m_dValue[edit];
         if (OnEditDoubleNotify(&m_items, code, id, min, max, &value, nullptr, 1)) {
             m_dValue[edit] = value;
             if (code == ui::EN_KILLFOCUS && phase) {
                 double stored = value;
-                if (id == IDC_LANE_OFFSET) stored = value * g_Ft2m;
-                else if (id == IDC_LANE_ACCEL) stored = value / AccelFactor();
+                if (id == IDC_LANE_OFFSET)
+                    stored = value * g_Ft2m;
+                else if (id == IDC_LANE_ACCEL)
+                    stored = value / AccelFactor();
                 if (phase->values[kValueIndex[edit]] != stored) g_bDataModified = 1;
                 phase->values[kValueIndex[edit]] = stored;
                 if (id == IDC_LANE_SHARE) ShowPreset(*phase);

@@ -47,7 +47,7 @@ private:
     static double AccelFactor();
 
     WxValueDialog m_items{this};
-    double m_dValue[4] = {};  // offset, acceleration, rate, share in display units
+    double m_dValue[4] = {}; // offset, acceleration, rate, share in display units
     WxToolWindow m_toolWindow{ToolSlot::ManoeuvreDlg1, *this};
 };
 

@@ -66,13 +66,20 @@ int ScrollRequest(wxScrollEvent& event, int min, int max)
     if (type == wxEVT_SCROLL_CHANGED) return -1;
     int request = ui::SB_THUMBTRACK;
     int position = event.GetPosition();
-    if (type == wxEVT_SCROLL_LINEUP) request = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN) request = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP) request = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) request = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) request = ui::SB_THUMBPOSITION;
-    else if (type == wxEVT_SCROLL_TOP) request = ui::SB_THUMBPOSITION, position = min;
-    else if (type == wxEVT_SCROLL_BOTTOM) request = ui::SB_THUMBPOSITION, position = max;
+    if (type == wxEVT_SCROLL_LINEUP)
+        request = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        request = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        request = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        request = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        request = ui::SB_THUMBPOSITION;
+    else if (type == wxEVT_SCROLL_TOP)
+        request = ui::SB_THUMBPOSITION, position = min;
+    else if (type == wxEVT_SCROLL_BOTTOM)
+        request = ui::SB_THUMBPOSITION, position = max;
     if (request >= ui::SB_THUMBPOSITION)
         request |= static_cast<int>(static_cast<uint16_t>(std::clamp(position, min, max))) << 16;
     return request;

@@ -54,8 +54,7 @@ class SequenceEditorToolWindow : public WxToolWindow {
 public:
     explicit SequenceEditorToolWindow(CSequenzDlg& editor)
         : WxToolWindow(ToolSlot::SequenceEditor, editor), m_editor(editor)
-    {
-    }
+    {}
     void Update() override { m_editor.RefreshIfChanged(); }
     void OnIdle() override { m_editor.EnableCarButtons(); }
 
@@ -131,9 +130,12 @@ wxImageList* MakeListIcons()
             dc.Clear();
             dc.SetBrush(wxBrush(colours[k]));
             dc.SetPen(wxPen(colours[k]));
-            if (k == 0) dc.DrawCircle(8, 8, 3);
-            else if (k == 2) dc.DrawPolygon(3, std::array<wxPoint, 3>{wxPoint(3, 2), wxPoint(13, 8), wxPoint(3, 14)}.data());
-            else dc.DrawRectangle(3, 3, 10, 10);
+            if (k == 0)
+                dc.DrawCircle(8, 8, 3);
+            else if (k == 2)
+                dc.DrawPolygon(3, std::array<wxPoint, 3>{wxPoint(3, 2), wxPoint(13, 8), wxPoint(3, 14)}.data());
+            else
+                dc.DrawRectangle(3, 3, 10, 10);
         }
         bitmap.SetMask(new wxMask(bitmap, *wxWHITE));
         icons->Add(bitmap);
@@ -178,19 +180,19 @@ void CustomizeEditorBars(KZVLib::CKZVXTPWindowBase& editor)
     wxDialog dialog(&editor, wxID_ANY, wxString(LoadAppString(kStrBarTitle)));
     wxArrayString titles;
     for (const ui::CommandBar& bar : bars->Bars()) titles.Add(wxString(bar.title));
-    auto* list = new wxCheckListBox(&dialog, ui::ToWindowId(kCustomizeBarList), wxDefaultPosition, wxDefaultSize,
-                                    titles);
+    auto* list =
+        new wxCheckListBox(&dialog, ui::ToWindowId(kCustomizeBarList), wxDefaultPosition, wxDefaultSize, titles);
     for (unsigned i = 0; i < titles.size(); ++i) list->Check(i, bars->Bars()[i].visible);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list, 1, wxEXPAND | wxALL, 6);
     sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     dialog.SetSizerAndFit(sizer);
     if (ui::RunModal(dialog) != wxID_OK) return;
-    for (unsigned i = 0; i < titles.size() && i < bars->Bars().size(); ++i) bars->Bars()[i].visible = list->IsChecked(i);
+    for (unsigned i = 0; i < titles.size() && i < bars->Bars().size(); ++i)
+        bars->Bars()[i].visible = list->IsChecked(i);
     bars->RecalcLayout();
     editor.RepositionBars();
 }
-
 
 } // namespace
 
@@ -243,7 +245,10 @@ wxWindow* CSeqDragListBox::GetItemsWindow() const
     return children.empty() ? const_cast<CSeqDragListBox*>(this) : children.front();
 }
 
-long CSeqDragListBox::GetSelectedItem() const { return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
+long CSeqDragListBox::GetSelectedItem() const
+{
+    return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
 
 void CSeqDragListBox::ClearMarks()
 {
@@ -288,12 +293,16 @@ CSequenzDlg::CSequenzDlg(wxWindow* parent) : CKZVXTPWindowBase(IDD_SEQUENZDLG, p
         ShowContextMenu(e.GetPosition(), keyboard);
     });
     Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-        if (IsDragging()) OnDragMove(ClientToScreen(e.GetPosition()));
-        else e.Skip();
+        if (IsDragging())
+            OnDragMove(ClientToScreen(e.GetPosition()));
+        else
+            e.Skip();
     });
     Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-        if (IsDragging()) OnDrop(ClientToScreen(e.GetPosition()));
-        else e.Skip();
+        if (IsDragging())
+            OnDrop(ClientToScreen(e.GetPosition()));
+        else
+            e.Skip();
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { OnCaptureLost(); });
     wxAcceleratorEntry keys[3];
@@ -354,9 +363,9 @@ void CSequenzDlg::BuildBars()
     resources.CreateMenuBar(bars, kStrBarTitle, IDR_SEQ_MENU);
     ui::CommandBar* tools = bars->AddBar(LoadAppString(kStrBarTitle), IDR_SEQ_TOOLBAR);
     if (tools) {
-        for (const auto& [id, tip] : {std::pair{ID_SEQ_DELETE, 627u}, std::pair{ID_SEQ_CUT, 628u},
-                                      std::pair{ID_SEQ_COPY, 625u}, std::pair{ID_SEQ_PASTE, 626u},
-                                      std::pair{ID_SEQ_RECALC, 629u}}) {
+        for (const auto& [id, tip] :
+             {std::pair{ID_SEQ_DELETE, 627u}, std::pair{ID_SEQ_CUT, 628u}, std::pair{ID_SEQ_COPY, 625u},
+              std::pair{ID_SEQ_PASTE, 626u}, std::pair{ID_SEQ_RECALC, 629u}}) {
             ui::CommandBarControl c;
             c.id = id;
             c.type = ui::BarControlType::Button;
@@ -368,9 +377,9 @@ void CSequenzDlg::BuildBars()
     }
     bars->LoadLayout(fw::AppProfile(), L"CSequenzDlg");
     bars->RecalcLayout();
-    for (const auto& [id, tip] : {std::pair{ID_SEQ_DELETE, 627u}, std::pair{ID_SEQ_CUT, 628u},
-                                  std::pair{ID_SEQ_PASTE, 626u}, std::pair{ID_SEQ_COPY, 625u},
-                                  std::pair{ID_SEQ_RECALC, 629u}})
+    for (const auto& [id, tip] :
+         {std::pair{ID_SEQ_DELETE, 627u}, std::pair{ID_SEQ_CUT, 628u}, std::pair{ID_SEQ_PASTE, 626u},
+          std::pair{ID_SEQ_COPY, 625u}, std::pair{ID_SEQ_RECALC, 629u}})
         SetTooltipText(id, LoadAppString(tip));
     RepositionBars();
 }
@@ -393,9 +402,15 @@ int CSequenzDlg::OnInitDialog()
     return 1;
 }
 
-int CSequenzDlg::CarCountShown() const { return std::clamp<int>(g_nCars, 0, kSeqColumns); }
+int CSequenzDlg::CarCountShown() const
+{
+    return std::clamp<int>(g_nCars, 0, kSeqColumns);
+}
 
-bool CSequenzDlg::ValidCar(int car) const { return car >= 0 && car < g_nCars; }
+bool CSequenzDlg::ValidCar(int car) const
+{
+    return car >= 0 && car < g_nCars;
+}
 
 int CSequenzDlg::ColumnCar(int column) const
 {
@@ -466,8 +481,10 @@ std::vector<int> CSequenzDlg::ShownSignature() const
 
 void CSequenzDlg::RefreshIfChanged()
 {
-    if (ShownSignature() != m_Signature) RefreshAll();
-    else UpdateSpeeds();
+    if (ShownSignature() != m_Signature)
+        RefreshAll();
+    else
+        UpdateSpeeds();
 }
 
 void CSequenzDlg::ClearAllSelections()
@@ -531,8 +548,10 @@ void CSequenzDlg::RefreshOthers(int column)
     const int car = ColumnCar(column);
     for (int c = 0; c < kSeqColumns; ++c) {
         if (c == column) continue;
-        if (ColumnCar(c) == car) FillColumn(c);
-        else LightRefresh(c);
+        if (ColumnCar(c) == car)
+            FillColumn(c);
+        else
+            LightRefresh(c);
     }
 }
 
@@ -587,8 +606,10 @@ void CSequenzDlg::OnSelectCar(int column)
     bool taken = false;
     for (int c = 0; c < CarCountShown(); ++c)
         if (c != column && ColumnCar(c) == chosen) taken = true;
-    if (taken) m_Combo[column]->SelectCar(m_nSel[column]);
-    else m_nSel[column] = chosen;
+    if (taken)
+        m_Combo[column]->SelectCar(m_nSel[column]);
+    else
+        m_nSel[column] = chosen;
     FillColumn(column);
     m_nActCol = column;
     ShowSpeed(column);
@@ -620,11 +641,10 @@ void CSequenzDlg::OnSpeedKillFocus(int column)
 const std::vector<int>& CSequenzDlg::HandledCommands()
 {
     static const std::vector<int> ids = {
-        ID_SEQ_BRAKING, ID_SEQ_ACCELERATION, ID_SEQ_END,        ID_SEQ_ZERO,       ID_SEQ_SYNC,
-        ID_SEQ_DELTAV,  ID_SEQ_FRICTION,     ID_SEQ_REACTION,   ID_SEQ_SPEEDLIMITS, ID_SEQ_WETFRICTION,
-        ID_SEQ_GEOMETRY, ID_SEQ_EVENT,       ID_SEQ_UNCOUPLE,   ID_SEQ_COPY,       ID_SEQ_CUT,
-        ID_SEQ_DELETE,  ID_SEQ_PASTE,        ID_SEQ_RESET,      ID_SEQ_AVOIDANCE,  ID_SEQ_CUSTOMIZE,
-        ID_SEQ_RECALC};
+        ID_SEQ_BRAKING,   ID_SEQ_ACCELERATION, ID_SEQ_END,         ID_SEQ_ZERO,        ID_SEQ_SYNC,     ID_SEQ_DELTAV,
+        ID_SEQ_FRICTION,  ID_SEQ_REACTION,     ID_SEQ_SPEEDLIMITS, ID_SEQ_WETFRICTION, ID_SEQ_GEOMETRY, ID_SEQ_EVENT,
+        ID_SEQ_UNCOUPLE,  ID_SEQ_COPY,         ID_SEQ_CUT,         ID_SEQ_DELETE,      ID_SEQ_PASTE,    ID_SEQ_RESET,
+        ID_SEQ_AVOIDANCE, ID_SEQ_CUSTOMIZE,    ID_SEQ_RECALC};
     return ids;
 }
 
@@ -990,8 +1010,10 @@ void CSequenzDlg::OnDrop(const wxPoint& screen)
     m_nActCol = from;
     ClearAllSelections();
     SelectItem(from, dragged);
-    if (copy) Copy();
-    else Cut();
+    if (copy)
+        Copy();
+    else
+        Cut();
     m_nActCol = to;
     ClearAllSelections();
     SelectItem(to, b);
@@ -1018,7 +1040,10 @@ void ToggleSequenzDlg(wxWindow* parent)
     editor->AddStartSeqToAll();
 }
 
-void InstallSequenceEditorLinks() { g_SeqHelper.windows = &TheEditorDialogWindows(); }
+void InstallSequenceEditorLinks()
+{
+    g_SeqHelper.windows = &TheEditorDialogWindows();
+}
 
 void RemoveSequenceEditorLinks()
 {

@@ -74,8 +74,10 @@ double CSimTableRecord::GetItemValue(int item) const
 
 void CSimTableRecord::SetItemValue(int item, double value)
 {
-    if (item >= 0 && item < static_cast<int>(m_numbers.size())) m_numbers[static_cast<size_t>(item)]->SetValue(value);
-    else if (ui::ReportRecordItemNumber* number = GetNumberItem(item)) number->SetValue(value);
+    if (item >= 0 && item < static_cast<int>(m_numbers.size()))
+        m_numbers[static_cast<size_t>(item)]->SetValue(value);
+    else if (ui::ReportRecordItemNumber* number = GetNumberItem(item))
+        number->SetValue(value);
 }
 
 void CSimTableRecord::BuildItems(const wchar_t* driveFormat, const wchar_t* wheelFormat)
@@ -94,13 +96,25 @@ void CSimTableRecord::BuildItems(const wchar_t* driveFormat, const wchar_t* whee
     for (int i = 0; i < m_nWheels; ++i) add(wheel);
 }
 
-CSteeringDataRecord::CSteeringDataRecord(int wheels) : CSimTableRecord(wheels) { CreateItems(); }
+CSteeringDataRecord::CSteeringDataRecord(int wheels) : CSimTableRecord(wheels)
+{
+    CreateItems();
+}
 
-void CSteeringDataRecord::CreateItems() { BuildItems(L"%.1lf \u00b0", L"%.1lf \u00b0"); }
+void CSteeringDataRecord::CreateItems()
+{
+    BuildItems(L"%.1lf \u00b0", L"%.1lf \u00b0");
+}
 
-CBrakingDataRecord::CBrakingDataRecord(int wheels) : CSimTableRecord(wheels) { CreateItems(); }
+CBrakingDataRecord::CBrakingDataRecord(int wheels) : CSimTableRecord(wheels)
+{
+    CreateItems();
+}
 
-void CBrakingDataRecord::CreateItems() { BuildItems(L"%.1lf m/s\u00b2", L"%.1lf %%"); }
+void CBrakingDataRecord::CreateItems()
+{
+    BuildItems(L"%.1lf m/s\u00b2", L"%.1lf %%");
+}
 
 ui::ReportRecord* AddSimTableRecord(ui::ReportControl& report, int kind, int wheels)
 {
@@ -160,14 +174,18 @@ void CSimBrakingData::UpdateRecordLevels(CBrakingDataRecord& record, int vehicle
 
 void CSimTableData::FillReport(ui::ReportControl& report, int kind, int wheels) const
 {
-    if (kind == 0) FillSteeringReport(report, wheels);
-    else if (kind == 1) FillBrakingReport(report, wheels);
+    if (kind == 0)
+        FillSteeringReport(report, wheels);
+    else if (kind == 1)
+        FillBrakingReport(report, wheels);
 }
 
 void CSimTableData::StoreReport(const ui::ReportControl& report, int kind)
 {
-    if (kind == 0) StoreSteeringRows(report);
-    else if (kind == 1) StoreBrakingRows(report);
+    if (kind == 0)
+        StoreSteeringRows(report);
+    else if (kind == 1)
+        StoreBrakingRows(report);
 }
 
 void CSimTableData::FillSteeringReport(ui::ReportControl& report, int wheels) const

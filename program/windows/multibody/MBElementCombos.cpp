@@ -7,7 +7,10 @@
 
 namespace {
 
-wxItemContainer* Box(wxWindow* combo) { return dynamic_cast<wxItemContainer*>(combo); }
+wxItemContainer* Box(wxWindow* combo)
+{
+    return dynamic_cast<wxItemContainer*>(combo);
+}
 
 int32_t DataOf(wxItemContainer& box, unsigned i)
 {

@@ -70,8 +70,8 @@ std::wstring MBPageText(uint32_t number, const wchar_t* fallback)
     return text.empty() ? std::wstring(fallback) : text;
 }
 
-CMBPageBase::CMBPageBase(wxWindow* parent, uint32_t titleString, const wxString& fallbackTitle,
-                         int subsystemComboId, int elementComboId, int previewId)
+CMBPageBase::CMBPageBase(wxWindow* parent, uint32_t titleString, const wxString& fallbackTitle, int subsystemComboId,
+                         int elementComboId, int previewId)
     : DDXDialogBase<ui::PropertyPage>(parent, MBPageText(titleString, fallbackTitle.wc_str())),
       m_nSubsystemComboId(subsystemComboId), m_nElementComboId(elementComboId), m_nPreviewId(previewId)
 {

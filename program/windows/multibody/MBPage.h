@@ -131,15 +131,15 @@ protected:
     void OnPreviewClick(POINT at);
 
     CMBSystem* m_pSystem = nullptr;
-    int32_t m_nSubsystemIndex = 0;  // current entry of the subsystem combo
-    int32_t m_nFilter = -1;         // System number shown, -1 all bodies
-    int32_t m_nElementIndex = -1;   // current entry of the element combo
-    int32_t m_nSelected = -1;       // list index of the edited element, -1 none
+    int32_t m_nSubsystemIndex = 0; // current entry of the subsystem combo
+    int32_t m_nFilter = -1;        // System number shown, -1 all bodies
+    int32_t m_nElementIndex = -1;  // current entry of the element combo
+    int32_t m_nSelected = -1;      // list index of the edited element, -1 none
     int32_t m_nViewDirection = kViewTop;
     Zeichna::DrawContextGDI m_previewDC;
     // Set while Add runs: loading and storing leave out what the new element keeps.
     int32_t m_bCopy = 0;
-    int32_t m_bActivated = 0;       // the page has been shown once
+    int32_t m_bActivated = 0; // the page has been shown once
     // The selected body's box corners from the last extents.
     Tensa::Vector3d m_markCorners[8];
 

@@ -39,15 +39,14 @@ CPMBPedestrianData::CPMBPedestrianData(wxWindow* parent) : DDXDialogBase(IDD, pa
     for (const auto& row : rows) {
         grid->Add(new wxStaticText(this, wxID_ANY, row.name), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new wxTextCtrl(this, ui::ToWindowId(row.edit), wxEmptyString, wxDefaultPosition, wxSize(90, -1)));
-        grid->Add(new wxStaticText(this, row.unit == wxID_ANY ? wxID_ANY : ui::ToWindowId(row.unit), row.unitText),
-                  0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxStaticText(this, row.unit == wxID_ANY ? wxID_ANY : ui::ToWindowId(row.unit), row.unitText), 0,
+                  wxALIGN_CENTER_VERTICAL);
     }
     auto* scope = new wxBoxSizer(wxVERTICAL);
-    scope->Add(new wxRadioButton(this, ui::ToWindowId(IDC_SCOPE_SHOWN), "This model", wxDefaultPosition,
-                                 wxDefaultSize, wxRB_GROUP),
+    scope->Add(new wxRadioButton(this, ui::ToWindowId(IDC_SCOPE_SHOWN), "This model", wxDefaultPosition, wxDefaultSize,
+                                 wxRB_GROUP),
                0, wxALL, 4);
-    scope->Add(new wxRadioButton(this, ui::ToWindowId(IDC_SCOPE_KIND), "All models of its kind"), 0,
-               wxALL, 4);
+    scope->Add(new wxRadioButton(this, ui::ToWindowId(IDC_SCOPE_KIND), "All models of its kind"), 0, wxALL, 4);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(grid, 0, wxALL, 6);
     row->Add(scope, 0, wxALL, 6);

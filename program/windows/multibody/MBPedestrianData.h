@@ -24,7 +24,7 @@ public:
     int OnInitDialog() override;
 
     Tavlin::DDXRadio m_scope{IDC_SCOPE_SHOWN, IDC_SCOPE_KIND, Tavlin::DDXControl::Manual}; // 0 shown, 1 its kind
-    Tavlin::DDXInt m_age{IDC_AGE, Tavlin::DDXControl::Manual};          // [years]
-    Tavlin::DDXDouble m_height{IDC_HEIGHT, Tavlin::DDXControl::Manual}; // body height [m]
-    Tavlin::DDXDouble m_weight{IDC_WEIGHT, Tavlin::DDXControl::Manual}; // [kg]
+    Tavlin::DDXInt m_age{IDC_AGE, Tavlin::DDXControl::Manual};                             // [years]
+    Tavlin::DDXDouble m_height{IDC_HEIGHT, Tavlin::DDXControl::Manual};                    // body height [m]
+    Tavlin::DDXDouble m_weight{IDC_WEIGHT, Tavlin::DDXControl::Manual};                    // [kg]
 };

@@ -83,7 +83,10 @@ void CPMBSysContacts::FillList()
     if (n > 0) m_pList->SetSelection(0);
 }
 
-void CPMBSysContacts::EnableList() { m_pList->Enable(m_pSystem && m_pSystem->BodyCount() >= 2); }
+void CPMBSysContacts::EnableList()
+{
+    m_pList->Enable(m_pSystem && m_pSystem->BodyCount() >= 2);
+}
 
 void CPMBSysContacts::DoDataExchange(ui::DataExchange* pDX)
 {
@@ -139,9 +142,15 @@ void CPMBSysContacts::SetAllChecks(bool check)
     SetModified(true);
 }
 
-void CPMBSysContacts::OnCheckAll() { SetAllChecks(true); }
+void CPMBSysContacts::OnCheckAll()
+{
+    SetAllChecks(true);
+}
 
-void CPMBSysContacts::OnUncheckAll() { SetAllChecks(false); }
+void CPMBSysContacts::OnUncheckAll()
+{
+    SetAllChecks(false);
+}
 
 void CPMBSysContacts::OnContextMenu(wxContextMenuEvent& event)
 {
@@ -152,6 +161,6 @@ void CPMBSysContacts::OnContextMenu(wxContextMenuEvent& event)
     if (!popup) return;
     // From the keyboard the menu opens near the page's corner.
     const wxPoint at = event.GetPosition() == wxDefaultPosition ? GetClientAreaOrigin() + wxPoint(5, 5)
-                                                                 : ScreenToClient(event.GetPosition());
+                                                                : ScreenToClient(event.GetPosition());
     PopupMenu(popup, at);
 }

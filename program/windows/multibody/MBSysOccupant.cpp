@@ -76,8 +76,7 @@ void CPMBSysOccupant::BuildLayout()
     auto edit = [this](int id) { return new wxTextCtrl(this, ui::ToWindowId(id), wxEmptyString); };
 
     auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(new wxStaticText(this, ui::ToWindowId(IDC_PICTURE), wxEmptyString, wxDefaultPosition,
-                               wxSize(204, 132)),
+    left->Add(new wxStaticText(this, ui::ToWindowId(IDC_PICTURE), wxEmptyString, wxDefaultPosition, wxSize(204, 132)),
               0, wxALL, 4);
     m_pProgress = new wxGauge(this, ui::ToWindowId(IDC_PROGRESS), 100);
     left->Add(m_pProgress, 0, wxEXPAND | wxALL, 4);
@@ -92,9 +91,8 @@ void CPMBSysOccupant::BuildLayout()
         const char* name;
         const char* unitText;
     } rows[] = {
-        {IDC_SEAT_X, 1000, "x:", "[m]"},          {IDC_SEAT_Y, 1001, "y:", "[m]"},
-        {IDC_SEAT_Z, 1002, "z:", "[m]"},          {IDC_START_TIME, 1003, "Start:", "[s]"},
-        {IDC_END_TIME, 1004, "End:", "[s]"},
+        {IDC_SEAT_X, 1000, "x:", "[m]"},         {IDC_SEAT_Y, 1001, "y:", "[m]"},     {IDC_SEAT_Z, 1002, "z:", "[m]"},
+        {IDC_START_TIME, 1003, "Start:", "[s]"}, {IDC_END_TIME, 1004, "End:", "[s]"},
     };
     for (const auto& row : rows) {
         grid->Add(new wxStaticText(this, wxID_ANY, row.name), 0, wxALIGN_CENTER_VERTICAL);
@@ -177,7 +175,10 @@ void CPMBSysOccupant::PostTranslateData(ui::DataExchange* pDX)
     m_pSystem->m_nAdjustBeltPoints = m_beltPoints.m_value;
 }
 
-void CPMBSysOccupant::ControlNotify(Tavlin::ControlEvent&, bool) { SetModified(true); }
+void CPMBSysOccupant::ControlNotify(Tavlin::ControlEvent&, bool)
+{
+    SetModified(true);
+}
 
 bool CPMBSysOccupant::OnCommand(int code, int id, wxWindow* control)
 {

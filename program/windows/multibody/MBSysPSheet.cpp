@@ -28,8 +28,7 @@ void RedrawAllViews()
 } // namespace
 
 CMBSysPSheet::CMBSysPSheet(wxWindow* parent)
-    : ui::PropertySheet(wxString(), parent),
-      m_workingCopy(RedrawAllViews, [this](CMBSystem* copy) {
+    : ui::PropertySheet(wxString(), parent), m_workingCopy(RedrawAllViews, [this](CMBSystem* copy) {
           for (int i = 0; i < GetPageCount(); ++i)
               if (auto* page = dynamic_cast<CMBSheetPage*>(GetPage(i))) page->SetSystem(copy);
       })
@@ -52,8 +51,10 @@ CMBSysPSheet::CMBSysPSheet(wxWindow* parent)
             buttons->GetSizer()->Insert(0, new wxContextHelpButton(this), 0, wxALL, 4);
     }
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-        if (m_bCalculating && e.CanVeto()) e.Veto();
-        else e.Skip();
+        if (m_bCalculating && e.CanVeto())
+            e.Veto();
+        else
+            e.Skip();
     });
     m_workingCopy.Commit();
 }
@@ -98,8 +99,10 @@ bool CMBSysPSheet::OnCommand(int code, int id, wxWindow* control)
 
 void CMBSysPSheet::OnPageModified(int index, bool changed)
 {
-    if (changed) m_workingCopy.PageChanged(index);
-    else m_workingCopy.PageUnchanged(index);
+    if (changed)
+        m_workingCopy.PageChanged(index);
+    else
+        m_workingCopy.PageUnchanged(index);
     // An edit during the calculation goes to the copy, but Apply stays off.
     if (m_bCalculating)
         if (wxWindow* apply = ui::FindControl(this, kApplyId)) apply->Disable();
@@ -126,4 +129,7 @@ void InstallMultibodySheet()
     };
 }
 
-void RemoveMultibodySheet() { TheModelCommandHooks().multibodySheet = nullptr; }
+void RemoveMultibodySheet()
+{
+    TheModelCommandHooks().multibodySheet = nullptr;
+}

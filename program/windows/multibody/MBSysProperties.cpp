@@ -37,13 +37,13 @@ CMBSysProperties::CMBSysProperties(wxWindow* parent) : DDXDialogBase(IDD, parent
     m_kFactor.SetRange(0, 1);
     m_kFactor.SetFFormat(3, 8);
     for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{
-             &m_width, &m_frictionCars, &m_frictionGround, &m_mass, &m_height, &m_length, &m_kFactor,
-             &m_drawingContact, &m_occupant, &m_ellipsoidContact, &m_twoSided, &m_useODE})
+             &m_width, &m_frictionCars, &m_frictionGround, &m_mass, &m_height, &m_length, &m_kFactor, &m_drawingContact,
+             &m_occupant, &m_ellipsoidContact, &m_twoSided, &m_useODE})
         AddControl(c);
 
     const auto edit = [this](int id, bool enabled) {
-        auto* e = new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(80, -1),
-                                 wxTE_PROCESS_ENTER);
+        auto* e =
+            new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
         e->Enable(enabled);
         return e;
     };

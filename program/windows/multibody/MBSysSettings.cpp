@@ -35,8 +35,8 @@ constexpr double kRadToDeg = 57.29577951308232;
 constexpr int kScrollLeftEnd = 6;
 constexpr int kScrollRightEnd = 7;
 
-void SetUpSpin(Tavlin::DDXDoubleSpin& field, double minimum, double maximum, double factor, double scale,
-               int precision, bool periodic)
+void SetUpSpin(Tavlin::DDXDoubleSpin& field, double minimum, double maximum, double factor, double scale, int precision,
+               bool periodic)
 {
     field.SetRange(minimum, maximum);
     field.SetConvFactor(factor);
@@ -261,12 +261,22 @@ void CPMBSysSettings::ControlNotify(Tavlin::ControlEvent& event, bool)
             ApplyOrientation();
             RepaintPage();
             break;
-        case IDC_X: case IDC_X_SPIN: case IDC_Y: case IDC_Y_SPIN: case IDC_Z: case IDC_Z_SPIN:
+        case IDC_X:
+        case IDC_X_SPIN:
+        case IDC_Y:
+        case IDC_Y_SPIN:
+        case IDC_Z:
+        case IDC_Z_SPIN:
             ApplyPosition();
             // With all bodies shown the preview stays as it is.
             if (m_nFilter != -1) RepaintPage();
             break;
-        case IDC_VXY: case IDC_VXY_SPIN: case IDC_PHIVEL: case IDC_PHIVEL_SPIN: case IDC_VZ: case IDC_VZ_SPIN:
+        case IDC_VXY:
+        case IDC_VXY_SPIN:
+        case IDC_PHIVEL:
+        case IDC_PHIVEL_SPIN:
+        case IDC_VZ:
+        case IDC_VZ_SPIN:
             if (m_nScope == kMBCurrentSystem) ApplyVelocity();
             break;
         default: break;

@@ -17,8 +17,7 @@
 #include <wx/textctrl.h>
 
 CMBTwoEndPage::CMBTwoEndPage(wxWindow* parent, uint32_t titleString, const wxString& fallbackTitle,
-                             int subsystemComboId, int previewId, int pointDigits, int point1LabelId,
-                             int point2LabelId)
+                             int subsystemComboId, int previewId, int pointDigits, int point1LabelId, int point2LabelId)
     : CMBPageBase(parent, titleString, fallbackTitle, subsystemComboId, IDC_ELEMENT, previewId),
       m_nPoint1LabelId(point1LabelId), m_nPoint2LabelId(point2LabelId)
 {
@@ -202,9 +201,9 @@ wxFlexGridSizer* CMBTwoEndPage::MakeEndsGrid(const wxString& elementLabel)
 void CMBTwoEndPage::AddPointRows(wxFlexGridSizer* grid, int width)
 {
     for (int point = 0; point < 2; ++point) {
-        grid->Add(MakeLabel(point == 0 ? "Point 1 [m]" : "Point 2 [m]",
-                            point == 0 ? m_nPoint1LabelId : m_nPoint2LabelId),
-                  0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(
+            MakeLabel(point == 0 ? "Point 1 [m]" : "Point 2 [m]", point == 0 ? m_nPoint1LabelId : m_nPoint2LabelId), 0,
+            wxALIGN_CENTER_VERTICAL);
         auto* xyz = new wxBoxSizer(wxHORIZONTAL);
         for (int k = 0; k < 3; ++k) xyz->Add(MakeEdit(kPointIds[3 * point + k], width), 1, wxRIGHT, 2);
         grid->Add(xyz, 0, wxEXPAND);

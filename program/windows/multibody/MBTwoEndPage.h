@@ -76,11 +76,11 @@ protected:
     void FinishLayout(wxSizer* left);
 
     std::array<Tavlin::DDXDouble, 6> m_Points{{{kPointIds[0], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[1], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[2], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[3], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[4], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[5], Tavlin::DDXControl::OnKillFocus}}};
+                                               {kPointIds[1], Tavlin::DDXControl::OnKillFocus},
+                                               {kPointIds[2], Tavlin::DDXControl::OnKillFocus},
+                                               {kPointIds[3], Tavlin::DDXControl::OnKillFocus},
+                                               {kPointIds[4], Tavlin::DDXControl::OnKillFocus},
+                                               {kPointIds[5], Tavlin::DDXControl::OnKillFocus}}};
     Tavlin::DDXString m_Name{IDC_NAME, Tavlin::DDXControl::Manual};
 
 private:

@@ -25,9 +25,15 @@ constexpr uint32_t kTitle = 6331;
 constexpr uint32_t kDefaultColour1 = MBRgb(100, 149, 237);
 constexpr uint32_t kDefaultColour2 = MBRgb(220, 220, 220);
 
-wxColour ToColour(uint32_t c) { return wxColour(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+wxColour ToColour(uint32_t c)
+{
+    return wxColour(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+}
 
-uint32_t FromColour(const wxColour& c) { return MBRgb(c.Red(), c.Green(), c.Blue()); }
+uint32_t FromColour(const wxColour& c)
+{
+    return MBRgb(c.Red(), c.Green(), c.Blue());
+}
 
 wxTextCtrl* Edit(wxWindow* parent, int id, int width = 64)
 {
@@ -140,8 +146,8 @@ CPMBSysBodies::CPMBSysBodies(wxWindow* parent)
     buttons->Add(Label(this, "System"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
     buttons->Add(Edit(this, IDC_SYSTEM, 70));
     right->Add(buttons, 0, wxBOTTOM, 4);
-    right->Add(new wxCheckBox(this, ui::ToWindowId(IDC_BOTH_SIDES), "Contact with both sides of vehicle drawings"),
-               0, wxBOTTOM, 4);
+    right->Add(new wxCheckBox(this, ui::ToWindowId(IDC_BOTH_SIDES), "Contact with both sides of vehicle drawings"), 0,
+               wxBOTTOM, 4);
     right->Add(MakePreview(wxSize(260, 250)), 1, wxEXPAND | wxBOTTOM, 3);
     right->Add(MakeViewRadios());
 
@@ -185,8 +191,8 @@ void CPMBSysBodies::ListElements(std::vector<ElementItem>& items) const
 void CPMBSysBodies::ApplyEnabling()
 {
     const bool any = m_pSystem && m_pSystem->GetBodyCount(m_nFilter) > 0;
-    for (const int id : std::initializer_list<int>{IDC_A, IDC_B, IDC_C, IDC_N, IDC_MASS, IDC_BODY, IDC_DELETE,
-                                                   IDC_DELETE_ALL})
+    for (const int id :
+         std::initializer_list<int>{IDC_A, IDC_B, IDC_C, IDC_N, IDC_MASS, IDC_BODY, IDC_DELETE, IDC_DELETE_ALL})
         EnableDlgItem(id, any);
     for (const auto& row : kInertiaIds)
         for (const int id : row) EnableDlgItem(id, any);
@@ -412,7 +418,10 @@ void CPMBSysBodies::RepaintPage()
     CMBPageBase::RepaintPage();
 }
 
-int CPMBSysBodies::PickElement(Zeichna::DrawContext& dc, int start) { return PickBodyAt(dc, start); }
+int CPMBSysBodies::PickElement(Zeichna::DrawContext& dc, int start)
+{
+    return PickBodyAt(dc, start);
+}
 
 void CPMBSysBodies::DrawPreviewMarks(Zeichna::DrawContext& dc)
 {

@@ -84,11 +84,14 @@ private:
     Tavlin::DDXDouble m_n{IDC_N, Tavlin::DDXControl::OnKillFocus};
     Tavlin::DDXDouble m_mass{IDC_MASS, Tavlin::DDXControl::OnKillFocus};
     std::array<std::array<Tavlin::DDXDouble, 3>, 3> m_inertia{{
-        {{{kInertiaIds[0][0], Tavlin::DDXControl::Manual}, {kInertiaIds[0][1], Tavlin::DDXControl::Manual},
+        {{{kInertiaIds[0][0], Tavlin::DDXControl::Manual},
+          {kInertiaIds[0][1], Tavlin::DDXControl::Manual},
           {kInertiaIds[0][2], Tavlin::DDXControl::Manual}}},
-        {{{kInertiaIds[1][0], Tavlin::DDXControl::Manual}, {kInertiaIds[1][1], Tavlin::DDXControl::Manual},
+        {{{kInertiaIds[1][0], Tavlin::DDXControl::Manual},
+          {kInertiaIds[1][1], Tavlin::DDXControl::Manual},
           {kInertiaIds[1][2], Tavlin::DDXControl::Manual}}},
-        {{{kInertiaIds[2][0], Tavlin::DDXControl::Manual}, {kInertiaIds[2][1], Tavlin::DDXControl::Manual},
+        {{{kInertiaIds[2][0], Tavlin::DDXControl::Manual},
+          {kInertiaIds[2][1], Tavlin::DDXControl::Manual},
           {kInertiaIds[2][2], Tavlin::DDXControl::Manual}}},
     }};
     Tavlin::DDXDouble m_stiffness{IDC_STIFFNESS, Tavlin::DDXControl::Manual};

@@ -26,15 +26,14 @@ constexpr double kPerDegree = M_PI / 180.0;
 } // namespace
 
 CPMBSysSDampers::CPMBSysSDampers(wxWindow* parent)
-    : CMBTwoEndPage(parent, kTitle, "Spring/dampers", IDC_SUBSYSTEM, IDC_PREVIEW, 8, IDC_POINT1_LABEL,
-                    IDC_POINT2_LABEL)
+    : CMBTwoEndPage(parent, kTitle, "Spring/dampers", IDC_SUBSYSTEM, IDC_PREVIEW, 8, IDC_POINT1_LABEL, IDC_POINT2_LABEL)
 {
     struct Range {
         Tavlin::DDXDouble* field;
         double maximum;
     };
-    for (const Range& r : {Range{&m_Stiffness, 1e9}, Range{&m_Damping, 1e9}, Range{&m_MaxForce, 1e12},
-                           Range{&m_Preload, 1000000}}) {
+    for (const Range& r :
+         {Range{&m_Stiffness, 1e9}, Range{&m_Damping, 1e9}, Range{&m_MaxForce, 1e12}, Range{&m_Preload, 1000000}}) {
         r.field->SetRange(0, r.maximum);
         r.field->SetGFormat(9);
         AddControl(r.field);
@@ -89,8 +88,7 @@ int32_t CPMBSysSDampers::SecondEndVehicles() const
 
 void CPMBSysSDampers::ListElements(std::vector<ElementItem>& items) const
 {
-    for (MBListEntry& e : MBSpringDamperEntries(*m_pSystem, m_nFilter))
-        items.emplace_back(std::move(e.text), e.data);
+    for (MBListEntry& e : MBSpringDamperEntries(*m_pSystem, m_nFilter)) items.emplace_back(std::move(e.text), e.data);
 }
 
 size_t CPMBSysSDampers::ElementCount() const

@@ -59,9 +59,9 @@ private:
     Tavlin::DDXDouble m_Preload{IDC_PRELOAD, Tavlin::DDXControl::Manual};
     Tavlin::DDXCheck m_TensionOnly{IDC_TENSION_ONLY, Tavlin::DDXControl::Manual};
     std::array<Tavlin::DDXDouble, 3> m_RotStiffness{{{kRotStiffnessIds[0], Tavlin::DDXControl::Manual},
-                                                    {kRotStiffnessIds[1], Tavlin::DDXControl::Manual},
-                                                    {kRotStiffnessIds[2], Tavlin::DDXControl::Manual}}};
+                                                     {kRotStiffnessIds[1], Tavlin::DDXControl::Manual},
+                                                     {kRotStiffnessIds[2], Tavlin::DDXControl::Manual}}};
     std::array<Tavlin::DDXDouble, 3> m_RotDamping{{{kRotDampingIds[0], Tavlin::DDXControl::Manual},
-                                                  {kRotDampingIds[1], Tavlin::DDXControl::Manual},
-                                                  {kRotDampingIds[2], Tavlin::DDXControl::Manual}}};
+                                                   {kRotDampingIds[1], Tavlin::DDXControl::Manual},
+                                                   {kRotDampingIds[2], Tavlin::DDXControl::Manual}}};
 };

@@ -28,9 +28,15 @@ std::vector<Tensa::Vector2d> AppSceneLink::RasterImageCorners()
     return corners;
 }
 
-bool AppSceneLink::IsForwardDlgVisible() { return IsRurovForwardsDlgVisible() != 0; }
+bool AppSceneLink::IsForwardDlgVisible()
+{
+    return IsRurovForwardsDlgVisible() != 0;
+}
 
-bool AppSceneLink::IsImpactPickActive() { return FrameLink().IsPickPending(); }
+bool AppSceneLink::IsImpactPickActive()
+{
+    return FrameLink().IsPickPending();
+}
 
 void AppSceneLink::DrawCurrentImpact(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, bool withMomentum)
 {
@@ -58,9 +64,15 @@ bool AppSceneLink::GetImpactPose(int car, ImpactPose& out)
     return true;
 }
 
-bool AppSceneLink::MultibodyShown() { return g_pMBSystem && !g_pMBSystem->m_Bodies.empty() && g_pMBSystem->IsActive(); }
+bool AppSceneLink::MultibodyShown()
+{
+    return g_pMBSystem && !g_pMBSystem->m_Bodies.empty() && g_pMBSystem->IsActive();
+}
 
-double AppSceneLink::MultibodyEndTime() { return g_pMBSystem ? g_pMBSystem->m_dLatestTime : 0.0; }
+double AppSceneLink::MultibodyEndTime()
+{
+    return g_pMBSystem ? g_pMBSystem->m_dLatestTime : 0.0;
+}
 
 void AppSceneLink::DrawMultibody(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double t)
 {

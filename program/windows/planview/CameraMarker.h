@@ -5,10 +5,10 @@
 #include "platform/gdi/GdiTypes.h"
 
 struct CameraMarkerPose {
-    double eyeX = 0, eyeY = 0;     // [m]
-    double phiX = 0;               // [deg]
-    double focalLength = 0.05;     // [m]
-    double halfFilmWidth = 0.018;  // [m]
+    double eyeX = 0, eyeY = 0;    // [m]
+    double phiX = 0;              // [deg]
+    double focalLength = 0.05;    // [m]
+    double halfFilmWidth = 0.018; // [m]
 };
 
 // The wedge's corners in view pixels (y downwards) for the eye at P.

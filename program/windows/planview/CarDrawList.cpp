@@ -12,12 +12,12 @@
 namespace {
 
 constexpr size_t kBlockNodes = 4;
-constexpr double kSamePlaceSquared = 1e-8;  // [m²]
-constexpr double kSameAngle = 0.01;         // [rad]
+constexpr double kSamePlaceSquared = 1e-8; // [m²]
+constexpr double kSameAngle = 0.01;        // [rad]
 
 // Strips of x as wide as the distance that makes two places the same; places
 // off any strip (not finite, far out) share one.
-constexpr double kStrip = 1e-4;   // [m]
+constexpr double kStrip = 1e-4; // [m]
 constexpr int64_t kNoStrip = INT64_MIN;
 
 int64_t StripOf(double x)
@@ -74,9 +74,9 @@ void CarDrawList::Remember(const Node* node)
     m_Places.emplace(PlaceKey(node->index, StripOf(node->pos.x)), node);
 }
 
-CarDrawList::Node* CarDrawList::Take(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi,
-                                     const Tensa::Vector3d& dir, const double* steer, int index, double time,
-                                     const CarWheelState* wheelStates, const Tensa::Vector3d* wheelPoints)
+CarDrawList::Node* CarDrawList::Take(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi, const Tensa::Vector3d& dir,
+                                     const double* steer, int index, double time, const CarWheelState* wheelStates,
+                                     const Tensa::Vector3d* wheelPoints)
 {
     if (!m_pFree) {
         m_Blocks.push_back(std::make_unique<Node[]>(kBlockNodes));
@@ -139,8 +139,7 @@ int CarDrawList::AddWithDepth(Zeichna::DrawContext& dc, const Tensa::Vector3d& p
     node->depth = mapped.z;
     Node* before = nullptr;
     if (sorted)
-        for (before = m_pHead; before && before->depth <= node->depth; before = before->next) {
-        }
+        for (before = m_pHead; before && before->depth <= node->depth; before = before->next) {}
     InsertBefore(node, before);
     Remember(node);
     return 1;

@@ -15,12 +15,12 @@
 namespace Zeichna {
 class DrawContext;
 class DxfWriter;
-}
+} // namespace Zeichna
 
 // Kinds of a queued pose.
 enum : uint16_t {
-    kCarPoseIntermediate = 0x40,   // an optimiser intermediate position
-    kCarPoseRest = 0x80,           // an optimiser rest position
+    kCarPoseIntermediate = 0x40, // an optimiser intermediate position
+    kCarPoseRest = 0x80,         // an optimiser rest position
 };
 // An index of a queued pose from this on marks the impact outline of vehicle index - 32.
 constexpr int kImpactOutlineIndex = 32;
@@ -31,18 +31,18 @@ public:
     struct Node {
         Node* next = nullptr;
         Node* prev = nullptr;
-        int32_t secondary = 0;       // not the current state
-        uint16_t status = 0;         // the step's status bits (lamps)
+        int32_t secondary = 0; // not the current state
+        uint16_t status = 0;   // the step's status bits (lamps)
         uint16_t kind = 0;
-        int32_t index = 0;           // vehicle, or vehicle + 32 for an impact outline
-        const CarWheelState* wheelStates = nullptr;   // not owned
-        Tensa::Vector3d pos;         // [m]
-        Tensa::Vector3d phi;         // roll, pitch, yaw [rad]
-        Tensa::Vector3d dir;         // velocity, or heading of an optimiser target
-        double steer[kCarPoseWheels] = {};            // [rad]
-        double time = 0;             // [s]
-        float depth = 0;             // side view only
-        Tensa::Vector3d wheelPoints[kCarPoseWheels];  // vehicle-frame offsets
+        int32_t index = 0;                           // vehicle, or vehicle + 32 for an impact outline
+        const CarWheelState* wheelStates = nullptr;  // not owned
+        Tensa::Vector3d pos;                         // [m]
+        Tensa::Vector3d phi;                         // roll, pitch, yaw [rad]
+        Tensa::Vector3d dir;                         // velocity, or heading of an optimiser target
+        double steer[kCarPoseWheels] = {};           // [rad]
+        double time = 0;                             // [s]
+        float depth = 0;                             // side view only
+        Tensa::Vector3d wheelPoints[kCarPoseWheels]; // vehicle-frame offsets
     };
 
     CarDrawList() = default;

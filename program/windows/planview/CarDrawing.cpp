@@ -31,9 +31,9 @@ enum CarType : uint16_t {
 constexpr uint32_t kBitTimeDrawings = 1u << 3;
 constexpr uint32_t kBitNoFill = 1u << 29;
 constexpr uint32_t kBlack = 0;
-constexpr float kCouplingRadius = 0.1f;   // [m]
-constexpr float kCogRadius = 0.15f;       // [m]
-constexpr double kCrossBarHalf = 0.15;    // [m]
+constexpr float kCouplingRadius = 0.1f; // [m]
+constexpr float kCogRadius = 0.15f;     // [m]
+constexpr double kCrossBarHalf = 0.15;  // [m]
 
 uint32_t RefreshMode()
 {
@@ -236,7 +236,8 @@ void DrawCarDrawing(Zeichna::CDxfDraw* drawing, Zeichna::DrawContext& dc, Zeichn
         if (writer) {
             writer->AddDrawing(drawing, 0, &pose);
         } else {
-            if (recolour) SetCarDrawingColors(*drawing, secondary ? car.m_Colors[1] : car.m_Colors[0], NoFill() ? 0 : 1);
+            if (recolour)
+                SetCarDrawingColors(*drawing, secondary ? car.m_Colors[1] : car.m_Colors[0], NoFill() ? 0 : 1);
             const bool target = kind == kCarPoseIntermediate || kind == kCarPoseRest;
             drawing->Draw2D(dc, 12u | (NoFill() ? 1u : 0u), target ? &c : nullptr);
         }

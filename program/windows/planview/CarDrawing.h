@@ -13,7 +13,7 @@ namespace Zeichna {
 class CDxfDraw;
 class DrawContext;
 class DxfWriter;
-}
+} // namespace Zeichna
 class C2DCarBitmap;
 
 // The pose's drawing: the time-dependent drawing under display bit 3, the

@@ -5,7 +5,7 @@
 namespace Zeichna {
 class DrawContext;
 class DxfWriter;
-}
+} // namespace Zeichna
 
 // Every trace up to and including the first step at or after tMax [s].
 void DrawCarTraces(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double tMax);

@@ -25,14 +25,17 @@ using V2d = Tensa::Vector2d;
 using V3d = Tensa::Vector3d;
 
 constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kConeColor = 0xFF00C8;   // red 200, blue 255
+constexpr uint32_t kConeColor = 0xFF00C8;    // red 200, blue 255
 constexpr uint32_t kImpulseColor = 0xFF0000; // blue
 constexpr uint32_t kBandHatchColor = 0xC0C0C0;
 constexpr uint32_t kPenDot = 2;
 constexpr uint32_t kBrushHatched = 2;
 constexpr int32_t kHatchDiagonalCross = 5;
 
-uint32_t DisplayBits() { return g_pRefreshParams ? g_pRefreshParams->m_RefreshMode : 0; }
+uint32_t DisplayBits()
+{
+    return g_pRefreshParams ? g_pRefreshParams->m_RefreshMode : 0;
+}
 
 // The display length factor of impact vectors times metres per second in the display unit.
 double VectorScale()
@@ -55,9 +58,15 @@ void AddDxfLine(Zeichna::DxfWriter& writer, const V3d& a, const V3d& b)
             static_cast<float>(b.y), static_cast<float>(b.z), 0);
 }
 
-const CCar* CarAt(int index) { return IsCarIndex(index) ? &g_Cars[index] : nullptr; }
+const CCar* CarAt(int index)
+{
+    return IsCarIndex(index) ? &g_Cars[index] : nullptr;
+}
 
-bool InTrain(const CCar& car) { return car.m_nTowingVehicle >= 0 || car.m_nTowedTrailer >= 0; }
+bool InTrain(const CCar& car)
+{
+    return car.m_nTowingVehicle >= 0 || car.m_nTowedTrailer >= 0;
+}
 
 // Four corners of a band between the lines through a and b along n,
 // counter-clockwise as the polygon clip needs them.
@@ -91,8 +100,8 @@ void DrawArrowLine(Zeichna::DrawContext& dc, const V3d& from, const V3d& to, uin
     dc.DrawArrows(from, to, 0.01f, Zeichna::DrawContext::ArrowAtEnd);
 }
 
-void DrawLabelledArrow(Zeichna::DrawContext& dc, const V3d& from, const V3d& to, uint32_t color,
-                       const wchar_t* text, int length)
+void DrawLabelledArrow(Zeichna::DrawContext& dc, const V3d& from, const V3d& to, uint32_t color, const wchar_t* text,
+                       int length)
 {
     DrawArrowLine(dc, from, to, color);
     Zeichna::FontStyle font;
@@ -132,8 +141,8 @@ void DrawContactPlane(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, cons
     for (const auto& line : cone) dc.DrawLine(line[0], line[1]);
 }
 
-void DrawImpulseVector(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, int car1, int car2, double px,
-                       double py, double ix, double iy)
+void DrawImpulseVector(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, int car1, int car2, double px, double py,
+                       double ix, double iy)
 {
     if (!ImpactGeometryVisible()) return;
     const CCar* a = CarAt(car1);
@@ -166,8 +175,7 @@ void DrawImpulseVector(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, int
 }
 
 void DrawVelocityTriangles(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, int car1, int car2, double px,
-                           double py, const double v1[3], const double v2[3], const double w1[3],
-                           const double w2[3])
+                           double py, const double v1[3], const double v2[3], const double w1[3], const double w2[3])
 {
     if (!(DisplayBits() & kShowImpulseVectorsBit)) return;
     const CCar* cars[2] = {CarAt(car1), CarAt(car2)};
@@ -203,8 +211,7 @@ void DrawMomentumDiagram(Zeichna::DrawContext& dc, const CRurovData& collision)
     const double* post[2] = {collision.postVel1, collision.postVel2};
 
     if (bits & kShowImpactVelocitiesBit)
-        for (int i = 0; i < 2; ++i)
-            DrawArrowLine(dc, p, p + V3d(u[i][0], u[i][1], u[i][2]) * k, cars[i]->m_Colors[0]);
+        for (int i = 0; i < 2; ++i) DrawArrowLine(dc, p, p + V3d(u[i][0], u[i][1], u[i][2]) * k, cars[i]->m_Colors[0]);
     const bool labels = g_pRefreshParams && g_pRefreshParams->m_bShowMomentumLabels;
     if (!(bits & kShowMomentumBandsBit) && !labels) return;
 

@@ -143,8 +143,7 @@ private:
 
 CColvexView::MyViewport::MyViewport(CColvexView& view, Zeichna::DrawContext& dc, Zeichna::DrawHandler& handler)
     : Zeichna::Viewport(dc, handler), m_view(view)
-{
-}
+{}
 
 // In Direct3D mode the feedback goes into the back buffer, exactly inverted
 // there, and is presented when the dc is given back.
@@ -261,13 +260,13 @@ int CColvexView::OnCreate(PlanViewWindow* window)
         {ToolSlot::AxleLoadWnd, L"ID_101 Achslastberechnung", L"", 249, kToolStyle, 30, 30, 300, 300},
         {ToolSlot::FiniteElementWnd, L"FE Model", L"", 1104, kToolStyle, 30, 30, 100, 100},
         {ToolSlot::ValuesWnd, L"ID_26 New Values", L"", 129, kValuesStyle, 30, 30, 300, 300},
-        {ToolSlot::RecorderWnd, L"ID_28 New UDS Window", L"", 166, kToolStyle, 1, 3 * hooks.captionHeight,
-         client.x / 2, client.y / 30},
+        {ToolSlot::RecorderWnd, L"ID_28 New UDS Window", L"", 166, kToolStyle, 1, 3 * hooks.captionHeight, client.x / 2,
+         client.y / 30},
     };
     for (PlanToolWindowSpec spec : specs) {
         spec.parent = window;
         const PlanToolWindowFactory& factory = GetPlanToolWindowFactory(spec.slot);
-        if (!factory) continue;   // headless: no windows to make
+        if (!factory) continue; // headless: no windows to make
         ToolWindow* made = factory(spec);
         // Without the 3D device the program runs without its 3D window; the
         // command that shows it says why.
@@ -389,8 +388,10 @@ void CColvexView::OnExitSizeMove()
 void CColvexView::OnMove()
 {
     // A moved window paints again during the move.
-    if (m_bSizing) m_bSizing = 0;
-    else if (m_pDirect3D && m_D3DSettings.m_MultiSampleType != 0) m_pDirect3D->SetUpdateNeeded();
+    if (m_bSizing)
+        m_bSizing = 0;
+    else if (m_pDirect3D && m_D3DSettings.m_MultiSampleType != 0)
+        m_pDirect3D->SetUpdateNeeded();
 }
 
 void CColvexView::OnSize(int32_t type, int32_t cx, int32_t cy)
@@ -400,8 +401,10 @@ void CColvexView::OnSize(int32_t type, int32_t cx, int32_t cy)
     if (cx < 1 || cy < 1) return;
     m_ClientSize[0] = static_cast<float>(cx);
     m_ClientSize[1] = static_cast<float>(cy);
-    if (cx > cy) m_Aspect[0] = static_cast<float>(cx) / static_cast<float>(cy);
-    else m_Aspect[1] = static_cast<float>(cy) / static_cast<float>(cx);
+    if (cx > cy)
+        m_Aspect[0] = static_cast<float>(cx) / static_cast<float>(cy);
+    else
+        m_Aspect[1] = static_cast<float>(cy) / static_cast<float>(cx);
     if (type == kSizeRestored || type == kSizeMaximized) {
         // A new size drops the device objects; the next frame makes them again.
         if (PlanViewDirect3D* d3d = Direct3D()) d3d->Window().SetRect(RECT{0, 0, cx, cy});
@@ -412,7 +415,7 @@ void CColvexView::OnSize(int32_t type, int32_t cx, int32_t cy)
         m_pWindow->SetScrollBar(PlanViewBar::Vertical, -5000, cy + 5000, cy, 0);
     }
     m_bSizing = m_bInSizeMove;
-    if (m_bSizing) return;   // one paint when the live resize ends
+    if (m_bSizing) return; // one paint when the live resize ends
     if (m_pWindow && m_pWindow->IsVisible()) Invalidate(true);
 }
 

@@ -28,7 +28,7 @@ struct ViewPrintInfo;
 namespace Zeichna {
 class DxfWriter;
 class DrawHandler;
-}
+} // namespace Zeichna
 
 struct CameraMarkerPose;
 class PlanViewDirect3D;
@@ -240,10 +240,10 @@ public:
     double m_dDragMode = 0.0;
 
     // State the view's commands share (names as the window's table gives them).
-    int32_t m_nLastLibAction = 0;          // tool code at the last press through the library
+    int32_t m_nLastLibAction = 0; // tool code at the last press through the library
     int32_t m_nRememberedTools[3] = {51, 40, 44};
     int16_t m_nPrintPages = -1;
-    int32_t m_bStop = 1;                   // no run, or a stop requested
+    int32_t m_bStop = 1; // no run, or a stop requested
     int16_t m_nMenuCarCount = -1;
     int16_t m_nMenuCount2 = 0;
     int32_t m_bMenuCarDrawingEdited = 0;
@@ -258,8 +258,8 @@ public:
     uint8_t m_bLButtonDown = 0;
     int32_t m_bDirectX = 0;
     float m_ClientSize[2] = {1.0f, 1.0f};
-    float m_Aspect[2] = {1.0f, 1.0f};      // width factor, height factor
-    float m_WorldWindow[4] = {};           // left, width, bottom, height
+    float m_Aspect[2] = {1.0f, 1.0f}; // width factor, height factor
+    float m_WorldWindow[4] = {};      // left, width, bottom, height
     std::wstring m_strStatus;
     uint8_t m_bSizing = 0;
     uint8_t m_bInSizeMove = 0;

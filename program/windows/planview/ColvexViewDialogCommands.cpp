@@ -19,7 +19,10 @@ namespace {
 // 3D window to be drawn again.
 constexpr int16_t kRedrawToolWindowsBit = 0x8;
 
-bool HasCars() { return g_nCars > 0; }
+bool HasCars()
+{
+    return g_nCars > 0;
+}
 
 bool AllCarsInStartPosition()
 {
@@ -28,7 +31,10 @@ bool AllCarsInStartPosition()
     return true;
 }
 
-bool CarDrawingEdited() { return SceneLink::Get().EditedCarDrawing() != nullptr; }
+bool CarDrawingEdited()
+{
+    return SceneLink::Get().EditedCarDrawing() != nullptr;
+}
 
 using Opener = std::function<void(PlanViewWindow*)> DialogCommandHooks::*;
 
@@ -57,7 +63,10 @@ void ToggleToolWindow(ToolSlot slot)
     window->Show(kShow);
 }
 
-bool ToolWindowShown(ToolSlot slot) { return ToolWindows().IsShown(slot); }
+bool ToolWindowShown(ToolSlot slot)
+{
+    return ToolWindows().IsShown(slot);
+}
 
 void RunOptionsSheet(CColvexView& view, OptionsPage page, bool overMainWindow)
 {
@@ -79,23 +88,31 @@ ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run, std::funct
     return row;
 }
 
-void Always(ViewCmdUI& ui) { ui.enabled = true; }
+void Always(ViewCmdUI& ui)
+{
+    ui.enabled = true;
+}
 
 ViewCommandRow ToolWindowRow(int32_t id, ToolSlot slot, bool ticked = true)
 {
-    return Row(id, [slot](CColvexView&) { ToggleToolWindow(slot); }, [slot, ticked](ViewCmdUI& ui) {
-        ui.enabled = true;
-        if (ticked) ui.checked = ToolWindowShown(slot);
-    });
+    return Row(
+        id, [slot](CColvexView&) { ToggleToolWindow(slot); },
+        [slot, ticked](ViewCmdUI& ui) {
+            ui.enabled = true;
+            if (ticked) ui.checked = ToolWindowShown(slot);
+        });
 }
 
 ViewCommandRow OptionsRow(int32_t id, OptionsPage page, bool overMainWindow, int32_t undoAction,
                           std::function<void(ViewCmdUI&)> update = Always)
 {
-    return Row(id, [=](CColvexView& view) {
-        if (undoAction) g_UndoRedo.SaveUndoStep(0, undoAction);
-        RunOptionsSheet(view, page, overMainWindow);
-    }, std::move(update));
+    return Row(
+        id,
+        [=](CColvexView& view) {
+            if (undoAction) g_UndoRedo.SaveUndoStep(0, undoAction);
+            RunOptionsSheet(view, page, overMainWindow);
+        },
+        std::move(update));
 }
 
 } // namespace
@@ -109,40 +126,58 @@ DialogCommandHooks& TheDialogCommandHooks()
 ViewCommandRows DialogCommandRows()
 {
     return {
-        Row(383, [](CColvexView& view) {
-            g_UndoRedo.SaveUndoStep(0, 46);
-            Open(view, &DialogCommandHooks::carShapeDialog);
-        }, [](ViewCmdUI& ui) {
-            ui.enabled = HasCars() && !GetViewWindow(ViewWindowKind::PrintComment).Exists();
-            ui.checked = ui.enabled && ToolWindows().Has(ToolSlot::CarShapeDlg);
-        }),
-        Row(150, [](CColvexView& view) {
-            g_UndoRedo.SaveUndoStep(1, 37);
-            Open(view, &DialogCommandHooks::baseValuesDialog);
-        }, [](ViewCmdUI& ui) {
-            ui.enabled = HasCars();
-            ui.checked = ToolWindows().Has(ToolSlot::BaseValuesDlg);
-        }),
-        Row(347, [](CColvexView& view) {
-            g_UndoRedo.SaveUndoStep(1, 38);
-            Open(view, &DialogCommandHooks::sequenceEditor);
-        }, [](ViewCmdUI& ui) {
-            ui.enabled = HasCars();
-            ui.checked = ToolWindows().Has(ToolSlot::SequenceEditor);
-        }),
-        Row(339, [](CColvexView& view) {
-            g_UndoRedo.SaveUndoStep(0, 31);
-            Open(view, &DialogCommandHooks::traceSelection);
-        }, Always),
-        Row(7142, [](CColvexView& view) {
-            Open(view, &DialogCommandHooks::vehicleAdmin);
-            view.Invalidate(false);
-        }, [](ViewCmdUI& ui) { ui.enabled = HasCars() && AllCarsInStartPosition(); }),
-        Row(32847, [](CColvexView& view) {
-            g_UndoRedo.SaveUndoStep(1, 21);
-            Open(view, &DialogCommandHooks::tyreModels);
-            view.Invalidate(false);
-        }, [](ViewCmdUI& ui) { ui.enabled = HasCars(); }),
+        Row(
+            383,
+            [](CColvexView& view) {
+                g_UndoRedo.SaveUndoStep(0, 46);
+                Open(view, &DialogCommandHooks::carShapeDialog);
+            },
+            [](ViewCmdUI& ui) {
+                ui.enabled = HasCars() && !GetViewWindow(ViewWindowKind::PrintComment).Exists();
+                ui.checked = ui.enabled && ToolWindows().Has(ToolSlot::CarShapeDlg);
+            }),
+        Row(
+            150,
+            [](CColvexView& view) {
+                g_UndoRedo.SaveUndoStep(1, 37);
+                Open(view, &DialogCommandHooks::baseValuesDialog);
+            },
+            [](ViewCmdUI& ui) {
+                ui.enabled = HasCars();
+                ui.checked = ToolWindows().Has(ToolSlot::BaseValuesDlg);
+            }),
+        Row(
+            347,
+            [](CColvexView& view) {
+                g_UndoRedo.SaveUndoStep(1, 38);
+                Open(view, &DialogCommandHooks::sequenceEditor);
+            },
+            [](ViewCmdUI& ui) {
+                ui.enabled = HasCars();
+                ui.checked = ToolWindows().Has(ToolSlot::SequenceEditor);
+            }),
+        Row(
+            339,
+            [](CColvexView& view) {
+                g_UndoRedo.SaveUndoStep(0, 31);
+                Open(view, &DialogCommandHooks::traceSelection);
+            },
+            Always),
+        Row(
+            7142,
+            [](CColvexView& view) {
+                Open(view, &DialogCommandHooks::vehicleAdmin);
+                view.Invalidate(false);
+            },
+            [](ViewCmdUI& ui) { ui.enabled = HasCars() && AllCarsInStartPosition(); }),
+        Row(
+            32847,
+            [](CColvexView& view) {
+                g_UndoRedo.SaveUndoStep(1, 21);
+                Open(view, &DialogCommandHooks::tyreModels);
+                view.Invalidate(false);
+            },
+            [](ViewCmdUI& ui) { ui.enabled = HasCars(); }),
 
         ToolWindowRow(342, ToolSlot::ValuesWnd),
         ToolWindowRow(530, ToolSlot::View3DWnd),

@@ -58,7 +58,10 @@ enum : int32_t {
 constexpr uint32_t kShowDrawingBit = 0x10;
 constexpr uint32_t kStrVehicleMenu = 5110;
 
-bool CarDrawingEdited() { return SceneLink::Get().EditedCarDrawing() != nullptr; }
+bool CarDrawingEdited()
+{
+    return SceneLink::Get().EditedCarDrawing() != nullptr;
+}
 
 void SetDisplayBitOn(uint32_t bit)
 {
@@ -203,7 +206,10 @@ void DefaultSettings(CColvexView& view)
     view.Invalidate(false);
 }
 
-void Always(CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = true; }
+void Always(CColvexView&, int32_t, ViewCmdUI& ui)
+{
+    ui.enabled = true;
+}
 
 void PictureSelected(CColvexView&, int32_t, ViewCmdUI& ui)
 {
@@ -218,26 +224,29 @@ ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run,
 
 ViewCommandRow BodyStyleRow(int32_t id, int16_t style)
 {
-    return Row(id, [style](CColvexView& v) { SetBodyStyle(v, style); },
-               [style](CColvexView&, int32_t, ViewCmdUI& ui) {
-                   ui.enabled = true;
-                   ui.checked = g_bDefaultBodyStyle == style;
-               });
+    return Row(
+        id, [style](CColvexView& v) { SetBodyStyle(v, style); },
+        [style](CColvexView&, int32_t, ViewCmdUI& ui) {
+            ui.enabled = true;
+            ui.checked = g_bDefaultBodyStyle == style;
+        });
 }
 
 ViewCommandRow EditModeRow(int32_t id, EditMode mode)
 {
-    return Row(id, [mode](CColvexView& v) { ToggleEditMode(v, mode); },
-               [flag = mode.flag](CColvexView&, int32_t, ViewCmdUI& ui) {
-                   ui.enabled = true;
-                   ui.checked = *flag != 0;
-               });
+    return Row(
+        id, [mode](CColvexView& v) { ToggleEditMode(v, mode); },
+        [flag = mode.flag](CColvexView&, int32_t, ViewCmdUI& ui) {
+            ui.enabled = true;
+            ui.checked = *flag != 0;
+        });
 }
 
 ViewCommandRow PictureRow(int32_t id, std::function<bool(RasterImageList&)> apply, int32_t undoAction = 0)
 {
-    return Row(id, [apply = std::move(apply), undoAction](CColvexView& v) { RunOnPictures(v, undoAction, apply); },
-               PictureSelected);
+    return Row(
+        id, [apply = std::move(apply), undoAction](CColvexView& v) { RunOnPictures(v, undoAction, apply); },
+        PictureSelected);
 }
 
 } // namespace
@@ -256,29 +265,38 @@ ViewCommandRows DisplayCommandRows()
         Row(kCmdEditProjectDrawing, EditProjectDrawing,
             [](CColvexView& v, int32_t, ViewCmdUI& ui) { UpdateMenus(v, ui); }),
         Row(kCmdZoomSelection, ZoomSelection),
-        PictureRow(kCmdRotatePlus, [](RasterImageList& l) { return l.RotateSelected(kQuarterTurn, {0, 0}); }),
-        PictureRow(kCmdRotateMinus, [](RasterImageList& l) { return l.RotateSelected(-kQuarterTurn, {0, 0}); }),
-        PictureRow(kCmdGray,
+        PictureRow(kCmdRotatePlus,
                    [](RasterImageList& l) {
-                       if (!l.GraySelected()) return false;
-                       g_bRasterImagesChanged = 1;
-                       return true;
-                   },
-                   49),
-        PictureRow(kCmdInvert,
+                       return l.RotateSelected(kQuarterTurn, {0, 0});
+                   }),
+        PictureRow(kCmdRotateMinus,
                    [](RasterImageList& l) {
-                       if (!l.InvertSelected()) return false;
-                       g_bRasterImagesChanged = 1;
-                       return true;
-                   },
-                   50),
-        PictureRow(kCmdDeletePictures,
-                   [](RasterImageList& l) {
-                       if (!l.DeleteSelected()) return false;
-                       g_bRasterImagesChanged = 0;
-                       return true;
-                   },
-                   26),
+                       return l.RotateSelected(-kQuarterTurn, {0, 0});
+                   }),
+        PictureRow(
+            kCmdGray,
+            [](RasterImageList& l) {
+                if (!l.GraySelected()) return false;
+                g_bRasterImagesChanged = 1;
+                return true;
+            },
+            49),
+        PictureRow(
+            kCmdInvert,
+            [](RasterImageList& l) {
+                if (!l.InvertSelected()) return false;
+                g_bRasterImagesChanged = 1;
+                return true;
+            },
+            50),
+        PictureRow(
+            kCmdDeletePictures,
+            [](RasterImageList& l) {
+                if (!l.DeleteSelected()) return false;
+                g_bRasterImagesChanged = 0;
+                return true;
+            },
+            26),
         PictureRow(kCmdContrastUp, [](RasterImageList& l) { return l.MulColorsSelected(1.05f); }),
         PictureRow(kCmdContrastDown, [](RasterImageList& l) { return l.MulColorsSelected(0.95238096f); }),
         PictureRow(kCmdBrighter, [](RasterImageList& l) { return l.AddColorsSelected(0.05f); }),

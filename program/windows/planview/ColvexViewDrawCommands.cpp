@@ -37,11 +37,23 @@ constexpr int kDrawingFileDialog = 173;
 // The snap set's "no snap" bit, which suppresses all others.
 constexpr int kNoSnap = 11;
 
-Zeichna::DrawHandler& Handler(CColvexView& view) { return view.GetViewport().GetDrawHandler(); }
-int32_t Code(CColvexView& view) { return Handler(view).GetCurrDrawAction(); }
+Zeichna::DrawHandler& Handler(CColvexView& view)
+{
+    return view.GetViewport().GetDrawHandler();
+}
+int32_t Code(CColvexView& view)
+{
+    return Handler(view).GetCurrDrawAction();
+}
 
-bool EditModeOn() { return g_bEditFollowPath || g_bFrictionPolyMode || g_bSlopePolyMode; }
-bool CarDrawingEdited() { return SceneLink::Get().EditedCarDrawing() != nullptr; }
+bool EditModeOn()
+{
+    return g_bEditFollowPath || g_bFrictionPolyMode || g_bSlopePolyMode;
+}
+bool CarDrawingEdited()
+{
+    return SceneLink::Get().EditedCarDrawing() != nullptr;
+}
 
 // The drawing the tools work on.
 Zeichna::CDxfDraw* EditedDrawing()
@@ -62,7 +74,10 @@ void ShowDrawing()
     if (g_pRefreshParams) g_pRefreshParams->SetRefreshMode(g_pRefreshParams->m_RefreshMode | kShowDrawingBit);
 }
 
-void* Frame() { return FrameLink().Window(); }
+void* Frame()
+{
+    return FrameLink().Window();
+}
 
 // Choosing the running tool again switches it off.
 void SelectTool(CColvexView& view, int32_t code)
@@ -73,15 +88,24 @@ void SelectTool(CColvexView& view, int32_t code)
     Handler(view).SetCurrDrawAction(code);
 }
 
-bool HasEntities(const Zeichna::CDxfDraw* d) { return d && !d->IsEmpty(); }
-bool HasSelection(const Zeichna::CDxfDraw* d) { return d && d->HasSelection(); }
+bool HasEntities(const Zeichna::CDxfDraw* d)
+{
+    return d && !d->IsEmpty();
+}
+bool HasSelection(const Zeichna::CDxfDraw* d)
+{
+    return d && d->HasSelection();
+}
 
 ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run, Update update)
 {
     return {id, id, [run = std::move(run)](CColvexView& v, int32_t) { run(v); }, std::move(update)};
 }
 
-void Always(CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = true; }
+void Always(CColvexView&, int32_t, ViewCmdUI& ui)
+{
+    ui.enabled = true;
+}
 
 Update TickedAt(int32_t first, int32_t last, bool clearedInEditModes = false)
 {
@@ -101,28 +125,34 @@ Update OnEntities(int32_t code)
     };
 }
 
-void WithSelection(CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = HasSelection(EditedDrawing()); }
+void WithSelection(CColvexView&, int32_t, ViewCmdUI& ui)
+{
+    ui.enabled = HasSelection(EditedDrawing());
+}
 
 ViewCommandRow ToolRow(int32_t id, int32_t code, bool clearedInEditModes = false)
 {
-    return Row(id, [code](CColvexView& v) { SelectTool(v, code); }, TickedAt(code, code, clearedInEditModes));
+    return Row(
+        id, [code](CColvexView& v) { SelectTool(v, code); }, TickedAt(code, code, clearedInEditModes));
 }
 
 // A tool of the arc, circle or ellipse group: chosen directly, it is the
 // group's remembered one.
 ViewCommandRow GroupMemberRow(int32_t id, int group, int32_t code)
 {
-    return Row(id,
-               [group, code](CColvexView& v) {
-                   v.m_nRememberedTools[group] = code;
-                   SelectTool(v, code);
-               },
-               TickedAt(code, code));
+    return Row(
+        id,
+        [group, code](CColvexView& v) {
+            v.m_nRememberedTools[group] = code;
+            SelectTool(v, code);
+        },
+        TickedAt(code, code));
 }
 
 ViewCommandRow GroupRow(int32_t id, int group, int32_t first, int32_t last)
 {
-    return Row(id, [group](CColvexView& v) { SelectTool(v, v.m_nRememberedTools[group]); }, TickedAt(first, last));
+    return Row(
+        id, [group](CColvexView& v) { SelectTool(v, v.m_nRememberedTools[group]); }, TickedAt(first, last));
 }
 
 // 7240: between the library's selection and the view's own mouse handling.
@@ -167,14 +197,15 @@ enum Prepare : int { kPlain = 0, kReset = 1, kCurrent = 2 };
 ViewCommandRow DrawingRow(int32_t id, int prepare, std::function<void(Zeichna::DrawHandler&, Zeichna::CDxfDraw*)> run,
                           Update update)
 {
-    return Row(id,
-               [prepare, run = std::move(run)](CColvexView& v) {
-                   if (prepare & kReset) ResetPickStates();
-                   Zeichna::CDxfDraw* d = EditedDrawing();
-                   if (prepare & kCurrent) MakeCurrent(d);
-                   run(Handler(v), d);
-               },
-               std::move(update));
+    return Row(
+        id,
+        [prepare, run = std::move(run)](CColvexView& v) {
+            if (prepare & kReset) ResetPickStates();
+            Zeichna::CDxfDraw* d = EditedDrawing();
+            if (prepare & kCurrent) MakeCurrent(d);
+            run(Handler(v), d);
+        },
+        std::move(update));
 }
 
 // The block insertion's file chooser: the drawing file dialog with its preview.
@@ -203,12 +234,14 @@ void InsertSurveyObject(CColvexView& view, const char* className)
 
 ViewCommandRow ViewportRow(int32_t id, void (Zeichna::Viewport::*edit)())
 {
-    return Row(id, [edit](CColvexView& v) { (v.GetViewport().*edit)(); }, Always);
+    return Row(
+        id, [edit](CColvexView& v) { (v.GetViewport().*edit)(); }, Always);
 }
 
 ViewCommandRow PointCloudRow(int32_t id, int code)
 {
-    return Row(id, [code](CColvexView& v) { v.GetViewport().PointCloudSelect(code); }, Always);
+    return Row(
+        id, [code](CColvexView& v) { v.GetViewport().PointCloudSelect(code); }, Always);
 }
 
 } // namespace
@@ -258,100 +291,115 @@ ViewCommandRows DrawToolCommandRows()
     const std::pair<int32_t, int32_t> modify[] = {{7304, 33}, {7301, 34}, {7302, 35}, {7305, 36},
                                                   {7306, 37}, {7303, 38}, {7309, 61}, {7310, 62}};
     for (const auto& [id, code] : modify)
-        rows.push_back(Row(id, [code = code](CColvexView& v) { SelectTool(v, code); }, OnEntities(code)));
+        rows.push_back(Row(
+            id, [code = code](CColvexView& v) { SelectTool(v, code); }, OnEntities(code)));
     // Chamfer, fillet and trim are chosen as they are: again keeps them.
     for (const auto& [id, code] : {std::pair<int32_t, int32_t>{7313, 63}, {7314, 64}, {7317, 65}})
-        rows.push_back(Row(id, [code = code](CColvexView& v) { Handler(v).SetCurrDrawAction(code); }, OnEntities(code)));
-    rows.push_back(DrawingRow(7327, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.Explode(); },
-                              OnEntities(67)));
-    rows.push_back(DrawingRow(7324, kReset | kCurrent,
-                              [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.BMakeDlg(g_hwndView, 0); },
-                              OnEntities(68)));
-    rows.push_back(DrawingRow(7325, kPlain, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.BMakeDlg(g_hwndView, 1); },
-                              Always));
-    rows.push_back(DrawingRow(7326, kReset | kCurrent,
-                              [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.BInsertDlg(g_hwndView, ChooseBlockFile); },
-                              TickedAt(69, 69)));
+        rows.push_back(Row(
+            id, [code = code](CColvexView& v) { Handler(v).SetCurrDrawAction(code); }, OnEntities(code)));
+    rows.push_back(DrawingRow(
+        7327, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.Explode(); }, OnEntities(67)));
+    rows.push_back(DrawingRow(
+        7324, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.BMakeDlg(g_hwndView, 0); },
+        OnEntities(68)));
+    rows.push_back(DrawingRow(
+        7325, kPlain, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.BMakeDlg(g_hwndView, 1); }, Always));
+    rows.push_back(DrawingRow(
+        7326, kReset | kCurrent,
+        [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.BInsertDlg(g_hwndView, ChooseBlockFile); },
+        TickedAt(69, 69)));
 
     // Edits and dialogs on the drawing being edited.
-    rows.push_back(DrawingRow(7265, kPlain, [](Zeichna::DrawHandler&, Zeichna::CDxfDraw* d) { DxfGroupDlg(d); },
-                              WithSelection));
-    rows.push_back(DrawingRow(7266, kPlain, [](Zeichna::DrawHandler&, Zeichna::CDxfDraw* d) { DxfUngroupDlg(d); },
-                              WithSelection));
+    rows.push_back(DrawingRow(
+        7265, kPlain, [](Zeichna::DrawHandler&, Zeichna::CDxfDraw* d) { DxfGroupDlg(d); }, WithSelection));
+    rows.push_back(DrawingRow(
+        7266, kPlain, [](Zeichna::DrawHandler&, Zeichna::CDxfDraw* d) { DxfUngroupDlg(d); }, WithSelection));
     rows.push_back(Row(7264, DeleteSelected, [](CColvexView& v, int32_t, ViewCmdUI& ui) {
         ui.enabled = HasSelection(EditedDrawing()) && !Handler(v).GetAction();
     }));
     for (const int32_t id : {7258, 7259})
-        rows.push_back(Row(id,
-                           [id](CColvexView& v) {
-                               Zeichna::CDxfDraw* d = EditedDrawing();
-                               if (!d) return;
-                               if (id == 7258) d->DoFront();
-                               else d->DoBack();
-                               v.Invalidate(false);
-                           },
-                           WithSelection));
-    rows.push_back(DrawingRow(7380, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.ZoomSelDlg(Frame()); },
-                              WithSelection));
-    rows.push_back(DrawingRow(7204, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.ScaleSel3DDlg(Frame()); },
-                              WithSelection));
-    rows.push_back(DrawingRow(7201, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.MoveSel3DDlg(Frame()); },
-                              WithSelection));
-    rows.push_back(DrawingRow(7202, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.RotSel3DDlg(Frame()); },
-                              WithSelection));
-    rows.push_back(DrawingRow(7181, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.Extrude(); },
-                              WithSelection));
-    rows.push_back(DrawingRow(7268, kReset | kCurrent,
-                              [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.SetLineStyle(Frame(), 1, 1); }, Always));
-    rows.push_back(DrawingRow(7260, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.SetTextStyle(Frame()); },
-                              Always));
-    rows.push_back(DrawingRow(7261, kReset,
-                              [](Zeichna::DrawHandler&, Zeichna::CDxfDraw* d) {
-                                  if (d) Zeichna::DrawDialogs().LayersDlg(*d, Frame());
-                              },
-                              Always));
-    rows.push_back(DrawingRow(7307, kPlain,
-                              [](Zeichna::DrawHandler&, Zeichna::CDxfDraw* d) {
-                                  if (d) Zeichna::DrawDialogs().LtypesDlg(*d, Frame());
-                              },
-                              Always));
-    rows.push_back(DrawingRow(7209, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.PropertiesDlg(Frame()); },
-                              [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = EditedDrawing() != nullptr; }));
+        rows.push_back(Row(
+            id,
+            [id](CColvexView& v) {
+                Zeichna::CDxfDraw* d = EditedDrawing();
+                if (!d) return;
+                if (id == 7258)
+                    d->DoFront();
+                else
+                    d->DoBack();
+                v.Invalidate(false);
+            },
+            WithSelection));
+    rows.push_back(DrawingRow(
+        7380, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.ZoomSelDlg(Frame()); },
+        WithSelection));
+    rows.push_back(DrawingRow(
+        7204, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.ScaleSel3DDlg(Frame()); }, WithSelection));
+    rows.push_back(DrawingRow(
+        7201, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.MoveSel3DDlg(Frame()); }, WithSelection));
+    rows.push_back(DrawingRow(
+        7202, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.RotSel3DDlg(Frame()); }, WithSelection));
+    rows.push_back(DrawingRow(
+        7181, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.Extrude(); }, WithSelection));
+    rows.push_back(DrawingRow(
+        7268, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.SetLineStyle(Frame(), 1, 1); },
+        Always));
+    rows.push_back(DrawingRow(
+        7260, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.SetTextStyle(Frame()); }, Always));
+    rows.push_back(DrawingRow(
+        7261, kReset,
+        [](Zeichna::DrawHandler&, Zeichna::CDxfDraw* d) {
+            if (d) Zeichna::DrawDialogs().LayersDlg(*d, Frame());
+        },
+        Always));
+    rows.push_back(DrawingRow(
+        7307, kPlain,
+        [](Zeichna::DrawHandler&, Zeichna::CDxfDraw* d) {
+            if (d) Zeichna::DrawDialogs().LtypesDlg(*d, Frame());
+        },
+        Always));
+    rows.push_back(DrawingRow(
+        7209, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.PropertiesDlg(Frame()); },
+        [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = EditedDrawing() != nullptr; }));
     // The triangulation itself is a scene command; it works on the scene drawing's selection.
     rows.push_back({7208, 7208, nullptr, [](CColvexView&, int32_t, ViewCmdUI& ui) {
                         Zeichna::CDxfDraw* d = EditedDrawing();
                         ui.enabled = d == &g_DxfDraw && HasSelection(d);
                     }});
-    rows.push_back(DrawingRow(7262, kReset, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.OptionsDlg(Frame()); },
-                              Always));
-    rows.push_back(DrawingRow(7203, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.SaveDxfDlg(Frame()); },
-                              Always));
+    rows.push_back(DrawingRow(
+        7262, kReset, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.OptionsDlg(Frame()); }, Always));
+    rows.push_back(DrawingRow(
+        7203, kReset | kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.SaveDxfDlg(Frame()); }, Always));
     rows.push_back(ViewportRow(7357, &Zeichna::Viewport::Purge));
     for (const int32_t id : {7205, 7263})
-        rows.push_back(Row(id,
-                           [id](CColvexView& v) {
-                               ResetPickStates();
-                               ShowDrawing();
-                               Handler(v).SetCurrDrawAction(0);
-                               MakeCurrent(&g_DxfDraw);
-                               Handler(v).OpenRoadPage(Frame(), id == 7205 ? 0 : 1, 0);
-                           },
-                           Always));
+        rows.push_back(Row(
+            id,
+            [id](CColvexView& v) {
+                ResetPickStates();
+                ShowDrawing();
+                Handler(v).SetCurrDrawAction(0);
+                MakeCurrent(&g_DxfDraw);
+                Handler(v).OpenRoadPage(Frame(), id == 7205 ? 0 : 1, 0);
+            },
+            Always));
 
     // Object snaps of the viewport's one-shot set; "no snap" hides the others' ticks.
     for (int mode = 0; mode <= 10; ++mode)
-        rows.push_back(Row(7403 + mode, [mode](CColvexView& v) { v.GetViewport().ToggleObjectSnap(mode); },
-                           [mode](CColvexView& v, int32_t, ViewCmdUI& ui) {
-                               const uint32_t modes = v.GetViewport().GetObjectSnapModes();
-                               ui.enabled = true;
-                               ui.checked = (modes >> mode & 1u) && !(modes >> kNoSnap & 1u);
-                           }));
-    rows.push_back(Row(7414, [](CColvexView& v) { v.GetViewport().ToggleObjectSnap(kNoSnap); },
-                       [](CColvexView& v, int32_t, ViewCmdUI& ui) {
-                           ui.enabled = true;
-                           ui.checked = v.GetViewport().IsObjectSnapEnabled(kNoSnap);
-                       }));
-    rows.push_back(Row(7402, [](CColvexView& v) { v.OnDrawOptions(true); }, Always));
+        rows.push_back(Row(
+            7403 + mode, [mode](CColvexView& v) { v.GetViewport().ToggleObjectSnap(mode); },
+            [mode](CColvexView& v, int32_t, ViewCmdUI& ui) {
+                const uint32_t modes = v.GetViewport().GetObjectSnapModes();
+                ui.enabled = true;
+                ui.checked = (modes >> mode & 1u) && !(modes >> kNoSnap & 1u);
+            }));
+    rows.push_back(Row(
+        7414, [](CColvexView& v) { v.GetViewport().ToggleObjectSnap(kNoSnap); },
+        [](CColvexView& v, int32_t, ViewCmdUI& ui) {
+            ui.enabled = true;
+            ui.checked = v.GetViewport().IsObjectSnapEnabled(kNoSnap);
+        }));
+    rows.push_back(Row(
+        7402, [](CColvexView& v) { v.OnDrawOptions(true); }, Always));
 
     // Point and curve edits at the viewport's base point.
     const std::pair<int32_t, void (Zeichna::Viewport::*)()> edits[] = {
@@ -363,23 +411,27 @@ ViewCommandRows DrawToolCommandRows()
         {7316, &Zeichna::Viewport::JoinPoint},       {7114, &Zeichna::Viewport::LineSubdivide},
     };
     for (const auto& [id, edit] : edits) rows.push_back(ViewportRow(id, edit));
-    rows.push_back(Row(7196, [](CColvexView& v) { v.GetViewport().SetDeformationLine(); },
-                       [](CColvexView& v, int32_t, ViewCmdUI& ui) {
-                           ui.enabled = CarDrawingEdited();
-                           ui.checked = ui.enabled && v.GetViewport().IsDeformationLine();
-                       }));
+    rows.push_back(Row(
+        7196, [](CColvexView& v) { v.GetViewport().SetDeformationLine(); },
+        [](CColvexView& v, int32_t, ViewCmdUI& ui) {
+            ui.enabled = CarDrawingEdited();
+            ui.checked = ui.enabled && v.GetViewport().IsDeformationLine();
+        }));
     for (int32_t k = 0; k < 5; ++k) rows.push_back(PointCloudRow(7329 + k, 70 + k));
     rows.push_back(PointCloudRow(7231, 82));
 
-    rows.push_back(Row(7225, [](CColvexView& v) { InsertSurveyObject(v, "CMesh3Object"); }, Always));
-    rows.push_back(Row(7212, [](CColvexView& v) { InsertSurveyObject(v, "CLimitMethodObject"); }, Always));
+    rows.push_back(Row(
+        7225, [](CColvexView& v) { InsertSurveyObject(v, "CMesh3Object"); }, Always));
+    rows.push_back(Row(
+        7212, [](CColvexView& v) { InsertSurveyObject(v, "CLimitMethodObject"); }, Always));
 
     // The line colour button opens the colour selector, which the window layer gives.
-    rows.push_back(Row(kCmdLineColour,
-                       [](CColvexView&) {
-                           if (const auto& choose = TheLineColourChooser()) choose();
-                       },
-                       Always));
+    rows.push_back(Row(
+        kCmdLineColour,
+        [](CColvexView&) {
+            if (const auto& choose = TheLineColourChooser()) choose();
+        },
+        Always));
     return rows;
 }
 

@@ -245,12 +245,14 @@ void NewFromTemplate(CColvexView& view)
     TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
     // A template starts a project that has no file yet.
     g_strDocPath.clear();
-    if (hooks.propertiesBarOpen && !hooks.propertiesBarOpen() && hooks.togglePropertiesBar)
-        hooks.togglePropertiesBar();
+    if (hooks.propertiesBarOpen && !hooks.propertiesBarOpen() && hooks.togglePropertiesBar) hooks.togglePropertiesBar();
     view.Invalidate(false);
 }
 
-int CurrentCar() { return g_pCarList ? g_pCarList->GetCurrentIndex() : -1; }
+int CurrentCar()
+{
+    return g_pCarList ? g_pCarList->GetCurrentIndex() : -1;
+}
 
 bool HasCurrentCar()
 {
@@ -280,7 +282,10 @@ bool ClipboardHasPicture(CColvexView& view, ViewCmdUI& ui)
     return true;
 }
 
-void Always(CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = true; }
+void Always(CColvexView&, int32_t, ViewCmdUI& ui)
+{
+    ui.enabled = true;
+}
 
 ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run,
                    std::function<void(CColvexView&, int32_t, ViewCmdUI&)> update = Always)
@@ -302,7 +307,10 @@ bool ReadFiniteNumber(const char*& p, double& out)
 
 } // namespace
 
-ViewFileCommandHooks& TheViewFileCommandHooks() { return s_hooks; }
+ViewFileCommandHooks& TheViewFileCommandHooks()
+{
+    return s_hooks;
+}
 
 HDIB ReadClipboardPicture(void* owner, ClipboardPictureRead* result)
 {
@@ -497,16 +505,19 @@ ViewCommandRows FileCommandRows()
         Row(kCmdExportDrawing, ExportDrawing),
         Row(kCmdInsertDrawing, InsertDrawing),
         Row(kCmdAddVehicleFile, AddVehicleFromFile),
-        Row(kCmdSaveVehicleFile, SaveVehicleFile, [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = g_nCars > 0; }),
+        Row(kCmdSaveVehicleFile, SaveVehicleFile,
+            [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = g_nCars > 0; }),
         Row(kCmdNewFromTemplate, NewFromTemplate,
             [](CColvexView&, int32_t, ViewCmdUI& ui) {
                 const ViewFileCommandHooks& hooks = TheViewFileCommandHooks();
                 ui.enabled = true;
                 ui.checked = hooks.propertiesBarOpen && hooks.propertiesBarOpen();
             }),
-        Row(kCmdRecorderFile, ReadRecorderFile, [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = HasCurrentCar(); }),
+        Row(kCmdRecorderFile, ReadRecorderFile,
+            [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = HasCurrentCar(); }),
         // A clipboard that cannot be opened leaves the paste item as it was.
-        Row(kCmdPastePicture, [](CColvexView& v) { v.PastePicture(); },
+        Row(
+            kCmdPastePicture, [](CColvexView& v) { v.PastePicture(); },
             [](CColvexView& v, int32_t, ViewCmdUI& ui) { ClipboardHasPicture(v, ui); }),
         {kCmdPrintClipboard, kCmdPrintClipboard, nullptr,
          [](CColvexView& v, int32_t, ViewCmdUI& ui) {

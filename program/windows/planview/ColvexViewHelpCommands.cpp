@@ -47,7 +47,10 @@ std::wstring ProgramFolder()
     return g_strModulePath.empty() ? KZVLib::CKZVWinApp::GetModulePath() : g_strModulePath;
 }
 
-std::filesystem::path HelpFolder() { return std::filesystem::path(fw::ToUtf8(ProgramFolder())) / "help"; }
+std::filesystem::path HelpFolder()
+{
+    return std::filesystem::path(fw::ToUtf8(ProgramFolder())) / "help";
+}
 
 void StartViewer(const std::filesystem::path& file)
 {
@@ -70,8 +73,8 @@ void OpenCatalogue()
     window(CatalogueFeedFor(fw::AppProfile().GetString(L"PROGRAMS", L"CATALOGURL", L"")));
 }
 
-ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run,
-                   std::function<bool()> enabled = [] { return true; })
+ViewCommandRow Row(
+    int32_t id, std::function<void(CColvexView&)> run, std::function<bool()> enabled = [] { return true; })
 {
     ViewCommandRow row;
     row.first = row.last = id;

@@ -28,10 +28,17 @@
 namespace {
 
 enum : uint32_t {
-    kKeyG = 'G', kKeyP = 'P', kKeyQ = 'Q', kKeyR = 'R', kKeyS = 'S',
-    kKeyT = 'T', kKeyV = 'V', kKeyX = 'X', kKeyY = 'Y', kKeyZ = 'Z',
+    kKeyG = 'G',
+    kKeyP = 'P',
+    kKeyQ = 'Q',
+    kKeyR = 'R',
+    kKeyS = 'S',
+    kKeyT = 'T',
+    kKeyV = 'V',
+    kKeyX = 'X',
+    kKeyY = 'Y',
+    kKeyZ = 'Z',
 };
-
 
 // Flags of the shortcuts' file dialogs: resizable, hide read-only, ask before overwriting.
 constexpr uint32_t kShortcutDialogFlags = 0x800006;
@@ -40,9 +47,15 @@ constexpr uint32_t kShortcutDialogFlags = 0x800006;
 constexpr int32_t kMarkerCursorCodes[] = {2,  3,  4,  5,  6,  7,  24, 31, 32, 40, 41, 42, 43, 44,
                                           45, 46, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 66};
 
-PlanViewKeyLink& Keys() { return PlanViewLinkSlot<PlanViewKeyLink>::Get(); }
+PlanViewKeyLink& Keys()
+{
+    return PlanViewLinkSlot<PlanViewKeyLink>::Get();
+}
 
-bool IsHeld(int32_t vk) { return fw::GetKeyState(vk) < 0; }
+bool IsHeld(int32_t vk)
+{
+    return fw::GetKeyState(vk) < 0;
+}
 
 bool AskFile(void* owner, bool open, const wchar_t* description, const wchar_t* pattern, const wchar_t* extension,
              std::wstring& chosen)
@@ -84,9 +97,15 @@ void CColvexView::OnLButtonUp(uint32_t, POINT pt)
     ToolLButtonUp(pt);
 }
 
-void CColvexView::OnLButtonDblClk(uint32_t, POINT pt) { ToolLButtonDblClk(pt); }
+void CColvexView::OnLButtonDblClk(uint32_t, POINT pt)
+{
+    ToolLButtonDblClk(pt);
+}
 
-int32_t CColvexView::OnRButtonDown(uint32_t, POINT pt) { return ToolRButtonDown(pt); }
+int32_t CColvexView::OnRButtonDown(uint32_t, POINT pt)
+{
+    return ToolRButtonDown(pt);
+}
 
 int32_t CColvexView::OnRButtonUp(uint32_t, POINT)
 {
@@ -160,26 +179,13 @@ bool CColvexView::OnKeyDown(uint32_t key, uint32_t, uint32_t)
         else
             m_pWindow->PostLButtonDown(kMkLButton | kKeyboardClick, cursor);
         break;
-    case fw::VK_END:
-        cursor = client;
-        break;
-    case fw::VK_HOME:
-        cursor = POINT{0, 0};
-        break;
-    case fw::VK_LEFT:
-        --cursor.x;
-        break;
-    case fw::VK_RIGHT:
-        ++cursor.x;
-        break;
-    case fw::VK_UP:
-        --cursor.y;
-        break;
-    case fw::VK_DOWN:
-        ++cursor.y;
-        break;
-    default:
-        break;
+    case fw::VK_END: cursor = client; break;
+    case fw::VK_HOME: cursor = POINT{0, 0}; break;
+    case fw::VK_LEFT: --cursor.x; break;
+    case fw::VK_RIGHT: ++cursor.x; break;
+    case fw::VK_UP: --cursor.y; break;
+    case fw::VK_DOWN: ++cursor.y; break;
+    default: break;
     }
     m_pWindow->SetCursorPos(cursor);
     return false;
@@ -189,12 +195,8 @@ void CColvexView::RunShortcut(uint32_t key)
 {
     std::wstring path;
     switch (key) {
-    case kKeyG:
-        Keys().RunFiniteElementsToEnd();
-        break;
-    case kKeyP:
-        Keys().OpenTableDialog(*this);
-        break;
+    case kKeyG: Keys().RunFiniteElementsToEnd(); break;
+    case kKeyP: Keys().OpenTableDialog(*this); break;
     case kKeyQ:
         if (FrameLink().HasMainFrame()) {
             const std::wstring image = ProjectFileWithExtension(L".png");
@@ -211,9 +213,7 @@ void CColvexView::RunShortcut(uint32_t key)
         g_DxfDraw.RemoveSymLines(3);
         Invalidate();
         break;
-    case kKeyT:
-        LoadGroundMotion();
-        break;
+    case kKeyT: LoadGroundMotion(); break;
     case kKeyV:
         if (AskFile(FrameLink().Window(), true, L"traffic participants (*.xml)", L"*.xml", L"xml", path) &&
             Keys().ReadTrafficParticipants(path))
@@ -237,8 +237,7 @@ void CColvexView::RunShortcut(uint32_t key)
         FrameLink().CommandBarsReloaded();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -307,22 +306,13 @@ bool CColvexView::OnSetCursor()
     }
     case kCodePan:
     case kCodeMoveDrawing:
-    case kCodeMovePictures:
-        SetWindowClassCursor(*m_pWindow, kPanCursor);
-        return true;
-    case kCodeZoomWindow:
-        SetWindowClassCursor(*m_pWindow, kZoomCursor);
-        return true;
+    case kCodeMovePictures: SetWindowClassCursor(*m_pWindow, kPanCursor); return true;
+    case kCodeZoomWindow: SetWindowClassCursor(*m_pWindow, kZoomCursor); return true;
     case kCodeRotatePictures:
-    case kCodeScalePictures:
-        SetWindowClassCursor(*m_pWindow, kShowMarkCursor);
-        return true;
+    case kCodeScalePictures: SetWindowClassCursor(*m_pWindow, kShowMarkCursor); return true;
     case kCodeNone:
-    case kCodeSelectCars:
-        SetWindowClassCursor(*m_pWindow, kArrowCursor);
-        return true;
-    default:
-        return false;
+    case kCodeSelectCars: SetWindowClassCursor(*m_pWindow, kArrowCursor); return true;
+    default: return false;
     }
 }
 

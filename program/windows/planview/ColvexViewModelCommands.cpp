@@ -126,8 +126,7 @@ void OpenNews()
     hooks.newsDialog(NewsFeedFor(host, app ? app->GetLangFile() : std::wstring()));
 }
 
-ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run,
-                   std::function<void(ViewCmdUI&)> update = nullptr)
+ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run, std::function<void(ViewCmdUI&)> update = nullptr)
 {
     ViewCommandRow row;
     row.first = row.last = id;
@@ -167,8 +166,8 @@ NewsFeed NewsFeedFor(const std::wstring& host, const std::wstring& languageLibra
     // A host name or address and a port; no user, path, query or space.
     bool plain = !name.empty();
     for (const wchar_t c : name) {
-        const bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-                        c == L'.' || c == L'-' || c == L':' || c == L'[' || c == L']';
+        const bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' ||
+                        c == L'-' || c == L':' || c == L'[' || c == L']';
         plain = plain && ok;
     }
     if (!plain) return {{}, L"PROGRAMS/NEWSHOST is no https address: " + host};
@@ -191,74 +190,103 @@ ViewCommandRows ModelCommandRows()
         return [member](CColvexView&) { RunHook(TheModelCommandHooks().*member); };
     };
     return {
-        Row(256, [](CColvexView&) { SwitchCollisionDetection(); },
+        Row(
+            256, [](CColvexView&) { SwitchCollisionDetection(); },
             [](ViewCmdUI& ui) {
                 ui.enabled = !g_bRolloverContact && !g_bMeshContact;
                 ui.checked = g_bCollisionDetection != 0;
             }),
-        Row(7006, [](CColvexView&) { Toggle(g_bRurovDetectTrailer); },
+        Row(
+            7006, [](CColvexView&) { Toggle(g_bRurovDetectTrailer); },
             [](ViewCmdUI& ui) {
                 ui.enabled = g_bCollisionDetection || g_bRolloverContact;
                 ui.checked = g_bRurovDetectTrailer != 0;
             }),
-        Row(7070, [](CColvexView&) { SwitchRolloverContact(); },
+        Row(
+            7070, [](CColvexView&) { SwitchRolloverContact(); },
             [](ViewCmdUI& ui) {
                 ui.checked = g_bRolloverContact != 0;
                 if (g_bRolloverContact) g_bCollisionDetection = 0;
             }),
-        Row(7091, [](CColvexView&) { SwitchMeshContact(); }, [](ViewCmdUI& ui) { ui.checked = g_bMeshContact != 0; }),
-        Row(7033, [](CColvexView&) { Toggle(g_bShowEllipsoids); },
+        Row(
+            7091, [](CColvexView&) { SwitchMeshContact(); }, [](ViewCmdUI& ui) { ui.checked = g_bMeshContact != 0; }),
+        Row(
+            7033, [](CColvexView&) { Toggle(g_bShowEllipsoids); },
             [](ViewCmdUI& ui) {
                 if (g_bMeshContact) g_bShowEllipsoids = 0;
                 ui.checked = g_bShowEllipsoids != 0;
             }),
-        Row(300, [](CColvexView&) { ToggleDiagrams(); }, [](ViewCmdUI& ui) { ui.checked = AnyDiagramVisible(); }),
+        Row(
+            300, [](CColvexView&) { ToggleDiagrams(); }, [](ViewCmdUI& ui) { ui.checked = AnyDiagramVisible(); }),
 
-        Row(133, [](CColvexView&) {
-            NewProject();
-            RefreshValues();
-        }),
+        Row(133,
+            [](CColvexView&) {
+                NewProject();
+                RefreshValues();
+            }),
         Row(32805, [](CColvexView&) { RefreshValues(); }),
-        Row(131, [](CColvexView&) { DeleteProjectDrawing(); },
+        Row(
+            131, [](CColvexView&) { DeleteProjectDrawing(); },
             [](ViewCmdUI& ui) { ui.enabled = g_DxfDraw.GetNumEntities() > 0; }),
-        Row(7007, [](CColvexView&) { g_UndoRedo.Undo(); }, [](ViewCmdUI& ui) { ui.enabled = g_UndoRedo.CanUndo() != 0; }),
-        Row(7008, [](CColvexView&) { g_UndoRedo.Redo(); }, [](ViewCmdUI& ui) { ui.enabled = g_UndoRedo.CanRedo() != 0; }),
+        Row(
+            7007, [](CColvexView&) { g_UndoRedo.Undo(); },
+            [](ViewCmdUI& ui) { ui.enabled = g_UndoRedo.CanUndo() != 0; }),
+        Row(
+            7008, [](CColvexView&) { g_UndoRedo.Redo(); },
+            [](ViewCmdUI& ui) { ui.enabled = g_UndoRedo.CanRedo() != 0; }),
         Row(6902, SwapViews),
 
-        Row(122, [](CColvexView&) {
-            g_UndoRedo.SaveUndoStep(1, 47);
-            RunHook(TheModelCommandHooks().driveTrainSheet);
-        }, EnabledWithCars(1)),
-        Row(7009, [](CColvexView&) { OpenVehicleSheet(); }, EnabledWithCars(1)),
+        Row(
+            122,
+            [](CColvexView&) {
+                g_UndoRedo.SaveUndoStep(1, 47);
+                RunHook(TheModelCommandHooks().driveTrainSheet);
+            },
+            EnabledWithCars(1)),
+        Row(
+            7009, [](CColvexView&) { OpenVehicleSheet(); }, EnabledWithCars(1)),
         Row(7017, hook(&ModelCommandHooks::occupantCouplingSheet), EnabledWithCars(1)),
         Row(7031, hook(&ModelCommandHooks::multibodySheet),
             [](ViewCmdUI& ui) { ui.enabled = g_pMBSystem && !g_pMBSystem->m_Bodies.empty(); }),
-        Row(7115, [](CColvexView& view) { ToggleWindow(view, ViewWindowKind::KinPathBackwards); },
+        Row(
+            7115, [](CColvexView& view) { ToggleWindow(view, ViewWindowKind::KinPathBackwards); },
             [](ViewCmdUI& ui) {
                 ui.enabled = HasCars(1);
                 ui.checked = GetViewWindow(ViewWindowKind::KinPathBackwards).Exists();
             }),
-        Row(7117, [](CColvexView& view) { ToggleWindow(view, ViewWindowKind::BackwardImpact); },
+        Row(
+            7117, [](CColvexView& view) { ToggleWindow(view, ViewWindowKind::BackwardImpact); },
             [](ViewCmdUI& ui) {
                 ui.enabled = HasCars(2);
                 ui.checked = GetViewWindow(ViewWindowKind::BackwardImpact).Exists();
             }),
-        Row(7044, [](CColvexView&) {
-            if (const auto& dialog = TheModelCommandHooks().tireContact) dialog(g_TireContactParams);
-        }, [](ViewCmdUI& ui) { ui.enabled = true; }),
-        Row(7112, [](CColvexView&) {
-            if (const auto& open = TheModelCommandHooks().openTableWindow) open(1);
-        }, EnabledWithCars(1)),
-        Row(7111, [](CColvexView&) {
-            if (const auto& open = TheModelCommandHooks().openTableWindow) open(0);
-        }, EnabledWithCars(1)),
+        Row(
+            7044,
+            [](CColvexView&) {
+                if (const auto& dialog = TheModelCommandHooks().tireContact) dialog(g_TireContactParams);
+            },
+            [](ViewCmdUI& ui) { ui.enabled = true; }),
+        Row(
+            7112,
+            [](CColvexView&) {
+                if (const auto& open = TheModelCommandHooks().openTableWindow) open(1);
+            },
+            EnabledWithCars(1)),
+        Row(
+            7111,
+            [](CColvexView&) {
+                if (const auto& open = TheModelCommandHooks().openTableWindow) open(0);
+            },
+            EnabledWithCars(1)),
         Row(32815, OpenPrintComment),
         Row(7084, [](CColvexView&) { OpenNews(); }),
 
         Row(374, [](CColvexView&) { StartConfiguredProgram(kCalculatorProgram); }),
-        Row(394, [](CColvexView&) { StartConfiguredProgram(kRectificationProgram); },
+        Row(
+            394, [](CColvexView&) { StartConfiguredProgram(kRectificationProgram); },
             [](ViewCmdUI& ui) { ui.enabled = ProgramFileExists(kRectificationProgram); }),
-        Row(32827, [](CColvexView& view) { view.OnSelectScanner(); },
+        Row(
+            32827, [](CColvexView& view) { view.OnSelectScanner(); },
             [](ViewCmdUI& ui) { ui.enabled = ProgramFileExists(kScannerProgram); }),
     };
 }

@@ -62,7 +62,8 @@ void SavePictureAs(RasterImage& picture, const std::wstring& path)
     fw::Profile& profile = fw::AppProfile();
     if (profile.GetInt(L"DIRECTORIES", L"AUTOUPDATE_BMPPATH", 1) != 0)
         profile.WriteString(L"DIRECTORIES", L"BMPPATH", DxfGetDrivePath(path));
-    if (Zeichna::CTextureEntry* texture = picture.GetTexture()) SaveDIBToFile(path, texture->GetHDib(), kImageByExtension);
+    if (Zeichna::CTextureEntry* texture = picture.GetTexture())
+        SaveDIBToFile(path, texture->GetHDib(), kImageByExtension);
     picture.m_strFileName = path;
 }
 
@@ -134,7 +135,8 @@ void CColvexView::AcquireImage()
     const auto& acquire = TheSceneCommandHooks().acquireImages;
     const int32_t result = acquire ? acquire(g_hwndView, pages) : kAcquireFailed;
     // Pages received before a failure are still added.
-    if (result < 0) fw::ShowMessage(LoadAppString(kStrAcquireFailed), fw::MB_OK | fw::MB_ICONERROR, L"Colvex", g_hwndView);
+    if (result < 0)
+        fw::ShowMessage(LoadAppString(kStrAcquireFailed), fw::MB_OK | fw::MB_ICONERROR, L"Colvex", g_hwndView);
     if (!g_pRasterImages) return;
     for (const std::vector<uint8_t>& page : pages) {
         HDIB dib = ReadDevicePage(page);
@@ -169,8 +171,7 @@ ViewCommandRows PictureCommandRows()
                         [](CColvexView&, int32_t, ViewCmdUI& ui) {
                             ui.enabled = g_pRasterImages && g_pRasterImages->GetFirstSelected() != nullptr;
                         }};
-    ViewCommandRow acquire{kCmdAcquireImage, kCmdAcquireImage,
-                           [](CColvexView& view, int32_t) { view.AcquireImage(); },
+    ViewCommandRow acquire{kCmdAcquireImage, kCmdAcquireImage, [](CColvexView& view, int32_t) { view.AcquireImage(); },
                            [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = true; }};
     return {save, acquire};
 }

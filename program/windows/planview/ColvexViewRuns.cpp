@@ -77,9 +77,15 @@ ProjectSaveDialog& SaveDialog()
     return dialog;
 }
 
-bool CarDrawingEdited() { return SceneLink::Get().EditedCarDrawing() != nullptr; }
+bool CarDrawingEdited()
+{
+    return SceneLink::Get().EditedCarDrawing() != nullptr;
+}
 
-void SetBusyZero() { g_ServerCardata.SetValue("BUSY", "0"); }
+void SetBusyZero()
+{
+    g_ServerCardata.SetValue("BUSY", "0");
+}
 
 void UpdateToolWindow(ToolSlot slot)
 {
@@ -98,8 +104,10 @@ void RebuildVisibleDiagrams()
 
 void UpdateValuesWindow()
 {
-    if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
-    else UpdateToolWindow(ToolSlot::ValuesWnd);
+    if (CColvexApp* app = AppIfAny())
+        app->UpdateValuesWnd();
+    else
+        UpdateToolWindow(ToolSlot::ValuesWnd);
 }
 
 // A vehicle's stored history reaches beyond its start state.
@@ -151,9 +159,18 @@ public:
 
 } // namespace
 
-ViewFrameTimeLink& FrameTimeLink() { return s_pFrameTime ? *s_pFrameTime : s_noFrame; }
-void SetFrameTimeLink(ViewFrameTimeLink* link) { s_pFrameTime = link; }
-void SetProjectSaveDialog(ProjectSaveDialog dialog) { SaveDialog() = std::move(dialog); }
+ViewFrameTimeLink& FrameTimeLink()
+{
+    return s_pFrameTime ? *s_pFrameTime : s_noFrame;
+}
+void SetFrameTimeLink(ViewFrameTimeLink* link)
+{
+    s_pFrameTime = link;
+}
+void SetProjectSaveDialog(ProjectSaveDialog dialog)
+{
+    SaveDialog() = std::move(dialog);
+}
 
 bool RunSaveFileDialog(void* owner, const FileDialogSetup& setup, std::wstring& path, int& filterIndex)
 {
@@ -249,12 +266,11 @@ void CColvexView::ResetToStart()
     UncoupleAllTrailers();
 
     bool history = false;
-    for (int i = 0; i < g_nCars && !history; ++i)
-        history = g_Cars[i].IsActive() && HasHistoryBeyondStart(g_Cars[i]);
+    for (int i = 0; i < g_nCars && !history; ++i) history = g_Cars[i].IsActive() && HasHistoryBeyondStart(g_Cars[i]);
     int answer = fw::IDNO;
     if (history && (g_nMessageLevel & kAskResetToStart) && !reentered)
-        answer = fw::ShowMessage(LoadAppString(kStrResetQuestion), fw::MB_YESNOCANCEL | fw::MB_ICONWARNING,
-                                 L"Colvex", g_hwndView);
+        answer = fw::ShowMessage(LoadAppString(kStrResetQuestion), fw::MB_YESNOCANCEL | fw::MB_ICONWARNING, L"Colvex",
+                                 g_hwndView);
     if (answer == fw::IDCANCEL) return;
     if (answer == fw::IDYES) {
         ResetSimulation();
@@ -479,7 +495,8 @@ void CColvexView::RemoveLastCar()
     g_UndoRedo.SaveUndoStep(1, 51);
     if (g_nCars < 1) return;
     const int last = g_nCars - 1;
-    if (g_pCarList) g_pCarList->RemoveCar(last, true);
+    if (g_pCarList)
+        g_pCarList->RemoveCar(last, true);
     else {
         g_Cars[last].FreeAll();
         g_nCars = static_cast<int16_t>(last);
@@ -524,8 +541,7 @@ ViewCommandRows RunCommandRows()
         {32789, 32789, AfterUndoStep([](CColvexView& v) { v.SimulateForward(); }), asSyncTimes},
         {32790, 32790, AfterUndoStep([](CColvexView& v) { v.RunForward(); }), asSyncTimes},
         {32791, 32791, AfterUndoStep([](CColvexView& v) { v.SimulateBackward(); }), asSyncTimes},
-        {32792, 32792,
-         AfterUndoStep([](CColvexView& v) {
+        {32792, 32792, AfterUndoStep([](CColvexView& v) {
              v.m_bStop = 0;
              v.SimulateBackward();
          }),

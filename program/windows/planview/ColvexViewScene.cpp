@@ -45,7 +45,10 @@ using Tensa::Vector2f;
 using Tensa::Vector3d;
 using Tensa::Vector3f;
 
-bool Finite(double v) { return std::isfinite(v); }
+bool Finite(double v)
+{
+    return std::isfinite(v);
+}
 
 // Display bits of the plan view.
 enum : uint32_t {
@@ -118,7 +121,10 @@ void QueueStep(CarDrawList& list, int i, const CDataSet& step)
              step.wheelState, step.wheelOffset, 1);
 }
 
-int CarCount() { return std::clamp<int>(g_nCars, 0, kCarTableSize); }
+int CarCount()
+{
+    return std::clamp<int>(g_nCars, 0, kCarTableSize);
+}
 
 } // namespace
 
@@ -171,7 +177,6 @@ Tensa::Vector2d CColvexView::DevToWorld(POINT pt)
     return world;
 }
 
-
 void DrawGrid(CColvexView& view, Zeichna::DrawContext& dc)
 {
     const CRefreshParams* r = g_pRefreshParams;
@@ -181,8 +186,7 @@ void DrawGrid(CColvexView& view, Zeichna::DrawContext& dc)
     // A spacing read from a file may be anything; one that is not a number has no grid.
     if (!Finite(r->m_dGridSize)) return;
     float s = std::max(static_cast<float>(r->m_dGridSize), 0.001f);
-    if (!std::isfinite(s) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(W) || !std::isfinite(H))
-        return;
+    if (!std::isfinite(s) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(W) || !std::isfinite(H)) return;
     while (W > 200 * s) s *= 2;
     // However tall the client, rows stay countable.
     if (!(H / s <= 100000.0f)) return;
@@ -445,7 +449,8 @@ void DrawVehicleNumbers(Zeichna::DrawContext& dc, const CRefreshParams& r)
 {
     for (int i = 0; i < CarCount(); ++i) {
         const CCar& car = g_Cars[i];
-        if (car.IsActive() || r.m_bShowInactiveCars) DrawLabel(dc, car.GetCOGPos(), std::to_wstring(i + 1), car.m_Colors[0]);
+        if (car.IsActive() || r.m_bShowInactiveCars)
+            DrawLabel(dc, car.GetCOGPos(), std::to_wstring(i + 1), car.m_Colors[0]);
     }
 }
 
@@ -467,7 +472,8 @@ void QueueCustomPositions(CarDrawList& list, Zeichna::DrawContext& dc, const std
             dc.SetFont(font);
             dc.SetTextAlign(8);
             dc.SetTextColor(car.m_Colors[0]);
-            dc.DrawTextW(Vector3f(static_cast<float>(at.pos.x - std::sin(psi)), static_cast<float>(at.pos.y + std::cos(psi)), 0.0f),
+            dc.DrawTextW(Vector3f(static_cast<float>(at.pos.x - std::sin(psi)),
+                                  static_cast<float>(at.pos.y + std::cos(psi)), 0.0f),
                          entry.name);
             dc.SetTextAlign(0);
         }
@@ -576,9 +582,10 @@ void DrawScene2DOn(CColvexView& view, Zeichna::DrawContext& dc, CDC* cdc, Zeichn
     if (mode & kBitDrawing) {
         if (writer) {
             const CProgramSettings* settings = GetProgramSettings();
-            writer->AddDrawing(&g_DxfDraw,
-                               settings && settings->m_bWriteUnreferencedBlocks ? uint32_t(Zeichna::DxfWriter::AllBlocks) : 0u,
-                               nullptr);
+            writer->AddDrawing(
+                &g_DxfDraw,
+                settings && settings->m_bWriteUnreferencedBlocks ? uint32_t(Zeichna::DxfWriter::AllBlocks) : 0u,
+                nullptr);
         } else if (!g_DxfDraw.IsEmpty()) {
             DxfSetActTime(static_cast<float>(t));
             DrawPolygonDrawing(view, dc, g_DxfDraw, 0);

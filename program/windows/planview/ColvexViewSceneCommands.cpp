@@ -67,9 +67,15 @@ constexpr uint32_t kShowDrawingBit = 0x10;
 constexpr uint32_t kShowPicturesBit = 0x20;
 constexpr uint32_t kDrawingExtrasBit = 0x40;
 
-bool CarDrawingEdited() { return SceneLink::Get().EditedCarDrawing() != nullptr; }
+bool CarDrawingEdited()
+{
+    return SceneLink::Get().EditedCarDrawing() != nullptr;
+}
 
-uint32_t DisplayBits() { return g_pRefreshParams ? g_pRefreshParams->m_RefreshMode : 0; }
+uint32_t DisplayBits()
+{
+    return g_pRefreshParams ? g_pRefreshParams->m_RefreshMode : 0;
+}
 
 void SetDisplayBits(uint32_t bits)
 {
@@ -133,8 +139,7 @@ void LoadPicture(CColvexView& view)
     g_UndoRedo.SaveUndoStep(0, 36);
     SetDisplayBits(DisplayBits() | kShowPicturesBit);
     RememberFolder(L"BMPPATH", L"AUTOUPDATE_BMPPATH", path);
-    if (g_pRasterImages->GetCount() > 0 && QuestionBox(kStrRemovePictures) == fw::IDYES)
-        g_pRasterImages->RemoveAll();
+    if (g_pRasterImages->GetCount() > 0 && QuestionBox(kStrRemovePictures) == fw::IDYES) g_pRasterImages->RemoveAll();
     TheFileOpeners().AddBackgroundPicture(path);
     view.Invalidate(false);
 }
@@ -201,9 +206,15 @@ void ObjectSnap(CColvexView& view)
     view.OnDrawOptions(true);
 }
 
-void Always(CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = true; }
+void Always(CColvexView&, int32_t, ViewCmdUI& ui)
+{
+    ui.enabled = true;
+}
 
-void NoCarDrawingEdited(CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = !CarDrawingEdited(); }
+void NoCarDrawingEdited(CColvexView&, int32_t, ViewCmdUI& ui)
+{
+    ui.enabled = !CarDrawingEdited();
+}
 
 ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run,
                    std::function<void(CColvexView&, int32_t, ViewCmdUI&)> update = Always)
@@ -213,11 +224,12 @@ ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run,
 
 ViewCommandRow DisplayRow(int32_t id, uint32_t bit)
 {
-    return Row(id, [bit](CColvexView& v) { ToggleDisplayBit(v, bit); },
-               [bit](CColvexView&, int32_t, ViewCmdUI& ui) {
-                   ui.enabled = true;
-                   ui.checked = (DisplayBits() & bit) != 0;
-               });
+    return Row(
+        id, [bit](CColvexView& v) { ToggleDisplayBit(v, bit); },
+        [bit](CColvexView&, int32_t, ViewCmdUI& ui) {
+            ui.enabled = true;
+            ui.checked = (DisplayBits() & bit) != 0;
+        });
 }
 
 } // namespace
@@ -231,13 +243,16 @@ ViewCommandRows SceneCommandRows()
         Row(kCmdZoomOut, [](CColvexView& v) { v.OnZoomOut(); }),
         Row(kCmdZoomExtents, [](CColvexView& v) { v.OnZoomExtents(); }),
         // The scale and grid dialog comes with the window layer.
-        Row(kCmdZoomGrid, [](CColvexView& v) { v.OnZoomGrid(); },
+        Row(
+            kCmdZoomGrid, [](CColvexView& v) { v.OnZoomGrid(); },
             [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = ThePlanViewHooks().zoomGridDialog != nullptr; }),
-        Row(kCmdCamera, ToggleCamera, [](CColvexView& v, int32_t, ViewCmdUI& ui) {
-            ui.enabled = !CarDrawingEdited();
-            ui.checked = v.GetViewport().GetDrawHandler().GetCurrDrawAction() == kCodeCamera;
-        }),
-        Row(kCmdGrid,
+        Row(kCmdCamera, ToggleCamera,
+            [](CColvexView& v, int32_t, ViewCmdUI& ui) {
+                ui.enabled = !CarDrawingEdited();
+                ui.checked = v.GetViewport().GetDrawHandler().GetCurrDrawAction() == kCodeCamera;
+            }),
+        Row(
+            kCmdGrid,
             [](CColvexView& v) {
                 if (g_pRefreshParams) g_pRefreshParams->m_bShowGrid = g_pRefreshParams->m_bShowGrid ? 0 : 1;
                 v.Invalidate(false);
@@ -251,10 +266,11 @@ ViewCommandRows SceneCommandRows()
         DisplayRow(kCmdShowTimeDrawings, kShowTimeDrawingsBit),
         Row(kCmdRepaint, [](CColvexView& v) { v.Invalidate(false); }),
         Row(kCmdSelectAll, SelectAllOfDrawing),
-        Row(kCmdDelete, DeleteSelection, [](CColvexView& v, int32_t, ViewCmdUI& ui) {
-            const Zeichna::DrawHandler& handler = v.GetViewport().GetDrawHandler();
-            ui.enabled = !handler.GetAction() || handler.GetCurrDrawAction() == kCodeDeleteTakesKey;
-        }),
+        Row(kCmdDelete, DeleteSelection,
+            [](CColvexView& v, int32_t, ViewCmdUI& ui) {
+                const Zeichna::DrawHandler& handler = v.GetViewport().GetDrawHandler();
+                ui.enabled = !handler.GetAction() || handler.GetCurrDrawAction() == kCodeDeleteTakesKey;
+            }),
         Row(kCmdDrawOptions, [](CColvexView& v) { v.OnDrawOptions(false); }),
         Row(kCmdObjectSnap, ObjectSnap),
     };

@@ -61,14 +61,20 @@ constexpr int kPointCloudTriangles = 75;
 constexpr uint32_t kShowDrawingBit = 0x10;
 constexpr uint32_t kShowSlopePolygonsBit = 0x800000;
 
-bool CarDrawingEdited() { return SceneLink::Get().EditedCarDrawing() != nullptr; }
+bool CarDrawingEdited()
+{
+    return SceneLink::Get().EditedCarDrawing() != nullptr;
+}
 
 void SwitchOnDisplayBits(uint32_t bits)
 {
     if (g_pRefreshParams) g_pRefreshParams->SetRefreshMode(g_pRefreshParams->m_RefreshMode | bits);
 }
 
-RasterImage* SelectedPicture() { return g_pRasterImages ? g_pRasterImages->GetFirstSelected() : nullptr; }
+RasterImage* SelectedPicture()
+{
+    return g_pRasterImages ? g_pRasterImages->GetFirstSelected() : nullptr;
+}
 
 void OpenVehicleDatabase(CColvexView& view)
 {
@@ -217,12 +223,15 @@ ViewCommandRows SceneDialogCommandRows()
     return {
         Row(kCmdVehicleDatabase, OpenVehicleDatabase, VehicleDatabaseAvailable),
         Row(kCmdHlsColor, AdjustHueLightnessSaturation, pictureCommand),
-        Row(kCmdConBriColor, [](CColvexView&) { AdjustContrastBrightness(); }, pictureCommand),
-        Row(kCmdSunPosition, [](CColvexView&) {
-            if (const auto& dialog = TheSceneCommandHooks().sunPosition) dialog();
-        }),
+        Row(
+            kCmdConBriColor, [](CColvexView&) { AdjustContrastBrightness(); }, pictureCommand),
+        Row(kCmdSunPosition,
+            [](CColvexView&) {
+                if (const auto& dialog = TheSceneCommandHooks().sunPosition) dialog();
+            }),
         Row(kCmdSightLines, EditSightLines, [] { return g_nCars >= 2; }),
-        Row(kCmdLoadSecuring, [](CColvexView&) { EditLoadSecuring(); }, [] { return true; }),
+        Row(
+            kCmdLoadSecuring, [](CColvexView&) { EditLoadSecuring(); }, [] { return true; }),
         Row(kCmdTriangulateToSlopes, TriangulateToSlopePolygons),
         Row(kCmdPointCloudToSlopes, PointCloudToSlopePolygons),
         Row(kCmdSurveyMesh, PlaceSurveyMesh),

@@ -178,8 +178,10 @@ void CloseForwardImpact()
         return;
     }
     std::unique_ptr<CRurovForwardsDlg>& owned = OwnedController();
-    if (owned && g_pRurovForwardsDlg == owned.get()) owned.reset();
-    else if (g_pRurovForwardsDlg) g_pRurovForwardsDlg->Show(false);
+    if (owned && g_pRurovForwardsDlg == owned.get())
+        owned.reset();
+    else if (g_pRurovForwardsDlg)
+        g_pRurovForwardsDlg->Show(false);
 }
 
 void CreateForwardImpact(CColvexView& view)
@@ -222,8 +224,7 @@ void Stiffness()
     std::vector<CarStiffnessCurve> curves;
     for (int i = 0; i < CarCount(); ++i) curves.push_back(g_Cars[i].m_StiffnessCurve);
     if (!dialog(curves)) return;
-    for (int i = 0; i < CarCount() && i < static_cast<int>(curves.size()); ++i)
-        g_Cars[i].m_StiffnessCurve = curves[i];
+    for (int i = 0; i < CarCount() && i < static_cast<int>(curves.size()); ++i) g_Cars[i].m_StiffnessCurve = curves[i];
 }
 
 void EESCatalogue(CColvexView& view)
@@ -259,15 +260,16 @@ void KinematicsBar()
     ViewWindowLink& frame = GetViewWindow(ViewWindowKind::Kinematics);
     if (frame.Exists()) frame.CloseRequest();
     AppFrameLink& mainFrame = FrameLink();
-    if (mainFrame.HasMainFrame())
-        mainFrame.ShowToolBar(kKinematicsBar, !mainFrame.IsToolBarVisible(kKinematicsBar));
+    if (mainFrame.HasMainFrame()) mainFrame.ShowToolBar(kKinematicsBar, !mainFrame.IsToolBarVisible(kKinematicsBar));
 }
 
 void KineticAvoidance(CColvexView& view)
 {
     ViewWindowLink& dialog = GetViewWindow(ViewWindowKind::KineticAvoidance);
-    if (dialog.Exists()) dialog.CloseRequest();
-    else dialog.Create(view);
+    if (dialog.Exists())
+        dialog.CloseRequest();
+    else
+        dialog.Create(view);
 }
 
 // 6001 and any id of the range without its own mode: intermediate position 1.
@@ -337,8 +339,8 @@ void UpdatePositioningTool(CColvexView& view, int32_t, ViewCmdUI& ui)
 void UpdateImpactForwards(CColvexView&, int32_t, ViewCmdUI& ui)
 {
     int car1 = -1, car2 = -1;
-    ui.enabled = HasCars(2) && !GetViewWindow(ViewWindowKind::BackwardImpact).Exists() &&
-                 GetDefaultRurovPair(car1, car2) != 0;
+    ui.enabled =
+        HasCars(2) && !GetViewWindow(ViewWindowKind::BackwardImpact).Exists() && GetDefaultRurovPair(car1, car2) != 0;
     ui.checked = IsRurovForwardsDlgVisible() != 0;
 }
 
@@ -350,7 +352,10 @@ ViewCommandRow Row(int32_t id, std::function<void(CColvexView&, int32_t)> run,
 
 } // namespace
 
-void PlanViewSimLink::RestoreMultibodyState(bool last) { g_pMBSystem->RestoreStoredState(last); }
+void PlanViewSimLink::RestoreMultibodyState(bool last)
+{
+    g_pMBSystem->RestoreStoredState(last);
+}
 
 SimCommandDialogs& TheSimCommandDialogs()
 {
@@ -423,8 +428,7 @@ void CColvexView::OnGotoFirstDataSets()
             dlg->UpdatePreImpactSpeeds();
         }
     }
-    if (ToolWindow* editor = ToolWindows().Get(ToolSlot::SequenceEditor); editor && editor->IsOpen())
-        editor->Update();
+    if (ToolWindow* editor = ToolWindows().Get(ToolSlot::SequenceEditor); editor && editor->IsOpen()) editor->Update();
 
     for (int i = 0; i < CarCount(); ++i) {
         CCar& car = g_Cars[i];
@@ -453,63 +457,83 @@ ViewCommandRows SimCommandRows()
 {
     using V = CColvexView;
     ViewCommandRows rows;
-    rows.push_back(Row(kCmdSimulateAndReturn, [](V& v, int32_t) { SimulateAndReturn(v); }, AlwaysEnabled));
-    rows.push_back(Row(kCmdSimulationParameters, [](V& v, int32_t) { SimulationParameters(v); },
-                       [](V& v, int32_t id, ViewCmdUI& ui) {
-                           if (FrameLink().HasMainFrame()) FrameLink().UpdateSimButton();
-                           EnableWithCarsNotEditing(v, id, ui);
-                       }));
-    rows.push_back(Row(kCmdDriverModel, [](V&, int32_t) { EditDriverModel(); }, EnableWithCars));
-    rows.push_back(Row(kCmdSynchroniseTimes, [](V& v, int32_t) { SynchroniseTimes(v); }, EnableWithCarsNotEditing));
-    rows.push_back(Row(kCmdTimeZero, [](V& v, int32_t) { MakeTimeZero(v); }, EnableWithCarsNotEditing));
-    rows.push_back(Row(kCmdGotoResultsEnd, [](V&, int32_t) { GotoResultsEnd(true); }, EnableWithCarsNotEditing));
-    rows.push_back(Row(kCmdGotoResultsStart, [](V&, int32_t) { GotoResultsEnd(false); }, EnableWithCarsNotEditing));
-    rows.push_back(Row(kCmdGotoFirstDataSets, [](V& v, int32_t) { v.OnGotoFirstDataSets(); },
-                       EnableWithCarsNotEditing));
-    rows.push_back(Row(kCmdImpactForwards, [](V& v, int32_t) { v.OnCalcImpactForwards(); }, UpdateImpactForwards));
-    rows.push_back(Row(kCmdOptimizer, [](V& v, int32_t) { Optimizer(v); }, UpdateOptimizer));
-    rows.push_back(Row(kCmdRurov3Sheet,
-                       [](V&, int32_t) {
-                           if (const auto& sheet = TheSimCommandDialogs().rurov3Sheet) sheet();
-                       },
-                       AlwaysEnabled));
-    rows.push_back(Row(kCmdStiffness, [](V&, int32_t) { Stiffness(); }, EnableWithCars));
-    rows.push_back(Row(kCmdEESCatalogue, [](V& v, int32_t) { EESCatalogue(v); }, [](V&, int32_t, ViewCmdUI& ui) {
-        ViewWindowLink& frame = GetViewWindow(ViewWindowKind::EESCatalogue);
-        ui.enabled = true;
-        ui.checked = frame.Exists() && frame.IsVisible();
-    }));
-    rows.push_back(Row(kCmdKinematicsFrame, [](V& v, int32_t) { KinematicsFrame(v); },
-                       [](V&, int32_t, ViewCmdUI& ui) {
-                           ui.enabled = HasCars();
-                           ui.checked = GetViewWindow(ViewWindowKind::Kinematics).Exists();
-                       }));
-    rows.push_back(Row(kCmdKinematicsBar, [](V&, int32_t) { KinematicsBar(); }, [](V&, int32_t, ViewCmdUI& ui) {
-        ui.enabled = true;
-        ui.checked = FrameLink().IsToolBarVisible(kKinematicsBar);
-    }));
-    rows.push_back(Row(kCmdKinSteering,
-                       [](V&, int32_t) {
-                           if (const auto& dialog = TheSimCommandDialogs().kinSteering) dialog();
-                       },
-                       EnableWithCars));
-    rows.push_back(Row(kCmdKineticAvoidance, [](V& v, int32_t) { KineticAvoidance(v); },
-                       [](V&, int32_t, ViewCmdUI& ui) {
-                           ui.enabled = HasCars();
-                           ui.checked = GetViewWindow(ViewWindowKind::KineticAvoidance).Exists();
-                       }));
+    rows.push_back(Row(
+        kCmdSimulateAndReturn, [](V& v, int32_t) { SimulateAndReturn(v); }, AlwaysEnabled));
+    rows.push_back(Row(
+        kCmdSimulationParameters, [](V& v, int32_t) { SimulationParameters(v); },
+        [](V& v, int32_t id, ViewCmdUI& ui) {
+            if (FrameLink().HasMainFrame()) FrameLink().UpdateSimButton();
+            EnableWithCarsNotEditing(v, id, ui);
+        }));
+    rows.push_back(Row(
+        kCmdDriverModel, [](V&, int32_t) { EditDriverModel(); }, EnableWithCars));
+    rows.push_back(Row(
+        kCmdSynchroniseTimes, [](V& v, int32_t) { SynchroniseTimes(v); }, EnableWithCarsNotEditing));
+    rows.push_back(Row(
+        kCmdTimeZero, [](V& v, int32_t) { MakeTimeZero(v); }, EnableWithCarsNotEditing));
+    rows.push_back(Row(
+        kCmdGotoResultsEnd, [](V&, int32_t) { GotoResultsEnd(true); }, EnableWithCarsNotEditing));
+    rows.push_back(Row(
+        kCmdGotoResultsStart, [](V&, int32_t) { GotoResultsEnd(false); }, EnableWithCarsNotEditing));
+    rows.push_back(Row(
+        kCmdGotoFirstDataSets, [](V& v, int32_t) { v.OnGotoFirstDataSets(); }, EnableWithCarsNotEditing));
+    rows.push_back(Row(
+        kCmdImpactForwards, [](V& v, int32_t) { v.OnCalcImpactForwards(); }, UpdateImpactForwards));
+    rows.push_back(Row(
+        kCmdOptimizer, [](V& v, int32_t) { Optimizer(v); }, UpdateOptimizer));
+    rows.push_back(Row(
+        kCmdRurov3Sheet,
+        [](V&, int32_t) {
+            if (const auto& sheet = TheSimCommandDialogs().rurov3Sheet) sheet();
+        },
+        AlwaysEnabled));
+    rows.push_back(Row(
+        kCmdStiffness, [](V&, int32_t) { Stiffness(); }, EnableWithCars));
+    rows.push_back(Row(
+        kCmdEESCatalogue, [](V& v, int32_t) { EESCatalogue(v); },
+        [](V&, int32_t, ViewCmdUI& ui) {
+            ViewWindowLink& frame = GetViewWindow(ViewWindowKind::EESCatalogue);
+            ui.enabled = true;
+            ui.checked = frame.Exists() && frame.IsVisible();
+        }));
+    rows.push_back(Row(
+        kCmdKinematicsFrame, [](V& v, int32_t) { KinematicsFrame(v); },
+        [](V&, int32_t, ViewCmdUI& ui) {
+            ui.enabled = HasCars();
+            ui.checked = GetViewWindow(ViewWindowKind::Kinematics).Exists();
+        }));
+    rows.push_back(Row(
+        kCmdKinematicsBar, [](V&, int32_t) { KinematicsBar(); },
+        [](V&, int32_t, ViewCmdUI& ui) {
+            ui.enabled = true;
+            ui.checked = FrameLink().IsToolBarVisible(kKinematicsBar);
+        }));
+    rows.push_back(Row(
+        kCmdKinSteering,
+        [](V&, int32_t) {
+            if (const auto& dialog = TheSimCommandDialogs().kinSteering) dialog();
+        },
+        EnableWithCars));
+    rows.push_back(Row(
+        kCmdKineticAvoidance, [](V& v, int32_t) { KineticAvoidance(v); },
+        [](V&, int32_t, ViewCmdUI& ui) {
+            ui.enabled = HasCars();
+            ui.checked = GetViewWindow(ViewWindowKind::KineticAvoidance).Exists();
+        }));
     rows.push_back(Row(kCmdEditRestPositions, SetPositionEditMode, UpdatePositionEditMode));
-    rows.push_back(ViewCommandRow{kCmdFirstInterPosition, kCmdLastInterPosition, SetPositionEditMode,
-                                  UpdatePositionEditMode});
-    rows.push_back(Row(kCmdPositioningTool, [](V&, int32_t) { PositioningTool(); }, UpdatePositioningTool));
-    rows.push_back(Row(kCmdAddCustomVehPos,
-                       [](V&, int32_t) { SimLink::Get().AddCustomVehPos(FrameLink().GetTimeEdit(false)); },
-                       EnableWithCars));
-    rows.push_back(Row(kCmdCustomVehPositions,
-                       [](V& v, int32_t) {
-                           const auto& dialog = TheSimCommandDialogs().customVehPositions;
-                           if (dialog && dialog()) v.Invalidate();
-                       },
-                       EnableWithCars));
+    rows.push_back(
+        ViewCommandRow{kCmdFirstInterPosition, kCmdLastInterPosition, SetPositionEditMode, UpdatePositionEditMode});
+    rows.push_back(Row(
+        kCmdPositioningTool, [](V&, int32_t) { PositioningTool(); }, UpdatePositioningTool));
+    rows.push_back(Row(
+        kCmdAddCustomVehPos, [](V&, int32_t) { SimLink::Get().AddCustomVehPos(FrameLink().GetTimeEdit(false)); },
+        EnableWithCars));
+    rows.push_back(Row(
+        kCmdCustomVehPositions,
+        [](V& v, int32_t) {
+            const auto& dialog = TheSimCommandDialogs().customVehPositions;
+            if (dialog && dialog()) v.Invalidate();
+        },
+        EnableWithCars));
     return rows;
 }

@@ -30,13 +30,25 @@ enum : int32_t {
     kCmdMoveDrawing = 459,
 };
 
-Zeichna::DrawHandler& Handler(CColvexView& view) { return view.GetViewport().GetDrawHandler(); }
+Zeichna::DrawHandler& Handler(CColvexView& view)
+{
+    return view.GetViewport().GetDrawHandler();
+}
 
-int32_t CurrentCode(CColvexView& view) { return Handler(view).GetCurrDrawAction(); }
+int32_t CurrentCode(CColvexView& view)
+{
+    return Handler(view).GetCurrDrawAction();
+}
 
-bool CarDrawingEdited() { return SceneLink::Get().EditedCarDrawing() != nullptr; }
+bool CarDrawingEdited()
+{
+    return SceneLink::Get().EditedCarDrawing() != nullptr;
+}
 
-bool HasSelectedPicture() { return g_pRasterImages && g_pRasterImages->CountSelected() > 0; }
+bool HasSelectedPicture()
+{
+    return g_pRasterImages && g_pRasterImages->CountSelected() > 0;
+}
 
 void ToggleTapeMeasure(CColvexView& view)
 {
@@ -52,7 +64,8 @@ void ToggleTapeMeasure(CColvexView& view)
 }
 
 // Pushed tools: the command pops its own tool again.
-template <class Tool, class... Args> void TogglePushed(CColvexView& view, int32_t code, Args... args)
+template <class Tool, class... Args>
+void TogglePushed(CColvexView& view, int32_t code, Args... args)
 {
     Zeichna::DrawHandler& handler = Handler(view);
     if (handler.GetCurrDrawAction() == code && handler.GetAction()) {
@@ -63,7 +76,8 @@ template <class Tool, class... Args> void TogglePushed(CColvexView& view, int32_
 }
 
 // Replacing tools: the command goes back to the view's own mouse handling.
-template <class Tool> void ToggleReplacing(CColvexView& view)
+template <class Tool>
+void ToggleReplacing(CColvexView& view)
 {
     Zeichna::DrawHandler& handler = Handler(view);
     if (handler.GetCurrDrawAction() == Tool::kCode) {
@@ -104,17 +118,19 @@ ViewCommandRows ToolCommandRows()
 {
     return {
         Row(kCmdTapeMeasure, ToggleTapeMeasure, TickedAt(MassbandAction::kCode)),
-        Row(kCmdZoomWindow,
-            [](CColvexView& v) { TogglePushed<ZoomWindowAction>(v, ZoomWindowAction::kCode, &v); },
+        Row(
+            kCmdZoomWindow, [](CColvexView& v) { TogglePushed<ZoomWindowAction>(v, ZoomWindowAction::kCode, &v); },
             TickedAt(ZoomWindowAction::kCode)),
-        Row(kCmdPan, [](CColvexView& v) { TogglePushed<PanAction>(v, PanAction::kCode, &v.Params()); },
+        Row(
+            kCmdPan, [](CColvexView& v) { TogglePushed<PanAction>(v, PanAction::kCode, &v.Params()); },
             TickedAt(PanAction::kCode)),
         Row(kCmdMovePictures, ToggleReplacing<MoveBitmapAction>, PictureToolRule(MoveBitmapAction::kCode)),
         Row(kCmdRotatePictures, ToggleReplacing<RotateBitmapAction>, PictureToolRule(RotateBitmapAction::kCode)),
         Row(kCmdScalePictures, ToggleReplacing<ScaleBitmapAction>, PictureToolRule(ScaleBitmapAction::kCode)),
-        Row(kCmdMoveDrawing, ToggleReplacing<MoveDxfAction>, [](CColvexView& v, int32_t, ViewCmdUI& ui) {
-            ui.enabled = !CarDrawingEdited() && !g_DxfDraw.IsEmpty();
-            ui.checked = CurrentCode(v) == MoveDxfAction::kCode;
-        }),
+        Row(kCmdMoveDrawing, ToggleReplacing<MoveDxfAction>,
+            [](CColvexView& v, int32_t, ViewCmdUI& ui) {
+                ui.enabled = !CarDrawingEdited() && !g_DxfDraw.IsEmpty();
+                ui.checked = CurrentCode(v) == MoveDxfAction::kCode;
+            }),
     };
 }

@@ -35,10 +35,22 @@ constexpr int32_t kUndoLibraryTool = 27;
 constexpr double kEyeGrab = 20.0;
 constexpr double kEyeFollow = 150.0;
 
-PlanViewCameraLink& Camera() { return PlanViewLinkSlot<PlanViewCameraLink>::Get(); }
-PlanViewImpactLink& Impact() { return PlanViewLinkSlot<PlanViewImpactLink>::Get(); }
-PlanViewTerrainLink& Terrain() { return PlanViewLinkSlot<PlanViewTerrainLink>::Get(); }
-PlanViewPictureLink& Pictures() { return PlanViewLinkSlot<PlanViewPictureLink>::Get(); }
+PlanViewCameraLink& Camera()
+{
+    return PlanViewLinkSlot<PlanViewCameraLink>::Get();
+}
+PlanViewImpactLink& Impact()
+{
+    return PlanViewLinkSlot<PlanViewImpactLink>::Get();
+}
+PlanViewTerrainLink& Terrain()
+{
+    return PlanViewLinkSlot<PlanViewTerrainLink>::Get();
+}
+PlanViewPictureLink& Pictures()
+{
+    return PlanViewLinkSlot<PlanViewPictureLink>::Get();
+}
 
 Tensa::Vector2f WorldAt(CColvexView& view, POINT pt)
 {
@@ -55,11 +67,20 @@ void MakeActiveDxfCurrent()
 
 // Vehicle positioning takes the left button under code 18 and in every
 // position-edit mode but the start positions.
-bool IsVehiclePositioning(int32_t code) { return code == kCodeMoveCars || g_nMBPickState != 0; }
+bool IsVehiclePositioning(int32_t code)
+{
+    return code == kCodeMoveCars || g_nMBPickState != 0;
+}
 
-bool IsPolygonEditing() { return g_bFrictionPolyMode || g_bSlopePolyMode; }
+bool IsPolygonEditing()
+{
+    return g_bFrictionPolyMode || g_bSlopePolyMode;
+}
 
-SlopePolygonList& EditedPolygons() { return g_bFrictionPolyMode ? g_FrictionPolygons : g_SlopePolygons; }
+SlopePolygonList& EditedPolygons()
+{
+    return g_bFrictionPolyMode ? g_FrictionPolygons : g_SlopePolygons;
+}
 
 // The outline of a vehicle of the current pair; empty for no vehicle.
 PointVector2f PairOutline(int32_t car)
@@ -245,8 +266,8 @@ int32_t CColvexView::ToolLButtonUp(POINT pt)
     if (handler.IsDxfDrawMouseOperation()) {
         MakeActiveDxfCurrent();
         const bool taken = GetViewport().LeftButtonUp(pt, Tensa::Vector3f(world.x, world.y, 0.0f));
-        if (!taken && handler.GetCurrDrawAction() == kCodeNone && m_nLastLibAction == kCodeNone &&
-            !g_bEditFollowPath && !IsPolygonEditing() && g_nMBPickState == 0) {
+        if (!taken && handler.GetCurrDrawAction() == kCodeNone && m_nLastLibAction == kCodeNone && !g_bEditFollowPath &&
+            !IsPolygonEditing() && g_nMBPickState == 0) {
             const bool toggle = fw::GetAsyncKeyState(fw::VK_SHIFT) < 0;
             if (Pictures().SelectAt(pt, toggle, handler.GetPickAdd())) Invalidate(false);
         }

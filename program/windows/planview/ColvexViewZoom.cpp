@@ -19,7 +19,7 @@ double AtLeastMinZoom(double zoom)
 // file or the profile must not reach the pane's integer.
 double SliderPercent(double p)
 {
-    if (!(p >= 1.0)) return 1.0;   // NaN too
+    if (!(p >= 1.0)) return 1.0; // NaN too
     return p > 1000.0 ? 1000.0 : p;
 }
 

@@ -26,10 +26,7 @@ void ForgetCursorClip(const gdi::WindowSurface& surface);
 struct ViewCursor {
     const wchar_t* name;
     int32_t id;
-    bool operator==(const ViewCursor& other) const
-    {
-        return id == other.id && std::wstring(name) == other.name;
-    }
+    bool operator==(const ViewCursor& other) const { return id == other.id && std::wstring(name) == other.name; }
 };
 inline constexpr ViewCursor kArrowCursor{L"", 0};
 inline constexpr ViewCursor kShowMarkCursor{L"SHOWMARK", 0};

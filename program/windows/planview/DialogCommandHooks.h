@@ -23,11 +23,11 @@ struct DialogCommandHooks {
     std::function<void(PlanViewWindow* view)> baseValuesDialog; // 150
     // An open editor is asked to close; a new one gives every vehicle
     // without a start phase one.
-    std::function<void(PlanViewWindow* view)> sequenceEditor;   // 347
+    std::function<void(PlanViewWindow* view)> sequenceEditor; // 347
     // Modal dialogs over the view.
-    std::function<void(PlanViewWindow* view)> traceSelection;   // 339
-    std::function<void(PlanViewWindow* view)> vehicleAdmin;     // 7142
-    std::function<void(PlanViewWindow* view)> tyreModels;       // 32847
+    std::function<void(PlanViewWindow* view)> traceSelection; // 339
+    std::function<void(PlanViewWindow* view)> vehicleAdmin;   // 7142
+    std::function<void(PlanViewWindow* view)> tyreModels;     // 32847
     // The options sheet, modal, over the main window or over none, on the
     // page given, which it also opens on next time. True after OK, when the
     // settings have been saved; Cancel saves nothing.

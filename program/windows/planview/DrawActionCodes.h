@@ -4,13 +4,13 @@
 #include <cstdint>
 
 enum : int32_t {
-    kCodeNone = 0,              // the library's selection mode
-    kCodePolygon = 5,           // the library's closed polyline (friction and slope polygons)
-    kCodeLibraryNoKeys = 9,     // a library tool that turns the view's keys off
-    kCodeSelectCars = 12,       // no tool: the view's own mouse handling
+    kCodeNone = 0,          // the library's selection mode
+    kCodePolygon = 5,       // the library's closed polyline (friction and slope polygons)
+    kCodeLibraryNoKeys = 9, // a library tool that turns the view's keys off
+    kCodeSelectCars = 12,   // no tool: the view's own mouse handling
     kCodeZoomWindow = 13,
     kCodePan = 17,
-    kCodeMoveCars = 18,         // vehicle positioning
+    kCodeMoveCars = 18, // vehicle positioning
     kCodeMoveDrawing = 20,
     kCodeMovePictures = 21,
     kCodeRotatePictures = 22,

@@ -15,7 +15,10 @@ namespace {
 
 CarDrawingCountSource g_drawingCount;
 
-bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
 
 // Every mix of capitals and small letters of one pattern; past eight letters
 // the pattern as given, in small letters and in capitals.
@@ -140,7 +143,10 @@ int ClampVehicleNumber(int number, int count)
     return number;
 }
 
-void SetCarDrawingCountSource(CarDrawingCountSource source) { g_drawingCount = std::move(source); }
+void SetCarDrawingCountSource(CarDrawingCountSource source)
+{
+    g_drawingCount = std::move(source);
+}
 
 int CarDrawingCount(int vehicle)
 {

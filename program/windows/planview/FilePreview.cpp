@@ -119,8 +119,7 @@ void PaintFilePreview(CDC& dc, const RECT& client, const std::wstring& path, std
     const RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
     const FilePreviewChoice choice = ChooseFilePreview(path);
     switch (choice.kind) {
-    case FilePreviewChoice::None:
-        break;
+    case FilePreviewChoice::None: break;
     case FilePreviewChoice::Picture: {
         if (picture) {
             DrawFitted(dc, inner, picture);
@@ -131,9 +130,7 @@ void PaintFilePreview(CDC& dc, const RECT& client, const std::wstring& path, std
         fw::GlobalFree(dib);
         break;
     }
-    case FilePreviewChoice::Drawing:
-        DxfPreview(choice.file, &dc, inner);
-        break;
+    case FilePreviewChoice::Drawing: DxfPreview(choice.file, &dc, inner); break;
     case FilePreviewChoice::Project: {
         std::wstring description;
         HDIB dib = ReadProjectPreview(choice.file, description);

@@ -29,7 +29,7 @@ std::string WordExchangeText();
 
 struct HelpCommandHooks {
     // A new modeless catalogue window over the view; it owns itself.
-    std::function<void(const NewsFeed& feed)> catalogueWindow;   // 7218
+    std::function<void(const NewsFeed& feed)> catalogueWindow; // 7218
 };
 
 HelpCommandHooks& TheHelpCommandHooks();

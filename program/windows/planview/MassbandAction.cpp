@@ -16,7 +16,10 @@ constexpr uint32_t kStrMetres = 5203;
 constexpr uint32_t kStrFeet = 5204;
 constexpr double kRadToDegrees = 57.29577951308232;
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 std::wstring Length(double metres, const std::wstring& unit)
 {
@@ -97,4 +100,7 @@ void MassbandAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modif
     if ((modifiers & ModButtons) == ModRightButton) m_pHandler->SetCurrDrawAction(kCodeNone);
 }
 
-void MassbandAction::LineFeedback(Zeichna::DrawContext& dc) { dc.DrawLine(m_start, m_end, 0.0f); }
+void MassbandAction::LineFeedback(Zeichna::DrawContext& dc)
+{
+    dc.DrawLine(m_start, m_end, 0.0f);
+}

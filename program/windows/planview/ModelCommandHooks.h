@@ -20,14 +20,14 @@ struct NewsFeed {
 };
 
 struct ModelCommandHooks {
-    std::function<void()> driveTrainSheet;                        // 122
-    std::function<void()> vehicleSheet;                           // 7009
-    std::function<void()> occupantCouplingSheet;                  // 7017
-    std::function<void()> multibodySheet;                         // 7031
-    std::function<void(CTireContactImage& params)> tireContact;   // 7044
+    std::function<void()> driveTrainSheet;                      // 122
+    std::function<void()> vehicleSheet;                         // 7009
+    std::function<void()> occupantCouplingSheet;                // 7017
+    std::function<void()> multibodySheet;                       // 7031
+    std::function<void(CTireContactImage& params)> tireContact; // 7044
     // A new table window over the view that owns itself: mode 0 (7111) or 1 (7112).
     std::function<void(int32_t mode)> openTableWindow;
-    std::function<void(const NewsFeed& feed)> newsDialog;         // 7084
+    std::function<void(const NewsFeed& feed)> newsDialog; // 7084
 };
 
 ModelCommandHooks& TheModelCommandHooks();
@@ -43,6 +43,6 @@ NewsFeed NewsFeedFor(const std::wstring& host, const std::wstring& languageLibra
 // the drawing when it is created.
 struct PrintCommentSetup {
     const Zeichna::CDxfDraw* frame = nullptr;
-    std::wstring frameFile;   // PARAMETERS/PRINTFRAME, empty by default
+    std::wstring frameFile; // PARAMETERS/PRINTFRAME, empty by default
 };
 PrintCommentSetup CurrentPrintCommentSetup();

@@ -1,7 +1,10 @@
 #include "program/model/multibody/MBSystem.h"
 #include "program/windows/planview/VehicleDrag.h"
 
-void MultibodyDragLink::SelectSubsystem(int32_t subsystem, bool select) { g_pMBSystem->SelectSubsystem(subsystem, select); }
+void MultibodyDragLink::SelectSubsystem(int32_t subsystem, bool select)
+{
+    g_pMBSystem->SelectSubsystem(subsystem, select);
+}
 
 Tensa::Vector3d MultibodyDragLink::GetRefPosition(bool selectedOnly)
 {
@@ -27,13 +30,25 @@ void MultibodyDragLink::SetInitOrientation(const Tensa::Vector3d& phi, bool sele
     g_pMBSystem->SetInitOrientation(phi, selectedOnly, update);
 }
 
-void MultibodyDragLink::AssembleJoints(bool update) { g_pMBSystem->AssembleJoints(update); }
+void MultibodyDragLink::AssembleJoints(bool update)
+{
+    g_pMBSystem->AssembleJoints(update);
+}
 
-int MultibodyDragLink::BodyCount() { return static_cast<int>(g_pMBSystem->BodyCount()); }
+int MultibodyDragLink::BodyCount()
+{
+    return static_cast<int>(g_pMBSystem->BodyCount());
+}
 
-double MultibodyDragLink::Time() { return g_pMBSystem->GetTime(); }
+double MultibodyDragLink::Time()
+{
+    return g_pMBSystem->GetTime();
+}
 
-bool MultibodyDragLink::IsActive() { return g_pMBSystem->IsActive(); }
+bool MultibodyDragLink::IsActive()
+{
+    return g_pMBSystem->IsActive();
+}
 
 Tensa::Vector3d MultibodyDragLink::GetRefVelocity(int subsystem)
 {

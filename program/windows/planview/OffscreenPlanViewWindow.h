@@ -12,8 +12,7 @@ class OffscreenPlanViewWindow : public PlanViewWindow {
 public:
     OffscreenPlanViewWindow(int32_t width, int32_t height, bool visible)
         : m_width(width), m_height(height), m_visible(visible), m_surface(width, height)
-    {
-    }
+    {}
 
     gdi::WindowSurface& Surface() override { return m_surface; }
     POINT ClientSize() const override { return POINT{m_width, m_height}; }

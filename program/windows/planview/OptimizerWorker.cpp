@@ -35,7 +35,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
-
 // Nobody is there to read a message or press a button: each box gives its
 // default answer, as it does in a program without windows, and says nothing.
 class QuietMessages : public fw::MessageService {
@@ -90,12 +89,10 @@ private:
             return Refuse("the settings changed");
         }
         const std::wstring project = fw::FromUtf8((dir / ow::kProjectFile).string());
-        if (ProjectFileOp(nullptr, PROJ_OPENSNAPSHOT, project) != 1)
-            return Refuse("the project cannot be read");
+        if (ProjectFileOp(nullptr, PROJ_OPENSNAPSHOT, project) != 1) return Refuse("the project cannot be read");
         // Hidden unless the session shows it, as the program's own.
         if (!g_pRurovForwardsDlg) m_host->SendCommand(kCmdOpenForwardImpact);
-        if (!ow::ApplySession(*session, g_Optimizer))
-            return Refuse("the session record is damaged");
+        if (!ow::ApplySession(*session, g_Optimizer)) return Refuse("the session record is damaged");
         g_Optimizer.CollectTireMarkTargets();
         g_bUserAbort = 0;
         return ow::SendMessage(m_fd, ow::EncodeReady(true, {}));

@@ -11,7 +11,7 @@
 struct ProgramSetting {
     const wchar_t* section;
     const wchar_t* key;
-    const wchar_t* fallback;   // the profile's default
+    const wchar_t* fallback; // the profile's default
 };
 
 inline constexpr ProgramSetting kCalculatorProgram{L"PROGRAMS", L"CALCULATOR", L""};

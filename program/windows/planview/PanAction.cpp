@@ -15,12 +15,14 @@ constexpr unsigned kKeyEscape = 27;
 
 PanAction::PanAction(Zeichna::DrawHandler* handler, CViewParams* viewParams)
     : DrawAction(handler), m_pViewParams(viewParams)
-{
-}
+{}
 
 PanAction::~PanAction() = default;
 
-bool PanAction::SnapPoint(Tensa::Vector3f&) { return false; }
+bool PanAction::SnapPoint(Tensa::Vector3f&)
+{
+    return false;
+}
 
 Tensa::Vector2f PanAction::GrabbedWorld(POINT pixel) const
 {

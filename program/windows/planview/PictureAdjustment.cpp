@@ -3,7 +3,10 @@
 #include "platform/fw/GlobalMemory.h"
 #include "program/core/PictureFunctions.h"
 
-PictureAdjustment::~PictureAdjustment() { fw::GlobalFree(m_hBackup); }
+PictureAdjustment::~PictureAdjustment()
+{
+    fw::GlobalFree(m_hBackup);
+}
 
 void PictureAdjustment::Apply(int contrast, int brightness, int adaptive, uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -22,7 +25,10 @@ void PictureAdjustment::Apply(int contrast, int brightness, int adaptive, uint8_
     m_pEntry->FreeDXTexture();
 }
 
-void PictureAdjustment::Keep() { m_hBackup = fw::GlobalFree(m_hBackup); }
+void PictureAdjustment::Keep()
+{
+    m_hBackup = fw::GlobalFree(m_hBackup);
+}
 
 void PictureAdjustment::Restore()
 {
@@ -34,11 +40,11 @@ void PictureAdjustment::Restore()
 int ColorScrollStep(uint32_t code, int current, int thumb)
 {
     switch (code) {
-    case 0: return -1;  // line left
-    case 1: return 1;   // line right
-    case 2: return -10; // page left
-    case 3: return 10;  // page right
-    case 4:             // thumb position
+    case 0: return -1;              // line left
+    case 1: return 1;               // line right
+    case 2: return -10;             // page left
+    case 3: return 10;              // page right
+    case 4:                         // thumb position
     case 5: return thumb - current; // thumb track
     default: return 0;
     }

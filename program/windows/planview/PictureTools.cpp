@@ -20,14 +20,20 @@ constexpr unsigned kKeyEscape = 27;
 
 // Read at each application: pressing or releasing Ctrl in the middle of a
 // drag affects only the steps applied while it is down.
-bool CtrlHeld() { return fw::GetKeyState(fw::VK_CONTROL) < 0; }
+bool CtrlHeld()
+{
+    return fw::GetKeyState(fw::VK_CONTROL) < 0;
+}
 
 bool LeftAlone(uint32_t modifiers)
 {
     return (modifiers & Zeichna::DrawAction::ModButtons) == Zeichna::DrawAction::ModLeftButton;
 }
 
-RasterImage* FirstSelectedPicture() { return g_pRasterImages ? g_pRasterImages->GetFirstSelected() : nullptr; }
+RasterImage* FirstSelectedPicture()
+{
+    return g_pRasterImages ? g_pRasterImages->GetFirstSelected() : nullptr;
+}
 
 // The surveyed site follows a picture: the valid targets of every vehicle,
 // the drawing and both polygon drawings.
@@ -99,7 +105,10 @@ bool TwoClickPictureTool::KeyPressed(unsigned key, uint32_t modifiers)
     return true;
 }
 
-void TwoClickPictureTool::LineFeedback(Zeichna::DrawContext& dc) { dc.DrawLine(m_base, m_current, 0.0f); }
+void TwoClickPictureTool::LineFeedback(Zeichna::DrawContext& dc)
+{
+    dc.DrawLine(m_base, m_current, 0.0f);
+}
 
 // ---- Moving pictures ----
 
@@ -126,7 +135,8 @@ void MoveBitmapAction::Apply(bool restore)
     }
     // The pictures follow by steps that add up to the offset since the first
     // click, measured from where the first of them actually is.
-    if (const RasterImage* first = FirstSelectedPicture()) g_pRasterImages->MoveSelected(x - first->m_X, y - first->m_Y);
+    if (const RasterImage* first = FirstSelectedPicture())
+        g_pRasterImages->MoveSelected(x - first->m_X, y - first->m_Y);
     // The site moves by the tool's own step: a locked picture that stays put
     // must not let the site drift by the whole offset on every move.
     if (CtrlHeld()) MoveSite(x - m_appliedX, y - m_appliedY);
@@ -187,7 +197,10 @@ ScaleBitmapAction::ScaleBitmapAction(Zeichna::DrawHandler* handler) : DrawAction
 
 ScaleBitmapAction::~ScaleBitmapAction() = default;
 
-bool ScaleBitmapAction::SnapPoint(Tensa::Vector3f&) { return false; }
+bool ScaleBitmapAction::SnapPoint(Tensa::Vector3f&)
+{
+    return false;
+}
 
 void ScaleBitmapAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t modifiers)
 {
@@ -225,4 +238,7 @@ void ScaleBitmapAction::MouseMoved(POINT, const Tensa::Vector3f& pos, uint32_t)
     Show();
 }
 
-void ScaleBitmapAction::LineFeedback(Zeichna::DrawContext& dc) { dc.DrawLine(m_base, m_current, 0.0f); }
+void ScaleBitmapAction::LineFeedback(Zeichna::DrawContext& dc)
+{
+    dc.DrawLine(m_base, m_current, 0.0f);
+}

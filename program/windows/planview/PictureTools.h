@@ -39,7 +39,7 @@ public:
     void Apply(bool restore) override;
 
 private:
-    double m_startX = 0, m_startY = 0;   // the first selected picture at the tool's creation [m]
+    double m_startX = 0, m_startY = 0; // the first selected picture at the tool's creation [m]
     // The target the tool applied last [m]: the site follows by the step from it.
     double m_appliedX = 0, m_appliedY = 0;
 };

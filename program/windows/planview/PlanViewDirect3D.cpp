@@ -16,8 +16,7 @@
 
 bool PlanViewDirect3D::EngineReady()
 {
-    return g_pD3DDevice && g_pRenderSystem && dx::g_pResourceGroupManager && g_pMaterialManager &&
-           g_pRenderQueue;
+    return g_pD3DDevice && g_pRenderSystem && dx::g_pResourceGroupManager && g_pMaterialManager && g_pRenderQueue;
 }
 
 PlanViewDirect3D::PlanViewDirect3D(dx::RenderQueueListener* listener, const D3DSettings& settings)
@@ -66,7 +65,7 @@ bool PlanViewDirect3D::Paint()
 
 CDC* PlanViewDirect3D::AcquireBackBufferDC()
 {
-    if (m_bLent) return nullptr;   // one at a time
+    if (m_bLent) return nullptr; // one at a time
     try {
         if (!m_RenderWindow.GetSwapChain()) {
             // New surfaces hold nothing of the copy.

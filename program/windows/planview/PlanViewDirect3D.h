@@ -61,12 +61,12 @@ public:
 private:
     DrawContextDX m_dc;
     dx::RenderWindow m_RenderWindow{kPriority};
-    dx::Viewport* m_pViewport = nullptr;   // added to the render window, owned here
+    dx::Viewport* m_pViewport = nullptr; // added to the render window, owned here
     std::unique_ptr<PlanViewEngine> m_pEngine;
     // The back buffer's pixels, read once after each frame: a feedback step
     // then moves only the pixels it changed into the buffer.
     gdi::BackBuffer m_Copy;
-    IDirect3DSurface9* m_pCopied = nullptr;   // the surface m_Copy holds; not referenced
+    IDirect3DSurface9* m_pCopied = nullptr; // the surface m_Copy holds; not referenced
     bool m_bCopyValid = false;
     bool m_bLent = false;
 };

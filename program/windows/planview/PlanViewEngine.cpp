@@ -7,8 +7,7 @@
 
 PlanViewEngine::PlanViewEngine(DrawContextDX& dc, dx::Viewport* viewport, dx::RenderQueueListener* listener)
     : m_dc(dc), m_pViewport(viewport), m_pListener(listener)
-{
-}
+{}
 
 PlanViewEngine::~PlanViewEngine()
 {

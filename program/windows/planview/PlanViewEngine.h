@@ -13,7 +13,7 @@ class Camera;
 class RenderQueueListener;
 class SceneManager;
 class Viewport;
-}
+} // namespace dx
 
 class PlanViewEngine {
 public:

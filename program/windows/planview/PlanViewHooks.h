@@ -24,7 +24,7 @@ struct PlanToolWindowSpec {
     int32_t iconId;
     uint32_t style;
     int32_t x, y, cx, cy;
-    PlanViewWindow* parent = nullptr;   // the view's window
+    PlanViewWindow* parent = nullptr; // the view's window
 };
 
 // Makes the window hidden; null when it could not be made. The window
@@ -34,8 +34,8 @@ using PlanToolWindowFactory = std::function<ToolWindow*(const PlanToolWindowSpec
 // What the zoom-and-grid dialog edits.
 struct ZoomGridValues {
     double scaleNumber = 0;
-    double gridSize = 0;   // [m]
-    int32_t gridMode = 0;  // 1 draws the grid as lines
+    double gridSize = 0;  // [m]
+    int32_t gridMode = 0; // 1 draws the grid as lines
     // One element per background picture; empty when there are none, and
     // the dialog then edits scale and grid alone.
     std::vector<RasterImageProps> pictures;

@@ -59,7 +59,11 @@ class PlanViewPictureLink {
 public:
     virtual ~PlanViewPictureLink() = default;
     // Click selection of pictures at a device point; whether a selection changed.
-    virtual bool SelectAt(POINT pt, bool toggle, bool pickAdd) { (void)pt, (void)toggle, (void)pickAdd; return false; }
+    virtual bool SelectAt(POINT pt, bool toggle, bool pickAdd)
+    {
+        (void)pt, (void)toggle, (void)pickAdd;
+        return false;
+    }
     // The colour dialog exists and is visible.
     virtual bool IsColorDlgVisible() { return false; }
     // Shows a probed colour in the colour dialog's fields.

@@ -30,15 +30,15 @@ ValuesTextLink s_noValues;
 ValuesTextLink* s_values = &s_noValues;
 
 constexpr double kPointMm = 0.353;
-constexpr double kValueMarginTop = 20.0, kValueMarginBottom = 20.0;   // [mm]
-constexpr double kValueMarginLeft = 20.0;                             // [mm]
+constexpr double kValueMarginTop = 20.0, kValueMarginBottom = 20.0; // [mm]
+constexpr double kValueMarginLeft = 20.0;                           // [mm]
 
 // A print-mode command: what it prints, on how many pages, and what it
 // does before posting print or preview.
 struct PrintModeCommand {
     int32_t id;
     int32_t mode;
-    int32_t pages;        // 0: the print layout's tiles
+    int32_t pages; // 0: the print layout's tiles
     int32_t post;
     bool closeTools;
     bool saveVisible;
@@ -100,14 +100,35 @@ private:
 
 } // namespace
 
-ViewPrintRunner& TheViewPrintRunner() { return *s_runner; }
-void SetViewPrintRunner(ViewPrintRunner* runner) { s_runner = runner ? runner : &s_noRunner; }
-View3DPrintLink& TheView3DPrintLink() { return *s_3D; }
-void SetView3DPrintLink(View3DPrintLink* link) { s_3D = link ? link : &s_no3D; }
-ValuesTextLink& TheValuesTextLink() { return *s_values; }
-void SetValuesTextLink(ValuesTextLink* link) { s_values = link ? link : &s_noValues; }
+ViewPrintRunner& TheViewPrintRunner()
+{
+    return *s_runner;
+}
+void SetViewPrintRunner(ViewPrintRunner* runner)
+{
+    s_runner = runner ? runner : &s_noRunner;
+}
+View3DPrintLink& TheView3DPrintLink()
+{
+    return *s_3D;
+}
+void SetView3DPrintLink(View3DPrintLink* link)
+{
+    s_3D = link ? link : &s_no3D;
+}
+ValuesTextLink& TheValuesTextLink()
+{
+    return *s_values;
+}
+void SetValuesTextLink(ValuesTextLink* link)
+{
+    s_values = link ? link : &s_noValues;
+}
 
-double ValueLineHeightMm(int32_t fontHeight) { return std::abs(fontHeight * kPointMm); }
+double ValueLineHeightMm(int32_t fontHeight)
+{
+    return std::abs(fontHeight * kPointMm);
+}
 
 int32_t ValueLinesPerPage(int32_t fontHeight, int32_t vertSizeMm, int32_t fixedLines)
 {
@@ -171,7 +192,7 @@ size_t CheckedDibSize(const void* dib, size_t block)
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN || h.biPlanes != 1) return 0;
     const uint16_t bits = h.biBitCount;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
-    if (h.biCompression != 0) return 0;   // packed rows only
+    if (h.biCompression != 0) return 0; // packed rows only
     uint64_t colours = h.biClrUsed;
     if (colours == 0 && bits <= 8) colours = uint64_t(1) << bits;
     if (colours > 256) return 0;
@@ -220,8 +241,7 @@ void CColvexView::OnPrepareDC(CDC* dc, ViewPrintInfo* info)
         const size_t count = SplitValueLines(TheValuesTextLink().Text()).size();
         m_nPrintPages = static_cast<int16_t>(std::min<size_t>((count + size_t(lines) - 1) / size_t(lines), 0x7FFF));
     }
-    info->continuePrinting =
-        m_nPrintPages == -1 || (info->curPage <= m_nPrintPages && info->curPage <= info->toPage);
+    info->continuePrinting = m_nPrintPages == -1 || (info->curPage <= m_nPrintPages && info->curPage <= info->toPage);
 }
 
 void CColvexView::OnBeginPrinting()
@@ -297,8 +317,7 @@ void CColvexView::PrintValuePage(CDC* dc, int32_t page)
         const ValuePage& p = pages[size_t(page - 1)];
         const int32_t top = static_cast<int32_t>(pxPerMmY * kValueMarginTop);
         dc->SetTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
-        for (size_t i = 0; i < p.count; ++i)
-            dc->TextOutW(left, top + int32_t(i) * h, lines[p.first + i]);
+        for (size_t i = 0; i < p.count; ++i) dc->TextOutW(left, top + int32_t(i) * h, lines[p.first + i]);
     }
     m_nPrintPages = static_cast<int16_t>(pages.size());
 
@@ -319,8 +338,7 @@ void CColvexView::PrintValuePage(CDC* dc, int32_t page)
         dc->MoveTo(left, y);
         dc->LineTo(right, y);
         wchar_t text[600];
-        std::swprintf(text, 600, L"%ls - %d/%d", FileNameOf(g_strProjectFileName).c_str(), page,
-                      int(m_nPrintPages));
+        std::swprintf(text, 600, L"%ls - %d/%d", FileNameOf(g_strProjectFileName).c_str(), page, int(m_nPrintPages));
         const uint32_t align = dc->SetTextAlign(gdi::TA_RIGHT | gdi::TA_TOP);
         dc->TextOutW(right, (m_nLinesPerPage + 3) * h, text);
         dc->SetTextAlign(align);
@@ -342,8 +360,8 @@ void CColvexView::PrintClipboardPicture(CDC* dc)
     std::memcpy(&header, bytes.data(), sizeof header);
 
     const PrintMeasures m = ReadPrintMeasures(*dc);
-    const RECT r = ClipboardPictureRect(header.biWidth, std::abs(header.biHeight), m.horzRes, m.vertRes, m.horzSize,
-                                        m.vertSize);
+    const RECT r =
+        ClipboardPictureRect(header.biWidth, std::abs(header.biHeight), m.horzRes, m.vertRes, m.horzSize, m.vertSize);
     if (r.right == r.left) return;
     HDIB dib = fw::GlobalAlloc(fw::GHND, size);
     if (!dib) return;

@@ -31,7 +31,7 @@ enum : uint32_t {
 // What the framework's print protocol hands the view for a job and a page.
 struct ViewPrintInfo {
     int32_t minPage = 1, maxPage = 0xFFFF;
-    int32_t fromPage = 1, toPage = 0xFFFF;   // the print dialog's range
+    int32_t fromPage = 1, toPage = 0xFFFF; // the print dialog's range
     int32_t curPage = 1;
     bool continuePrinting = true;
     bool preview = false;
@@ -45,9 +45,17 @@ public:
     // The command arrives at the view's OnCommand after the current event.
     virtual void PostToView(int32_t id) { (void)id; }
     // A print job over the view's protocol; false when none ran.
-    virtual bool Print(CColvexView& view) { (void)view; return false; }
+    virtual bool Print(CColvexView& view)
+    {
+        (void)view;
+        return false;
+    }
     // The preview; false when it could not start (the runner has said so).
-    virtual bool Preview(CColvexView& view) { (void)view; return false; }
+    virtual bool Preview(CColvexView& view)
+    {
+        (void)view;
+        return false;
+    }
 };
 ViewPrintRunner& TheViewPrintRunner();
 // Not owned; null puts the empty runner back.
@@ -86,7 +94,7 @@ std::vector<std::wstring> SplitValueLines(const std::wstring& text);
 // fit in its text area, the next starts with the first line not yet laid
 // out, at most kMaxValuePages pages.
 struct ValuePage {
-    size_t first = 0, count = 0;   // lines of the text
+    size_t first = 0, count = 0; // lines of the text
 };
 std::vector<ValuePage> PaginateValueLines(size_t lineCount, int32_t linesThatFit);
 

@@ -35,8 +35,7 @@ private:
 };
 
 PlanViewTrialHost::PlanViewTrialHost()
-    : m_window(std::make_unique<Window>()), m_frame(std::make_unique<Frame>()),
-      m_view(std::make_unique<CColvexView>())
+    : m_window(std::make_unique<Window>()), m_frame(std::make_unique<Frame>()), m_view(std::make_unique<CColvexView>())
 {
     SetFrameLink(m_frame.get());
     m_view->OnCreate(m_window.get());

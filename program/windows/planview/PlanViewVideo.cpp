@@ -88,7 +88,8 @@ bool StartExport(uint32_t text, bool waitForChooser, ExportSetup& setup)
     if (!hooks.selectFile || !hooks.selectFile(setup.path) || setup.path.empty()) return false;
     if (hooks.chooseCompressor) hooks.chooseCompressor();
     if (waitForChooser && hooks.wait) hooks.wait(1000);
-    if (hooks.progress) setup.progress = hooks.progress(kStrVideoTitle, text, ToolWindows().IsShown(ToolSlot::ValuesWnd));
+    if (hooks.progress)
+        setup.progress = hooks.progress(kStrVideoTitle, text, ToolWindows().IsShown(ToolSlot::ValuesWnd));
     return true;
 }
 

@@ -20,7 +20,7 @@ class CDC;
 class VideoProgress {
 public:
     virtual ~VideoProgress() = default;
-    virtual void SetPos(int32_t position) = 0;   // 0..100
+    virtual void SetPos(int32_t position) = 0; // 0..100
     // The user pressed its Cancel.
     virtual bool Cancelled() { return false; }
 };

@@ -34,8 +34,7 @@ uint8_t Sample(const uint8_t* line, int depth, int x)
     case 1:
         // Set bits are black.
         return (line[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
-    case 8:
-        return line[x];
+    case 8: return line[x];
     default:
         // 16 bits in the host's order; the high byte is kept.
         uint16_t v;
@@ -136,7 +135,7 @@ std::vector<uint8_t> BmpFromScanLines(const ScanPage& page, const std::vector<ui
     PutU32(out, 10, offset);
     PutU32(out, 14, 40);
     PutU32(out, 18, static_cast<uint32_t>(page.pixelsPerLine));
-    PutU32(out, 22, static_cast<uint32_t>(page.lines));   // bottom-up
+    PutU32(out, 22, static_cast<uint32_t>(page.lines)); // bottom-up
     PutU16(out, 26, 1);
     PutU16(out, 28, bits);
     PutU32(out, 34, imageBytes);

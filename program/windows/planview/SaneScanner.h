@@ -8,8 +8,8 @@
 #include <vector>
 
 struct ScanDevice {
-    std::string name;     // SANE's device name, as sane_open takes it
-    std::wstring label;   // vendor, model and kind for the user's choice
+    std::string name;   // SANE's device name, as sane_open takes it
+    std::wstring label; // vendor, model and kind for the user's choice
     bool sheetFed = false;
 };
 
@@ -42,7 +42,7 @@ enum : int {
 };
 struct ScanPage {
     int format = kScanFrameGray;
-    int depth = 8;              // bits per sample: 1, 8 or 16
+    int depth = 8; // bits per sample: 1, 8 or 16
     int pixelsPerLine = 0;
     int bytesPerLine = 0;
     int lines = 0;

@@ -20,7 +20,7 @@ namespace Zeichna {
 class CDxfDraw;
 class DrawContext;
 class DxfWriter;
-}
+} // namespace Zeichna
 
 // One user-defined position: a time and the vehicles it shows (bit i for vehicle i).
 using CustomVehPos = CCustomVehPos;
@@ -56,7 +56,11 @@ public:
     }
     // The box of the element the multibody pick tool has selected.
     virtual void DrawMultibodySelection(Zeichna::DrawContext& dc) { (void)dc; }
-    virtual bool MultibodyExtents(Zeichna::fRect& out) { (void)out; return false; }
+    virtual bool MultibodyExtents(Zeichna::fRect& out)
+    {
+        (void)out;
+        return false;
+    }
 
     // Occupant-solver results and the finite-element model at time t.
     virtual void DrawOccupantResults(Zeichna::DrawContext& dc, double t) { TheOccupantReplay().Draw2D(dc, t); }
@@ -72,7 +76,11 @@ public:
     {
         (void)dc, (void)writer, (void)withMomentum;
     }
-    virtual bool GetImpactPose(int car, ImpactPose& out) { (void)car, (void)out; return false; }
+    virtual bool GetImpactPose(int car, ImpactPose& out)
+    {
+        (void)car, (void)out;
+        return false;
+    }
     // A pick of the kinematics bar (frame bar 1006) is going on: the impact point shows.
     virtual bool IsImpactPickActive() { return false; }
 

@@ -11,7 +11,7 @@ namespace Zeichna {
 class DrawContext;
 class DxfWriter;
 class fRect;
-}
+} // namespace Zeichna
 
 // Colours of the grid (RGB, red in the low byte).
 constexpr uint32_t g_GridDotColor = 0x000000;

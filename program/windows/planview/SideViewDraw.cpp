@@ -289,7 +289,7 @@ void CSideViewWnd::QueueStoredCollisions()
         const double cs = 3 * std::sin(a), sn = 3 * std::cos(a);
         const Vector3d A = P + M * Vector3d(cs, sn, 0), B = P + M * Vector3d(-cs, -sn, 0);
         const Vector3d C = P + M * Vector3d(cs, -sn, 0), D = P + M * Vector3d(-cs, sn, 0);
-        Pen(dc, 0, 0, 0xFF0080);   // RGB(128, 0, 255)
+        Pen(dc, 0, 0, 0xFF0080); // RGB(128, 0, 255)
         dc.DrawLine(A, B);
         dc.DrawLine(C, D);
         dc.DrawLine(A, D);
@@ -302,7 +302,7 @@ void CSideViewWnd::QueueStoredCollisions()
         if (!(m > 0)) continue;
         const double f = 0.8 / (2 * m);
         const Vector3d J(c->impulse[0], c->impulse[1], c->impulse[2]);
-        Pen(dc, 0, 2, 0xFF0000);   // RGB(0, 0, 255)
+        Pen(dc, 0, 2, 0xFF0000); // RGB(0, 0, 255)
         dc.DrawLine(P - J * f, P + J * f);
     }
 }
@@ -335,16 +335,15 @@ void CSideViewWnd::DrawTraces()
                 if (marks) {
                     const CarWheelState& w = step->wheelState[j];
                     const double mu = step->mu[j];
-                    u = w.fz * mu > 0 && std::fabs(w.fz) > 1 ? std::sqrt(w.fx * w.fx + w.fy * w.fy) / (w.fz * mu)
-                                                             : 0.1;
+                    u = w.fz * mu > 0 && std::fabs(w.fz) > 1 ? std::sqrt(w.fx * w.fx + w.fy * w.fy) / (w.fz * mu) : 0.1;
                 }
                 const double xj = car.m_dWheelX[j], yj = car.m_dWheelY[j];
                 const double down = 0.02 - h - std::min(step->wheelState[j].travel, car.GetDxStatic(j));
                 Vector3d local, axis(0, 1, 0);
                 if (car.m_nType == kTurntableTrailer && j < 2) {
                     const double a = step->steer[j];
-                    local = Vector3d(xj + yj * std::cos(a + std::numbers::pi / 2), yj * std::sin(a + std::numbers::pi / 2),
-                                     down);
+                    local = Vector3d(xj + yj * std::cos(a + std::numbers::pi / 2),
+                                     yj * std::sin(a + std::numbers::pi / 2), down);
                     axis = Vector3d(-std::sin(a), std::cos(a), 0);
                 } else {
                     local = Vector3d(xj, yj, down);
@@ -373,8 +372,8 @@ void CSideViewWnd::DrawVehicleAt(const CarDrawList::Node& node)
     const CSideViewBmp* picture = car.m_DxfTime.GetSideViewBmp();
 
     // A position wholly beside the drawn rectangle leaves no mark there.
-    const double reach = std::max({car.m_dLength, car.m_dHeight, car.m_dDrawbarLength,
-                                   picture ? picture->m_dLength : 0.0, 1.0}) + 5.0;
+    const double reach =
+        std::max({car.m_dLength, car.m_dHeight, car.m_dDrawbarLength, picture ? picture->m_dLength : 0.0, 1.0}) + 5.0;
     const double u = node.pos.x * std::cos(m_dAzimuth) + node.pos.y * std::sin(m_dAzimuth);
     const double left = std::min(m_Drawn.left, m_Drawn.right), right = std::max(m_Drawn.left, m_Drawn.right);
     const double bottom = std::min(m_Drawn.bottom, m_Drawn.top), top = std::max(m_Drawn.bottom, m_Drawn.top);

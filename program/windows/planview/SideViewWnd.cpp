@@ -174,8 +174,8 @@ std::wstring CSideViewWnd::StatusText(POINT pt, const RECT& area) const
     if (m_bMeasuring) {
         const Tensa::Vector2d s = ToPlane(m_ptStart, area, m_ViewRect) * g_m2Ft;
         const double du = p.x - s.x, dz = p.y - s.y;
-        const double values[6] = {p.x, p.y, du, dz, std::sqrt(du * du + dz * dz),
-                                  std::atan2(dz, du) * 180.0 / std::numbers::pi};
+        const double values[6] = {
+            p.x, p.y, du, dz, std::sqrt(du * du + dz * dz), std::atan2(dz, du) * 180.0 / std::numbers::pi};
         text = LoadAppString(kStrSideMeasure);
         ReplaceWayUnitString(text);
         return PutNumbersAtConversions(text, values);

@@ -19,12 +19,12 @@ namespace Zeichna {
 class CDxfDraw;
 class DrawContext;
 class DrawContextGDI;
-}
+} // namespace Zeichna
 
 // The camera the side view follows while there is no 3D window.
 struct SideViewCamera {
-    double heading = 0;   // [degrees]
-    double eyeX = 0, eyeY = 0;   // [m]
+    double heading = 0;        // [degrees]
+    double eyeX = 0, eyeY = 0; // [m]
 };
 SideViewCamera& OwnSideViewCamera();
 
@@ -98,14 +98,14 @@ public:
     void SetRange(const double range[4]) override;
 
     int m_bGrid = 0;
-    double m_dScaleNumber = 100.0;   // N of the printed 1:N
-    double m_dGridSpacing = 1.0;     // [m]
+    double m_dScaleNumber = 100.0; // N of the printed 1:N
+    double m_dGridSpacing = 1.0;   // [m]
     int m_bDepthSorting = 1;
     CarDrawList m_PosList;
     int m_bMeasuring = 0;
     POINT m_ptStart{0, 0}, m_ptEnd{0, 0};
-    double m_dDepthOffset = 180.0;   // [m] along the depth axis
-    double m_dAzimuth = 0;           // [rad] about the vertical
+    double m_dDepthOffset = 180.0; // [m] along the depth axis
+    double m_dAzimuth = 0;         // [rad] about the vertical
     int m_nSecondary = 0;
 
 protected:
@@ -119,7 +119,7 @@ protected:
     void DrawVehicleAt(const CarDrawList::Node& node);
     void DrawVehicleBody(const CCar& car, const CarDrawList::Node& node, Zeichna::CDxfDraw* drawing, bool wheels);
 
-    Zeichna::fRect m_Drawn;   // the world rectangle of the drawing under way
+    Zeichna::fRect m_Drawn; // the world rectangle of the drawing under way
     std::unique_ptr<Zeichna::DrawContextGDI> m_pOwnDC;
     Zeichna::DrawContext* m_pDC = nullptr;
 };

@@ -16,8 +16,8 @@ class CColvexView;
 
 // The run settings the simulation-parameters dialog edits.
 struct SimParameterValues {
-    int32_t stopCriterion = 0;      // the radio of the stop criteria
-    double maxSimTime = 5.0;        // [s], the dialog accepts 0.01 to 100
+    int32_t stopCriterion = 0; // the radio of the stop criteria
+    double maxSimTime = 5.0;   // [s], the dialog accepts 0.01 to 100
     int32_t saveEveryStep = 0;
     int32_t showInactiveCars = 0;
     int32_t updateInactiveCars = 0;

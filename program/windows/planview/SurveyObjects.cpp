@@ -16,8 +16,10 @@ std::map<std::string, SurveyObjectMaker>& Makers()
 
 void SetSurveyObjectMaker(const std::string& className, SurveyObjectMaker maker)
 {
-    if (maker) Makers()[className] = std::move(maker);
-    else Makers().erase(className);
+    if (maker)
+        Makers()[className] = std::move(maker);
+    else
+        Makers().erase(className);
 }
 
 Zeichna::Entity* MakeSurveyObject(const std::string& className)

@@ -38,11 +38,23 @@ constexpr double kReleased = 3e30;
 constexpr int32_t kUndoDragStart = 3;
 constexpr int32_t kUndoDragTarget = 6;
 
-MultibodyDragLink& Multibody() { return PlanViewLinkSlot<MultibodyDragLink>::Get(); }
-BaseValuesDlgLink& BaseValues() { return PlanViewLinkSlot<BaseValuesDlgLink>::Get(); }
-PlanViewImpactLink& Impact() { return PlanViewLinkSlot<PlanViewImpactLink>::Get(); }
+MultibodyDragLink& Multibody()
+{
+    return PlanViewLinkSlot<MultibodyDragLink>::Get();
+}
+BaseValuesDlgLink& BaseValues()
+{
+    return PlanViewLinkSlot<BaseValuesDlgLink>::Get();
+}
+PlanViewImpactLink& Impact()
+{
+    return PlanViewLinkSlot<PlanViewImpactLink>::Get();
+}
 
-int CarCount() { return g_nCars < kMaxCars ? g_nCars : kMaxCars; }
+int CarCount()
+{
+    return g_nCars < kMaxCars ? g_nCars : kMaxCars;
+}
 
 // The vehicles down (towed trailers) or up (towing vehicles) the chain of
 // car, in order; a walk stops after a table's worth of vehicles, and where a
@@ -57,8 +69,14 @@ std::vector<int> Chain(int car, int32_t CarCopiedData::*link)
     }
     return chain;
 }
-std::vector<int> Trailers(int car) { return Chain(car, &CarCopiedData::m_nTowedTrailer); }
-std::vector<int> TowingVehicles(int car) { return Chain(car, &CarCopiedData::m_nTowingVehicle); }
+std::vector<int> Trailers(int car)
+{
+    return Chain(car, &CarCopiedData::m_nTowedTrailer);
+}
+std::vector<int> TowingVehicles(int car)
+{
+    return Chain(car, &CarCopiedData::m_nTowingVehicle);
+}
 
 // Turns (x, y) of v to the direction angle [rad], its length kept.
 void TurnTo(Tensa::Vector3d& v, double angle)

@@ -7,10 +7,10 @@ const ViewCommandRows& ViewCommandTable()
     static const ViewCommandRows table = [] {
         ViewCommandRows rows;
         // The file rows come before the print rows: they give 346 its rule.
-        for (ViewCommandRows part : {FileCommandRows(), RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
-                                     SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(),
-                                     DrawToolCommandRows(), PrintCommandRows(), DialogCommandRows(),
-                                     HelpCommandRows(), VideoCommandRows(), DisplayCommandRows()})
+        for (ViewCommandRows part :
+             {FileCommandRows(), RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
+              SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(), DrawToolCommandRows(),
+              PrintCommandRows(), DialogCommandRows(), HelpCommandRows(), VideoCommandRows(), DisplayCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

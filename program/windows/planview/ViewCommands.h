@@ -25,20 +25,20 @@ struct ViewCommandRow {
 using ViewCommandRows = std::vector<ViewCommandRow>;
 
 // The rows of each command group, in the source file of that group.
-ViewCommandRows RunCommandRows();       // runs, resets, saves (ColvexViewRuns.cpp)
-ViewCommandRows SimCommandRows();       // simulation and analysis (ColvexViewSimCommands.cpp)
-ViewCommandRows ModelCommandRows();     // models, dialogs, outside programs (ColvexViewModelCommands.cpp)
-ViewCommandRows SceneCommandRows();     // files, zoom, display and selection (ColvexViewSceneCommands.cpp)
+ViewCommandRows RunCommandRows();         // runs, resets, saves (ColvexViewRuns.cpp)
+ViewCommandRows SimCommandRows();         // simulation and analysis (ColvexViewSimCommands.cpp)
+ViewCommandRows ModelCommandRows();       // models, dialogs, outside programs (ColvexViewModelCommands.cpp)
+ViewCommandRows SceneCommandRows();       // files, zoom, display and selection (ColvexViewSceneCommands.cpp)
 ViewCommandRows SceneDialogCommandRows(); // dialogs over the scene, slope polygons (ColvexViewSceneDialogs.cpp)
-ViewCommandRows PictureCommandRows();   // saving and scanning pictures (ColvexViewPictures.cpp)
-ViewCommandRows ToolCommandRows();      // the view's own mouse tools (ColvexViewToolCommands.cpp)
-ViewCommandRows DrawToolCommandRows();  // the drawing library's tools and edits (ColvexViewDrawCommands.cpp)
-ViewCommandRows PrintCommandRows();     // print modes, print and preview (PlanViewPrinting.cpp)
-ViewCommandRows FileCommandRows();      // files, templates, clipboard pictures (ColvexViewFileCommands.cpp)
-ViewCommandRows HelpCommandRows();      // help, manual, catalogue (ColvexViewHelpCommands.cpp)
-ViewCommandRows VideoCommandRows();     // animation and cross-fade videos (PlanViewVideo.cpp)
-ViewCommandRows DialogCommandRows();    // vehicle dialogs, tool windows, options (ColvexViewDialogCommands.cpp)
-ViewCommandRows DisplayCommandRows();   // grid, edit modes, pictures, Direct3D (ColvexViewDisplayCommands.cpp)
+ViewCommandRows PictureCommandRows();     // saving and scanning pictures (ColvexViewPictures.cpp)
+ViewCommandRows ToolCommandRows();        // the view's own mouse tools (ColvexViewToolCommands.cpp)
+ViewCommandRows DrawToolCommandRows();    // the drawing library's tools and edits (ColvexViewDrawCommands.cpp)
+ViewCommandRows PrintCommandRows();       // print modes, print and preview (PlanViewPrinting.cpp)
+ViewCommandRows FileCommandRows();        // files, templates, clipboard pictures (ColvexViewFileCommands.cpp)
+ViewCommandRows HelpCommandRows();        // help, manual, catalogue (ColvexViewHelpCommands.cpp)
+ViewCommandRows VideoCommandRows();       // animation and cross-fade videos (PlanViewVideo.cpp)
+ViewCommandRows DialogCommandRows();      // vehicle dialogs, tool windows, options (ColvexViewDialogCommands.cpp)
+ViewCommandRows DisplayCommandRows();     // grid, edit modes, pictures, Direct3D (ColvexViewDisplayCommands.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an
 // update rule decides its state.

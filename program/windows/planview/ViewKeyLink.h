@@ -28,4 +28,3 @@ public:
     // F1: the help of the current language, as the help command shows it.
     virtual void OpenHelp();
 };
-

@@ -26,8 +26,8 @@ void SetFrameTimeLink(ViewFrameTimeLink* link);
 // The save-as dialog of project files: true with the chosen path and the
 // filter index counted from 1; false when cancelled. Without one the common
 // file dialog runs and the first filter counts as chosen.
-using ProjectSaveDialog = std::function<bool(void* owner, const FileDialogSetup& setup, std::wstring& path,
-                                             int& filterIndex)>;
+using ProjectSaveDialog =
+    std::function<bool(void* owner, const FileDialogSetup& setup, std::wstring& path, int& filterIndex)>;
 void SetProjectSaveDialog(ProjectSaveDialog dialog);
 // That dialog for any file to save, the path and filter index preset; the
 // common dialog without one.

@@ -8,13 +8,13 @@
 class CColvexView;
 
 enum class ViewWindowKind : int32_t {
-    BackwardImpact,      // backward impact calculation (7117)
-    KinPathBackwards,    // backwards kinematics along a path (7115)
-    Optimizer,           // optimiser frame (32833)
-    Kinematics,          // kinematics frame (369)
-    EESCatalogue,        // energy-equivalent-speed catalogue frame (7046)
-    KineticAvoidance,    // kinetic avoidance dialog (7090)
-    PrintComment,        // print frame and comment window (32815)
+    BackwardImpact,   // backward impact calculation (7117)
+    KinPathBackwards, // backwards kinematics along a path (7115)
+    Optimizer,        // optimiser frame (32833)
+    Kinematics,       // kinematics frame (369)
+    EESCatalogue,     // energy-equivalent-speed catalogue frame (7046)
+    KineticAvoidance, // kinetic avoidance dialog (7090)
+    PrintComment,     // print frame and comment window (32815)
     Count
 };
 
@@ -24,7 +24,11 @@ public:
     virtual bool Exists() { return false; }
     virtual bool IsVisible() { return false; }
     // Makes the window over the view; false when it could not be made.
-    virtual bool Create(CColvexView& view) { (void)view; return false; }
+    virtual bool Create(CColvexView& view)
+    {
+        (void)view;
+        return false;
+    }
     virtual void Show(bool show) { (void)show; }
     // The window's close request (it destroys itself).
     virtual void CloseRequest() {}

@@ -7,7 +7,10 @@
 
 namespace zoomgrid {
 
-std::wstring TransparencyEntry(int32_t index) { return std::to_wstring(index * 5) + L" %"; }
+std::wstring TransparencyEntry(int32_t index)
+{
+    return std::to_wstring(index * 5) + L" %";
+}
 
 int32_t TransparencyIndex(double transparency)
 {
@@ -17,7 +20,10 @@ int32_t TransparencyIndex(double transparency)
     return std::min(static_cast<int32_t>(index), kTransparencyEntries - 1);
 }
 
-double TransparencyOf(int32_t index) { return index * 5 / 100.0; }
+double TransparencyOf(int32_t index)
+{
+    return index * 5 / 100.0;
+}
 
 int32_t ScrollPosition(int code, int32_t current, int32_t thumb, int32_t min, int32_t max)
 {

@@ -5,7 +5,7 @@
 namespace {
 // Scroll requests as the platform numbers them.
 enum : uint32_t { kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4 };
-}
+} // namespace
 
 void ZoomView::SetPicture(int32_t width, int32_t height)
 {
@@ -15,7 +15,10 @@ void ZoomView::SetPicture(int32_t width, int32_t height)
     m_hMax = m_vMax = m_hPos = m_vPos = 0;
 }
 
-bool ZoomView::IsWhole() const { return m_rect == RECT{0, 0, m_width, m_height}; }
+bool ZoomView::IsWhole() const
+{
+    return m_rect == RECT{0, 0, m_width, m_height};
+}
 
 void ZoomView::ZoomIn()
 {
@@ -37,7 +40,10 @@ bool ZoomView::CanZoomIn() const
     return m_width < 10 * w && m_height < 10 * h;
 }
 
-bool ZoomView::CanZoomOut() const { return !IsWhole(); }
+bool ZoomView::CanZoomOut() const
+{
+    return !IsWhole();
+}
 
 bool ZoomView::Scroll(bool horizontal, uint32_t code, int32_t thumb)
 {
@@ -47,11 +53,16 @@ bool ZoomView::Scroll(bool horizontal, uint32_t code, int32_t thumb)
     const int32_t max = horizontal ? m_hMax : m_vMax;
     const int32_t size = high - low;
     int32_t d = 0;
-    if (code == kLineUp) d = -(size / 10);
-    else if (code == kLineDown) d = size / 10;
-    else if (code == kPageUp) d = -(size / 2);
-    else if (code == kPageDown) d = size / 2;
-    else if (code == kThumbPosition) d = thumb - pos;
+    if (code == kLineUp)
+        d = -(size / 10);
+    else if (code == kLineDown)
+        d = size / 10;
+    else if (code == kPageUp)
+        d = -(size / 2);
+    else if (code == kPageDown)
+        d = size / 2;
+    else if (code == kThumbPosition)
+        d = thumb - pos;
     if (d == 0) return false;
     const int32_t next = std::clamp(low + d, 0, std::max(max, 0));
     high += next - low;
@@ -84,8 +95,7 @@ RECT ZoomView::PictureRect(int32_t frameWidth, int32_t frameHeight) const
     if (w <= 0 || h <= 0) return {};
     const double s = std::min(static_cast<double>(frameWidth) / w, static_cast<double>(frameHeight) / h);
     const auto at = [s](double v) { return static_cast<int32_t>(v * s); };
-    return {at(-m_rect.left), at(-m_rect.top), at(-m_rect.left + (m_width - 1.0)),
-            at(-m_rect.top + (m_height - 1.0))};
+    return {at(-m_rect.left), at(-m_rect.top), at(-m_rect.left + (m_width - 1.0)), at(-m_rect.top + (m_height - 1.0))};
 }
 
 RECT FitImageRect(const RECT& rect, int32_t width, int32_t height, bool centre)

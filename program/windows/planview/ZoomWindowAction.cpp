@@ -7,12 +7,14 @@
 
 ZoomWindowAction::ZoomWindowAction(Zeichna::DrawHandler* handler, CColvexView* view)
     : DrawAction(handler), m_pView(view)
-{
-}
+{}
 
 ZoomWindowAction::~ZoomWindowAction() = default;
 
-bool ZoomWindowAction::SnapPoint(Tensa::Vector3f&) { return false; }
+bool ZoomWindowAction::SnapPoint(Tensa::Vector3f&)
+{
+    return false;
+}
 
 void ZoomWindowAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t modifiers)
 {

@@ -32,7 +32,10 @@ wxRect RectOf(const RECT& r)
     return wxRect(left, top, r.right - left, r.bottom - top);
 }
 
-RECT ScreenRectOf(const wxRect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
+RECT ScreenRectOf(const wxRect& r)
+{
+    return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+}
 
 } // namespace
 
@@ -95,8 +98,7 @@ ClipboardResult PutBitmapOnClipboard(const wxBitmap& bitmap, bool emptyFirst)
         both->Add(new wxBitmapDataObject(bitmap));
         return wxTheClipboard->SetData(both) ? ClipboardResult::Done : ClipboardResult::CannotSet;
     }
-    return wxTheClipboard->AddData(new wxBitmapDataObject(bitmap)) ? ClipboardResult::Done
-                                                                   : ClipboardResult::CannotSet;
+    return wxTheClipboard->AddData(new wxBitmapDataObject(bitmap)) ? ClipboardResult::Done : ClipboardResult::CannotSet;
 }
 
 void CopyWindowToClipboard(wxWindow* window)

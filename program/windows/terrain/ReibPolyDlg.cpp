@@ -59,8 +59,7 @@ int CReibPolyDlg::SurfaceOf(double mue)
 }
 
 CReibPolyDlg::CReibPolyDlg(SlopePolygon* polygon, int dialogId, wxWindow* parent)
-    : DDXDialogBase<KZVLib::CKZVDialog>(dialogId, parent), m_pPolygon(polygon),
-      m_bFriction(dialogId == kFrictionDialog)
+    : DDXDialogBase<KZVLib::CKZVDialog>(dialogId, parent), m_pPolygon(polygon), m_bFriction(dialogId == kFrictionDialog)
 {
     m_mue.SetRange(0.01, 100.0);
     m_mue.SetFFormat(3, 15);
@@ -100,8 +99,8 @@ CReibPolyDlg::CReibPolyDlg(SlopePolygon* polygon, int dialogId, wxWindow* parent
         SetTitle("ID_271");
         BuildSlopeLayout();
         for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{
-                 &m_zRef, &m_angleX, &m_gradientX, &m_angleY, &m_gradientY, &m_softSoil, &m_k, &m_n, &m_z0,
-                 &m_mueMin, &m_mueMax, &m_frictionLength})
+                 &m_zRef, &m_angleX, &m_gradientX, &m_angleY, &m_gradientY, &m_softSoil, &m_k, &m_n, &m_z0, &m_mueMin,
+                 &m_mueMax, &m_frictionLength})
             AddControl(c);
     }
 }
@@ -287,14 +286,12 @@ void CReibPolyDlg::ControlNotify(Tavlin::ControlEvent& event, bool adjusting)
             m_angleY.m_value = std::atan(m_gradientY.m_value);
             m_angleY.UpdateData(false);
             return;
-        default:
-            return;
+        default: return;
         }
     case ui::BN_CLICKED:
         if (id == IDC_SOFT_SOIL && !m_bFriction) EnableSoilFields(m_softSoil.m_value != 0);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

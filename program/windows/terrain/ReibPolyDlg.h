@@ -15,11 +15,23 @@ public:
     static constexpr int kFrictionDialog = 159;
     static constexpr int kSlopeDialog = 236;
     enum : int {
-        IDC_MUE = 449, IDC_SURFACE = 1512, IDC_DECEL = 2700, IDC_DECEL_UNIT = 1307,
-        IDC_ZREF = 1039, IDC_ZREF_LABEL = 501,
-        IDC_ANGLE_X = 450, IDC_GRADIENT_X = 451, IDC_ANGLE_Y = 452, IDC_GRADIENT_Y = 453,
-        IDC_SOFT_SOIL = 1649, IDC_K = 1678, IDC_N = 1067, IDC_Z0 = 1068,
-        IDC_MUE_MIN = 1679, IDC_MUE_MAX = 1069, IDC_FRICTION_LENGTH = 1070,
+        IDC_MUE = 449,
+        IDC_SURFACE = 1512,
+        IDC_DECEL = 2700,
+        IDC_DECEL_UNIT = 1307,
+        IDC_ZREF = 1039,
+        IDC_ZREF_LABEL = 501,
+        IDC_ANGLE_X = 450,
+        IDC_GRADIENT_X = 451,
+        IDC_ANGLE_Y = 452,
+        IDC_GRADIENT_Y = 453,
+        IDC_SOFT_SOIL = 1649,
+        IDC_K = 1678,
+        IDC_N = 1067,
+        IDC_Z0 = 1068,
+        IDC_MUE_MIN = 1679,
+        IDC_MUE_MAX = 1069,
+        IDC_FRICTION_LENGTH = 1070,
     };
     // Gravity the deceleration is measured in [m/s²].
     static constexpr double kGravity = 9.81;

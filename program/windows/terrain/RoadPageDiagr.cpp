@@ -160,8 +160,8 @@ CRoadPageDiagr::CRoadPageDiagr(wxWindow* parent) : DDXDialogBase<ui::PropertyPag
         }
         m_pViewport->CaptureLost();
     });
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK,
-                                                     wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION})
         m_pDiagram->Bind(type, &CRoadPageDiagr::OnMouse, this);
     m_pDiagram->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
@@ -217,8 +217,8 @@ void CRoadPageDiagr::BuildLayout()
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     bottom->AddStretchSpacer();
     bottom->Add(label(IDC_RESOLUTION_LABEL, "Spacing:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    bottom->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_RESOLUTION), wxString(), wxDefaultPosition, wxSize(80, -1)),
-                0, wxALIGN_CENTER_VERTICAL);
+    bottom->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_RESOLUTION), wxString(), wxDefaultPosition, wxSize(80, -1)), 0,
+                wxALIGN_CENTER_VERTICAL);
     bottom->Add(label(IDC_LENGTH_UNIT, "m"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -523,8 +523,7 @@ void CRoadPageDiagr::OnMouse(wxMouseEvent& e)
         // Our curve menus are built here, not in the language file: offer
         // them where the viewport would offer a language file's menu.
         Zeichna::CDxfDraw* draw = m_handler.GetDxfPointer();
-        if (m_handler.GetAction() || m_handler.GetCurrDrawAction() != 0 || !draw || !draw->HasSingleSelection())
-            return;
+        if (m_handler.GetAction() || m_handler.GetCurrDrawAction() != 0 || !draw || !draw->HasSingleSelection()) return;
         Zeichna::CDxfObject* picked = m_pViewport->PickObjects(pt, Vector2f(p.x, p.y), true);
         if (auto* curve = dynamic_cast<SlopeCurve*>(picked); curve && curve->IsSelected())
             TrackPopupMenu(curve->GetLocalMenuID(), pt);

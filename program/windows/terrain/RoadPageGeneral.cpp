@@ -104,10 +104,10 @@ CRoadPageGeneral::CRoadPageGeneral(wxWindow* parent)
     KZVLib::SetupWindowTexts(this);
     GetSizer()->SetSizeHints(this);
     for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{
-             &m_totalLength, &m_width, &m_resolution, &m_heightTolerance, &m_axisMode, &m_bsLeft, &m_bsRight,
-             &m_dsLeft, &m_dsRight, &m_percentLeft, &m_percentRight, &m_heightLeft, &m_ratioWidthLeft,
-             &m_heightRight, &m_ratioWidthRight, &m_useSProfile, &m_sWidthLeft, &m_sResolutionLeft, &m_sWidthRight,
-             &m_sResolutionRight})
+             &m_totalLength,  &m_width,      &m_resolution,      &m_heightTolerance, &m_axisMode,
+             &m_bsLeft,       &m_bsRight,    &m_dsLeft,          &m_dsRight,         &m_percentLeft,
+             &m_percentRight, &m_heightLeft, &m_ratioWidthLeft,  &m_heightRight,     &m_ratioWidthRight,
+             &m_useSProfile,  &m_sWidthLeft, &m_sResolutionLeft, &m_sWidthRight,     &m_sResolutionRight})
         AddControl(c);
     KZVLib::BindContextHelp(this);
 }
@@ -283,15 +283,20 @@ void CRoadPageGeneral::UpdateSlope(bool left, int changedId)
     Tavlin::DDXDouble& height = left ? m_heightLeft : m_heightRight;
     Tavlin::DDXDouble& width = left ? m_ratioWidthLeft : m_ratioWidthRight;
     SlopeTriple slope{angle.m_value, percent.m_value, height.m_value, width.m_value};
-    if (changedId == angle.GetCtrlId()) SlopeFromAngle(slope);
-    else if (changedId == percent.GetCtrlId()) SlopeFromPercent(slope);
-    else SlopeFromRatio(slope);
+    if (changedId == angle.GetCtrlId())
+        SlopeFromAngle(slope);
+    else if (changedId == percent.GetCtrlId())
+        SlopeFromPercent(slope);
+    else
+        SlopeFromRatio(slope);
     angle.m_value = static_cast<float>(slope.angle);
     percent.m_value = slope.percent;
     height.m_value = slope.height;
     width.m_value = slope.width;
-    if (left) m_pRoad->SetDSLeft(angle.m_value);
-    else m_pRoad->SetDSRight(angle.m_value);
+    if (left)
+        m_pRoad->SetDSLeft(angle.m_value);
+    else
+        m_pRoad->SetDSRight(angle.m_value);
     // Only this side's fields: the others may hold choices the road takes later.
     for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{&angle, &percent, &height, &width})
         c->UpdateData(false);
@@ -383,8 +388,10 @@ void CRoadPageGeneral::ImportFile(const std::wstring& path)
         SlopePolygonList& terrain = g_SlopePolygons;
         const size_t first = static_cast<size_t>(terrain.GetNumEntities());
         try {
-            if (ext == L".DXF") ReadDXF(path, &terrain, 0);
-            else ReadIDF(path, &terrain, true);
+            if (ext == L".DXF")
+                ReadDXF(path, &terrain, 0);
+            else
+                ReadIDF(path, &terrain, true);
         } catch (const Tavlin::Exception& e) {
             // The reader added nothing; the sheet stays open.
             fw::ShowMessage(path + L"\n" + e.GetFullMessage(), fw::MB_OK | fw::MB_ICONEXCLAMATION);

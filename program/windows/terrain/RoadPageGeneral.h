@@ -18,12 +18,30 @@ public:
     static constexpr int kTemplateId = 234;
     static constexpr uint32_t kTitle = 40586;
     enum : int {
-        IDC_TOTAL_LENGTH = 1162, IDC_WIDTH = 1163, IDC_RESOLUTION = 1164, IDC_HEIGHT_TOLERANCE = 1166,
-        IDC_AXIS_MODE = 1201, IDC_BS_LEFT = 1168, IDC_BS_RIGHT = 1169,
-        IDC_DS_LEFT = 1165, IDC_DS_RIGHT = 1167, IDC_PERCENT_LEFT = 1175, IDC_PERCENT_RIGHT = 1176,
-        IDC_HEIGHT_LEFT = 1177, IDC_RATIO_WIDTH_LEFT = 1178, IDC_HEIGHT_RIGHT = 1179, IDC_RATIO_WIDTH_RIGHT = 1180,
-        IDC_USE_SPROFILE = 1188, IDC_SWIDTH_LEFT = 1172, IDC_SRES_LEFT = 1174, IDC_SWIDTH_RIGHT = 1173,
-        IDC_SRES_RIGHT = 1181, IDC_IMPORT = 1170, IDC_EXPORT = 1171, IDC_FIRST_UNIT = 101, IDC_LAST_UNIT = 108,
+        IDC_TOTAL_LENGTH = 1162,
+        IDC_WIDTH = 1163,
+        IDC_RESOLUTION = 1164,
+        IDC_HEIGHT_TOLERANCE = 1166,
+        IDC_AXIS_MODE = 1201,
+        IDC_BS_LEFT = 1168,
+        IDC_BS_RIGHT = 1169,
+        IDC_DS_LEFT = 1165,
+        IDC_DS_RIGHT = 1167,
+        IDC_PERCENT_LEFT = 1175,
+        IDC_PERCENT_RIGHT = 1176,
+        IDC_HEIGHT_LEFT = 1177,
+        IDC_RATIO_WIDTH_LEFT = 1178,
+        IDC_HEIGHT_RIGHT = 1179,
+        IDC_RATIO_WIDTH_RIGHT = 1180,
+        IDC_USE_SPROFILE = 1188,
+        IDC_SWIDTH_LEFT = 1172,
+        IDC_SRES_LEFT = 1174,
+        IDC_SWIDTH_RIGHT = 1173,
+        IDC_SRES_RIGHT = 1181,
+        IDC_IMPORT = 1170,
+        IDC_EXPORT = 1171,
+        IDC_FIRST_UNIT = 101,
+        IDC_LAST_UNIT = 108,
     };
     // The file dialogs' filter.
     static constexpr const wchar_t* kFilter = L"Road Definition Files (*.txt, *.dxf, *.idf)|*.txt;*.dxf;*.idf||";

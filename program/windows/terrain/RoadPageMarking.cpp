@@ -23,7 +23,10 @@
 
 namespace {
 
-wxColour ToColour(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+wxColour ToColour(uint32_t c)
+{
+    return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 uint32_t FromColour(const wxColour& c)
 {
@@ -191,8 +194,7 @@ void CRoadPageMarking::ApplyLaneRules()
     float widths[kMaxLanes];
     for (int k = 0; k < kMaxLanes; ++k) widths[k] = m_lanes[k].m_value;
     const float roadWidth = m_pRoad ? m_pRoad->m_fWidth : 0.0f;
-    const LaneLimits limits =
-        FitLanes(roadWidth, m_marginLeft.m_value, m_marginRight.m_value, n, widths, kWidthBound);
+    const LaneLimits limits = FitLanes(roadWidth, m_marginLeft.m_value, m_marginRight.m_value, n, widths, kWidthBound);
     m_marginLeft.SetMaximum(limits.maxLeft);
     m_marginRight.SetMaximum(limits.maxRight);
     for (int k = 0; k < kMaxLanes; ++k) {
@@ -208,11 +210,14 @@ void CRoadPageMarking::ControlNotify(Tavlin::ControlEvent& event, bool adjusting
     CRoadParams& r = *m_pRoad;
     const int id = event.GetId();
     if (event.GetType() == ui::EN_KILLFOCUS) {
-        if (id == IDC_MARGIN_LEFT) r.m_fMarginLeft = m_marginLeft.m_value;
-        else if (id == IDC_MARGIN_RIGHT) r.m_fMarginRight = m_marginRight.m_value;
+        if (id == IDC_MARGIN_LEFT)
+            r.m_fMarginLeft = m_marginLeft.m_value;
+        else if (id == IDC_MARGIN_RIGHT)
+            r.m_fMarginRight = m_marginRight.m_value;
         else if (id >= IDC_FIRST_LANE && id < IDC_FIRST_LANE + kMaxLanes)
             r.m_fLaneWidth[id - IDC_FIRST_LANE] = m_lanes[id - IDC_FIRST_LANE].m_value;
-        if (id == IDC_MARGIN_LEFT || id == IDC_MARGIN_RIGHT || (id >= IDC_FIRST_LANE && id < IDC_FIRST_LANE + kMaxLanes))
+        if (id == IDC_MARGIN_LEFT || id == IDC_MARGIN_RIGHT ||
+            (id >= IDC_FIRST_LANE && id < IDC_FIRST_LANE + kMaxLanes))
             UpdateData(false);
     } else if (event.GetType() == ui::CBN_SELCHANGE && id == IDC_LANE_COUNT) {
         if (UpdateData(true)) UpdateData(false);

@@ -16,9 +16,15 @@ public:
     static constexpr int kTemplateId = 242;
     static constexpr uint32_t kTitle = 40577;
     enum : int {
-        IDC_LANE_COUNT = 1059, IDC_MARGIN_LEFT = 1057, IDC_FIRST_LANE = 1068, IDC_MARGIN_RIGHT = 1065,
-        IDC_LEFT_EDGE_MARKING = 2001, IDC_FIRST_DIVIDER = 2002, IDC_RIGHT_EDGE_MARKING = 2007,
-        IDC_FIRST_COLOUR = 1182, IDC_WIDTH_HEAD = 3999,
+        IDC_LANE_COUNT = 1059,
+        IDC_MARGIN_LEFT = 1057,
+        IDC_FIRST_LANE = 1068,
+        IDC_MARGIN_RIGHT = 1065,
+        IDC_LEFT_EDGE_MARKING = 2001,
+        IDC_FIRST_DIVIDER = 2002,
+        IDC_RIGHT_EDGE_MARKING = 2007,
+        IDC_FIRST_COLOUR = 1182,
+        IDC_WIDTH_HEAD = 3999,
     };
     static constexpr int kMaxLanes = 6;
     static constexpr int kLineCount = 7;

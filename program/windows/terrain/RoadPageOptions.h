@@ -15,8 +15,12 @@ public:
     static constexpr int kTemplateId = 243;
     static constexpr uint32_t kTitle = 40378;
     enum : int {
-        IDC_DASH_LENGTH = 1056, IDC_DASH_GAP = 1055, IDC_FILL_AREAS = 1010, IDC_BSPLINE_SURFACE = 1011,
-        IDC_LENGTH_UNIT = 2001, IDC_GAP_UNIT = 2002,
+        IDC_DASH_LENGTH = 1056,
+        IDC_DASH_GAP = 1055,
+        IDC_FILL_AREAS = 1010,
+        IDC_BSPLINE_SURFACE = 1011,
+        IDC_LENGTH_UNIT = 2001,
+        IDC_GAP_UNIT = 2002,
     };
 
     explicit CRoadPageOptions(wxWindow* parent);

@@ -101,18 +101,12 @@ CBaseValuesDlg::CBaseValuesDlg(wxWindow* parent) : DDXDialogBase(IDD_BASEVALUES,
     using E = Tavlin::DDXEdit;
     const double vel = g_Mps2Vel, ang = AngVelFactor();
     const Row rows[FieldCount] = {
-        {-10000, 10000, g_m2Ft, 1000, 3, 0},
-        {-10000, 10000, g_m2Ft, 1000, 3, 0},
-        {-10000, 10000, g_m2Ft, 1000, 3, 0},
-        {0, 500, vel, 1, 2, E::MinInDisplayUnits | E::MaxInDisplayUnits},
-        {-180, 180, 1, 100, 2, E::Periodic},
-        {-500, 500, vel, 100, 2, E::MinInDisplayUnits | E::MaxInDisplayUnits},
-        {-180, 180, 1, 100, 2, E::Periodic},
-        {-180, 180, 1, 100, 2, E::Periodic},
-        {-180, 180, 1, 100, 2, E::Periodic},
-        {-100, 100, ang, 100, 2, 0},
-        {-100, 100, ang, 100, 2, 0},
-        {-100, 100, ang, 100, 2, 0},
+        {-10000, 10000, g_m2Ft, 1000, 3, 0}, {-10000, 10000, g_m2Ft, 1000, 3, 0},
+        {-10000, 10000, g_m2Ft, 1000, 3, 0}, {0, 500, vel, 1, 2, E::MinInDisplayUnits | E::MaxInDisplayUnits},
+        {-180, 180, 1, 100, 2, E::Periodic}, {-500, 500, vel, 100, 2, E::MinInDisplayUnits | E::MaxInDisplayUnits},
+        {-180, 180, 1, 100, 2, E::Periodic}, {-180, 180, 1, 100, 2, E::Periodic},
+        {-180, 180, 1, 100, 2, E::Periodic}, {-100, 100, ang, 100, 2, 0},
+        {-100, 100, ang, 100, 2, 0},         {-100, 100, ang, 100, 2, 0},
     };
     for (int f = 0; f < FieldCount; ++f) {
         Tavlin::DDXDoubleSpin& e = m_edits[f];
@@ -127,16 +121,16 @@ CBaseValuesDlg::CBaseValuesDlg(wxWindow* parent) : DDXDialogBase(IDD_BASEVALUES,
 
     const int flags = wxALL | wxALIGN_CENTER_VERTICAL;
     auto* left = new wxBoxSizer(wxVERTICAL);
-    m_pCombo = new wxComboBox(this, ui::ToWindowId(IDC_BASE_COMBO), wxString(), wxDefaultPosition, wxSize(200, -1),
-                              0, nullptr, wxCB_READONLY);
+    m_pCombo = new wxComboBox(this, ui::ToWindowId(IDC_BASE_COMBO), wxString(), wxDefaultPosition, wxSize(200, -1), 0,
+                              nullptr, wxCB_READONLY);
     left->Add(m_pCombo, 0, wxEXPAND | wxALL, 4);
     const auto addRow = [&](wxWindow* owner, wxSizer* grid, Field f, const wxString& label) {
         grid->Add(new wxStaticText(owner, wxID_ANY, label), 0, flags, 2);
         const int edit = IDC_BASE_X + 2 * f;
         grid->Add(new wxTextCtrl(owner, ui::ToWindowId(edit), wxString(), wxDefaultPosition, wxSize(80, -1)), 0, flags,
                   1);
-        grid->Add(new wxSpinButton(owner, ui::ToWindowId(edit + 1), wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL),
-                  0, flags, 1);
+        grid->Add(new wxSpinButton(owner, ui::ToWindowId(edit + 1), wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL), 0,
+                  flags, 1);
     };
     auto* plane = new wxFlexGridSizer(3, 2, 2);
     plane->Add(new wxStaticText(this, ui::ToWindowId(kUnitLength), L"ID_161"), 0, flags, 2);
@@ -285,8 +279,8 @@ void CBaseValuesDlg::PreTranslateData(ui::DataExchange* pDX)
         WriteBindings(ShowBaseValues(*m_pCar));
     } else {
         MultibodyDragLink& mbs = Multibody();
-        WriteBindings(ShowBaseValues(MultibodyStart{mbs.GetRefPosition(false), mbs.GetRefVelocity(-1),
-                                                    mbs.GetRefPhi(false)}));
+        WriteBindings(
+            ShowBaseValues(MultibodyStart{mbs.GetRefPosition(false), mbs.GetRefVelocity(-1), mbs.GetRefPhi(false)}));
     }
 }
 
@@ -393,8 +387,7 @@ void CBaseValuesDlg::UpdateState()
     };
     if (changed & kBaseHas3D) {
         const bool on = mask & kBaseHas3D;
-        for (int id : {IDC_BASE_Z, IDC_BASE_VZ, IDC_BASE_ROLL, IDC_BASE_PITCH, IDC_BASE_WX, IDC_BASE_WY})
-            show(id, on);
+        for (int id : {IDC_BASE_Z, IDC_BASE_VZ, IDC_BASE_ROLL, IDC_BASE_PITCH, IDC_BASE_WX, IDC_BASE_WY}) show(id, on);
         wxWindow* group = GetDlgItem(IDC_BASE_GROUP3D);
         // The box as laid out while the window is wide; cut off it has no size of its own.
         if (group && m_boxRect.IsEmpty()) m_boxRect = group->GetRect();
@@ -415,8 +408,8 @@ void CBaseValuesDlg::UpdateState()
     }
     if (changed & (kBaseAtStart | kBaseVehicle)) {
         const bool on = (mask & kBaseAtStart) && (mask & kBaseVehicle);
-        for (int id : {IDC_BASE_VZ, IDC_BASE_COPY, IDC_BASE_ROLL, IDC_BASE_PITCH, IDC_BASE_WX, IDC_BASE_WY,
-                       IDC_BASE_WZ})
+        for (int id :
+             {IDC_BASE_VZ, IDC_BASE_COPY, IDC_BASE_ROLL, IDC_BASE_PITCH, IDC_BASE_WX, IDC_BASE_WY, IDC_BASE_WZ})
             enable(id, on);
     }
     if (changed & kBaseNotTowed) show(IDC_BASE_COPY, mask & kBaseNotTowed);

@@ -83,10 +83,10 @@ private:
     void OnClose(wxCloseEvent& event);
 
     static constexpr Tavlin::DDXControl::Policy kCommit = Tavlin::DDXControl::OnKillFocus;
-    Tavlin::DDXDoubleSpin m_edits[12] = {
-        {606, 607, kCommit}, {608, 609, kCommit}, {610, 611, kCommit}, {612, 613, kCommit},
-        {614, 615, kCommit}, {616, 617, kCommit}, {618, 619, kCommit}, {620, 621, kCommit},
-        {622, 623, kCommit}, {624, 625, kCommit}, {626, 627, kCommit}, {628, 629, kCommit}};
+    Tavlin::DDXDoubleSpin m_edits[12] = {{606, 607, kCommit}, {608, 609, kCommit}, {610, 611, kCommit},
+                                         {612, 613, kCommit}, {614, 615, kCommit}, {616, 617, kCommit},
+                                         {618, 619, kCommit}, {620, 621, kCommit}, {622, 623, kCommit},
+                                         {624, 625, kCommit}, {626, 627, kCommit}, {628, 629, kCommit}};
     Tavlin::DDXCheck m_copy{IDC_BASE_COPY, Tavlin::DDXControl::Immediate};
     wxComboBox* m_pCombo = nullptr;
     CCar* m_pCar = nullptr;

@@ -101,7 +101,8 @@ int CCustomVehPosDlg::OnInitDialog()
         name->SetCaption(pos.name);
         name->SetEditable(true);
         record->AddItem(std::move(name));
-        for (int j = 0; j < cars; ++j) record->AddItem(std::make_unique<ui::ReportRecordItemCheck>(pos.IsCarIncluded(j)));
+        for (int j = 0; j < cars; ++j)
+            record->AddItem(std::make_unique<ui::ReportRecordItemCheck>(pos.IsCarIncluded(j)));
         if (row % 2 == 0)
             for (int k = 0; k < record->GetItemCount(); ++k) record->GetItem(k)->SetBackgroundColor(kEvenRowColor);
         m_Report.AddRecord(std::move(record));

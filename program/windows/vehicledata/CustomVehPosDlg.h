@@ -14,7 +14,7 @@ class ReportView;
 class CCustomVehPosDlg : public KZVLib::CKZVDialog {
 public:
     enum : int { IDD = 427, IDC_REPORT = 1800, IDB_BUTTONS = 428 };
-    static constexpr uint32_t kEvenRowColor = 0xFFEBCC;   // RGB(204, 235, 255), red in the low byte
+    static constexpr uint32_t kEvenRowColor = 0xFFEBCC; // RGB(204, 235, 255), red in the low byte
 
     explicit CCustomVehPosDlg(wxWindow* parent);
     ~CCustomVehPosDlg() override;

@@ -47,8 +47,8 @@ CDBaseDlg::CDBaseDlg(wxWindow* parent) : KZVLib::CKZVDialog(IDD_DBASE, parent)
     auto* key3 = new wxTextCtrl(this, IDC_DB_KEY3, L"", wxDefaultPosition, wxSize(60, -1));
     auto* keyQuery = new wxButton(this, IDC_DB_KEY_QUERY, L"ID_466 Abfrage");
     m_manufacturer = new wxChoice(this, IDC_DB_MANUFACTURER);
-    m_list = new KZVLib::CKZVListCtrl(this, IDC_DB_LIST, wxDefaultPosition, wxSize(500, 260),
-                                      wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_list =
+        new KZVLib::CKZVListCtrl(this, IDC_DB_LIST, wxDefaultPosition, wxSize(500, 260), wxLC_REPORT | wxLC_SINGLE_SEL);
     m_year = new wxChoice(this, IDC_DB_YEAR);
     auto* driver = new wxTextCtrl(this, IDC_DB_DRIVER);
     m_preview = new CBmpPreview(this, IDC_DB_PREVIEW, wxSize(200, 150));
@@ -112,10 +112,14 @@ CDBaseDlg::CDBaseDlg(wxWindow* parent) : KZVLib::CKZVDialog(IDD_DBASE, parent)
         ShowPreview();
     });
     m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnLoadVehicle(); });
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnImportVehicleFile(); }, ID_DB_IMPORT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnImportVehicleFile(); }, ID_DB_IMPORT);
 }
 
-CDBaseDlg::~CDBaseDlg() { Finish(); }
+CDBaseDlg::~CDBaseDlg()
+{
+    Finish();
+}
 
 void CDBaseDlg::SetFixedSlot(int vehicleNumber)
 {
@@ -141,7 +145,8 @@ int CDBaseDlg::OnInitDialog()
         m_list->GetColumn(c, item);
         const std::wstring heading = item.GetText().ToStdWstring();
         if (heading.rfind(L"ID_", 0) == 0) {
-            const std::wstring text = LoadAppString(static_cast<uint32_t>(40000 + std::wcstol(heading.c_str() + 3, nullptr, 10)));
+            const std::wstring text =
+                LoadAppString(static_cast<uint32_t>(40000 + std::wcstol(heading.c_str() + 3, nullptr, 10)));
             if (!text.empty()) {
                 item.SetText(text);
                 m_list->SetColumn(c, item);
@@ -174,7 +179,10 @@ void CDBaseDlg::DoDataExchange(ui::DataExchange* pDX)
     ui::DDX_CBIndex(pDX, IDC_DB_DATABASE, b.databaseIndex);
 }
 
-bool CDBaseDlg::ReadControls() { return UpdateData(true); }
+bool CDBaseDlg::ReadControls()
+{
+    return UpdateData(true);
+}
 
 void CDBaseDlg::FillLists()
 {
@@ -358,9 +366,8 @@ bool RunDBaseDlg(wxWindow* parent, int vehicleNumber, bool fixedSlot)
 void InstallVehicleDatabaseDialog(wxWindow* frame)
 {
     TheSceneCommandHooks().vehicleDatabase = [frame] { RunDBaseDlg(frame, 0, false); };
-    SetVehicleDatabaseDialog([](wxWindow* parent, int vehicleNumber, bool oneShot) {
-        return RunDBaseDlg(parent, vehicleNumber, oneShot);
-    });
+    SetVehicleDatabaseDialog(
+        [](wxWindow* parent, int vehicleNumber, bool oneShot) { return RunDBaseDlg(parent, vehicleNumber, oneShot); });
 }
 
 void RemoveVehicleDatabaseDialog()

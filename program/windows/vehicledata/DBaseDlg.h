@@ -39,7 +39,7 @@ enum : int {
     IDC_DB_YEAR_LABEL = 1732,
     IDC_DB_DRIVER_LABEL = 1733,
     IDC_DB_PREVIEW = 1734,
-    IDC_DB_LOAD_MENU = 1735,   // the drop-down part of Load
+    IDC_DB_LOAD_MENU = 1735, // the drop-down part of Load
     ID_DB_IMPORT = 7003,
 };
 

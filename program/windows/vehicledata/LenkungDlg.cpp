@@ -113,15 +113,19 @@ CLenkungDlg::CLenkungDlg(wxWindow* parent) : CKZVDialog(IDD_LENKUNG, parent)
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* top = new wxFlexGridSizer(3, 2, 4);
     top->Add(new wxStaticText(this, wxID_ANY, L"ID_45"), 0, flags, 2);
-    top->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_STEER_CIRCLE), wxString(), wxDefaultPosition, wxSize(80, -1)), 0, flags,
-             2);
+    top->Add(
+        new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_STEER_CIRCLE), wxString(), wxDefaultPosition, wxSize(80, -1)),
+        0, flags, 2);
     top->Add(new wxStaticText(this, ui::ToWindowId(IDC_STEER_CIRCLE_UNIT), LoadAppString(kStrMetre)), 0, flags, 2);
     top->Add(new wxStaticText(this, wxID_ANY, L"ID_1025"), 0, flags, 2);
-    top->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_STEER_WHEEL), wxString(), wxDefaultPosition, wxSize(80, -1)), 0, flags,
-             2);
+    top->Add(
+        new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_STEER_WHEEL), wxString(), wxDefaultPosition, wxSize(80, -1)),
+        0, flags, 2);
     top->Add(new wxStaticText(this, wxID_ANY, L"°"), 0, flags, 2);
     top->Add(new wxStaticText(this, wxID_ANY, L"ID_46"), 0, flags, 2);
-    top->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_STEER_TIME), wxString(), wxDefaultPosition, wxSize(80, -1)), 0, flags, 2);
+    top->Add(
+        new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_STEER_TIME), wxString(), wxDefaultPosition, wxSize(80, -1)), 0,
+        flags, 2);
     top->Add(new wxStaticText(this, wxID_ANY, L"s"), 0, flags, 2);
     column->Add(top, 0, wxALL, 4);
     column->Add(new wxStaticText(this, wxID_ANY, L"ID_41"), 0, wxLEFT | wxTOP, 6);
@@ -129,12 +133,12 @@ CLenkungDlg::CLenkungDlg(wxWindow* parent) : CKZVDialog(IDD_LENKUNG, parent)
     for (int a = 0; a < kSteerAxles; ++a) {
         rows->Add(new wxStaticText(this, wxID_ANY, kAxleLabels[a]), 0, flags, 2);
         for (int side = 0; side < 2; ++side)
-            rows->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(kSteerAngleEdits[2 * a + side]), wxString(), wxDefaultPosition,
-                                              wxSize(64, -1)),
+            rows->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(kSteerAngleEdits[2 * a + side]), wxString(),
+                                              wxDefaultPosition, wxSize(64, -1)),
                       0, flags, 2);
-        rows->Add(new wxScrollBar(this, ui::ToWindowId(kSteerBars[a]), wxDefaultPosition, wxSize(120, -1),
-                                  wxSB_HORIZONTAL),
-                  0, flags, 2);
+        rows->Add(
+            new wxScrollBar(this, ui::ToWindowId(kSteerBars[a]), wxDefaultPosition, wxSize(120, -1), wxSB_HORIZONTAL),
+            0, flags, 2);
     }
     column->Add(rows, 0, wxALL, 4);
     SetSizerAndFit(column);

@@ -24,7 +24,7 @@ namespace {
 constexpr uint32_t kStrFirstPreset = 850;
 constexpr int kPresets = 10;
 constexpr uint32_t kStrRowK = 42716;
-constexpr uint32_t kStrFirstRow = 42723;   // 42723 .. 42729
+constexpr uint32_t kStrFirstRow = 42723; // 42723 .. 42729
 constexpr uint32_t kStrColumns[3] = {42721, 42722, 42719};
 
 } // namespace
@@ -36,13 +36,20 @@ CLoadSecVertDlg::CLoadSecVertDlg(wxWindow* parent) : DDXDialogBase(IDD, parent)
         Edit edit;
         double lo, hi;
         double factor;
-        int decimals;   // -1: general format
+        int decimals; // -1: general format
     } bindings[] = {
-        {kPayload, 0.1, 100000, g_kg2Lb, 0}, {kMass, 0.1, 100000, g_kg2Lb, 0},   {kMue, 0.01, 2, 1, 2},
-        {kPointForce, 0.1, 1e6, g_N2Lbf, 0}, {kStf, 0.1, 1e6, g_N2Lbf, 0},
+        {kPayload, 0.1, 100000, g_kg2Lb, 0},
+        {kMass, 0.1, 100000, g_kg2Lb, 0},
+        {kMue, 0.01, 2, 1, 2},
+        {kPointForce, 0.1, 1e6, g_N2Lbf, 0},
+        {kStf, 0.1, 1e6, g_N2Lbf, 0},
         {kAlpha, 0, std::numbers::pi / 2, 180.0 / std::numbers::pi, -1},
-        {kCxF, 0, 2, 1, 2},                  {kCxB, 0, 2, 1, 2},                   {kCy, 0, 2, 1, 2},
-        {kCz, 0, 2, 1, 2},                   {kKF, 1, 2, 1, 2},                    {kKB, 1, 2, 1, 2},
+        {kCxF, 0, 2, 1, 2},
+        {kCxB, 0, 2, 1, 2},
+        {kCy, 0, 2, 1, 2},
+        {kCz, 0, 2, 1, 2},
+        {kKF, 1, 2, 1, 2},
+        {kKB, 1, 2, 1, 2},
     };
     for (const auto& b : bindings) {
         Tavlin::DDXDouble& e = m_Edits[b.edit];
@@ -96,8 +103,8 @@ CLoadSecVertDlg::CLoadSecVertDlg(wxWindow* parent) : DDXDialogBase(IDD, parent)
         m_pBlocked[c.direction] = new wxCheckBox(this, ui::ToWindowId(c.id), c.text);
         blocks->Add(m_pBlocked[c.direction], 0, wxRIGHT, 8);
     }
-    m_pBody[0] = new wxRadioButton(this, ui::ToWindowId(IDC_BODY_L), "DIN EN 12642-L", wxDefaultPosition,
-                                   wxDefaultSize, wxRB_GROUP);
+    m_pBody[0] = new wxRadioButton(this, ui::ToWindowId(IDC_BODY_L), "DIN EN 12642-L", wxDefaultPosition, wxDefaultSize,
+                                   wxRB_GROUP);
     m_pBody[1] = new wxRadioButton(this, ui::ToWindowId(IDC_BODY_XL), "DIN EN 12642-XL");
     blocks->Add(m_pBody[0], 0, wxRIGHT, 8);
     blocks->Add(m_pBody[1], 0, wxRIGHT, 8);
@@ -146,9 +153,9 @@ int CLoadSecVertDlg::OnInitDialog()
 void CLoadSecVertDlg::LoadControls()
 {
     const CLoadSecuring& r = m_Record;
-    const double values[kEdits] = {r.m_dPayload,   r.m_dLoadMass,   r.m_dMue, r.m_dLashingPointForce,
-                                   r.m_dStf,       r.m_dAlpha,      r.m_dCxForward, r.m_dCxBackward,
-                                   r.m_dCy,        r.m_dCz,         r.m_dKForward,  r.m_dKBackSide};
+    const double values[kEdits] = {r.m_dPayload, r.m_dLoadMass, r.m_dMue,       r.m_dLashingPointForce,
+                                   r.m_dStf,     r.m_dAlpha,    r.m_dCxForward, r.m_dCxBackward,
+                                   r.m_dCy,      r.m_dCz,       r.m_dKForward,  r.m_dKBackSide};
     for (int k = 0; k < kEdits; ++k) m_Edits[k].m_value = values[k];
     m_pLashings->SetSelection(r.m_nLashings - 1);
     m_pPreset->SetSelection(r.m_nFrictionPreset);
@@ -162,9 +169,9 @@ bool CLoadSecVertDlg::TakeControls()
 {
     if (!UpdateData(true)) return false;
     CLoadSecuring& r = m_Record;
-    double* targets[kEdits] = {&r.m_dPayload,   &r.m_dLoadMass,   &r.m_dMue, &r.m_dLashingPointForce,
-                               &r.m_dStf,       &r.m_dAlpha,      &r.m_dCxForward, &r.m_dCxBackward,
-                               &r.m_dCy,        &r.m_dCz,         &r.m_dKForward,  &r.m_dKBackSide};
+    double* targets[kEdits] = {&r.m_dPayload, &r.m_dLoadMass, &r.m_dMue,       &r.m_dLashingPointForce,
+                               &r.m_dStf,     &r.m_dAlpha,    &r.m_dCxForward, &r.m_dCxBackward,
+                               &r.m_dCy,      &r.m_dCz,       &r.m_dKForward,  &r.m_dKBackSide};
     for (int k = 0; k < kEdits; ++k) *targets[k] = m_Edits[k].m_value;
     if (m_pLashings->GetSelection() >= 0) r.m_nLashings = m_pLashings->GetSelection() + 1;
     if (m_pPreset->GetSelection() >= 0) r.m_nFrictionPreset = m_pPreset->GetSelection();

@@ -20,16 +20,31 @@ class CLoadSecVertDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     enum : int {
         IDD = 439,
-        IDC_PAYLOAD = 1807, IDC_MASS = 1067, IDC_MUE = 1629, IDC_POINT_FORCE = 1069, IDC_STF = 1070,
-        IDC_ALPHA = 1072, IDC_CX_FORWARD = 1071, IDC_CX_BACKWARD = 1073, IDC_CY = 1004, IDC_CZ = 1075,
-        IDC_K_FORWARD = 1630, IDC_K_BACKSIDE = 1631,
-        IDC_LASHINGS = 1016, IDC_PRESET = 1512, IDC_STANDARD = 1513,
-        IDC_BLOCK_FRONT = 1649, IDC_BLOCK_SIDE = 1651, IDC_BLOCK_REAR = 1652,
-        IDC_BODY_L = 1808, IDC_BODY_XL = 1809,
-        IDC_REQUIRED = 1813, IDC_RESULTS = 1650,
+        IDC_PAYLOAD = 1807,
+        IDC_MASS = 1067,
+        IDC_MUE = 1629,
+        IDC_POINT_FORCE = 1069,
+        IDC_STF = 1070,
+        IDC_ALPHA = 1072,
+        IDC_CX_FORWARD = 1071,
+        IDC_CX_BACKWARD = 1073,
+        IDC_CY = 1004,
+        IDC_CZ = 1075,
+        IDC_K_FORWARD = 1630,
+        IDC_K_BACKSIDE = 1631,
+        IDC_LASHINGS = 1016,
+        IDC_PRESET = 1512,
+        IDC_STANDARD = 1513,
+        IDC_BLOCK_FRONT = 1649,
+        IDC_BLOCK_SIDE = 1651,
+        IDC_BLOCK_REAR = 1652,
+        IDC_BODY_L = 1808,
+        IDC_BODY_XL = 1809,
+        IDC_REQUIRED = 1813,
+        IDC_RESULTS = 1650,
         IDB_PICTURE = 440,
     };
-    static constexpr uint32_t kGreen = 0x008000, kRed = 0x0000FF;   // RGB, red in the low byte
+    static constexpr uint32_t kGreen = 0x008000, kRed = 0x0000FF; // RGB, red in the low byte
 
     explicit CLoadSecVertDlg(wxWindow* parent);
 
@@ -68,7 +83,7 @@ private:
     wxChoice* m_pLashings = nullptr;
     wxChoice* m_pPreset = nullptr;
     wxChoice* m_pStandard = nullptr;
-    wxCheckBox* m_pBlocked[3] = {};   // front, rear, side
+    wxCheckBox* m_pBlocked[3] = {}; // front, rear, side
     wxRadioButton* m_pBody[2] = {};
     wxStaticText* m_pRequired = nullptr;
     KZVLib::CKZVListCtrl* m_pResults = nullptr;

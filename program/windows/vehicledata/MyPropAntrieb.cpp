@@ -34,7 +34,10 @@ constexpr int kConfirmSlot = 2;
 constexpr int kGearRows = 16;
 constexpr int kGraphWidth = 320, kGraphHeight = 200;
 
-int CarCount() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int CarCount()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 double Nm2Ftlb()
 {
@@ -75,7 +78,10 @@ void SetControlLabel(wxWindow* parent, int id, const wxString& text)
         if (w->GetLabel() != text) w->SetLabel(text);
 }
 
-wxString Number(int value) { return wxString::Format("%d", value); }
+wxString Number(int value)
+{
+    return wxString::Format("%d", value);
+}
 
 // The vehicle list; its text shows in the front colour of the vehicle edited.
 class VehicleCombo : public wxOwnerDrawnComboBox {
@@ -84,8 +90,7 @@ public:
         : wxOwnerDrawnComboBox(parent, ui::ToWindowId(id), wxEmptyString, wxDefaultPosition, wxSize(200, -1), 0,
                                nullptr, wxCB_READONLY),
           m_pSheet(sheet)
-    {
-    }
+    {}
 
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override
@@ -452,7 +457,10 @@ CMyPropAntrieb::CMyPropAntrieb(wxWindow* parent)
     Fit();
 }
 
-int CMyPropAntrieb::Car() const { return std::clamp(m_nCar, 0, std::max(CarCount() - 1, 0)); }
+int CMyPropAntrieb::Car() const
+{
+    return std::clamp(m_nCar, 0, std::max(CarCount() - 1, 0));
+}
 
 void CMyPropAntrieb::WriteCopy()
 {

@@ -25,8 +25,7 @@ RECT ClientRect(const wxWindow* w)
 
 } // namespace
 
-CPageBForceDist::CPageBForceDist(CVehiclePropertySheet& sheet)
-    : CBoundVehiclePage(sheet, "ID_330", sheet.m_Data)
+CPageBForceDist::CPageBForceDist(CVehiclePropertySheet& sheet) : CBoundVehiclePage(sheet, "ID_330", sheet.m_Data)
 {
     wxFlexGridSizer* grid = BeginLayout(3);
     const struct {
@@ -45,8 +44,8 @@ CPageBForceDist::CPageBForceDist(CVehiclePropertySheet& sheet)
     surface->SetRedraw([this](CDC& dc, const RECT& client) {
         if (!Data().IsVehicle(m_nCar)) return;
         const CCar* car = Data().Car(m_nCar);
-        BrakeDiagram::Draw(*dc.GetSafeHdc(), client, Data().geometry[size_t(m_nCar)],
-                           Data().brakeDist[size_t(m_nCar)], car ? car->m_Colors[0] : 0);
+        BrakeDiagram::Draw(*dc.GetSafeHdc(), client, Data().geometry[size_t(m_nCar)], Data().brakeDist[size_t(m_nCar)],
+                           car ? car->m_Colors[0] : 0);
     });
     surface->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { OnDown(e.GetX(), e.GetY()); });
     surface->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { OnMove(e.GetX(), e.GetY()); });
@@ -80,9 +79,15 @@ uint8_t* CPageBForceDist::Mark()
     return Data().IsVehicle(m_nCar) ? &Data().brakeDist[size_t(m_nCar)].mark : nullptr;
 }
 
-void CPageBForceDist::EnableControls() { ApplyRules(BrakeDistRules(Data(), m_nCar)); }
+void CPageBForceDist::EnableControls()
+{
+    ApplyRules(BrakeDistRules(Data(), m_nCar));
+}
 
-void CPageBForceDist::OnCarChanged() { PaintDiagram(); }
+void CPageBForceDist::OnCarChanged()
+{
+    PaintDiagram();
+}
 
 void CPageBForceDist::PaintDiagram()
 {

@@ -27,8 +27,7 @@ wxStaticText* Text(wxWindow* parent, int id, const wxString& text)
 
 } // namespace
 
-CPageGeometry::CPageGeometry(CVehiclePropertySheet& sheet)
-    : CBoundVehiclePage(sheet, "ID_380", sheet.m_Data)
+CPageGeometry::CPageGeometry(CVehiclePropertySheet& sheet) : CBoundVehiclePage(sheet, "ID_380", sheet.m_Data)
 {
     wxFlexGridSizer* grid = BeginLayout(3);
     wxFlexGridSizer* dimensions = grid;
@@ -60,9 +59,9 @@ CPageGeometry::CPageGeometry(CVehiclePropertySheet& sheet)
     massLabels->Add(Text(this, 1273, "ID_401"), 0, wxALIGN_CENTER_VERTICAL);
     massLabels->Add(Text(this, 1274, "ID_393"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(massLabels, 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxTextCtrl(this, ui::ToWindowId(1258), wxString(), wxDefaultPosition, wxSize(90, -1),
-                             wxTE_PROCESS_ENTER),
-              0, wxEXPAND);
+    grid->Add(
+        new wxTextCtrl(this, ui::ToWindowId(1258), wxString(), wxDefaultPosition, wxSize(90, -1), wxTE_PROCESS_ENTER),
+        0, wxEXPAND);
     grid->Add(Text(this, 1201, "kg"), 0, wxALIGN_CENTER_VERTICAL);
     AddEdit(grid, "Centre of gravity behind axle 1", 1259, 1010, "m");
     AddEdit(grid, "Centre of gravity height", 1260, 1011, "m");
@@ -105,7 +104,10 @@ uint8_t* CPageGeometry::Mark()
     return Data().IsVehicle(m_nCar) ? &Data().geometry[size_t(m_nCar)].mark : nullptr;
 }
 
-void CPageGeometry::EnableControls() { ApplyRules(GeometryRules(Data(), m_nCar)); }
+void CPageGeometry::EnableControls()
+{
+    ApplyRules(GeometryRules(Data(), m_nCar));
+}
 
 void CPageGeometry::UpdateInertia()
 {
@@ -149,8 +151,7 @@ void CPageGeometry::OnControl(Tavlin::ControlEvent& event)
         const bool wasSolid = g.cogHeight > 0.0;
         g.cogHeight = m_Bind.cogHeight.m_value;
         g.cogDistance = m_Bind.cogDistance.m_value;
-        if (g.cogHeight > 0.0 &&
-            ConfirmTaskDialog(this, LoadAppString(kBrakeQuestion), fw::MB_YESNO, 0) == fw::IDYES &&
+        if (g.cogHeight > 0.0 && ConfirmTaskDialog(this, LoadAppString(kBrakeQuestion), fw::MB_YESNO, 0) == fw::IDYES &&
             UpdateData(true))
             m_sheet.m_pBForceDist->InitFromGeometry(m_nCar);
         if ((g.cogHeight > 0.0) != wasSolid) EnableControls();

@@ -35,8 +35,7 @@ CPageImpact::CPageImpact(CVehiclePropertySheet& sheet)
     }
     auto* chassis = new wxStaticBoxSizer(wxVERTICAL, this, "ID_240");
     auto* classes = new wxBoxSizer(wxHORIZONTAL);
-    classes->Add(new wxRadioButton(this, ui::ToWindowId(1237), "Hard", wxDefaultPosition, wxDefaultSize,
-                                   wxRB_GROUP));
+    classes->Add(new wxRadioButton(this, ui::ToWindowId(1237), "Hard", wxDefaultPosition, wxDefaultSize, wxRB_GROUP));
     classes->Add(new wxRadioButton(this, ui::ToWindowId(1238), "Medium"));
     classes->Add(new wxRadioButton(this, ui::ToWindowId(1239), "Soft"));
     chassis->Add(classes, 0, wxALL, 4);
@@ -65,9 +64,15 @@ int CPageImpact::OnInitDialog()
     return result;
 }
 
-uint8_t* CPageImpact::Mark() { return Data().IsVehicle(m_nCar) ? &Data().impact[size_t(m_nCar)].mark : nullptr; }
+uint8_t* CPageImpact::Mark()
+{
+    return Data().IsVehicle(m_nCar) ? &Data().impact[size_t(m_nCar)].mark : nullptr;
+}
 
-void CPageImpact::EnableControls() { ApplyRules(ImpactRules(Data(), m_nCar)); }
+void CPageImpact::EnableControls()
+{
+    ApplyRules(ImpactRules(Data(), m_nCar));
+}
 
 void CPageImpact::OnControl(Tavlin::ControlEvent& event)
 {

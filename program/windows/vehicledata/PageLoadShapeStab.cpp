@@ -52,9 +52,15 @@ int CPageLoad::OnInitDialog()
     return CVehiclePropertyPage::OnInitDialog();
 }
 
-uint8_t* CPageLoad::Mark() { return Data().IsVehicle(m_nCar) ? &Data().load[size_t(m_nCar)].mark : nullptr; }
+uint8_t* CPageLoad::Mark()
+{
+    return Data().IsVehicle(m_nCar) ? &Data().load[size_t(m_nCar)].mark : nullptr;
+}
 
-void CPageLoad::EnableControls() { ApplyRules(LoadRules(Data(), m_nCar)); }
+void CPageLoad::EnableControls()
+{
+    ApplyRules(LoadRules(Data(), m_nCar));
+}
 
 // ---- body shape
 
@@ -92,9 +98,15 @@ int CPageVehShape::OnInitDialog()
     return CVehiclePropertyPage::OnInitDialog();
 }
 
-uint8_t* CPageVehShape::Mark() { return Data().IsVehicle(m_nCar) ? &Data().shape[size_t(m_nCar)].mark : nullptr; }
+uint8_t* CPageVehShape::Mark()
+{
+    return Data().IsVehicle(m_nCar) ? &Data().shape[size_t(m_nCar)].mark : nullptr;
+}
 
-void CPageVehShape::EnableControls() { ApplyRules(ShapeRules(Data(), m_nCar)); }
+void CPageVehShape::EnableControls()
+{
+    ApplyRules(ShapeRules(Data(), m_nCar));
+}
 
 void CPageVehShape::ApplyShapeDefaults(int car)
 {
@@ -143,7 +155,10 @@ uint8_t* CPageStabCtrl::Mark()
     return Data().IsVehicle(m_nCar) ? &Data().stabCtrl[size_t(m_nCar)].mark : nullptr;
 }
 
-void CPageStabCtrl::EnableControls() { ApplyRules(StabCtrlRules(Data(), m_nCar)); }
+void CPageStabCtrl::EnableControls()
+{
+    ApplyRules(StabCtrlRules(Data(), m_nCar));
+}
 
 void CPageStabCtrl::OnControl(Tavlin::ControlEvent& event)
 {

@@ -21,8 +21,7 @@ wxTextCtrl* Edit(wxWindow* parent, int id)
 
 } // namespace
 
-CPageSuspension::CPageSuspension(CVehiclePropertySheet& sheet)
-    : CBoundVehiclePage(sheet, "ID_230", sheet.m_Data)
+CPageSuspension::CPageSuspension(CVehiclePropertySheet& sheet) : CBoundVehiclePage(sheet, "ID_230", sheet.m_Data)
 {
     wxFlexGridSizer* top = BeginLayout(4);
     top->Add(new wxRadioButton(this, ui::ToWindowId(1234), "Hard", wxDefaultPosition, wxDefaultSize, wxRB_GROUP));
@@ -41,8 +40,7 @@ CPageSuspension::CPageSuspension(CVehiclePropertySheet& sheet)
     for (size_t a = 0; a < 5; ++a) {
         axles->Add(new wxStaticText(this, wxID_ANY, wxString::Format("Axle %d", int(a) + 1)), 0,
                    wxALIGN_CENTER_VERTICAL);
-        for (auto* list : {&m_Bind.springLeft, &m_Bind.springRight, &m_Bind.dampLeft, &m_Bind.dampRight,
-                           &m_Bind.roll})
+        for (auto* list : {&m_Bind.springLeft, &m_Bind.springRight, &m_Bind.dampLeft, &m_Bind.dampRight, &m_Bind.roll})
             axles->Add(Edit(this, (*list)[a]->GetCtrlId()), 0, wxEXPAND);
         axles->Add(new wxStaticText(this, ui::ToWindowId(1809 + int(a)), "N/m"), 0, wxALIGN_CENTER_VERTICAL);
     }

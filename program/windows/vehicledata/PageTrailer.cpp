@@ -28,8 +28,7 @@ std::wstring BoxName(const VehicleSheetData& data, int v)
 
 } // namespace
 
-CPageTrailer::CPageTrailer(CVehiclePropertySheet& sheet)
-    : CVehiclePropertyPage(sheet, "ID_300"), m_Bind(sheet.m_Data)
+CPageTrailer::CPageTrailer(CVehiclePropertySheet& sheet) : CVehiclePropertyPage(sheet, "ID_300"), m_Bind(sheet.m_Data)
 {
     wxFlexGridSizer* grid = BeginLayout(3);
     grid->Add(new wxStaticText(this, wxID_ANY, "Trailer"), 0, wxALIGN_CENTER_VERTICAL);
@@ -37,8 +36,8 @@ CPageTrailer::CPageTrailer(CVehiclePropertySheet& sheet)
     grid->Add(m_pTrailers, 0, wxEXPAND);
     grid->AddSpacer(0);
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
-    radios->Add(new wxRadioButton(this, ui::ToWindowId(1241), "Unsteered", wxDefaultPosition, wxDefaultSize,
-                                  wxRB_GROUP));
+    radios->Add(
+        new wxRadioButton(this, ui::ToWindowId(1241), "Unsteered", wxDefaultPosition, wxDefaultSize, wxRB_GROUP));
     radios->Add(new wxRadioButton(this, ui::ToWindowId(1242), "Steered"));
     radios->Add(new wxRadioButton(this, ui::ToWindowId(1243), "Semitrailer"));
     radios->Add(new wxRadioButton(this, ui::ToWindowId(1244), "Load trailer"));
@@ -87,7 +86,10 @@ void CPageTrailer::OnSetActive()
     UpdateData(false);
 }
 
-void CPageTrailer::OnCarChanged() { FillTrailerCombo(); }
+void CPageTrailer::OnCarChanged()
+{
+    FillTrailerCombo();
+}
 
 void CPageTrailer::FillTrailerCombo()
 {
@@ -153,7 +155,10 @@ uint8_t* CPageTrailer::Mark()
     return Data().IsVehicle(m_Bind.trailer) ? &Data().coupling[size_t(m_Bind.trailer)].mark : nullptr;
 }
 
-void CPageTrailer::EnableControls() { ApplyRules(CouplingRules(Data(), m_nCar, m_Bind.trailer)); }
+void CPageTrailer::EnableControls()
+{
+    ApplyRules(CouplingRules(Data(), m_nCar, m_Bind.trailer));
+}
 
 bool CPageTrailer::OnKillActive()
 {

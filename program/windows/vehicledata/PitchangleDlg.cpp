@@ -23,8 +23,7 @@ constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 }
 
-CPitchangleDlg::CPitchangleDlg(wxWindow* parent, PitchPairs& pairs)
-    : CKZVDialog(IDD_PITCHANGLE, parent), m_pairs(pairs)
+CPitchangleDlg::CPitchangleDlg(wxWindow* parent, PitchPairs& pairs) : CKZVDialog(IDD_PITCHANGLE, parent), m_pairs(pairs)
 {
     SetTitle(L"ID_850");
     const int flags = wxALL | wxALIGN_CENTER_VERTICAL;

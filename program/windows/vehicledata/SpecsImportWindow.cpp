@@ -4,17 +4,19 @@
 #include "program/app/VehicleDbTables.h"
 #include "program/model/vehicledata/VehicleSpecsImport.h"
 
-int ImportVehicleSpecsWithProgress(wxWindow* parent, const std::wstring& sourceFolder,
-                                   const std::wstring& targetFolder)
+int ImportVehicleSpecsWithProgress(wxWindow* parent, const std::wstring& sourceFolder, const std::wstring& targetFolder)
 {
     KZVLib::CKZVProgressDlg progress(parent);
-    const int result = ImportVehicleSpecsText(sourceFolder, targetFolder, [&progress](int year) {
-        if (progress.GetCancelState()) return false;
-        progress.m_strStatus = L"SP" + std::to_wstring(year) + L".txt";
-        progress.SetProgress(float(year - kSpecsFirstYear) / float(kSpecsLastYear - kSpecsFirstYear + 1));
-        progress.UpdateFields();
-        return !progress.GetCancelState();
-    }, ProgramFolder());
+    const int result = ImportVehicleSpecsText(
+        sourceFolder, targetFolder,
+        [&progress](int year) {
+            if (progress.GetCancelState()) return false;
+            progress.m_strStatus = L"SP" + std::to_wstring(year) + L".txt";
+            progress.SetProgress(float(year - kSpecsFirstYear) / float(kSpecsLastYear - kSpecsFirstYear + 1));
+            progress.UpdateFields();
+            return !progress.GetCancelState();
+        },
+        ProgramFolder());
     progress.DestroyWindow();
     return result;
 }

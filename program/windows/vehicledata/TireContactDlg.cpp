@@ -108,10 +108,11 @@ int OptionOfCommand(int id)
     }
 }
 
-const int kTrackedEdits[] = {CTireContactDlg::IDC_SPEED1, CTireContactDlg::IDC_OFFSET, CTireContactDlg::IDC_SPEED2,
-                             CTireContactDlg::IDC_PHI_START, CTireContactDlg::IDC_PHI_END,
-                             CTireContactDlg::IDC_DISTANCE, CTireContactDlg::IDC_PHOTO_ANGLE,
-                             CTireContactDlg::IDC_SPACING, CTireContactDlg::IDC_RATIO, CTireContactDlg::IDC_GRID};
+const int kTrackedEdits[] = {CTireContactDlg::IDC_SPEED1,      CTireContactDlg::IDC_OFFSET,
+                             CTireContactDlg::IDC_SPEED2,      CTireContactDlg::IDC_PHI_START,
+                             CTireContactDlg::IDC_PHI_END,     CTireContactDlg::IDC_DISTANCE,
+                             CTireContactDlg::IDC_PHOTO_ANGLE, CTireContactDlg::IDC_SPACING,
+                             CTireContactDlg::IDC_RATIO,       CTireContactDlg::IDC_GRID};
 
 } // namespace
 
@@ -196,14 +197,14 @@ CTireContactDlg::CTireContactDlg(CTireContactImage* params, wxWindow* parent)
         colours->Add(m_pColors[k], 0, wxLEFT, 4);
         m_pColors[k]->Bind(wxEVT_COLOURPICKER_CHANGED, [this, k](wxColourPickerEvent& e) {
             const wxColour c = e.GetColour();
-            (k == 0 ? m_pParams->traceColor : m_pParams->secondColor) = uint32_t(c.Red()) | uint32_t(c.Green()) << 8 |
-                                                                          uint32_t(c.Blue()) << 16;
+            (k == 0 ? m_pParams->traceColor : m_pParams->secondColor) =
+                uint32_t(c.Red()) | uint32_t(c.Green()) << 8 | uint32_t(c.Blue()) << 16;
             Repaint();
         });
     }
     traces->Add(colours, 0, wxALL, 2);
-    traces->Add(new wxCheckBox(tbox, ui::ToWindowId(IDC_BODY_ONLY), "ID_2017 nur Karosseriespuren anzeigen"), 0,
-                wxALL, 2);
+    traces->Add(new wxCheckBox(tbox, ui::ToWindowId(IDC_BODY_ONLY), "ID_2017 nur Karosseriespuren anzeigen"), 0, wxALL,
+                2);
     left->Add(traces, 0, wxEXPAND | wxALL, 2);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ui::ToWindowId(IDC_OK), "ID_6 OK"), 0, wxALL, 2);
@@ -251,7 +252,7 @@ CTireContactDlg::CTireContactDlg(CTireContactImage* params, wxWindow* parent)
     GetContentSizer()->Add(m_pStatus, 0, wxEXPAND);
 
     for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-                                                     wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE}) {
+                                                      wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE}) {
         m_hBar->Bind(type, &CTireContactDlg::OnScroll, this);
         m_vBar->Bind(type, &CTireContactDlg::OnScroll, this);
     }
@@ -261,8 +262,10 @@ CTireContactDlg::CTireContactDlg(CTireContactImage* params, wxWindow* parent)
         m_pZoom->Bind(type, &CTireContactDlg::OnZoomScroll, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnCommandId(event.GetId()); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-        if (e.GetId() == ui::ToWindowId(IDC_OK)) OnOK();
-        else e.Skip();
+        if (e.GetId() == ui::ToWindowId(IDC_OK))
+            OnOK();
+        else
+            e.Skip();
     });
     // Shown before its set-up sizes it, the window already holds its controls,
     // and no size given later squeezes them.
@@ -287,42 +290,39 @@ void CTireContactDlg::BuildBars()
         c.controls = std::move(items);
         return c;
     };
-    menu.controls.push_back(popup(L"&File", {Button(ID_LOAD_PHOTO, L"Load photo..."),
-                                             Button(ID_REMOVE_PHOTO, L"Remove photo"),
-                                             Button(ID_MIRROR_PHOTO, L"Mirror photo"),
-                                             Button(ID_LOAD_DRAWING, L"Load drawing...", true),
-                                             Button(ID_CLEAR_DRAWING, L"Clear drawing"),
-                                             Button(ID_MIRROR_DRAWING, L"Mirror drawing")}));
-    menu.controls.push_back(popup(L"&Tools", {Button(ID_TOOL_MOVE_PHOTO, L"Move photo"),
-                                              Button(ID_TOOL_MOVE_PHOTO_X, L"Move photo horizontally"),
-                                              Button(ID_TOOL_ROTATE_PHOTO, L"Rotate photo"),
-                                              Button(ID_TOOL_SCALE_PHOTO, L"Scale photo by a distance"),
-                                              Button(ID_TOOL_MOVE_DRAWING, L"Move drawing", true),
-                                              Button(ID_TOOL_MOVE_DRAWING_X, L"Move drawing horizontally")}));
-    menu.controls.push_back(popup(L"&View", {Button(ID_ZOOM_IN, L"Zoom in"), Button(ID_ZOOM_OUT, L"Zoom out"),
-                                             Button(ID_SHOW_PHOTO, L"Photo", true), Button(ID_SHOW_DRAWING, L"Drawing"),
-                                             Button(ID_SHOW_WHEEL1, L"Sideswiping wheel"),
-                                             Button(ID_SHOW_WHEEL2, L"Sideswiped wheel"), Button(ID_SHOW_GRID, L"Grid"),
-                                             Button(ID_SETTINGS, L"Settings...", true),
-                                             Button(ID_CUSTOMIZE, L"Customise...")}));
+    menu.controls.push_back(
+        popup(L"&File", {Button(ID_LOAD_PHOTO, L"Load photo..."), Button(ID_REMOVE_PHOTO, L"Remove photo"),
+                         Button(ID_MIRROR_PHOTO, L"Mirror photo"), Button(ID_LOAD_DRAWING, L"Load drawing...", true),
+                         Button(ID_CLEAR_DRAWING, L"Clear drawing"), Button(ID_MIRROR_DRAWING, L"Mirror drawing")}));
+    menu.controls.push_back(
+        popup(L"&Tools",
+              {Button(ID_TOOL_MOVE_PHOTO, L"Move photo"), Button(ID_TOOL_MOVE_PHOTO_X, L"Move photo horizontally"),
+               Button(ID_TOOL_ROTATE_PHOTO, L"Rotate photo"), Button(ID_TOOL_SCALE_PHOTO, L"Scale photo by a distance"),
+               Button(ID_TOOL_MOVE_DRAWING, L"Move drawing", true),
+               Button(ID_TOOL_MOVE_DRAWING_X, L"Move drawing horizontally")}));
+    menu.controls.push_back(
+        popup(L"&View",
+              {Button(ID_ZOOM_IN, L"Zoom in"), Button(ID_ZOOM_OUT, L"Zoom out"), Button(ID_SHOW_PHOTO, L"Photo", true),
+               Button(ID_SHOW_DRAWING, L"Drawing"), Button(ID_SHOW_WHEEL1, L"Sideswiping wheel"),
+               Button(ID_SHOW_WHEEL2, L"Sideswiped wheel"), Button(ID_SHOW_GRID, L"Grid"),
+               Button(ID_SETTINGS, L"Settings...", true), Button(ID_CUSTOMIZE, L"Customise...")}));
     ui::CommandBar& tools = bars->AddBar(L"Tools");
     tools.barId = 387;
-    tools.controls = {Button(ID_LOAD_PHOTO, L"Photo"),          Button(ID_LOAD_DRAWING, L"Drawing"),
-                      Button(ID_ZOOM_IN, L"+", true),           Button(ID_ZOOM_OUT, L"-"),
-                      Button(ID_TOOL_MOVE_DRAWING, L"Move drawing", true), Button(ID_TOOL_MOVE_PHOTO, L"Move photo"),
+    tools.controls = {Button(ID_LOAD_PHOTO, L"Photo"),
+                      Button(ID_LOAD_DRAWING, L"Drawing"),
+                      Button(ID_ZOOM_IN, L"+", true),
+                      Button(ID_ZOOM_OUT, L"-"),
+                      Button(ID_TOOL_MOVE_DRAWING, L"Move drawing", true),
+                      Button(ID_TOOL_MOVE_PHOTO, L"Move photo"),
                       Button(ID_TOOL_SCALE_PHOTO, L"Scale photo", true)};
     bars->LoadLayout(fw::AppProfile(), L"CTireContactDlg");
     bars->RecalcLayout();
     // The window's keys; all with Ctrl, so that the edits keep their signs.
     const wxAcceleratorEntry keys[] = {
-        {wxACCEL_CTRL, '+', ID_ZOOM_IN},
-        {wxACCEL_CTRL, WXK_NUMPAD_ADD, ID_ZOOM_IN},
-        {wxACCEL_CTRL, '-', ID_ZOOM_OUT},
-        {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ID_ZOOM_OUT},
-        {wxACCEL_CTRL, 'P', ID_LOAD_PHOTO},
-        {wxACCEL_CTRL, 'D', ID_LOAD_DRAWING},
-        {wxACCEL_CTRL, 'M', ID_MIRROR_PHOTO},
-        {wxACCEL_CTRL, 'G', ID_SHOW_GRID},
+        {wxACCEL_CTRL, '+', ID_ZOOM_IN},      {wxACCEL_CTRL, WXK_NUMPAD_ADD, ID_ZOOM_IN},
+        {wxACCEL_CTRL, '-', ID_ZOOM_OUT},     {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ID_ZOOM_OUT},
+        {wxACCEL_CTRL, 'P', ID_LOAD_PHOTO},   {wxACCEL_CTRL, 'D', ID_LOAD_DRAWING},
+        {wxACCEL_CTRL, 'M', ID_MIRROR_PHOTO}, {wxACCEL_CTRL, 'G', ID_SHOW_GRID},
         {wxACCEL_CTRL, 'E', ID_SETTINGS},
     };
     SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
@@ -470,9 +470,9 @@ bool CTireContactDlg::IsCommandChecked(int id) const
 
 void CTireContactDlg::UpdateCommands()
 {
-    for (int id : {ID_TOOL_MOVE_PHOTO, ID_TOOL_SCALE_PHOTO, ID_TOOL_ROTATE_PHOTO, ID_TOOL_MOVE_DRAWING,
-                   ID_TOOL_MOVE_PHOTO_X, ID_TOOL_MOVE_DRAWING_X, ID_SHOW_PHOTO, ID_SHOW_DRAWING, ID_SHOW_WHEEL1,
-                   ID_SHOW_WHEEL2, ID_SHOW_GRID}) {
+    for (int id :
+         {ID_TOOL_MOVE_PHOTO, ID_TOOL_SCALE_PHOTO, ID_TOOL_ROTATE_PHOTO, ID_TOOL_MOVE_DRAWING, ID_TOOL_MOVE_PHOTO_X,
+          ID_TOOL_MOVE_DRAWING_X, ID_SHOW_PHOTO, ID_SHOW_DRAWING, ID_SHOW_WHEEL1, ID_SHOW_WHEEL2, ID_SHOW_GRID}) {
         SetMenuCheck(id, IsCommandChecked(id) ? 1 : 0);
         MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
     }
@@ -480,11 +480,13 @@ void CTireContactDlg::UpdateCommands()
 
 const std::vector<int>& CTireContactDlg::HandledCommands()
 {
-    static const std::vector<int> ids = {
-        ID_TOOL_MOVE_PHOTO, ID_TOOL_SCALE_PHOTO, ID_TOOL_ROTATE_PHOTO, ID_TOOL_MOVE_DRAWING, ID_TOOL_MOVE_PHOTO_X,
-        ID_TOOL_MOVE_DRAWING_X, ID_SHOW_PHOTO, ID_SHOW_DRAWING, ID_SHOW_WHEEL1, ID_SHOW_WHEEL2, ID_SHOW_GRID,
-        ID_LOAD_PHOTO, ID_LOAD_DRAWING, ID_CLEAR_DRAWING, ID_MIRROR_DRAWING, ID_REMOVE_PHOTO, ID_MIRROR_PHOTO,
-        ID_ZOOM_IN, ID_ZOOM_OUT, ID_SETTINGS, ID_CUSTOMIZE};
+    static const std::vector<int> ids = {ID_TOOL_MOVE_PHOTO,   ID_TOOL_SCALE_PHOTO,  ID_TOOL_ROTATE_PHOTO,
+                                         ID_TOOL_MOVE_DRAWING, ID_TOOL_MOVE_PHOTO_X, ID_TOOL_MOVE_DRAWING_X,
+                                         ID_SHOW_PHOTO,        ID_SHOW_DRAWING,      ID_SHOW_WHEEL1,
+                                         ID_SHOW_WHEEL2,       ID_SHOW_GRID,         ID_LOAD_PHOTO,
+                                         ID_LOAD_DRAWING,      ID_CLEAR_DRAWING,     ID_MIRROR_DRAWING,
+                                         ID_REMOVE_PHOTO,      ID_MIRROR_PHOTO,      ID_ZOOM_IN,
+                                         ID_ZOOM_OUT,          ID_SETTINGS,          ID_CUSTOMIZE};
     return ids;
 }
 
@@ -678,8 +680,7 @@ void CTireContactDlg::TurnPhoto(wxPoint at)
     const wxRealPoint press = ToWorld(m_ptPress), now = ToWorld(at);
     if (press == now) return;
     const double direction = std::atan2(now.y - press.y, now.x - press.x);
-    m_pParams->photo.Rotate(direction - m_pParams->photo.m_dAngle,
-                            Tensa::Vector2f(float(press.x), float(press.y)));
+    m_pParams->photo.Rotate(direction - m_pParams->photo.m_dAngle, Tensa::Vector2f(float(press.x), float(press.y)));
 }
 
 void CTireContactDlg::DrawRotateLine(wxPoint at)
@@ -752,11 +753,16 @@ void CTireContactDlg::OnScroll(wxScrollEvent& event)
     const bool horizontal = event.GetEventObject() == m_hBar;
     const wxEventType type = event.GetEventType();
     int code = ui::SB_ENDSCROLL;
-    if (type == wxEVT_SCROLL_LINEUP) code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN) code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP) code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) code = ui::SB_THUMBPOSITION;
+    if (type == wxEVT_SCROLL_LINEUP)
+        code = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        code = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        code = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        code = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        code = ui::SB_THUMBPOSITION;
     OnScrollRequest(horizontal, code, event.GetPosition() - 100);
 }
 
@@ -781,13 +787,20 @@ void CTireContactDlg::OnZoomScroll(wxScrollEvent& event)
 {
     const wxEventType type = event.GetEventType();
     int code = -1;
-    if (type == wxEVT_SCROLL_LINEUP) code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN) code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP) code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBTRACK || type == wxEVT_SCROLL_THUMBRELEASE) code = ui::SB_THUMBTRACK;
-    else if (type == wxEVT_SCROLL_TOP) code = 6;
-    else if (type == wxEVT_SCROLL_BOTTOM) code = 7;
+    if (type == wxEVT_SCROLL_LINEUP)
+        code = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        code = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        code = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        code = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLL_THUMBTRACK || type == wxEVT_SCROLL_THUMBRELEASE)
+        code = ui::SB_THUMBTRACK;
+    else if (type == wxEVT_SCROLL_TOP)
+        code = 6;
+    else if (type == wxEVT_SCROLL_BOTTOM)
+        code = 7;
     OnZoomRequest(code, event.GetPosition());
 }
 
@@ -866,8 +879,8 @@ void CTireContactSettingsDlg::Fill()
     const uint32_t values[5] = {t.colors[0], t.colors[1], t.colors[2], t.traceColor, t.secondColor};
     const uint32_t names[5] = {40120, 283, 284, 285, 286};
     for (int i = 0; i < 5; ++i)
-        add(colours, new wxColourProperty(LoadAppString(names[i]), wxString::Format("c%d", i),
-                                          KZVLib::ToWxColour(values[i])),
+        add(colours,
+            new wxColourProperty(LoadAppString(names[i]), wxString::Format("c%d", i), KZVLib::ToWxColour(values[i])),
             1 + i);
     wxPGProperty* display = m_pGrid->Append(new wxPropertyCategory(LoadAppString(50390)));
     const uint32_t switches[7] = {50014, 42020, 283, 284, 40120, 287, 288};
@@ -878,8 +891,8 @@ void CTireContactSettingsDlg::Fill()
     }
     wxPGProperty* deflections = m_pGrid->Append(new wxPropertyCategory(LoadAppString(42021)));
     for (int i = 0; i < 2; ++i)
-        add(deflections, new KZVLib::CKZVXTPPropertyGridItemDouble(LoadAppString(i == 0 ? 289 : 294), t.further[i],
-                                                                   "%0.3lf m"),
+        add(deflections,
+            new KZVLib::CKZVXTPPropertyGridItemDouble(LoadAppString(i == 0 ? 289 : 294), t.further[i], "%0.3lf m"),
             21 + i);
     m_pGrid->ExpandAll();
 }

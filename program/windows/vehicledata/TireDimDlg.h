@@ -19,10 +19,10 @@ public:
     explicit CTireDimDlg(wxWindow* parent);
     void ControlNotify(Tavlin::ControlEvent& event, bool adjusting) override;
 
-    Tavlin::DDXDouble m_width{IDC_WIDTH, Tavlin::DDXControl::OnKillFocus};       // [mm]
-    Tavlin::DDXDouble m_aspect{IDC_ASPECT, Tavlin::DDXControl::OnKillFocus};     // [%]
-    Tavlin::DDXDouble m_rim{IDC_RIM, Tavlin::DDXControl::OnKillFocus};           // [inch]
-    Tavlin::DDXDouble m_diameter{IDC_DIAMETER, Tavlin::DDXControl::Manual};      // [mm]
+    Tavlin::DDXDouble m_width{IDC_WIDTH, Tavlin::DDXControl::OnKillFocus};   // [mm]
+    Tavlin::DDXDouble m_aspect{IDC_ASPECT, Tavlin::DDXControl::OnKillFocus}; // [%]
+    Tavlin::DDXDouble m_rim{IDC_RIM, Tavlin::DDXControl::OnKillFocus};       // [inch]
+    Tavlin::DDXDouble m_diameter{IDC_DIAMETER, Tavlin::DDXControl::Manual};  // [mm]
 };
 
 // Runs the dialog; 1 with the wheel diameter, the tyre width and the rim

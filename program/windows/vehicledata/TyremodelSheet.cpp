@@ -34,7 +34,10 @@ constexpr int kBitmapPlus = 1227;
 constexpr int kPictureCar = 201, kPictureTruck = 202;
 constexpr int kCurveWidth = 300, kCurveHeight = 200;
 
-int CarCount() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+int CarCount()
+{
+    return std::clamp<int>(g_nCars, 0, kMaxCars);
+}
 
 int AxleCount(int car)
 {
@@ -47,7 +50,10 @@ double MmFactor()
     return app ? app->Getmm2In() : 1.0;
 }
 
-double Round2(double v) { return std::round(v * 100) / 100; }
+double Round2(double v)
+{
+    return std::round(v * 100) / 100;
+}
 
 // A stored value shown scaled and rounded; read back only when the text
 // changed, so that rounding never alters a value the user did not touch.
@@ -102,9 +108,8 @@ CTyreModelGeneral::CTyreModelGeneral(wxWindow* parent, CTyremodelSheet* sheet)
     column->Add(top, 0, wxEXPAND | wxALL, 4);
 
     auto* grid = new wxFlexGridSizer(11, 2, 2);
-    const char* axleLabels[kTyreSheetAxles] = {"ID_689 Vorderachse:", "ID_690 Hinterachse:",
-                                              "ID_691 2. Hinterachse:", "ID_697 3. Hinterachse:",
-                                              "ID_698 4. Hinterachse:"};
+    const char* axleLabels[kTyreSheetAxles] = {"ID_689 Vorderachse:", "ID_690 Hinterachse:", "ID_691 2. Hinterachse:",
+                                               "ID_697 3. Hinterachse:", "ID_698 4. Hinterachse:"};
     for (int a = 0; a < kTyreSheetAxles; ++a) {
         AddLabel(this, grid, axleLabels[a], kTyreAxleLabels[a]);
         grid->Add(new wxChoice(this, ui::ToWindowId(kTyreSizeLists[a]), wxDefaultPosition, wxSize(150, -1)), 0,
@@ -183,7 +188,7 @@ void CTyreModelGeneral::DoDataExchange(ui::DataExchange* pDX)
 
 bool CTyreModelGeneral::OnCommand(int code, int id, wxWindow* control)
 {
-    const auto axleOf = [id](const int (&ids)[kTyreSheetAxles]) {
+    const auto axleOf = [id](const int(&ids)[kTyreSheetAxles]) {
         const auto* it = std::find(std::begin(ids), std::end(ids), id);
         return it == std::end(ids) ? -1 : int(it - std::begin(ids));
     };
@@ -397,8 +402,8 @@ CTyreModelTMEasy::CTyreModelTMEasy(wxWindow* parent, CTyremodelSheet* sheet)
     const struct {
         const char* label;
         int id;
-    } edits[] = {{"ID_703 Fymax:", IDC_TMEASY_FMAX},   {"ID_704 Fygleit:", IDC_TMEASY_FSLIDE},
-                 {"ID_707 Fy0p:", IDC_TMEASY_DF0},     {"ID_705 Sqmax:", IDC_TMEASY_SMAX},
+    } edits[] = {{"ID_703 Fymax:", IDC_TMEASY_FMAX},     {"ID_704 Fygleit:", IDC_TMEASY_FSLIDE},
+                 {"ID_707 Fy0p:", IDC_TMEASY_DF0},       {"ID_705 Sqmax:", IDC_TMEASY_SMAX},
                  {"ID_706 Sqgleit:", IDC_TMEASY_SSLIDE}, {"I [kgm\u00B2]:", IDC_TMEASY_INERTIA}};
     for (const auto& e : edits) {
         AddLabel(this, grid, e.label);
@@ -478,8 +483,8 @@ void CTyreModelTMEasy::DoDataExchange(ui::DataExchange* pDX)
 bool CTyreModelTMEasy::OnCommand(int code, int id, wxWindow* control)
 {
     const bool list = code == ui::CBN_SELCHANGE && (id == IDC_TMEASY_WHEEL || id == IDC_TMEASY_DIRECTION);
-    const bool edit = code == ui::EN_KILLFOCUS && ((id >= IDC_TMEASY_FMAX && id <= IDC_TMEASY_SSLIDE) ||
-                                                    id == IDC_TMEASY_INERTIA);
+    const bool edit =
+        code == ui::EN_KILLFOCUS && ((id >= IDC_TMEASY_FMAX && id <= IDC_TMEASY_SSLIDE) || id == IDC_TMEASY_INERTIA);
     if (list || edit || (code == ui::BN_CLICKED && id == IDC_TMEASY_EQUAL)) {
         const int wheel = m_nWheel, direction = m_nDirection;
         if (!ReadControls()) return true;

@@ -40,7 +40,7 @@ inline constexpr int kTyreSpacings[kTyreSheetAxles] = {304, 1259, 1260, 1261, 12
 constexpr int kTyreUnitLabels = 1201; // three per row: diameter, width, spacing
 // Left and right wheel of each axle.
 inline constexpr int kSlipAngleEdits[2][kTyreSheetAxles] = {{1146, 1148, 1070, 1072, 1074},
-                                                             {1147, 1149, 1071, 1073, 1075}};
+                                                            {1147, 1149, 1071, 1073, 1075}};
 
 class CTyreModelGeneral : public ui::PropertyPage {
 public:

@@ -183,9 +183,15 @@ bool CUdsOffsetDlg::OnCommand(int code, int id, wxWindow* control)
     return CKZVDialog::OnCommand(code, id, control);
 }
 
-void CUdsOffsetDlg::OnOK() { RedrawRecorderWindow(); }
+void CUdsOffsetDlg::OnOK()
+{
+    RedrawRecorderWindow();
+}
 
-void CUdsOffsetDlg::OnCancel() { Close(); }
+void CUdsOffsetDlg::OnCancel()
+{
+    Close();
+}
 
 void CUdsOffsetDlg::OnClose(wxCloseEvent& event)
 {
@@ -220,6 +226,12 @@ Dlg* OpenDialog(Dlg*& open, wxWindow* owner)
 
 } // namespace
 
-CUdsStartTimeDlg* OpenUdsStartTimeDlg(wxWindow* owner) { return OpenDialog(g_hwndUdsStartTimeDlg, owner); }
+CUdsStartTimeDlg* OpenUdsStartTimeDlg(wxWindow* owner)
+{
+    return OpenDialog(g_hwndUdsStartTimeDlg, owner);
+}
 
-CUdsOffsetDlg* OpenUdsOffsetDlg(wxWindow* owner) { return OpenDialog(g_hwndUdsOffsetDlg, owner); }
+CUdsOffsetDlg* OpenUdsOffsetDlg(wxWindow* owner)
+{
+    return OpenDialog(g_hwndUdsOffsetDlg, owner);
+}

@@ -26,7 +26,7 @@ public:
 private:
     void OnClose(wxCloseEvent& event);
 
-    double m_dValue = 0;   // the last accepted start time [s]
+    double m_dValue = 0; // the last accepted start time [s]
     WxValueDialog m_items{this};
     WxToolWindow m_toolWindow{ToolSlot::RecorderStartTimeDlg, *this};
 };
@@ -47,7 +47,7 @@ public:
 private:
     void OnClose(wxCloseEvent& event);
 
-    double m_dValues[3] = {};   // al, aq and the velocity factor as last accepted
+    double m_dValues[3] = {}; // al, aq and the velocity factor as last accepted
     WxValueDialog m_items{this};
     WxToolWindow m_toolWindow{ToolSlot::RecorderOffsetDlg, *this};
 };

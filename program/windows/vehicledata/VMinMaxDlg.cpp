@@ -23,10 +23,13 @@
 namespace {
 
 constexpr uint32_t kStrUnit = 5208;
-constexpr double kMaxSpeed = 500.0;   // [m/s]
+constexpr double kMaxSpeed = 500.0; // [m/s]
 constexpr int kSpeedLimitsCarEntry = 8;
 
-CNewSeq50* EditPhase() { return g_SeqHelper.phase[kSeqDlgSpeedLimits]; }
+CNewSeq50* EditPhase()
+{
+    return g_SeqHelper.phase[kSeqDlgSpeedLimits];
+}
 
 wxWindow* ViewWindowOnScreen()
 {
@@ -135,8 +138,10 @@ bool CVMinMaxDlg::OnCommand(int code, int id, wxWindow* control)
     }
     OnEditDoubleNotify(&m_items, code, id, 0.0, max, &value, nullptr, 1);
     if (code == ui::EN_KILLFOCUS && std::isfinite(value)) {
-        if (id == IDC_VMIN) phase->SetVMin(value * g_Vel2Mps);
-        else phase->SetVMax(value * g_Vel2Mps);
+        if (id == IDC_VMIN)
+            phase->SetVMin(value * g_Vel2Mps);
+        else
+            phase->SetVMax(value * g_Vel2Mps);
     }
     return true;
 }
@@ -162,8 +167,10 @@ CVMinMaxDlg* ShowVMinMaxDlg(wxWindow* parent, wxWindow* editor, int car, CNewSeq
     } else {
         dlg->m_pEditor = editor;
         dlg->m_nInitArg = 1;
-        if (dlg->IsInitialized()) dlg->OnRefresh(1);
-        else dlg->InitDialog();
+        if (dlg->IsInitialized())
+            dlg->OnRefresh(1);
+        else
+            dlg->InitDialog();
     }
     dlg->Show();
     return dlg;

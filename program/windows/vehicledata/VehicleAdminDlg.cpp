@@ -20,16 +20,14 @@ CVehicleAdminDlg::CVehicleAdminDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
     m_pCars[0] = new CFzCombo(this, IDC_CAR1);
     grid->Add(m_pCars[0], 0, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_DUPLICATE), "+", wxDefaultPosition, wxSize(32, -1),
-                              wxBU_EXACTFIT),
-                 0, wxRIGHT, 2);
-    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_DELETE), "-", wxDefaultPosition, wxSize(32, -1),
-                              wxBU_EXACTFIT),
+    buttons->Add(
+        new wxButton(this, ui::ToWindowId(IDC_DUPLICATE), "+", wxDefaultPosition, wxSize(32, -1), wxBU_EXACTFIT), 0,
+        wxRIGHT, 2);
+    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_DELETE), "-", wxDefaultPosition, wxSize(32, -1), wxBU_EXACTFIT),
                  0);
     grid->Add(buttons, 0);
     grid->AddSpacer(0);
-    grid->Add(new wxButton(this, ui::ToWindowId(IDC_EXCHANGE), "<>", wxDefaultPosition, wxSize(32, -1),
-                           wxBU_EXACTFIT),
+    grid->Add(new wxButton(this, ui::ToWindowId(IDC_EXCHANGE), "<>", wxDefaultPosition, wxSize(32, -1), wxBU_EXACTFIT),
               0, wxALIGN_CENTER_HORIZONTAL);
     grid->AddSpacer(0);
     grid->Add(new wxStaticText(this, wxID_ANY, "ID_2102 Fahrzeug 2:"), 0, wxALIGN_CENTER_VERTICAL);

@@ -9,8 +9,11 @@ class CVehicleAdminDlg : public KZVLib::CKZVDialog {
 public:
     enum : int {
         IDD = 339,
-        IDC_CAR1 = 1700, IDC_CAR2 = 1016,
-        IDC_DUPLICATE = 1076, IDC_DELETE = 1063, IDC_EXCHANGE = 1625,
+        IDC_CAR1 = 1700,
+        IDC_CAR2 = 1016,
+        IDC_DUPLICATE = 1076,
+        IDC_DELETE = 1063,
+        IDC_EXCHANGE = 1625,
     };
 
     explicit CVehicleAdminDlg(wxWindow* parent);

@@ -24,8 +24,7 @@ protected:
     template <class... Args>
     CBoundVehiclePage(CVehiclePropertySheet& sheet, const wxString& title, Args&&... bindingArgs)
         : CVehiclePropertyPage(sheet, title), m_Bind(std::forward<Args>(bindingArgs)...)
-    {
-    }
+    {}
     void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
     void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
 };

@@ -7,8 +7,7 @@
 
 wxBitmap VehiclePicture(int number)
 {
-    const wxString path =
-        wxString(KZVLib::CKZVWinApp::GetModulePath()) + wxString::Format("pictures/%d.png", number);
+    const wxString path = wxString(KZVLib::CKZVWinApp::GetModulePath()) + wxString::Format("pictures/%d.png", number);
     if (!wxFileName::FileExists(path)) return wxBitmap();
     wxImage image;
     if (!image.LoadFile(path, wxBITMAP_TYPE_PNG)) return wxBitmap();

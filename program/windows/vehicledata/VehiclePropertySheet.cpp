@@ -37,10 +37,12 @@ wxString PageTitle(const wxString& title)
 
 CVehiclePropertyPage::CVehiclePropertyPage(CVehiclePropertySheet& sheet, const wxString& title)
     : DDXDialogBase<ui::PropertyPage>(sheet.GetBookCtrl(), PageTitle(title)), m_sheet(sheet)
-{
-}
+{}
 
-VehicleSheetData& CVehiclePropertyPage::Data() { return m_sheet.m_Data; }
+VehicleSheetData& CVehiclePropertyPage::Data()
+{
+    return m_sheet.m_Data;
+}
 
 void CVehiclePropertyPage::RegisterControls(const std::vector<Tavlin::DDXControl*>& controls)
 {
@@ -68,11 +70,10 @@ void CVehiclePropertyPage::AddEdit(wxFlexGridSizer* grid, const wxString& label,
 {
     grid->Add(new wxStaticText(this, labelId < 0 ? wxID_ANY : ui::ToWindowId(labelId), label), 0,
               wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(90, -1),
-                             wxTE_PROCESS_ENTER),
-              0, wxEXPAND);
-    grid->Add(new wxStaticText(this, unitId < 0 ? wxID_ANY : ui::ToWindowId(unitId), unit), 0,
-              wxALIGN_CENTER_VERTICAL);
+    grid->Add(
+        new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(90, -1), wxTE_PROCESS_ENTER), 0,
+        wxEXPAND);
+    grid->Add(new wxStaticText(this, unitId < 0 ? wxID_ANY : ui::ToWindowId(unitId), unit), 0, wxALIGN_CENTER_VERTICAL);
 }
 
 void CVehiclePropertyPage::InitPage()
@@ -205,7 +206,10 @@ int CVehiclePropertySheet::OnInitDialog()
     return ui::PropertySheet::OnInitDialog();
 }
 
-void CVehiclePropertySheet::OnPageModified(int index, bool changed) { m_Data.OnPageModified(index, changed); }
+void CVehiclePropertySheet::OnPageModified(int index, bool changed)
+{
+    m_Data.OnPageModified(index, changed);
+}
 
 void InstallVehicleSheet(wxWindow* parent)
 {
@@ -215,4 +219,7 @@ void InstallVehicleSheet(wxWindow* parent)
     };
 }
 
-void RemoveVehicleSheet() { TheModelCommandHooks().vehicleSheet = nullptr; }
+void RemoveVehicleSheet()
+{
+    TheModelCommandHooks().vehicleSheet = nullptr;
+}

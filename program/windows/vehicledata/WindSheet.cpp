@@ -35,8 +35,7 @@ void AddLabel(wxWindow* parent, wxSizer* sizer, const wchar_t* text, int id = wx
 
 } // namespace
 
-CWindPageCarParas::CWindPageCarParas(wxWindow* parent)
-    : ui::PropertyPage(parent, LoadAppString(kStrAirResistance))
+CWindPageCarParas::CWindPageCarParas(wxWindow* parent) : ui::PropertyPage(parent, LoadAppString(kStrAirResistance))
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_pCombo = new CFzCombo(this, ui::ToWindowId(IDC_WIND_CAR_COMBO));
@@ -196,8 +195,8 @@ bool CWindPageWindParas::OnApply()
 }
 
 CWindSheet::CWindSheet(wxWindow* parent)
-    : ui::PropertySheet(LoadAppString(kStrAirResistance), parent),
-      m_pCarPage(new CWindPageCarParas(GetBookCtrl())), m_pWindPage(new CWindPageWindParas(GetBookCtrl()))
+    : ui::PropertySheet(LoadAppString(kStrAirResistance), parent), m_pCarPage(new CWindPageCarParas(GetBookCtrl())),
+      m_pWindPage(new CWindPageWindParas(GetBookCtrl()))
 {
     AddPage(m_pCarPage);
     AddPage(m_pWindPage);

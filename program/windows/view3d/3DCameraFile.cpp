@@ -22,8 +22,14 @@ constexpr uint32_t kStrNoCameraInFile = 333;
 constexpr int32_t kMinFrameSide = 100, kMaxFrameSide = 5000;
 constexpr int32_t kMinFps = 1, kMaxFps = 1000;
 
-std::wstring Float(float v) { return fw::DecodeCodePage(KZVLib::FormatC("%e", double(v))); }
-std::wstring Int(int32_t v) { return fw::DecodeCodePage(KZVLib::FormatC("%d", v)); }
+std::wstring Float(float v)
+{
+    return fw::DecodeCodePage(KZVLib::FormatC("%e", double(v)));
+}
+std::wstring Int(int32_t v)
+{
+    return fw::DecodeCodePage(KZVLib::FormatC("%d", v));
+}
 
 // A value the file may hold; left out when missing or refused.
 template <class T>

@@ -30,7 +30,10 @@ Tensa::Quat4d Inverse(const Tensa::Quat4d& q)
     return r;
 }
 
-Tensa::Vector3f ToFloat(const Tensa::Vector3d& v) { return Tensa::Vector3f(v); }
+Tensa::Vector3f ToFloat(const Tensa::Vector3d& v)
+{
+    return Tensa::Vector3f(v);
+}
 
 } // namespace
 
@@ -193,8 +196,8 @@ void C3DCameraParams::UpdateCamera(dx::Camera& camera, bool animated, double t, 
                 Tensa::Vector3f offset;
                 if (target >= 0) {
                     if (g_Cars[target].GetCarDataForTime(t, targetSet)) {
-                        const double yaw = std::atan2(targetSet.pos.y - set.pos.y, targetSet.pos.x - set.pos.x) +
-                                           m_fPhiX * kDegToRadF;
+                        const double yaw =
+                            std::atan2(targetSet.pos.y - set.pos.y, targetSet.pos.x - set.pos.x) + m_fPhiX * kDegToRadF;
                         orientation = RotationZ(yaw) * orientation;
                         position = vehicle + RotateByQuatTo(a, m_EyeOffset, offset);
                     }
@@ -213,8 +216,8 @@ void C3DCameraParams::UpdateCamera(dx::Camera& camera, bool animated, double t, 
         }
     }
 
-    camera.SetOrientation(D3DXQUATERNION(float(orientation.x), float(orientation.y), float(orientation.z),
-                                         float(orientation.w)));
+    camera.SetOrientation(
+        D3DXQUATERNION(float(orientation.x), float(orientation.y), float(orientation.z), float(orientation.w)));
     camera.SetPosition(position.x, position.y, position.z);
     camera.SetFieldOfView(2.0f * std::atan(0.012f / m_fFocalLength) * 57.29578f);
 

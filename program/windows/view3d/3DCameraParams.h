@@ -21,8 +21,8 @@ class fRect;
 class C3DCameraValues {
 public:
     float m_EyeX = 0, m_EyeY = 0, m_EyeZ = 1.8f; // [m]
-    float m_PhiX = 0, m_PhiY = 0;                 // [deg]
-    float m_FocalLength = 0.05f;                  // [m]
+    float m_PhiX = 0, m_PhiY = 0;                // [deg]
+    float m_FocalLength = 0.05f;                 // [m]
 
     // The camera file: the six values, the video export's frame size and
     // rate, and the program camera's relative and target modes. Nonzero
@@ -60,16 +60,16 @@ public:
     // Rides with the multibody system (a relative object above the vehicles).
     bool RidesWithMultibody() const;
 
-    Tensa::Vector3f m_Eye;          // [m], world, z up
-    float m_fFocalLength = 0.05f;   // [m]; vertical field of view 2·atan(0.012 / f)
-    float m_fPhiX = 0;              // [deg]; the view's azimuth is -PHI_X, counter-clockwise from +x
-    float m_fPhiY = 0;              // [deg]; the view's elevation is -PHI_Y
-    int32_t m_nRelMode = 0;         // 0 none, 1 .. n the vehicle, above n the multibody system
-    int32_t m_nTargetMode = 0;      // 0 none, 1 .. n the vehicle looked at
-    bool m_bConstRotation = false;  // riding: move with the vehicle, keep the own orientation
-    bool m_bPitchRoll = false;      // riding: follow heading, pitch and roll, not heading alone
-    bool m_bChanged = true;         // the derived values below are stale
-    uint8_t m_nFurtherFlag = 0;     // kept with the project, 0 or 1
+    Tensa::Vector3f m_Eye;         // [m], world, z up
+    float m_fFocalLength = 0.05f;  // [m]; vertical field of view 2·atan(0.012 / f)
+    float m_fPhiX = 0;             // [deg]; the view's azimuth is -PHI_X, counter-clockwise from +x
+    float m_fPhiY = 0;             // [deg]; the view's elevation is -PHI_Y
+    int32_t m_nRelMode = 0;        // 0 none, 1 .. n the vehicle, above n the multibody system
+    int32_t m_nTargetMode = 0;     // 0 none, 1 .. n the vehicle looked at
+    bool m_bConstRotation = false; // riding: move with the vehicle, keep the own orientation
+    bool m_bPitchRoll = false;     // riding: follow heading, pitch and roll, not heading alone
+    bool m_bChanged = true;        // the derived values below are stale
+    uint8_t m_nFurtherFlag = 0;    // kept with the project, 0 or 1
 
     Tensa::Vector3f m_Right;
     Tensa::Vector3f m_Up;

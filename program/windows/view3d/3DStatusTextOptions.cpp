@@ -14,7 +14,10 @@ namespace {
 const wchar_t kStatus[] = L"3DSTATUS";
 const wchar_t kColours[] = L"3DCOLORS";
 
-int Byte(float component) { return static_cast<int>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f)); }
+int Byte(float component)
+{
+    return static_cast<int>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f));
+}
 
 std::wstring ColourText(const StatusColour& c)
 {

@@ -27,8 +27,8 @@ public:
     int32_t m_nTextPos = 4;
     int32_t m_nTextBorder = 0; // [pixels]
     StatusColour m_TextColor{0, 0, 0, 1.0f};
-    std::wstring m_strText;    // the title line, kept with the project
-    int32_t m_nTextSize = 14;  // [pixels]
+    std::wstring m_strText;   // the title line, kept with the project
+    int32_t m_nTextSize = 14; // [pixels]
     int32_t m_bDispVel = 1;
     int32_t m_bDispDist = 0;
     int32_t m_bDispAcc = 0;

@@ -28,7 +28,7 @@ public:
     double Rate() const { return m_dRate; }
 
 private:
-    double m_dSum = 0;  // [s]
+    double m_dSum = 0; // [s]
     int32_t m_nCount = 0;
     double m_dRate = 0; // [1/s], the rate shown last
 };

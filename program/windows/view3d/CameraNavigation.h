@@ -31,11 +31,11 @@ bool StandardView(int command, const Zeichna::fRect& extents, float focalLength,
 // of the width left of the centre line, 0.3 m behind the reference point and
 // 1.2 m above the ground, looking forwards or backwards.
 struct DriversPlace {
-    double width = 0;       // [m]
-    double refHeight = 0;   // [m], the vehicle's reference height
+    double width = 0;     // [m]
+    double refHeight = 0; // [m], the vehicle's reference height
     bool forwards = true;
-    int inclination = 5;    // [deg], PHI_Y
-    int focalMm = 35;       // [mm]
+    int inclination = 5; // [deg], PHI_Y
+    int focalMm = 35;    // [mm]
 };
 C3DCameraValues DriversView(const CDataSet& start, const DriversPlace& place);
 

@@ -11,9 +11,9 @@
 
 struct D3DSettings {
     int32_t m_nAdapter = 0;
-    int32_t m_BackBufferFormat = 0;     // D3DFORMAT
-    int32_t m_DepthStencilFormat = 77;  // D3DFMT_D24X8
-    int32_t m_MultiSampleType = 0;      // D3DMULTISAMPLE_TYPE
+    int32_t m_BackBufferFormat = 0;    // D3DFORMAT
+    int32_t m_DepthStencilFormat = 77; // D3DFMT_D24X8
+    int32_t m_MultiSampleType = 0;     // D3DMULTISAMPLE_TYPE
     int32_t m_nMultiSampleQuality = 0;
 
     // Keeps the values unless settings were saved before.

@@ -42,7 +42,10 @@ namespace {
 constexpr DWORD kDynamicWriteOnly = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY; // 0x208
 constexpr int kBlendOne = 2, kBlendZero = 1, kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6;
 
-bool IsList(int32_t type) { return type == 1 || type == 2 || type == 4; }
+bool IsList(int32_t type)
+{
+    return type == 1 || type == 2 || type == 4;
+}
 
 void WriteColourVertex(uint8_t*& w, float x, float y, float z, D3DCOLOR c)
 {
@@ -59,8 +62,7 @@ DrawContextDX::DrawContextDX() : m_LineBatch(8000, 800, kFormatCodes[0])
     m_Commands.reserve(1000);
     m_Commands.push_back(0);
     m_pIndexBuffer = std::make_unique<dx::IndexBuffer>(2, kIndexBufferIndices, kDynamicWriteOnly, D3DPOOL_DEFAULT);
-    m_pVertexBuffer =
-        std::make_unique<dx::VertexBuffer>(16, kVertexBufferVertices, kDynamicWriteOnly, D3DPOOL_DEFAULT);
+    m_pVertexBuffer = std::make_unique<dx::VertexBuffer>(16, kVertexBufferVertices, kDynamicWriteOnly, D3DPOOL_DEFAULT);
     for (int i = 0; i < 6; ++i) m_Declarations[i].SetFVF(kFormatCodes[i]);
     m_Operation.m_nCullMode = 1;
     m_pGroup = dx::g_pResourceGroupManager->GetGroup(dx::NameKey("$Ctx"));
@@ -401,12 +403,12 @@ void DrawContextDX::SetLightSource(dx::Light* first)
     m_bLightModelCurrent = false;
 }
 
-#define PASS_SETTER(name, type, field)        \
-    void DrawContextDX::name(type value)      \
-    {                                         \
-        if (m_pDrawingPass->field == value) return; \
-        PassChanging();                       \
-        m_pDrawingPass->field = value;        \
+#define PASS_SETTER(name, type, field)                                                                                 \
+    void DrawContextDX::name(type value)                                                                               \
+    {                                                                                                                  \
+        if (m_pDrawingPass->field == value) return;                                                                    \
+        PassChanging();                                                                                                \
+        m_pDrawingPass->field = value;                                                                                 \
     }
 
 void DrawContextDX::SetAmbientColor(D3DCOLOR argb)
@@ -538,16 +540,14 @@ void DrawContextDX::LoadResource(dx::Resource* resource, bool)
     const std::string& name = texture->GetName();
     const unsigned long index = std::stoul(name.substr(4), nullptr, 16);
     if (index >= kPatternCount) return;
-    util::ref_ptr<dx::PixelBuffer2D> memory =
-        new dx::PixelBuffer2D(32, 32, D3DFMT_A8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
+    util::ref_ptr<dx::PixelBuffer2D> memory = new dx::PixelBuffer2D(32, 32, D3DFMT_A8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
     {
         std::unique_ptr<dx::SurfaceLock> lock = memory->Lock(D3DLOCK_DISCARD);
         auto* bits = static_cast<uint8_t*>(lock->GetBits());
         const uint8_t* pattern = Zeichna::BrushStyle::s_patterns[index];
         for (int y = 0; y < 32; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(bits + y * lock->GetPitch());
-            for (int x = 0; x < 32; ++x)
-                row[x] = (pattern[y * 4 + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFFFFu : 0u;
+            for (int x = 0; x < 32; ++x) row[x] = (pattern[y * 4 + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFFFFu : 0u;
         }
     }
     texture->GetBuffer(0)->BlitFrom(memory.get(), D3DTEXF_NONE);
@@ -625,9 +625,12 @@ void DrawContextDX::SetFillColors(bool lit)
     if (!(m_bLighting && lit)) return;
     const dx::PassMaterial& m = m_pDrawingPass->m_Material;
     const auto route = [&](DWORD source, auto toMaterial) {
-        if (source == D3DMCS_COLOR1) m_nLitDiffuse = c;
-        else if (source == D3DMCS_COLOR2) m_nLitSpecular = c;
-        else toMaterial();
+        if (source == D3DMCS_COLOR1)
+            m_nLitDiffuse = c;
+        else if (source == D3DMCS_COLOR2)
+            m_nLitSpecular = c;
+        else
+            toMaterial();
     };
     route(m.m_nDiffuseSource, [&] { SetDiffuseColor(c); });
     route(m.m_nAmbientSource, [&] { SetAmbientColor(c); });
@@ -807,22 +810,22 @@ void DrawContextDX::DrawPrimitiveN3f(int type, uint32_t n, const float* pts, siz
     const bool lit = m_bLighting && type >= 4 && normals;
     PreparePrimitiveColors(type, lit);
     const bool hatched = m_nHatch >= 0 && type >= 4 && HasOrthoProjection();
-    DrawPrimitive3<float>(*this, type, n, pts, stride, normals, normalStride, lit, hatched,
-                          GetModelToWindowMatrix(), m_nVertexColor, m_nLitDiffuse, m_nLitSpecular);
+    DrawPrimitive3<float>(*this, type, n, pts, stride, normals, normalStride, lit, hatched, GetModelToWindowMatrix(),
+                          m_nVertexColor, m_nLitDiffuse, m_nLitSpecular);
     if (m_bLineContinues && n > 0) {
         const float* last = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(pts) + (n - 1) * stride);
         std::memcpy(m_fPen, last, sizeof m_fPen);
     }
 }
 
-void DrawContextDX::DrawPrimitiveN3d(int type, uint32_t n, const double* pts, size_t stride,
-                                     const double* normals, size_t normalStride)
+void DrawContextDX::DrawPrimitiveN3d(int type, uint32_t n, const double* pts, size_t stride, const double* normals,
+                                     size_t normalStride)
 {
     const bool lit = m_bLighting && type >= 4 && normals;
     PreparePrimitiveColors(type, lit);
     const bool hatched = m_nHatch >= 0 && type >= 4 && HasOrthoProjection();
-    DrawPrimitive3<double>(*this, type, n, pts, stride, normals, normalStride, lit, hatched,
-                           GetModelToWindowMatrix(), m_nVertexColor, m_nLitDiffuse, m_nLitSpecular);
+    DrawPrimitive3<double>(*this, type, n, pts, stride, normals, normalStride, lit, hatched, GetModelToWindowMatrix(),
+                           m_nVertexColor, m_nLitDiffuse, m_nLitSpecular);
     if (m_bLineContinues && n > 0) {
         const double* last = reinterpret_cast<const double*>(reinterpret_cast<const uint8_t*>(pts) + (n - 1) * stride);
         for (int i = 0; i < 3; ++i) m_fPen[i] = float(last[i]);
@@ -837,8 +840,14 @@ void DrawContextDX::MoveTo3f(float x, float y, float z)
     m_bLineContinues = false;
 }
 
-void DrawContextDX::MoveTo2f(float x, float y) { MoveTo3f(x, y, 0); }
-void DrawContextDX::LineTo2f(float x, float y) { LineTo3f(x, y, 0); }
+void DrawContextDX::MoveTo2f(float x, float y)
+{
+    MoveTo3f(x, y, 0);
+}
+void DrawContextDX::LineTo2f(float x, float y)
+{
+    LineTo3f(x, y, 0);
+}
 
 void DrawContextDX::DrawLineInBatch(const float* a, const float* b)
 {
@@ -1002,7 +1011,7 @@ void DrawContextDX::TessBegin(unsigned kind)
 }
 
 DrawContextDX::TessRecord* DrawContextDX::TessCombine(const double position[3], TessRecord* const neighbours[4],
-                                                     const float weights[4])
+                                                      const float weights[4])
 {
     if (m_TessFree.empty()) {
         m_TessBlocks.push_back(std::make_unique<TessRecord[]>(8));
@@ -1189,7 +1198,7 @@ Tensa::Vector2f DrawContextDX::GetStrSize(const wchar_t* text, int length)
 void DrawContextDX::AddGlyphQuad(float x, float y, float width, float height, float u, float v, float texelWidth,
                                  float texelHeight)
 {
-    const float (&m)[3][3] = m_TextTransform.matrix.m;
+    const float(&m)[3][3] = m_TextTransform.matrix.m;
     const Tensa::Vector3f& t = m_TextTransform.translation;
     const float cx[4] = {x, x, x + width, x + width}, cy[4] = {y, y + height, y, y + height};
     float X[4], Y[4];
@@ -1216,7 +1225,7 @@ void DrawContextDX::AddGlyphQuad(float x, float y, float width, float height, fl
         int i;
         float u, v;
     };
-    const Corner order[6] = {{0, left, top}, {3, right, bottom}, {1, left, bottom},
+    const Corner order[6] = {{0, left, top},  {3, right, bottom}, {1, left, bottom},
                              {2, right, top}, {3, right, bottom}, {0, left, top}};
     uint8_t* w = m_pVertexWrite + (m_nNextOffset - m_nLockOffset) - 6 * 28;
     for (const Corner& c : order) {
@@ -1253,7 +1262,10 @@ void DrawContextDX::DrawLineT(int x1, int y1, int x2, int y2)
     WriteWindowVertex(w, float(x2) - 0.5f, float(y2) - 0.5f, m_nVertexColor);
 }
 
-void DrawContextDX::DrawLineT(POINT a, POINT b) { DrawLineT(int(a.x), int(a.y), int(b.x), int(b.y)); }
+void DrawContextDX::DrawLineT(POINT a, POINT b)
+{
+    DrawLineT(int(a.x), int(a.y), int(b.x), int(b.y));
+}
 
 void DrawContextDX::DrawPolylineT(size_t count, const POINT* pts, bool closed)
 {
@@ -1421,9 +1433,9 @@ void DrawContextDX::Triangles3(int type, size_t count, const P* pts, size_t stri
     do {
         const uint32_t part = std::min(n - i, most);
         const auto* at = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pts) + size_t(i) * stride);
-        const auto* nat = normals ? reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(normals) +
-                                                               size_t(i) * normalStride)
-                                  : nullptr;
+        const auto* nat =
+            normals ? reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(normals) + size_t(i) * normalStride)
+                    : nullptr;
         if constexpr (std::is_same_v<T, float>)
             DrawPrimitiveN3f(type, part, at, stride, nat, normalStride);
         else
@@ -1432,14 +1444,14 @@ void DrawContextDX::Triangles3(int type, size_t count, const P* pts, size_t stri
     } while (i < n);
 }
 
-void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
-                    size_t normalStride, int)
+void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector3d* pts, size_t stride,
+                                  const Tensa::Vector3d* normals, size_t normalStride, int)
 {
     Triangles3(4, count, pts, stride, normals, normalStride);
 }
 
-void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
-                    size_t normalStride, int)
+void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector3f* pts, size_t stride,
+                                  const Tensa::Vector3f* normals, size_t normalStride, int)
 {
     Triangles3(4, count, pts, stride, normals, normalStride);
 }
@@ -1454,14 +1466,14 @@ void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector2f* pts, floa
     Triangles2(4, count, pts, z, stride);
 }
 
-void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
-                    size_t normalStride, int)
+void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector3d* pts, size_t stride,
+                                      const Tensa::Vector3d* normals, size_t normalStride, int)
 {
     Triangles3(5, count, pts, stride, normals, normalStride);
 }
 
-void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
-                    size_t normalStride, int)
+void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector3f* pts, size_t stride,
+                                      const Tensa::Vector3f* normals, size_t normalStride, int)
 {
     Triangles3(5, count, pts, stride, normals, normalStride);
 }
@@ -1476,14 +1488,14 @@ void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector2f* pts, 
     Triangles2(5, count, pts, z, stride);
 }
 
-void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
-                    size_t normalStride, int)
+void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector3d* pts, size_t stride,
+                                    const Tensa::Vector3d* normals, size_t normalStride, int)
 {
     Triangles3(6, count, pts, stride, normals, normalStride);
 }
 
-void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
-                    size_t normalStride, int)
+void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector3f* pts, size_t stride,
+                                    const Tensa::Vector3f* normals, size_t normalStride, int)
 {
     Triangles3(6, count, pts, stride, normals, normalStride);
 }
@@ -1574,7 +1586,10 @@ void DrawContextDX::PolygonOf(size_t count, const P* pts, double z, bool flat, i
     if (count < 3) return;
     if (m_bBrushVisible) {
         const bool hatched = m_nHatch >= 0;
-        constexpr bool spatialInput = requires(const P& p) { p.z; };
+        constexpr bool spatialInput = requires(const P& p)
+        {
+            p.z;
+        };
         if (count == 3 && !hatched && !(spatialInput && m_bLighting)) {
             if constexpr (spatialInput)
                 Triangles3(4, 1, pts, sizeof(P), static_cast<const P*>(nullptr), 0);
@@ -1608,10 +1623,22 @@ void DrawContextDX::PolygonOf(size_t count, const P* pts, double z, bool flat, i
     }
 }
 
-void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector3d* pts, int cull) { PolygonOf(count, pts, 0, false, cull); }
-void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector3f* pts, int cull) { PolygonOf(count, pts, 0, false, cull); }
-void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector2d* pts, double z) { PolygonOf(count, pts, z, true, 0); }
-void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector2f* pts, float z) { PolygonOf(count, pts, z, true, 0); }
+void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector3d* pts, int cull)
+{
+    PolygonOf(count, pts, 0, false, cull);
+}
+void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector3f* pts, int cull)
+{
+    PolygonOf(count, pts, 0, false, cull);
+}
+void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector2d* pts, double z)
+{
+    PolygonOf(count, pts, z, true, 0);
+}
+void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector2f* pts, float z)
+{
+    PolygonOf(count, pts, z, true, 0);
+}
 
 void DrawContextDX::DrawPolygonT(size_t count, const POINT* pts)
 {
@@ -1705,7 +1732,8 @@ void DrawContextDX::DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vecto
             w += 4;
         }
         if (textured) {
-            const float uv[2] = {textureCoords ? textureCoords[k].x * ru : 0, textureCoords ? textureCoords[k].y * rv : 0};
+            const float uv[2] = {textureCoords ? textureCoords[k].x * ru : 0,
+                                 textureCoords ? textureCoords[k].y * rv : 0};
             std::memcpy(w, uv, 8);
             w += 8;
         }
@@ -1738,9 +1766,9 @@ void DrawContextDX::PointsOf(size_t count, const P* pts, float z, size_t stride,
             const P& p = *reinterpret_cast<const P*>(reinterpret_cast<const uint8_t*>(pts) + i * stride);
             float q[3];
             PointOf(p, z, true, q);
-            const D3DCOLOR c =
-                own ? opaque(*reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(colors) + i * colorStride))
-                    : m_nVertexColor;
+            const D3DCOLOR c = own ? opaque(*reinterpret_cast<const uint32_t*>(
+                                         reinterpret_cast<const uint8_t*>(colors) + i * colorStride))
+                                   : m_nVertexColor;
             WriteColourVertex(w, q[0], q[1], q[2], c);
         }
     } while (i < count);
@@ -1764,8 +1792,8 @@ void DrawContextDX::DrawPoints(size_t count, const Tensa::Vector2d* pts, double 
     PointsOf(count, pts, float(z), stride, colors, colorStride);
 }
 
-void DrawContextDX::DrawPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride,
-                               const uint32_t* colors, size_t colorStride)
+void DrawContextDX::DrawPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, const uint32_t* colors,
+                               size_t colorStride)
 {
     PointsOf(count, pts, z, stride, colors, colorStride);
 }
@@ -1785,7 +1813,8 @@ void DrawContextDX::DrawGrid(float x0, float y0, float w, float h, float dx, flo
     for (uint32_t i = 0; i < columns; ++i) {
         uint8_t* out = AddVertices(1, rows);
         m_bLineContinues = false;
-        for (uint32_t j = 0; j < rows; ++j) WriteColourVertex(out, fx + float(i) * dx, fy + float(j) * dy, 0, m_nVertexColor);
+        for (uint32_t j = 0; j < rows; ++j)
+            WriteColourVertex(out, fx + float(i) * dx, fy + float(j) * dy, 0, m_nVertexColor);
     }
 }
 
@@ -2112,7 +2141,8 @@ void DrawContextDX::DrawArrowsCV(float a, float b, uint32_t flags)
             w = WriteWindowVertex(w, p[0], p[1], m_nVertexColor);
             w = WriteWindowVertex(w, p[0] + sign * v[0] + 0.268f * n[0], p[1] + sign * v[1] + 0.268f * n[1],
                                   m_nVertexColor);
-            WriteWindowVertex(w, p[0] + sign * v[0] - 0.268f * n[0], p[1] + sign * v[1] - 0.268f * n[1], m_nVertexColor);
+            WriteWindowVertex(w, p[0] + sign * v[0] - 0.268f * n[0], p[1] + sign * v[1] - 0.268f * n[1],
+                              m_nVertexColor);
         };
         if (flags & ArrowAtStart) head(p0, 1);
         if (flags & ArrowAtEnd) head(p1, -1);
@@ -2206,7 +2236,7 @@ void DrawContextDX::AddGlyphTrianglesWindow(void* context, D3DPRIMITIVETYPE type
     const bool asList = (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN) && n >= 3;
     const uint32_t count = asList ? 3 * (n - 2) : n;
     uint8_t* w = c.AddVertices(asList ? int(D3DPT_TRIANGLELIST) : int(type), count);
-    const float (&m)[3][3] = c.m_TextTransform.matrix.m;
+    const float(&m)[3][3] = c.m_TextTransform.matrix.m;
     const Tensa::Vector3f& t = c.m_TextTransform.translation;
     const float* band = c.m_fGuardBand;
     for (uint32_t k = 0; k < count; ++k) {
@@ -2256,7 +2286,7 @@ bool DrawContextDX::AddGlyphListsWindow(dx::OutlineFont& font, const wchar_t* te
     }
     if (total == 0) return true;
     if (total * kFormatSizes[1] > m_pVertexBuffer->GetSize()) return false;
-    const float (&m)[3][3] = m_TextTransform.matrix.m;
+    const float(&m)[3][3] = m_TextTransform.matrix.m;
     const Tensa::Vector3f& t = m_TextTransform.translation;
     // A pixel inside the band, so that rounding cannot carry a vertex of the
     // box beyond it; texts nearer the edge are checked primitive by primitive.
@@ -2297,7 +2327,7 @@ void DrawContextDX::AddGlyphTrianglesWorld(void* context, D3DPRIMITIVETYPE type,
     c.SetVertexFormat(1);
     c.ApplyPass(*c.m_pDrawingPass, false);
     uint8_t* w = c.AddVertices(int(type), n);
-    const float (&m)[3][3] = c.m_TextTransform.matrix.m;
+    const float(&m)[3][3] = c.m_TextTransform.matrix.m;
     const Tensa::Vector3f& t = c.m_TextTransform.translation;
     for (uint32_t i = 0; i < n; ++i) {
         // On the ground, read from above: the glyphs' y turned up.

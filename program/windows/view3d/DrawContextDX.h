@@ -48,7 +48,7 @@ public:
     static constexpr UINT kFormatSizes[6] = {16, 20, 24, 28, 32, 40};
     static constexpr UINT kVertexBufferVertices = 215040; // of 16 bytes
     static constexpr UINT kIndexBufferIndices = 131072;
-    static constexpr UINT kFirstLockBytes = 6720;         // a multiple of every vertex size
+    static constexpr UINT kFirstLockBytes = 6720; // a multiple of every vertex size
     static constexpr size_t kPatternCount = 58;
 
     DrawContextDX();
@@ -101,21 +101,21 @@ public:
     void DrawLines(size_t count, const Tensa::Vector2d* pts, double z) override;
     void DrawLines(size_t count, const Tensa::Vector2f* pts, float z) override;
     void DrawTriangles(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
-                    size_t normalStride, int cull) override;
+                       size_t normalStride, int cull) override;
     void DrawTriangles(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
-                    size_t normalStride, int cull) override;
+                       size_t normalStride, int cull) override;
     void DrawTriangles(size_t count, const Tensa::Vector2d* pts, double z, size_t stride) override;
     void DrawTriangles(size_t count, const Tensa::Vector2f* pts, float z, size_t stride) override;
     void DrawTriangleStrip(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
-                    size_t normalStride, int cull) override;
+                           size_t normalStride, int cull) override;
     void DrawTriangleStrip(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
-                    size_t normalStride, int cull) override;
+                           size_t normalStride, int cull) override;
     void DrawTriangleStrip(size_t count, const Tensa::Vector2d* pts, double z, size_t stride) override;
     void DrawTriangleStrip(size_t count, const Tensa::Vector2f* pts, float z, size_t stride) override;
     void DrawTriangleFan(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
-                    size_t normalStride, int cull) override;
+                         size_t normalStride, int cull) override;
     void DrawTriangleFan(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
-                    size_t normalStride, int cull) override;
+                         size_t normalStride, int cull) override;
     void DrawTriangleFan(size_t count, const Tensa::Vector2d* pts, double z, size_t stride) override;
     void DrawTriangleFan(size_t count, const Tensa::Vector2f* pts, float z, size_t stride) override;
     void DrawPolygon(size_t count, const Tensa::Vector3d* pts, int cull) override;
@@ -402,7 +402,7 @@ private:
     util::ref_ptr<dx::Font> m_pOutlineFont;
     Tensa::AffineTransformation3f m_TextTransform;
     std::vector<const dx::OutlineGlyph*> m_TextGlyphs; // scratch of AddGlyphListsWindow
-    float m_fGuardBand[4] = {0, 0, 0, 0}; // left, top, right, bottom [pixels]
+    float m_fGuardBand[4] = {0, 0, 0, 0};              // left, top, right, bottom [pixels]
 
     dx::LineRenderer<Vertex> m_LineBatch;
 };

@@ -125,7 +125,9 @@ void DentByCollision(Zeichna::CDxfDraw& drawing, int vehicle, const CRurovData& 
     const Point impact = local({r.impactPoint[0], r.impactPoint[1]});
     // The origin on the left of the line from the first crossing to the last.
     if ((b.x - a.x) * (0 - a.y) - (b.y - a.y) * (0 - a.x) < 0) std::swap(a, b);
-    const auto stretch = [&](Point p) { return Point{impact.x + 2 * (p.x - impact.x), impact.y + 2 * (p.y - impact.y)}; };
+    const auto stretch = [&](Point p) {
+        return Point{impact.x + 2 * (p.x - impact.x), impact.y + 2 * (p.y - impact.y)};
+    };
     a = stretch(a);
     b = stretch(b);
     const float line[6] = {float(a.x), float(a.y), float(impact.x), float(impact.y), float(b.x), float(b.y)};

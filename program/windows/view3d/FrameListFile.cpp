@@ -34,10 +34,11 @@ int32_t LeadingInt(const std::wstring& text)
     long long value = 0;
     const auto [stop, ec] = std::from_chars(begin, end, value);
     if (ec == std::errc::result_out_of_range)
-        return begin != end && *begin == '-' ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+        return begin != end && *begin == '-' ? std::numeric_limits<int32_t>::min()
+                                             : std::numeric_limits<int32_t>::max();
     if (ec != std::errc()) return 0;
-    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<long long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 double LeadingDouble(const std::wstring& text)

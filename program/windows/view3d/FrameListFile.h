@@ -7,11 +7,11 @@
 #include <string>
 
 struct FrameListEntry {
-    std::wstring folder;    // prefix of the frame files, ends with a separator
+    std::wstring folder; // prefix of the frame files, ends with a separator
     std::wstring videoFile;
     std::wstring comment1, comment2;
     int32_t firstFrame = 0, lastFrame = 0;
-    std::wstring pattern;   // frame-name pattern, checked by the caller
+    std::wstring pattern; // frame-name pattern, checked by the caller
     double number = 0;
 };
 

@@ -5,8 +5,14 @@
 
 namespace {
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsOneOf(wchar_t c, const wchar_t* set) { return c != 0 && std::wcschr(set, c) != nullptr; }
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+bool IsOneOf(wchar_t c, const wchar_t* set)
+{
+    return c != 0 && std::wcschr(set, c) != nullptr;
+}
 
 } // namespace
 

@@ -13,7 +13,6 @@ namespace {
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
-
 } // namespace
 
 Zeichna::fRect FitPhotoToFilm(const Zeichna::fRect& film, int32_t width, int32_t height)

@@ -26,10 +26,10 @@ dx::FogParameters SceneFog(const COpenGLOptions& options);
 uint32_t EngineColour(uint32_t colorref);
 
 struct GridSetup {
-    int32_t mode = 1;       // dx::Grid::MODE_DOTS or MODE_LINES
-    uint32_t colour = 0;    // 0x00RRGGBB
-    float spacing = 1.0f;   // [m], in x and y
-    float extent = 50.0f;   // [m]
+    int32_t mode = 1;     // dx::Grid::MODE_DOTS or MODE_LINES
+    uint32_t colour = 0;  // 0x00RRGGBB
+    float spacing = 1.0f; // [m], in x and y
+    float extent = 50.0f; // [m]
 };
 // The eye's distance to the ground along the view, 50..250 m; phiY [deg] is
 // the view's downward elevation, taken as at least 5 degrees.
@@ -86,13 +86,13 @@ public:
 
 // What the content depends on beyond the vehicles, collisions and refresh parameters.
 struct Scene3DState {
-    bool lightSources = false;   // OGLLIGHTSOURCES
-    bool drawCars = true;        // DRAWCARS
+    bool lightSources = false; // OGLLIGHTSOURCES
+    bool drawCars = true;      // DRAWCARS
     bool drawingHasElements = false;
     bool forwardImpactShown = false;
     bool hasMainFrame = false;
-    double timeEdit = 0;         // [s], the main frame's time
-    double multibodyEnd = 0;     // [s], the end of the multibody history
+    double timeEdit = 0;     // [s], the main frame's time
+    double multibodyEnd = 0; // [s], the end of the multibody history
 };
 
 void ComposeScene3D(const double* t, const CRefreshParams& refresh, const Scene3DState& state, Scene3DSteps& steps);

@@ -76,7 +76,10 @@ Vector3d Turn(double phi, double psi, const Vector3d& v)
     return Vector3d(r.x * cf - r.y * sf, r.x * sf + r.y * cf, r.z);
 }
 
-double PlaneAngle(const CRurovData& d) { return std::atan2(d.contactPlaneDir[1], d.contactPlaneDir[0]); }
+double PlaneAngle(const CRurovData& d)
+{
+    return std::atan2(d.contactPlaneDir[1], d.contactPlaneDir[0]);
+}
 
 } // namespace
 
@@ -150,8 +153,7 @@ void DrawGroundPictures(DrawContextDX& dc, const std::vector<GroundPicture>& pic
     std::vector<const SlopePolygon*> polygons;
     {
         Zeichna::EntityIterator it = InitEntityIterator(slopes.GetEntities(), false);
-        for (; !it.IsDone(); it.Next())
-            polygons.push_back(static_cast<const SlopePolygon*>(it.CurrentItem()));
+        for (; !it.IsDone(); it.Next()) polygons.push_back(static_cast<const SlopePolygon*>(it.CurrentItem()));
     }
     const bool haveSlopes = !polygons.empty();
 

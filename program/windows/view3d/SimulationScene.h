@@ -33,8 +33,7 @@ constexpr int32_t kVehicleDrawingKind = 2;
 
 // Material sources from the vertex colours, specular power 20 for vehicle
 // drawings, then the opaque entities before the transparent ones.
-void DrawDrawing3D(DrawContextDX& dc, Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world, bool twoSided,
-                   bool texts);
+void DrawDrawing3D(DrawContextDX& dc, Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world, bool twoSided, bool texts);
 
 // The largest tile edge [m] from the profile's text; never below 0.1.
 double PictureTileSize(const std::wstring& text);

@@ -44,7 +44,10 @@ dui::GradientFill FadingDown(const dui::ColorSetting& colour)
     return fill;
 }
 
-dui::RelativeValue Px(float offset) { return {0, offset}; }
+dui::RelativeValue Px(float offset)
+{
+    return {0, offset};
+}
 constexpr dui::RelativeValue kWidthLess10{1, -10};
 
 StatusFEModel& NoFEModel()
@@ -65,7 +68,10 @@ dx::ResourceGroup* DefaultGroup()
 }
 
 // The height the font was asked for; the line height is one pixel more.
-int32_t FontHeight(const dx::Font& font) { return std::abs(font.GetLogFont().lfHeight); }
+int32_t FontHeight(const dx::Font& font)
+{
+    return std::abs(font.GetLogFont().lfHeight);
+}
 
 dui::Label* NewLabel(float y, float height)
 {
@@ -84,7 +90,10 @@ std::vector<dui::Label*> LabelsOf(const dui::Panel& panel)
     return labels;
 }
 
-std::wstring Wide(const std::string& text) { return fw::FromUtf8(text); }
+std::wstring Wide(const std::string& text)
+{
+    return fw::FromUtf8(text);
+}
 
 } // namespace
 
@@ -95,8 +104,7 @@ int32_t MeasureTextWidth(dx::Font& font, const std::wstring& text)
 
 C3DStatusOverlay::C3DStatusOverlay(C3DStatusTextOptions& options)
     : m_Options(options), m_pFEModel(&NoFEModel()), m_pReplay(&NoReplay())
-{
-}
+{}
 
 C3DStatusOverlay::~C3DStatusOverlay()
 {
@@ -104,9 +112,15 @@ C3DStatusOverlay::~C3DStatusOverlay()
     if (m_pOverlay) m_pOverlay->Unload();
 }
 
-void C3DStatusOverlay::SetFEModel(StatusFEModel* model) { m_pFEModel = model ? model : &NoFEModel(); }
+void C3DStatusOverlay::SetFEModel(StatusFEModel* model)
+{
+    m_pFEModel = model ? model : &NoFEModel();
+}
 
-void C3DStatusOverlay::SetOccupantReplay(StatusOccupantReplay* replay) { m_pReplay = replay ? replay : &NoReplay(); }
+void C3DStatusOverlay::SetOccupantReplay(StatusOccupantReplay* replay)
+{
+    m_pReplay = replay ? replay : &NoReplay();
+}
 
 void C3DStatusOverlay::ReadKin3Settings(dx::Viewport& viewport)
 {
@@ -198,8 +212,8 @@ void C3DStatusOverlay::UpdateFont()
     util::ref_ptr<dx::Font> font = g_pFontManager->GetDefaultFont();
     if (FontHeight(*font) != size) {
         // Variable pitch, Swiss family; shared by name with every other user of this size.
-        font = g_pFontManager->CreateTextureFont(KZVLib::FormatC("Status-%d", size), DefaultGroup(), size, 400,
-                                                 false, true, 34, 0, L"");
+        font = g_pFontManager->CreateTextureFont(KZVLib::FormatC("Status-%d", size), DefaultGroup(), size, 400, false,
+                                                 true, 34, 0, L"");
     }
     m_pStatusPanel->SetFont(font.get());
     if (m_pColorBarPanel) m_pColorBarPanel->SetFont(font.get());
@@ -342,4 +356,7 @@ void C3DStatusOverlay::UpdateColorBar(const StatusOverlayInput& input)
     m_pColorBarPanel->m_Foreground = dui::ColorSetting(text.r, text.g, text.b, 1.0f);
 }
 
-void C3DStatusOverlay::OnFEResultSelected(intptr_t kind) { m_pFEModel->SetDisplayMode(kind); }
+void C3DStatusOverlay::OnFEResultSelected(intptr_t kind)
+{
+    m_pFEModel->SetDisplayMode(kind);
+}

@@ -60,8 +60,8 @@ struct StatusOverlayInput {
     double tEdit = 0;           // the main frame's time edit, 0 without a main frame [s]
     CCar* pCars = nullptr;      // the vehicle table and the slots in use
     int32_t nCars = 0;
-    std::wstring strFEKind;     // the text of the "FE" combo, empty without one
-    intptr_t nFEKind = -1;      // its item data
+    std::wstring strFEKind; // the text of the "FE" combo, empty without one
+    intptr_t nFEKind = -1;  // its item data
 };
 
 class C3DStatusOverlay {
@@ -113,7 +113,7 @@ private:
     StatusFEModel* m_pFEModel;
     StatusOccupantReplay* m_pReplay;
     util::ref_ptr<dx::Overlay> m_pOverlay;
-    util::ref_ptr<dx::Font> m_pStatusFont; // the one the panels were given
+    util::ref_ptr<dx::Font> m_pStatusFont;     // the one the panels were given
     dx::ui::Panel* m_pStatusPanel = nullptr;   // owned by the overlay
     dx::ui::Panel* m_pColorBarPanel = nullptr; // owned by the overlay
     std::vector<dx::ui::Label*> m_StatusLabels, m_BarLabels, m_Bands;

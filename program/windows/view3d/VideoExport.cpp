@@ -152,8 +152,8 @@ bool ViewDib(const fw::GlobalLockScope& lock, HDIB dib, DibView& view)
 
 bool IsCopiedFormat(D3DFORMAT format)
 {
-    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5
-           || format == D3DFMT_X1R5G5B5;
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ||
+           format == D3DFMT_X1R5G5B5;
 }
 
 void ShowWriteError()
@@ -195,8 +195,7 @@ VideoFrameRenderer::VideoFrameRenderer(VideoExportScene& scene, int32_t width, i
         m_pRenderBuffer->AddViewport(m_pViewport);
         if (dx::RenderTargetListener* listener = scene.GetRenderTargetListener())
             m_pRenderBuffer->AddListener(listener);
-        m_pPixelBuffer =
-            new dx::PixelBuffer2D(width, height, m_pRenderBuffer->GetColorFormat(), 0, D3DPOOL_SYSTEMMEM);
+        m_pPixelBuffer = new dx::PixelBuffer2D(width, height, m_pRenderBuffer->GetColorFormat(), 0, D3DPOOL_SYSTEMMEM);
     } catch (...) {
         Release();
         throw;
@@ -217,7 +216,8 @@ void VideoFrameRenderer::Release()
     delete m_pViewport;
     m_pViewport = nullptr;
     if (m_bCameraAttached) {
-        if (dx::SceneManager* manager = m_Scene.GetSceneManager()) manager->GetRootNode()->DetachObject(m_pCamera.get());
+        if (dx::SceneManager* manager = m_Scene.GetSceneManager())
+            manager->GetRootNode()->DetachObject(m_pCamera.get());
         m_bCameraAttached = false;
     }
     m_pCamera = nullptr;
@@ -284,12 +284,11 @@ void VideoFrameRenderer::CopyToDIB()
     DibView dib;
     if (!ViewDib(dibLock, m_hDIB, dib)) return;
     const std::unique_ptr<dx::SurfaceLock> lock = m_pPixelBuffer->Lock(D3DLOCK_READONLY);
-    CopyRowsToDIB(static_cast<const uint8_t*>(lock->GetBits()), size_t(lock->GetPitch()), format, m_nWidth,
-                  m_nHeight, dib.bits);
+    CopyRowsToDIB(static_cast<const uint8_t*>(lock->GetBits()), size_t(lock->GetPitch()), format, m_nWidth, m_nHeight,
+                  dib.bits);
 }
 
-bool CopyRowsToDIB(const uint8_t* source, size_t pitch, D3DFORMAT format, int32_t width, int32_t height,
-                   uint8_t* dib)
+bool CopyRowsToDIB(const uint8_t* source, size_t pitch, D3DFORMAT format, int32_t width, int32_t height, uint8_t* dib)
 {
     if (!IsCopiedFormat(format)) return false;
     const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
@@ -357,9 +356,8 @@ std::wstring AnimationFileFilter(const std::wstring& filter, bool save, bool avi
     return out;
 }
 
-void WriteVideo(VideoExportScene& scene, VideoExportProgress* dialog, const std::wstring& fileName, int fps,
-                int width, int height, double t0, double t1, int n, const FrameSequence* sequence,
-                bool closeWhenDone)
+void WriteVideo(VideoExportScene& scene, VideoExportProgress* dialog, const std::wstring& fileName, int fps, int width,
+                int height, double t0, double t1, int n, const FrameSequence* sequence, bool closeWhenDone)
 {
     fw::ScopedWaitCursor wait;
     if (width == 0 || height == 0 || fps <= 0) return;
@@ -397,9 +395,9 @@ void WriteVideo(VideoExportScene& scene, VideoExportProgress* dialog, const std:
         auto writeFrame = [&]() {
             fw::GlobalLockScope lock(renderer.GetDIB());
             DibView dib;
-            if (!ViewDib(lock, renderer.GetDIB(), dib)
-                || avi->AppendNewFrame(dib.header->biWidth, dib.header->biHeight, dib.bits, dib.header->biBitCount)
-                       != KZVLib::CAviFile::S_OK)
+            if (!ViewDib(lock, renderer.GetDIB(), dib) ||
+                avi->AppendNewFrame(dib.header->biWidth, dib.header->biHeight, dib.bits, dib.header->biBitCount) !=
+                    KZVLib::CAviFile::S_OK)
                 failed = true;
         };
         if (aviMode) {

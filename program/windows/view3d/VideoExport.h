@@ -23,7 +23,7 @@ class PixelBuffer2D;
 class RenderBuffer;
 class SceneManager;
 class Viewport;
-}
+} // namespace dx
 
 // Set by the export dialog's Cancel (or the automation's abort); the loop
 // ends after the frame it is writing.
@@ -34,8 +34,8 @@ extern int g_bVideoAbort;
 struct FrameSequence {
     std::wstring m_strComment1, m_strComment2;
     int32_t m_nFirstFrame = 0, m_nLastFrame = 0;
-    int32_t m_nFrameRate = 0;          // [1/s] of the camera
-    std::wstring m_strFolder;          // ends with a separator
+    int32_t m_nFrameRate = 0; // [1/s] of the camera
+    std::wstring m_strFolder; // ends with a separator
     std::wstring m_strPattern = L"F%05d.bay";
     int32_t m_nCommentPos = 0;
     float m_fGamma = 1.0f;
@@ -69,11 +69,11 @@ protected:
 // The export dialog as the loop drives it.
 class VideoExportProgress {
 public:
-    virtual void SetStatusText(const std::wstring& text) = 0;  // the status line
-    virtual void SetProgress(int percent) = 0;                  // the bar, 0..100
-    virtual bool IsPreviewOn() = 0;                             // the preview box is checked
-    virtual void ShowPreview(HDIB frame) = 0;                   // into the preview control
-    virtual void Close() = 0;                                   // as its Cancel button would
+    virtual void SetStatusText(const std::wstring& text) = 0; // the status line
+    virtual void SetProgress(int percent) = 0;                // the bar, 0..100
+    virtual bool IsPreviewOn() = 0;                           // the preview box is checked
+    virtual void ShowPreview(HDIB frame) = 0;                 // into the preview control
+    virtual void Close() = 0;                                 // as its Cancel button would
 
 protected:
     ~VideoExportProgress() = default;
@@ -120,8 +120,7 @@ private:
 // The rows of a locked surface of the format (A8R8G8B8, X8R8G8B8, R5G6B5,
 // X1R5G5B5) into 24-bit rows from the bottom, blue, green, red, each padded
 // to 4 bytes; false, writing nothing, for any other format.
-bool CopyRowsToDIB(const uint8_t* source, size_t pitch, D3DFORMAT format, int32_t width, int32_t height,
-                   uint8_t* dib);
+bool CopyRowsToDIB(const uint8_t* source, size_t pitch, D3DFORMAT format, int32_t width, int32_t height, uint8_t* dib);
 
 // Writes the picture as "<folder><name> <counter, 4 digits><extension>".
 void WriteVideoFrameFile(const std::wstring& baseName, HDIB dib, int counter);
@@ -132,15 +131,14 @@ std::wstring VideoFrameFileName(const std::wstring& baseName, int counter);
 // or of the sequence's frames; AVI for ".avi" and ".mpg", numbered pictures
 // otherwise. dialog may be null (automation, tests); with closeWhenDone the
 // dialog closes unless the export was aborted.
-void WriteVideo(VideoExportScene& scene, VideoExportProgress* dialog, const std::wstring& fileName, int fps,
-                int width, int height, double t0, double t1, int n, const FrameSequence* sequence,
-                bool closeWhenDone);
+void WriteVideo(VideoExportScene& scene, VideoExportProgress* dialog, const std::wstring& fileName, int fps, int width,
+                int height, double t0, double t1, int n, const FrameSequence* sequence, bool closeWhenDone);
 
 // What the writer makes of the chosen compression: MJPEG (with its quality
 // 0..100) or uncompressed frames. A handler the writer lacks writes MJPEG at
 // quality / 100.
 struct VideoWriterChoice {
-    uint32_t codec = 0;  // the writer's code: 'MJPG' or 0
+    uint32_t codec = 0; // the writer's code: 'MJPG' or 0
     int quality = 100;
 };
 VideoWriterChoice WriterChoiceFor(const VideoCompressOptions& options);

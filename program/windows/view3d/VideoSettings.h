@@ -23,8 +23,8 @@ struct VideoCompressOptions {
     uint32_t dwInterleaveEvery = 0;
 };
 
-extern Zeichna::fRect g_FilmRect;   // [m], the camera's film, centred on 0, y up
-extern Zeichna::WVT g_FilmWVT;      // the film onto the picture in pixels
+extern Zeichna::fRect g_FilmRect; // [m], the camera's film, centred on 0, y up
+extern Zeichna::WVT g_FilmWVT;    // the film onto the picture in pixels
 extern std::wstring g_VideoFileName;
 extern VideoCompressOptions g_VideoCompressOptions;
 

@@ -102,7 +102,10 @@ CView3DRecord& The3DViewRecord()
     return record;
 }
 
-C3DCameraParams& ProgramCamera3D() { return The3DViewRecord().m_Camera; }
+C3DCameraParams& ProgramCamera3D()
+{
+    return The3DViewRecord().m_Camera;
+}
 
 void GetAutomationCamera(DdeHost::Camera& camera)
 {

@@ -19,13 +19,13 @@ public:
 
     C3DCameraParams m_Camera;
     LightSourceParams m_Lights[8];
-    std::wstring m_strPhotoFile;       // the texture picture
-    float m_fViewValues[4] = {};       // kept with the project, unchanged
+    std::wstring m_strPhotoFile; // the texture picture
+    float m_fViewValues[4] = {}; // kept with the project, unchanged
     std::wstring m_strSceneFile;
-    COpenGLOptions m_Options;          // colours, animation limits, the texture group
+    COpenGLOptions m_Options; // colours, animation limits, the texture group
     C3DStatusTextOptions m_StatusOptions;
-    double m_dScale = 1.0;             // 1 / n for the ratio n:1
-    float m_fTextureAngle = 0;         // [deg]
+    double m_dScale = 1.0;     // 1 / n for the ratio n:1
+    float m_fTextureAngle = 0; // [deg]
     bool m_bTextureShown = true;
     bool m_bShowVehicles = true;
 };

@@ -67,7 +67,8 @@ TEST_F(MeshLoad, CubeFansQuadsSortsAttributesAndKeepsMaterials)
     // Vertex 6 (1, 1, 1) moved by the frame's (1, 2, 3).
     EXPECT_EQ(std::vector<float>(l.vertices.begin() + 18, l.vertices.begin() + 21), (std::vector<float>{2, 3, 4}));
     // Quad 0, 3, 2, 1 fans into (0, 3, 2) and (0, 2, 1).
-    EXPECT_EQ(std::vector<uint32_t>(l.indices.begin(), l.indices.begin() + 6), (std::vector<uint32_t>{0, 3, 2, 0, 2, 1}));
+    EXPECT_EQ(std::vector<uint32_t>(l.indices.begin(), l.indices.begin() + 6),
+              (std::vector<uint32_t>{0, 3, 2, 0, 2, 1}));
     EXPECT_EQ(l.attributes, (std::vector<DWORD>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
     ASSERT_EQ(l.table.size(), 2u);
     EXPECT_EQ(l.table[1].AttribId, 1u);
@@ -142,9 +143,9 @@ TEST(MeshCreate, SixteenBitIndicesReachNoFurtherThan65535Vertices)
     ComPtr<d3d::RecordingDevice> device = ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
     ComPtr<ID3DXMesh> mesh;
     EXPECT_EQ(D3DXCreateMeshFVF(1, 70000, 0, D3DFVF_XYZ, device.get(), mesh.Out()), D3DERR_INVALIDCALL);
-    EXPECT_EQ(D3DXCreateMeshFVF(1, 70000, D3DXMESH_32BIT, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device.get(),
-                                mesh.Out()),
-              S_OK);
+    EXPECT_EQ(
+        D3DXCreateMeshFVF(1, 70000, D3DXMESH_32BIT, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device.get(), mesh.Out()),
+        S_OK);
     EXPECT_EQ(mesh->GetNumBytesPerVertex(), 32u);
 }
 
@@ -153,9 +154,9 @@ TEST(MeshClone, CopiesTheSharedPartsIntoTheNewFormatAndIndexWidth)
     ComPtr<d3d::RecordingDevice> device = ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
     ComPtr<ID3DXMesh> mesh, clone;
     // Vertex i: position (i, 10 + i, 20 + i), normal (0, 0, 1), colour 0xFF00000i, uv (0.5 i, 1).
-    ASSERT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, device.get(),
-                                mesh.Out()),
-              S_OK);
+    ASSERT_EQ(
+        D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, device.get(), mesh.Out()),
+        S_OK);
     void* p = nullptr;
     mesh->LockVertexBuffer(0, &p);
     for (uint32_t i = 0; i < 3; ++i) {
@@ -175,9 +176,9 @@ TEST(MeshClone, CopiesTheSharedPartsIntoTheNewFormatAndIndexWidth)
     const D3DXATTRIBUTERANGE range{3, 0, 1, 0, 3};
     ASSERT_EQ(mesh->SetAttributeTable(&range, 1), S_OK);
 
-    ASSERT_EQ(mesh->CloneMeshFVF(D3DXMESH_32BIT | D3DXMESH_SYSTEMMEM, D3DFVF_XYZ | D3DFVF_TEX1, device.get(),
-                                 clone.Out()),
-              S_OK);
+    ASSERT_EQ(
+        mesh->CloneMeshFVF(D3DXMESH_32BIT | D3DXMESH_SYSTEMMEM, D3DFVF_XYZ | D3DFVF_TEX1, device.get(), clone.Out()),
+        S_OK);
     EXPECT_EQ(clone->GetNumBytesPerVertex(), 20u);
     EXPECT_EQ(clone->GetOptions() & D3DXMESH_32BIT, DWORD(D3DXMESH_32BIT));
     clone->LockVertexBuffer(D3DLOCK_READONLY, &p);
@@ -221,8 +222,8 @@ TEST(MeshAdjacency, NearlyEqualPositionsJoinFaces)
     // Two triangles of a square with their own copies of the diagonal's ends,
     // one copy off by 0.00005 and a third triangle far away.
     ASSERT_EQ(D3DXCreateMeshFVF(3, 9, 0, D3DFVF_XYZ, device.get(), mesh.Out()), S_OK);
-    const float v[9][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1.00005f, 0}, {0, 1, 0},
-                           {5, 5, 5}, {6, 5, 5}, {5, 6, 5}};
+    const float v[9][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1.00005f, 0},
+                           {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}};
     void* p = nullptr;
     mesh->LockVertexBuffer(0, &p);
     std::memcpy(p, v, sizeof v);
@@ -233,9 +234,8 @@ TEST(MeshAdjacency, NearlyEqualPositionsJoinFaces)
     mesh->UnlockIndexBuffer();
     DWORD adj[9];
     ASSERT_EQ(mesh->GenerateAdjacency(0.0001f, adj), S_OK);
-    EXPECT_EQ(std::vector<DWORD>(adj, adj + 9),
-              (std::vector<DWORD>{0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                  0xFFFFFFFF}));
+    EXPECT_EQ(std::vector<DWORD>(adj, adj + 9), (std::vector<DWORD>{0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 0xFFFFFFFF,
+                                                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
     // Closer than the gap, the copies stay apart.
     ASSERT_EQ(mesh->GenerateAdjacency(0.00001f, adj), S_OK);
     EXPECT_EQ(adj[2], 0xFFFFFFFFu);
@@ -272,9 +272,9 @@ TEST(MeshOptimize, SortsFacesByAttributeAndDropsUnusedVertices)
 
     DWORD adjOut[12], faceRemap[4];
     ComPtr<ID3DXBuffer> vertexRemap;
-    ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_COMPACT, adjIn, adjOut, faceRemap,
-                                    vertexRemap.Out()),
-              S_OK);
+    ASSERT_EQ(
+        mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_COMPACT, adjIn, adjOut, faceRemap, vertexRemap.Out()),
+        S_OK);
     EXPECT_EQ(std::vector<DWORD>(faceRemap, faceRemap + 4), (std::vector<DWORD>{1, 3, 0, 2}));
     ASSERT_EQ(mesh->GetNumVertices(), 5u);
     const auto* remap = static_cast<const DWORD*>(vertexRemap->GetBufferPointer());

@@ -201,10 +201,10 @@ TEST_F(Hierarchy, SkinnedStripFollowsItsBones)
         uint32_t vertex;
         float x, y, nz;
     } expected[] = {
-        {0, 0, 0, 1},     // upper bone: stays
-        {2, 1, 0, 1},     // on the joint, weight 1 upper
-        {4, 1, 1, -1},    // (2, 0): one unit along the turned x
-        {5, 0, 1, -1},    // (2, 1): turned about the joint
+        {0, 0, 0, 1},       // upper bone: stays
+        {2, 1, 0, 1},       // on the joint, weight 1 upper
+        {4, 1, 1, -1},      // (2, 0): one unit along the turned x
+        {5, 0, 1, -1},      // (2, 1): turned about the joint
         {3, 0.5f, 0.5f, 1}, // half (1, 1), half the turned (1, 1) = (0, 0)
     };
     for (const auto& e : expected) {
@@ -314,8 +314,8 @@ TEST_F(Hierarchy, PoseKeysConjugatedGiveTheFrameMatrix)
 
     // Without animations no controller is made.
     folder.Write("m.x", kTree);
-    ASSERT_EQ(D3DXLoadMeshHierarchyFromXW(folder.Wide("m.x").c_str(), D3DXMESH_SYSTEMMEM, device.get(), &alloc,
-                                          nullptr, &root, controller.Out()),
+    ASSERT_EQ(D3DXLoadMeshHierarchyFromXW(folder.Wide("m.x").c_str(), D3DXMESH_SYSTEMMEM, device.get(), &alloc, nullptr,
+                                          &root, controller.Out()),
               S_OK);
     EXPECT_FALSE(controller);
     D3DXFrameDestroy(root, &alloc);

@@ -217,7 +217,7 @@ TEST(D3DXMath, VectorTransformsAndHelpers)
     const D3DXMATRIX m(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 6, 8, 2);
     const D3DXVECTOR3 v(2, 4, 6);
     D3DXVECTOR3 out;
-    ExpectNear(*D3DXVec3TransformNormal(&out, &v, &m), v); // no translation for directions
+    ExpectNear(*D3DXVec3TransformNormal(&out, &v, &m), v);                   // no translation for directions
     ExpectNear(*D3DXVec3TransformCoord(&out, &v, &m), D3DXVECTOR3(3, 5, 7)); // (6,10,14) / w 2
 
     const D3DXVECTOR3 a(1, 0, 0), b(0, 1, 0), c(3, 4, 0), zero;

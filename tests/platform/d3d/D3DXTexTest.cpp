@@ -106,11 +106,10 @@ TEST_F(D3DXFixture, ConvertsPixelsBetweenFormats)
         D3DLOCKED_RECT locked;
         dest->LockRect(&locked, nullptr, 0);
         uint32_t value = 0;
-        std::memcpy(&value, locked.pBits, c.to == D3DFMT_A8R8G8B8 || c.to == D3DFMT_X8R8G8B8 ||
-                                                  c.to == D3DFMT_A2R10G10B10
-                                              ? 4
-                                          : c.to == D3DFMT_A8 ? 1
-                                                              : 2);
+        std::memcpy(&value, locked.pBits,
+                    c.to == D3DFMT_A8R8G8B8 || c.to == D3DFMT_X8R8G8B8 || c.to == D3DFMT_A2R10G10B10 ? 4
+                    : c.to == D3DFMT_A8                                                              ? 1
+                                                                                                     : 2);
         dest->UnlockRect();
         EXPECT_EQ(value, c.expected);
     }
@@ -136,9 +135,9 @@ TEST_F(D3DXFixture, BoxFilterHalvesBySurfaceAverages)
     ASSERT_EQ(D3DXLoadSurfaceFromMemory(source.get(), nullptr, nullptr, four, D3DFMT_A8R8G8B8, 16, nullptr, &r4,
                                         D3DX_FILTER_NONE, 0),
               D3D_OK);
-    ASSERT_EQ(D3DXLoadSurfaceFromSurface(small.get(), nullptr, nullptr, source.get(), nullptr, nullptr,
-                                         D3DX_FILTER_BOX, 0),
-              D3D_OK);
+    ASSERT_EQ(
+        D3DXLoadSurfaceFromSurface(small.get(), nullptr, nullptr, source.get(), nullptr, nullptr, D3DX_FILTER_BOX, 0),
+        D3D_OK);
     EXPECT_EQ(Pixels32(small.get()), (std::vector<uint32_t>{0xFF000000, 0xFF404040, 0xFF000000, 0xFF000000}));
 
     // The general path (through another format) agrees on the halving.
@@ -179,9 +178,9 @@ TEST_F(D3DXFixture, ReadsImageInformationAndTexturesFromFiles)
     ASSERT_EQ(D3DXGetImageInfoFromFileW(folder.Wide("chain.dds").c_str(), &info), D3D_OK);
     EXPECT_EQ(info.MipLevels, 5u);
     ComPtr<IDirect3DTexture9> texture;
-    ASSERT_EQ(D3DXCreateTextureFromFileExW(device.get(), folder.Wide("chain.dds").c_str(), 0, 0, 0, 0,
-                                           D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                           nullptr, texture.Out()),
+    ASSERT_EQ(D3DXCreateTextureFromFileExW(device.get(), folder.Wide("chain.dds").c_str(), 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                           texture.Out()),
               D3D_OK);
     EXPECT_EQ(texture->GetLevelCount(), 5u);
     // Each level carries the file's own pixels: x in blue.
@@ -190,9 +189,9 @@ TEST_F(D3DXFixture, ReadsImageInformationAndTexturesFromFiles)
     EXPECT_EQ(Pixels32(level.get()), (std::vector<uint32_t>{0xFF000000, 0xFF000001, 0xFF000000, 0xFF000001}));
 
     ComPtr<IDirect3DCubeTexture9> cubeTexture;
-    ASSERT_EQ(D3DXCreateCubeTextureFromFileExW(device.get(), folder.Wide("cube.dds").c_str(), 0, 0, 0,
-                                               D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                               nullptr, nullptr, cubeTexture.Out()),
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileExW(device.get(), folder.Wide("cube.dds").c_str(), 0, 0, 0, D3DFMT_UNKNOWN,
+                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                               cubeTexture.Out()),
               D3D_OK);
     EXPECT_EQ(cubeTexture->GetLevelCount(), 3u) << "the chain made below the file's one level";
 
@@ -201,8 +200,8 @@ TEST_F(D3DXFixture, ReadsImageInformationAndTexturesFromFiles)
     folder.Write("volume.dds", test_support::Dds(volume, [](uint32_t, uint32_t) { return 0xFF123456u; }));
     ComPtr<IDirect3DVolumeTexture9> volumeTexture;
     ASSERT_EQ(D3DXCreateVolumeTextureFromFileExW(device.get(), folder.Wide("volume.dds").c_str(), 0, 0, 0, 1, 0,
-                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                 &info, nullptr, volumeTexture.Out()),
+                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                                 nullptr, volumeTexture.Out()),
               D3D_OK);
     EXPECT_EQ(info.ResourceType, D3DRTYPE_VOLUMETEXTURE);
     EXPECT_EQ(info.Depth, 2u);
@@ -252,12 +251,13 @@ TEST_F(D3DXFixture, RefusesDamagedFilesWithoutMakingATexture)
     std::string huge = "BM" + Le32(100) + Le32(0) + Le32(54) + Le32(40) + Le32(60000) + Le32(60000) + Le16(1) +
                        Le16(24) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
     huge.resize(100, '\0');
-    const std::string png = test_support::Png(32, 32, true, [](uint32_t x, uint32_t y) { return x * 7919u ^ y * 104729u; });
+    const std::string png =
+        test_support::Png(32, 32, true, [](uint32_t x, uint32_t y) { return x * 7919u ^ y * 104729u; });
     const std::string jpeg = test_support::Jpeg(32, 32, [](uint32_t x, uint32_t y) { return x * 7919u ^ y * 104729u; });
     std::string tga = test_support::Tga32(2, 2, grey);
-    tga[1] = 1;                              // colour mapped...
+    tga[1] = 1; // colour mapped...
     tga[2] = 1;
-    tga = withBytes(tga, 5, Le16(200));      // ...with 200 entries of 24 bits, past the end
+    tga = withBytes(tga, 5, Le16(200)); // ...with 200 entries of 24 bits, past the end
     tga[7] = 24;
     tga[16] = 8;
     test_support::DdsShape chain;
@@ -295,9 +295,9 @@ TEST_F(D3DXFixture, RefusesDamagedFilesWithoutMakingATexture)
         folder.Write("damaged.img", c.bytes);
         D3DXIMAGE_INFO info{};
         ComPtr<IDirect3DTexture9> texture;
-        const HRESULT hr = D3DXCreateTextureFromFileExW(device.get(), folder.Wide("damaged.img").c_str(), 0, 0, 0, 0,
-                                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                        &info, nullptr, texture.Out());
+        const HRESULT hr =
+            D3DXCreateTextureFromFileExW(device.get(), folder.Wide("damaged.img").c_str(), 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                                         D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, texture.Out());
         EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
         EXPECT_FALSE(texture);
         // Read without a texture too: the header alone must be refused where it lies.
@@ -312,9 +312,9 @@ TEST_F(D3DXFixture, RefusesDamagedFilesWithoutMakingATexture)
                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
                                            texture.Out()),
               D3DXERR_INVALIDDATA);
-    EXPECT_EQ(D3DXCreateTextureFromFileExW(device.get(), folder.Wide("missing.bmp").c_str(), 0, 0, 0, 0,
-                                           D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                           nullptr, texture.Out()),
+    EXPECT_EQ(D3DXCreateTextureFromFileExW(device.get(), folder.Wide("missing.bmp").c_str(), 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                           texture.Out()),
               HRESULT_FILE_NOT_FOUND);
     EXPECT_EQ(device->CreatedResources(), created) << "the device saw no creation";
     EXPECT_EQ(device->CountOf("CreateTexture"), 0u);

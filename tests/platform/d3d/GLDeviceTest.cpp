@@ -132,15 +132,15 @@ std::vector<TLVertex> Quad(float x0, float y0, float x1, float y1, float z, D3DC
 
 TEST_F(GLDeviceTest, OffScreenPictureHasRowsTopFirst)
 {
-    const std::vector<TLVertex> triangle{{32, 4, 0.5f, 1, 0xFF00FF00}, {60, 44, 0.5f, 1, 0xFF00FF00},
-                                         {4, 44, 0.5f, 1, 0xFF00FF00}};
+    const std::vector<TLVertex> triangle{
+        {32, 4, 0.5f, 1, 0xFF00FF00}, {60, 44, 0.5f, 1, 0xFF00FF00}, {4, 44, 0.5f, 1, 0xFF00FF00}};
     const Picture p = Both([&, this](IDirect3DDevice9* d) {
         ComPtr<IDirect3DSurface9> target, depth;
         ASSERT_EQ(d->CreateRenderTarget(64, 48, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, target.Out(), nullptr),
                   D3D_OK);
-        ASSERT_EQ(d->CreateDepthStencilSurface(64, 48, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, depth.Out(),
-                                               nullptr),
-                  D3D_OK);
+        ASSERT_EQ(
+            d->CreateDepthStencilSurface(64, 48, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, depth.Out(), nullptr),
+            D3D_OK);
         d->SetRenderTarget(0, target.get());
         d->SetDepthStencilSurface(depth.get());
         // Bindings hold no reference: the test keeps the surfaces.
@@ -224,14 +224,15 @@ TEST_F(GLDeviceTest, DepthTestKeepsTheNearerTriangleInEitherOrder)
 TEST_F(GLDeviceTest, CullingFollowsTheScreenWinding)
 {
     // Clockwise on screen (y down): top-left, top-right, bottom-left.
-    const std::vector<TLVertex> clockwise{{8, 8, 0, 1, 0xFFFFFFFF}, {56, 8, 0, 1, 0xFFFFFFFF}, {8, 40, 0, 1, 0xFFFFFFFF}};
+    const std::vector<TLVertex> clockwise{
+        {8, 8, 0, 1, 0xFFFFFFFF}, {56, 8, 0, 1, 0xFFFFFFFF}, {8, 40, 0, 1, 0xFFFFFFFF}};
     const std::vector<TLVertex> counter{clockwise[0], clockwise[2], clockwise[1]};
     struct Case {
         DWORD cull;
         bool clockwiseShown, counterShown;
     };
-    for (const Case& c : {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true},
-                          Case{D3DCULL_NONE, true, true}}) {
+    for (const Case& c :
+         {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true}, Case{D3DCULL_NONE, true, true}}) {
         SCOPED_TRACE(c.cull);
         for (bool cw : {true, false}) {
             const Picture p = Both([&](IDirect3DDevice9* d) {
@@ -264,7 +265,6 @@ TEST_F(GLDeviceTest, DepthBiasLetsACoplanarTriangleWin)
     }
 }
 
-
 DWORD Bits(float f)
 {
     DWORD d;
@@ -275,8 +275,8 @@ DWORD Bits(float f)
 // A quad of two triangles at depth z facing the camera at the origin (normal -z).
 void DrawLitQuad(IDirect3DDevice9* d, float half, float z)
 {
-    const LitVertex v[4] = {{-half, half, z, 0, 0, -1}, {half, half, z, 0, 0, -1}, {-half, -half, z, 0, 0, -1},
-                            {half, -half, z, 0, 0, -1}};
+    const LitVertex v[4] = {
+        {-half, half, z, 0, 0, -1}, {half, half, z, 0, 0, -1}, {-half, -half, z, 0, 0, -1}, {half, -half, z, 0, 0, -1}};
     d->SetFVF(kLitFVF);
     ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), D3D_OK);
 }
@@ -308,8 +308,8 @@ TEST_F(GLDeviceTest, DirectionalAndPointLightsLightAsTheInterfaceDefines)
     point.Position = {0, 0, -1}; // 6 from the quad's centre, more from its corners
     point.Range = 5;
     point.Attenuation0 = 1;
-    for (const Case& c : {Case{"straight", straight, 255}, Case{"sixty degrees", slanted, 128},
-                          Case{"point out of range", point, 0}}) {
+    for (const Case& c :
+         {Case{"straight", straight, 255}, Case{"sixty degrees", slanted, 128}, Case{"point out of range", point, 0}}) {
         SCOPED_TRACE(c.name);
         const Picture p = Both([&](IDirect3DDevice9* d) {
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -348,8 +348,8 @@ TEST_F(GLDeviceTest, LinearTableFogGivesHalfTheFogColourHalfWay)
         d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
         d->SetRenderState(D3DRS_FOGSTART, Bits(10));
         d->SetRenderState(D3DRS_FOGEND, Bits(20));
-        const ColourVertex v[4] = {{-40, 40, 15, 0xFF000000}, {40, 40, 15, 0xFF000000}, {-40, -40, 15, 0xFF000000},
-                                   {40, -40, 15, 0xFF000000}};
+        const ColourVertex v[4] = {
+            {-40, 40, 15, 0xFF000000}, {40, 40, 15, 0xFF000000}, {-40, -40, 15, 0xFF000000}, {40, -40, 15, 0xFF000000}};
         d->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColourVertex));
     });
@@ -375,11 +375,12 @@ ComPtr<IDirect3DTexture9> SolidTexture(IDirect3DDevice9* d, D3DCOLOR colour, DWO
     return t;
 }
 
-void DrawTexturedQuad(IDirect3DDevice9* d, D3DCOLOR diffuse, float x0 = 0, float y0 = 0, float x1 = 64,
-                      float y1 = 48)
+void DrawTexturedQuad(IDirect3DDevice9* d, D3DCOLOR diffuse, float x0 = 0, float y0 = 0, float x1 = 64, float y1 = 48)
 {
-    const TexVertex v[4] = {{x0, y0, 0, 1, diffuse, 0, 0}, {x1, y0, 0, 1, diffuse, 1, 0},
-                            {x0, y1, 0, 1, diffuse, 0, 1}, {x1, y1, 0, 1, diffuse, 1, 1}};
+    const TexVertex v[4] = {{x0, y0, 0, 1, diffuse, 0, 0},
+                            {x1, y0, 0, 1, diffuse, 1, 0},
+                            {x0, y1, 0, 1, diffuse, 0, 1},
+                            {x1, y1, 0, 1, diffuse, 1, 1}};
     d->SetFVF(kTexFVF);
     ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexVertex)), D3D_OK);
 }
@@ -450,16 +451,22 @@ TEST_F(GLDeviceTest, EveryReportedStageOperationComputesItsFormula)
         {D3DTOP_ADDSIGNED2X, [](float t, float d, float, float, float, float) { return 2 * (t + d - 0.5f); }},
         {D3DTOP_SUBTRACT, [](float t, float d, float, float, float, float) { return t - d; }},
         {D3DTOP_ADDSMOOTH, [](float t, float d, float, float, float, float) { return t + d - t * d; }},
-        {D3DTOP_BLENDDIFFUSEALPHA, [](float t, float d, float, float, float da, float) { return t * da + d * (1 - da); }},
-        {D3DTOP_BLENDTEXTUREALPHA, [](float t, float d, float, float ta, float, float) { return t * ta + d * (1 - ta); }},
-        {D3DTOP_BLENDFACTORALPHA, [](float t, float d, float, float, float, float fa) { return t * fa + d * (1 - fa); }},
+        {D3DTOP_BLENDDIFFUSEALPHA,
+         [](float t, float d, float, float, float da, float) { return t * da + d * (1 - da); }},
+        {D3DTOP_BLENDTEXTUREALPHA,
+         [](float t, float d, float, float ta, float, float) { return t * ta + d * (1 - ta); }},
+        {D3DTOP_BLENDFACTORALPHA,
+         [](float t, float d, float, float, float, float fa) { return t * fa + d * (1 - fa); }},
         {D3DTOP_BLENDTEXTUREALPHAPM, [](float t, float d, float, float ta, float, float) { return t + d * (1 - ta); }},
         // The current colour of stage 0 is the diffuse colour.
-        {D3DTOP_BLENDCURRENTALPHA, [](float t, float d, float, float, float da, float) { return t * da + d * (1 - da); }},
+        {D3DTOP_BLENDCURRENTALPHA,
+         [](float t, float d, float, float, float da, float) { return t * da + d * (1 - da); }},
         {D3DTOP_MODULATEALPHA_ADDCOLOR, [](float t, float d, float, float ta, float, float) { return t + ta * d; }},
         {D3DTOP_MODULATECOLOR_ADDALPHA, [](float t, float d, float, float ta, float, float) { return t * d + ta; }},
-        {D3DTOP_MODULATEINVALPHA_ADDCOLOR, [](float t, float d, float, float ta, float, float) { return (1 - ta) * d + t; }},
-        {D3DTOP_MODULATEINVCOLOR_ADDALPHA, [](float t, float d, float, float ta, float, float) { return (1 - t) * d + ta; }},
+        {D3DTOP_MODULATEINVALPHA_ADDCOLOR,
+         [](float t, float d, float, float ta, float, float) { return (1 - ta) * d + t; }},
+        {D3DTOP_MODULATEINVCOLOR_ADDALPHA,
+         [](float t, float d, float, float ta, float, float) { return (1 - t) * d + ta; }},
         {D3DTOP_MULTIPLYADD, [](float t, float d, float f, float, float, float) { return f + t * d; }},
         {D3DTOP_LERP, [](float t, float d, float f, float, float, float) { return f * t + (1 - f) * d; }},
     };
@@ -535,19 +542,20 @@ TEST_F(GLDeviceTest, CapsReportWhatTheDeviceDoes)
         EXPECT_EQ(d3d9->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, m.depth), m.hr);
         // What the check answers, creation does.
         ComPtr<IDirect3DSurface9> s;
-        EXPECT_EQ(gl->CreateDepthStencilSurface(8, 8, m.depth, D3DMULTISAMPLE_NONE, 0, TRUE, s.Out(), nullptr) == D3D_OK,
+        EXPECT_EQ(gl->CreateDepthStencilSurface(8, 8, m.depth, D3DMULTISAMPLE_NONE, 0, TRUE, s.Out(), nullptr) ==
+                      D3D_OK,
                   m.hr == D3D_OK);
     }
     for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
         EXPECT_EQ(d3d9->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, f, TRUE), D3D_OK) << f;
     DWORD quality = 0;
-    EXPECT_EQ(d3d9->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(4),
-                                               &quality),
-              D3D_OK);
+    EXPECT_EQ(
+        d3d9->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(4), &quality),
+        D3D_OK);
     EXPECT_EQ(quality, 1u);
-    EXPECT_EQ(d3d9->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(16),
-                                               &quality),
-              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(
+        d3d9->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(16), &quality),
+        D3DERR_NOTAVAILABLE);
     D3DADAPTER_IDENTIFIER9 id{};
     ASSERT_EQ(d3d9->GetAdapterIdentifier(0, 0, &id), D3D_OK);
     EXPECT_NE(std::string(id.Description), "");
@@ -562,9 +570,9 @@ TEST_F(GLDeviceTest, TexturesAndSurfacesKeepTheirLevelsFacesAndFilters)
     // Automatic mip-maps: a 256 x 256 checkerboard drawn into one pixel takes the 1 x 1 level, grey.
     const Picture small = Both([](IDirect3DDevice9* d) {
         ComPtr<IDirect3DTexture9> t;
-        ASSERT_EQ(d->CreateTexture(256, 256, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, t.Out(),
-                                   nullptr),
-                  D3D_OK);
+        ASSERT_EQ(
+            d->CreateTexture(256, 256, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, t.Out(), nullptr),
+            D3D_OK);
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
         for (UINT y = 0; y < 256; ++y)
@@ -839,9 +847,9 @@ TEST_F(GLDeviceTest, DynamicBuffersKeepWhatEachDrawWasGiven)
     for (int k = 0; k < 8; ++k) {
         const UINT first = k % 2 ? 4 : 0;
         void* p = nullptr;
-        ASSERT_EQ(vb->Lock(first * sizeof(TLVertex), 4 * sizeof(TLVertex), &p,
-                           k % 2 ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD),
-                  D3D_OK);
+        ASSERT_EQ(
+            vb->Lock(first * sizeof(TLVertex), 4 * sizeof(TLVertex), &p, k % 2 ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD),
+            D3D_OK);
         const std::vector<TLVertex> quad = Quad(float(8 * k), 0, float(8 * k + 8), 8, 0, colour(k));
         std::memcpy(p, quad.data(), 4 * sizeof(TLVertex));
         ASSERT_EQ(vb->Unlock(), D3D_OK);

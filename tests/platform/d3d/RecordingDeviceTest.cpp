@@ -72,13 +72,13 @@ TEST(Direct3DFactory, HandsOutTheInstalledDeviceAndAnswersChecksAsConfigured)
     ASSERT_TRUE(d3d);
     EXPECT_EQ(d3d->GetAdapterCount(), 1u);
     DWORD quality = 0;
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(4),
-                                              &quality),
-              D3D_OK);
+    EXPECT_EQ(
+        d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(4), &quality),
+        D3D_OK);
     EXPECT_EQ(quality, 3u);
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(2),
-                                              &quality),
-              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(
+        d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(2), &quality),
+        D3DERR_NOTAVAILABLE);
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5), D3D_OK);
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
               D3DERR_NOTAVAILABLE);
@@ -228,8 +228,7 @@ TEST_F(DeviceFixture, SurfaceCopiesMoveThePixels)
     D3DLOCKED_RECT locked;
     ASSERT_EQ(system->LockRect(&locked, nullptr, 0), D3D_OK);
     const uint32_t pixels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, pixels + 2 * y, 8);
+    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, pixels + 2 * y, 8);
     system->UnlockRect();
 
     ASSERT_EQ(device->UpdateSurface(system.get(), nullptr, target.get(), nullptr), D3D_OK);

@@ -46,7 +46,10 @@ void ExpectCube(const XFileContent& c)
     EXPECT_TRUE(m.materials[0].textureFilename.empty());
 }
 
-TEST(XFile, ReadsTheTextCube) { ExpectCube(Parse(kCubeText)); }
+TEST(XFile, ReadsTheTextCube)
+{
+    ExpectCube(Parse(kCubeText));
+}
 
 TEST(XFile, BinaryFormsReadAsTheText)
 {
@@ -161,28 +164,33 @@ TEST(XFile, RefusesDamagedFiles)
         {"more faces than values", Replace(cube, "    6;\n", "    600;\n")},
         {"binary list longer than the file", Replace(bin, std::string("\x06\x00\x01\x00\x00\x00\x08\x00\x00\x00", 10),
                                                      std::string("\x06\x00\xff\xff\xff\x0f\x08\x00\x00\x00", 10))},
-        {"binary name longer than the file", Replace(bin, std::string("\x01\x00\x04\x00\x00\x00" "Cube", 10),
-                                                     std::string("\x01\x00\xff\xff\xff\xff" "Cube", 10))},
+        {"binary name longer than the file", Replace(bin,
+                                                     std::string("\x01\x00\x04\x00\x00\x00"
+                                                                 "Cube",
+                                                                 10),
+                                                     std::string("\x01\x00\xff\xff\xff\xff"
+                                                                 "Cube",
+                                                                 10))},
         {"unknown binary token", bin + std::string("\x63\x00", 2)},
         {"reference to a missing object", Replace(cube, "{ Red }", "{ Green }")},
         {"material index beyond the list", Replace(cube, "0,0,0,1,1,1;", "0,0,0,1,1,2;")},
         {"fewer materials than announced", Replace(cube, "2; 6;", "3; 6;")},
-        {"a second material list", Replace(cube, "Unknown { 7; \"ignored\"; }",
-                                          "MeshMaterialList { 2; 6; 0,0,0,1,1,1; }")},
+        {"a second material list",
+         Replace(cube, "Unknown { 7; \"ignored\"; }", "MeshMaterialList { 2; 6; 0,0,0,1,1,1; }")},
         {"other version", Replace(cube, "0303txt", "0304txt")},
         {"compressed text", Replace(cube, "0303txt", "0303tzip")},
         {"compressed binary", Replace(bin, "0303bin ", "0303bzip")},
         {"negative count", Replace(cube, "    6;\n", "    -6;\n")},
         {"fractional count", Replace(cube, "    6;\n", "    6.5;\n")},
         {"coordinate beyond the float range", Replace(cube, "1;1;1;,", "1;1e39;1;,")},
-        {"binary colour that is no number",
-         Replace(bin, std::string("\0\0\x80\x3f\0\0\0\0\0\0\0\0", 12), std::string("\0\0\xc0\x7f\0\0\0\0\0\0\0\0", 12))},
+        {"binary colour that is no number", Replace(bin, std::string("\0\0\x80\x3f\0\0\0\0\0\0\0\0", 12),
+                                                    std::string("\0\0\xc0\x7f\0\0\0\0\0\0\0\0", 12))},
         {"stray character", Replace(cube, "Header", "@Header")},
         {"unclosed object", cube.substr(0, cube.rfind('}'))},
         {"nesting too deep", deep},
         {"patch mesh", Replace(cube, "Unknown {", "PatchMesh {")},
-        {"normals for other faces", Replace(std::string(kCubeText), "Unknown { 7; \"ignored\"; }",
-                                            "MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; }")},
+        {"normals for other faces",
+         Replace(std::string(kCubeText), "Unknown { 7; \"ignored\"; }", "MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; }")},
         {"animation of a missing frame", Replace(kArmText, "{ arm }", "{ leg }")},
         {"key of unknown type", Replace(kArmText, "AnimationKey { 1;", "AnimationKey { 3;")},
         {"key with a wrong value count", Replace(kArmText, "0; 3; 1, 1, 1;", "0; 2; 1, 1;")},
@@ -190,9 +198,8 @@ TEST(XFile, RefusesDamagedFiles)
         {"skin weight of a missing vertex",
          Replace(cube, "Unknown { 7; \"ignored\"; }",
                  "SkinWeights { \"arm\"; 1; 8; 1.0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }")},
-        {"skin weights without a name",
-         Replace(cube, "Unknown { 7; \"ignored\"; }",
-                 "SkinWeights { 1; 0; 1.0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }")},
+        {"skin weights without a name", Replace(cube, "Unknown { 7; \"ignored\"; }",
+                                                "SkinWeights { 1; 0; 1.0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -177,10 +177,23 @@ TEST(ElastraFiles, DamagedSubChunksThrowAndAddNothing)
         {"nodes cut short", 36, body(nodes, 1), 1},
         {"nodes count 0x7FFFFFFF", 36, withCount(nodes, 0x7FFFFFFF), 1},
         {"nodes count -1", 36, withCount(nodes, -1), 1},
-        {"nodes with bytes left over", 36, [&] { auto b = body(nodes); b.push_back(0); return b; }(), 1},
+        {"nodes with bytes left over", 36,
+         [&] {
+             auto b = body(nodes);
+             b.push_back(0);
+             return b;
+         }(),
+         1},
         {"elements count -1", 37, withCount(elements, -1), 1},
         {"elements cut short", 37, body(elements, 4), 1},
-        {"material name beyond the body", 39, [&] { auto b = body(materials); int32_t n = 1 << 30; std::memcpy(b.data() + 4, &n, 4); return b; }(), 1},
+        {"material name beyond the body", 39,
+         [&] {
+             auto b = body(materials);
+             int32_t n = 1 << 30;
+             std::memcpy(b.data() + 4, &n, 4);
+             return b;
+         }(),
+         1},
         {"unknown version", 36, body(nodes), 2},
         {"empty body", 39, {}, 1},
     };
@@ -213,7 +226,7 @@ TEST(ElastraFiles, GmshMeshOfTwoTrianglesImports)
     EXPECT_EQ(model.getFilename(), dir.Path("mesh.in").string());
     ASSERT_EQ(model.GetNodeList().size(), 4u);
     EXPECT_EQ(model.GetNodeList()[2].m_Pos, (run::Vec3{10, 10, 0}));
-    ASSERT_EQ(model.GetElementList().size(), 2u);  // the point and the line are left out
+    ASSERT_EQ(model.GetElementList().size(), 2u); // the point and the line are left out
     EXPECT_EQ(model.GetElementList()[1].m_Nodes[2], 4);
     ASSERT_EQ(model.GetPartList().size(), 1u);
     EXPECT_EQ(model.GetPartList()[0].m_strName, "Group 5");
@@ -245,7 +258,8 @@ TEST(ElastraFiles, DamagedModelAndMeshFilesThrowAndChangeNothing)
     std::vector<std::pair<std::string, std::string>> inCases = {
         {"count 0x7FFFFFFF", "*NODES 2147483647\n1 0 0 0 0 -1 -1\n*END\n"},
         {"count -1", "*NODES -1\n*END\n"},
-        {"unknown node", "*MATERIALS 1\n1 0.3 1e-6 m\n*PARTS 1\n0 p\n*NODES 3\n1 0 0 0 0 -1 -1\n2 1 0 0 0 -1 -1\n3 0 1 0 0 -1 -1\n*ELEMENTS 1\n1 0 0 1 0 0 3 1 2 9\n*END\n"},
+        {"unknown node",
+         "*MATERIALS 1\n1 0.3 1e-6 m\n*PARTS 1\n0 p\n*NODES 3\n1 0 0 0 0 -1 -1\n2 1 0 0 0 -1 -1\n3 0 1 0 0 -1 -1\n*ELEMENTS 1\n1 0 0 1 0 0 3 1 2 9\n*END\n"},
         {"repeated node id", "*NODES 2\n1 0 0 0 0 -1 -1\n1 1 0 0 0 -1 -1\n*END\n"},
         {"text for a number", "*NODES 1\n1 zero 0 0 0 -1 -1\n*END\n"},
         {"number out of range", "*NODES 1\n1 1e999 0 0 0 -1 -1\n*END\n"},
@@ -269,11 +283,13 @@ TEST(ElastraFiles, DamagedModelAndMeshFilesThrowAndChangeNothing)
     std::vector<std::pair<std::string, std::string>> mshCases = {
         {"node count 0x7FFFFFFF", "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n2147483647\n1 0 0 0\n$EndNodes\n"},
         {"node count -1", "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n-1\n$EndNodes\n"},
-        {"unknown node", "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n1\n1 0 0 0\n$EndNodes\n$Elements\n1\n1 2 0 1 1 7\n$EndElements\n"},
+        {"unknown node",
+         "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n1\n1 0 0 0\n$EndNodes\n$Elements\n1\n1 2 0 1 1 7\n$EndElements\n"},
         {"text for a number", "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n1\n1 x 0 0\n$EndNodes\n"},
         {"binary mesh", "$MeshFormat\n2.2 1 8\n$EndMeshFormat\n"},
         {"version 4", "$MeshFormat\n4.1 0 8\n$EndMeshFormat\n"},
-        {"NaN node", "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n3\n1 nan 0 0\n2 1 0 0\n3 0 1 0\n$EndNodes\n$Elements\n1\n1 2 0 1 2 3\n$EndElements\n"},
+        {"NaN node",
+         "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n3\n1 nan 0 0\n2 1 0 0\n3 0 1 0\n$EndNodes\n$Elements\n1\n1 2 0 1 2 3\n$EndElements\n"},
         {"random bytes", noise},
     };
     for (size_t at = mesh.find('\n'); at + 1 < mesh.size(); at = mesh.find('\n', at + 1))
@@ -287,8 +303,10 @@ TEST(ElastraFiles, DamagedModelAndMeshFilesThrowAndChangeNothing)
             run::ModelSmp model(1, "");
             model.ReadModel(dir.Path("plate.in").string());
             try {
-                if (gmsh) model.ImportGmsh(dir.Path("bad.file").string());
-                else model.ReadModel(dir.Path("bad.file").string());
+                if (gmsh)
+                    model.ImportGmsh(dir.Path("bad.file").string());
+                else
+                    model.ReadModel(dir.Path("bad.file").string());
                 ADD_FAILURE() << "accepted";
             } catch (const run::FEError& e) {
                 EXPECT_NE(std::string(e.what()).find("bad.file"), std::string::npos) << e.what();
@@ -364,7 +382,8 @@ TEST(ElastraFiles, ResultsFileRoundTripsAndRefusesDamage)
         {"node count 0x7FFFFFFF", withInt(12, 0x7FFFFFFF)},
         {"step count -1", withInt(20, -1)},
         {"wrong id", withInt(0, 44)},
-        {"another model's node count", [&] {
+        {"another model's node count",
+         [&] {
              // A whole, consistent file for 3 nodes and no steps.
              std::string s(24, '\0');
              const int32_t v[6] = {43, 1, 24, 3, 0, 0};

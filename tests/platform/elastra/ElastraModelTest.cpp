@@ -155,7 +155,7 @@ TEST(ElastraModel, SelectionEditsReachOnlyTheSelection)
     EXPECT_EQ(nodes[1].m_nConstraint, -1);
     EXPECT_EQ(nodes[2].m_nLoad, -1);
     EXPECT_EQ(nodes[0].m_nConstraint, 0);
-    model->ChangeSelConstraint(5);  // names no constraint
+    model->ChangeSelConstraint(5); // names no constraint
     EXPECT_EQ(nodes[1].m_nConstraint, -1);
 
     auto& elements = model->GetElementList();

@@ -50,13 +50,13 @@ TEST(ElastraSolver, FreeNodeUnderConstantLoadFollowsTheHandFigures)
     EXPECT_DOUBLE_EQ(model.getCurSimTime(), 10);
     EXPECT_NEAR(model.NodeDisplacement(0).x, 25, 1e-9);
     EXPECT_NEAR(model.NodeVelocity(0).x, 5, 1e-12);
-    EXPECT_EQ(refreshes, 10);  // one per output interval, the last at the end of the call
+    EXPECT_EQ(refreshes, 10); // one per output interval, the last at the end of the call
 
     const std::string way = dir.Read("free_1.dist_trk");
     EXPECT_EQ(Lines(way)[0], "# way");
     EXPECT_EQ(Lines(way)[1], "# from node: 7");
     EXPECT_EQ(Lines(way)[2], "# Y: x");
-    EXPECT_EQ(Lines(way).size(), 3u + 11u);  // 0 ms and ten outputs
+    EXPECT_EQ(Lines(way).size(), 3u + 11u); // 0 ms and ten outputs
     EXPECT_EQ(Lines(way)[4], "1 0.25");
     EXPECT_NEAR(LastValue(way), 25, 1e-9);
     EXPECT_NEAR(LastValue(dir.Read("free_2.vel_trk")), 5, 1e-9);
@@ -110,10 +110,10 @@ TEST(ElastraSolver, PlateRunsStableOnTheAutomaticStepWithAnyThreadCount)
         model.Simulate(5);
         const run::Vec3 c = model.NodeDisplacement(1);
         EXPECT_TRUE(std::isfinite(c.z));
-        EXPECT_LT(c.z, 0);  // pushed down
+        EXPECT_LT(c.z, 0); // pushed down
         EXPECT_GT(c.z, -100);
-        EXPECT_EQ(model.NodeDisplacement(0).z, 0);  // clamped
-        EXPECT_EQ(model.NodeDisplacement(2).z, 0);  // its slide holds z
+        EXPECT_EQ(model.NodeDisplacement(0).z, 0); // clamped
+        EXPECT_EQ(model.NodeDisplacement(2).z, 0); // its slide holds z
         corners.push_back(c);
     }
     EXPECT_EQ(corners[0], corners[1]);
@@ -145,9 +145,9 @@ TEST(ElastraSolver, RunBatchSendsOneStatusLinePerOutputInterval)
     std::stringstream first(status[0]);
     for (std::string f; std::getline(first, f, '\t');) fields.push_back(f);
     ASSERT_EQ(fields.size(), 6u);
-    EXPECT_EQ(fields[0], "1");    // simulation time
-    EXPECT_EQ(fields[3], "9");    // model time left
-    EXPECT_EQ(fields[4], "0.1");  // time step
+    EXPECT_EQ(fields[0], "1");   // simulation time
+    EXPECT_EQ(fields[3], "9");   // model time left
+    EXPECT_EQ(fields[4], "0.1"); // time step
     EXPECT_TRUE(std::filesystem::exists(dir.Path("free.res")));
 
     // A status function that answers no ends the run.
@@ -174,7 +174,8 @@ TEST(ElastraSolver, ModelsThatCannotRunRefuseToPrepare)
         const char* control;
     } cases[] = {
         {"zero thickness", "1 0 0 0 0 -1 -1\n2 1 0 0 0 -1 -1\n3 0 1 0 0 -1 -1\n", "1 0 0 0 0 0 3 1 2 3\n", "1 0 1 0.9"},
-        {"negative thickness", "1 0 0 0 0 -1 -1\n2 1 0 0 0 -1 -1\n3 0 1 0 0 -1 -1\n", "1 0 0 -1 0 0 3 1 2 3\n", "1 0 1 0.9"},
+        {"negative thickness", "1 0 0 0 0 -1 -1\n2 1 0 0 0 -1 -1\n3 0 1 0 0 -1 -1\n", "1 0 0 -1 0 0 3 1 2 3\n",
+         "1 0 1 0.9"},
         {"repeated node", "1 0 0 0 0 -1 -1\n2 1 0 0 0 -1 -1\n", "1 0 0 1 0 0 3 1 2 2\n", "1 0 1 0.9"},
         {"zero area", "1 0 0 0 0 -1 -1\n2 1 0 0 0 -1 -1\n3 2 0 0 0 -1 -1\n", "1 0 0 1 0 0 3 1 2 3\n", "1 0 1 0.9"},
         {"negative mass", "1 0 0 0 -2 -1 -1\n", "", "1 0.1 1 0.9"},
@@ -196,8 +197,10 @@ TEST(ElastraSolver, ModelsThatCannotRunRefuseToPrepare)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto count = [](const char* s) { return std::to_string(std::count(s, s + strlen(s), '\n')); };
-        dir.Write("bad.in", std::string("*CONTROL\n") + c.control + "\n*MATERIALS 1\n210 0.3 7.85e-06 Steel\n*LOADS 1\n1 0 0 f\n*PARTS 1\n0 P\n*NODES " +
-                                count(c.nodes) + "\n" + c.nodes + "*ELEMENTS " + count(c.elements) + "\n" + c.elements + "*END\n");
+        dir.Write("bad.in", std::string("*CONTROL\n") + c.control +
+                                "\n*MATERIALS 1\n210 0.3 7.85e-06 Steel\n*LOADS 1\n1 0 0 f\n*PARTS 1\n0 P\n*NODES " +
+                                count(c.nodes) + "\n" + c.nodes + "*ELEMENTS " + count(c.elements) + "\n" + c.elements +
+                                "*END\n");
         run::ModelSmp model(1, "");
         try {
             model.ReadModel(dir.Path("bad.in").string());
@@ -268,7 +271,7 @@ TEST(ElastraSolver, NodeIdsNearAndFarApartPrepareAlike)
         const char* what;
         std::array<int, 3> ids;
         std::array<int, 3> corners;
-        const char* refused;  // the start of the error, or null
+        const char* refused; // the start of the error, or null
     } cases[] = {
         {"close", {5, 6, 7}, {7, 5, 6}, nullptr},
         {"scattered", {2000000000, -2000000000, 3}, {3, 2000000000, -2000000000}, nullptr},

@@ -49,10 +49,7 @@ FW_IMPLEMENT_SERIAL(SymbolTable, fw::CObject, fw::VERSIONABLE_SCHEMA | 0)
 class Fixed : public Counted {
     FW_DECLARE_SERIAL(Fixed)
 public:
-    void Serialize(fw::CArchive& ar) override
-    {
-        schemaSeen = ar.IsLoading() ? ar.GetObjectSchema() : 0;
-    }
+    void Serialize(fw::CArchive& ar) override { schemaSeen = ar.IsLoading() ? ar.GetObjectSchema() : 0; }
     uint32_t schemaSeen = 0;
 };
 FW_IMPLEMENT_SERIAL(Fixed, fw::CObject, 2)
@@ -74,7 +71,10 @@ class Tiny : public Counted {
 public:
     void Serialize(fw::CArchive& ar) override
     {
-        if (ar.IsStoring()) ar << b; else ar >> b;
+        if (ar.IsStoring())
+            ar << b;
+        else
+            ar >> b;
     }
     uint8_t b = 0;
 };
@@ -95,8 +95,8 @@ using test_support::Le32;
 // Two tables (values 7 and 9, no children) and a null, as the archive lays them out.
 std::string TwoTablesAndNull()
 {
-    return Bytes({0xFF, 0xFF, 0x00, 0x00, 0x0B, 0x00}) + "SymbolTable" + Le32(7) + Bytes({0, 0}) +
-           Bytes({0x01, 0x80}) + Le32(9) + Bytes({0, 0}) + Bytes({0x00, 0x00});
+    return Bytes({0xFF, 0xFF, 0x00, 0x00, 0x0B, 0x00}) + "SymbolTable" + Le32(7) + Bytes({0, 0}) + Bytes({0x01, 0x80}) +
+           Le32(9) + Bytes({0, 0}) + Bytes({0x00, 0x00});
 }
 
 template <class F>
@@ -166,9 +166,8 @@ TEST_F(ArchiveTest, BackReferencesShareOneObjectAndRoundTrip)
         ar.Close();
     }
     // first (class 1, object 2) holds shared (object 3); second (object 4) refers back to 3.
-    const std::string expected = Bytes({0xFF, 0xFF, 0, 0, 0x0B, 0}) + "SymbolTable" + Le32(0) +
-                                 Bytes({0x01, 0x80}) + Le32(3) + Bytes({0, 0}) +
-                                 Bytes({0x01, 0x80}) + Le32(0) + Bytes({0x03, 0x00});
+    const std::string expected = Bytes({0xFF, 0xFF, 0, 0, 0x0B, 0}) + "SymbolTable" + Le32(0) + Bytes({0x01, 0x80}) +
+                                 Le32(3) + Bytes({0, 0}) + Bytes({0x01, 0x80}) + Le32(0) + Bytes({0x03, 0x00});
     EXPECT_EQ(expected, file.GetData());
 
     file.SeekToBegin();
@@ -196,12 +195,15 @@ TEST_F(ArchiveTest, RefusesDamagedObjectStreams)
         {"class index 0", Bytes({0x00, 0x80}), fw::ArchiveException::badIndex},
         {"big reference beyond the map", Bytes({0xFF, 0x7F, 0x00, 0x00, 0x01, 0x00}), fw::ArchiveException::badIndex},
         {"big class tag beyond the map", Bytes({0xFF, 0x7F, 0x05, 0x00, 0x00, 0x80}), fw::ArchiveException::badIndex},
-        {"big reference to a class", header + Le32(1) + Bytes({0xFF, 0x7F, 0x01, 0, 0, 0}), fw::ArchiveException::badIndex},
+        {"big reference to a class", header + Le32(1) + Bytes({0xFF, 0x7F, 0x01, 0, 0, 0}),
+         fw::ArchiveException::badIndex},
         {"cut inside the body", header + Bytes({1, 0}), fw::ArchiveException::endOfFile},
         {"cut inside the child", header + Le32(1) + Bytes({0x01}), fw::ArchiveException::endOfFile},
-        {"class name longer than the file", Bytes({0xFF, 0xFF, 0, 0, 0xFF, 0x7F, 'S'}), fw::ArchiveException::endOfFile},
+        {"class name longer than the file", Bytes({0xFF, 0xFF, 0, 0, 0xFF, 0x7F, 'S'}),
+         fw::ArchiveException::endOfFile},
         {"fixed schema mismatch", Bytes({0xFF, 0xFF, 3, 0, 5, 0}) + "Fixed", fw::ArchiveException::badSchema},
-        {"wrong class asked for", Bytes({0xFF, 0xFF, 0, 0, 4, 0}) + "Tiny" + Bytes({1}), fw::ArchiveException::badClass},
+        {"wrong class asked for", Bytes({0xFF, 0xFF, 0, 0, 4, 0}) + "Tiny" + Bytes({1}),
+         fw::ArchiveException::badClass},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,8 +277,7 @@ TEST_F(ArchiveTest, ManyObjectsUseTheWideIndexForms)
     const size_t tail = 10 + kCount + (kCount - 1) * 2;
     ASSERT_GE(data.size(), tail);
     const std::string expectedTail = Bytes({0xFE, 0x7F}) + Bytes({0xFF, 0x7F, 0xFF, 0x7F, 0, 0}) +
-                                     Bytes({0xFF, 0xFF, 2, 0, 5, 0}) + "Fixed" +
-                                     Bytes({0xFF, 0x7F, 0x03, 0x80, 0, 0}) +
+                                     Bytes({0xFF, 0xFF, 2, 0, 5, 0}) + "Fixed" + Bytes({0xFF, 0x7F, 0x03, 0x80, 0, 0}) +
                                      Bytes({0xFF, 0x7F, 0x02, 0x80, 0, 0x80});
     EXPECT_EQ(expectedTail, data.substr(tail));
 
@@ -314,12 +315,16 @@ TEST_F(ArchiveTest, OwnedObjectsGiveTheSameBytesAndNumbers)
         fw::CArchive ar(&file, fw::CArchive::store);
         ar.WriteObject(&holder);
         for (const auto& o : objects) {
-            if (owned) ar.WriteOwnedObject(o.get());
-            else ar.WriteObject(o.get());
+            if (owned)
+                ar.WriteOwnedObject(o.get());
+            else
+                ar.WriteObject(o.get());
         }
         // Written before through WriteObject: a back-reference either way.
-        if (owned) ar.WriteOwnedObject(&shared);
-        else ar.WriteObject(&shared);
+        if (owned)
+            ar.WriteOwnedObject(&shared);
+        else
+            ar.WriteObject(&shared);
         ar.WriteObject(&late);
         ar.WriteObject(&late);
         ar.WriteObject(&shared);
@@ -387,8 +392,10 @@ TEST_F(ArchiveTest, OwnedObjectsAreNumberedButNotKept)
             ar.ReadObject(nullptr);
             ar.ReadOwnedObject(nullptr)->ArchiveRelease();
             ar.ReadOwnedObject(nullptr)->ArchiveRelease();
-            if (what[0] == 'p') ar.ReadObject(nullptr);
-            else ar.ReadOwnedObject(nullptr);
+            if (what[0] == 'p')
+                ar.ReadObject(nullptr);
+            else
+                ar.ReadOwnedObject(nullptr);
         });
         EXPECT_EQ(0, archive_test::g_live);
     }
@@ -421,11 +428,16 @@ TEST_F(ArchiveTest, RepeatedTagsGiveWhatTheFullWayGives)
                 const fw::CRuntimeClass* cls =
                     step == PlainTiny || step == OwnedTiny ? Tiny::GetThisClass() : SymbolTable::GetThisClass();
                 fw::CObject* obj = nullptr;
-                if (!typed) obj = owned ? ar.ReadOwnedObject(cls) : ar.ReadObject(cls);
-                else if (step == PlainTiny) obj = ar.ReadObjectOf<Tiny>();
-                else if (step == PlainTable) obj = ar.ReadObjectOf<SymbolTable>();
-                else if (step == OwnedTiny) obj = ar.ReadOwnedObjectOf<Tiny>();
-                else obj = ar.ReadOwnedObjectOf<SymbolTable>();
+                if (!typed)
+                    obj = owned ? ar.ReadOwnedObject(cls) : ar.ReadObject(cls);
+                else if (step == PlainTiny)
+                    obj = ar.ReadObjectOf<Tiny>();
+                else if (step == PlainTable)
+                    obj = ar.ReadObjectOf<SymbolTable>();
+                else if (step == OwnedTiny)
+                    obj = ar.ReadOwnedObjectOf<Tiny>();
+                else
+                    obj = ar.ReadOwnedObjectOf<SymbolTable>();
                 if (owned && obj) holds.push_back(obj);
                 const auto at = std::find(met.begin(), met.end(), obj);
                 if (obj && at == met.end()) met.push_back(obj);
@@ -447,17 +459,29 @@ TEST_F(ArchiveTest, RepeatedTagsGiveWhatTheFullWayGives)
         std::vector<Step> steps;
         std::vector<int> expected;
     } cases[] = {
-        {"new objects of a known class and references read over and over", tiny + again + again + Bytes({2, 0, 2, 0, 2, 0}),
-         {PlainTiny, OwnedTiny, OwnedTiny, PlainTiny, PlainTiny, OwnedTiny}, {1, 2, 3, 1, 1, 1}},
-        {"a checked reference asked for as another class", tiny + Bytes({2, 0, 2, 0}), {PlainTiny, PlainTiny, PlainTable},
+        {"new objects of a known class and references read over and over",
+         tiny + again + again + Bytes({2, 0, 2, 0, 2, 0}),
+         {PlainTiny, OwnedTiny, OwnedTiny, PlainTiny, PlainTiny, OwnedTiny},
+         {1, 2, 3, 1, 1, 1}},
+        {"a checked reference asked for as another class",
+         tiny + Bytes({2, 0, 2, 0}),
+         {PlainTiny, PlainTiny, PlainTable},
          {1, 1, kError + fw::ArchiveException::badClass}},
-        {"a known class asked for as another class", tiny + again + again, {PlainTiny, OwnedTiny, OwnedTable},
+        {"a known class asked for as another class",
+         tiny + again + again,
+         {PlainTiny, OwnedTiny, OwnedTable},
          {1, 2, kError + fw::ArchiveException::badClass}},
-        {"a known class at the very end", tiny + again + Bytes({0x01, 0x80}), {PlainTiny, OwnedTiny, OwnedTiny},
+        {"a known class at the very end",
+         tiny + again + Bytes({0x01, 0x80}),
+         {PlainTiny, OwnedTiny, OwnedTiny},
          {1, 2, kError + fw::ArchiveException::endOfFile}},
-        {"a tag cut in half", tiny + again + Bytes({0x01}), {PlainTiny, OwnedTiny, OwnedTiny},
+        {"a tag cut in half",
+         tiny + again + Bytes({0x01}),
+         {PlainTiny, OwnedTiny, OwnedTiny},
          {1, 2, kError + fw::ArchiveException::endOfFile}},
-        {"the number of an owned object", tiny + again + Bytes({2, 0, 3, 0}), {PlainTiny, OwnedTiny, PlainTiny, PlainTiny},
+        {"the number of an owned object",
+         tiny + again + Bytes({2, 0, 3, 0}),
+         {PlainTiny, OwnedTiny, PlainTiny, PlainTiny},
          {1, 2, 1, kError + fw::ArchiveException::badIndex}},
         {"nulls", Bytes({0, 0, 0, 0, 0, 0}), {PlainTiny, OwnedTiny, PlainTiny}, {0, 0, 0}},
     };
@@ -527,9 +551,12 @@ TEST_F(ArchiveTest, LongStringPrefixes)
             ar.Close();
         }
         std::string prefix;
-        if (length < 255) prefix = Bytes({static_cast<int>(length)});
-        else if (length < 0xFFFE) prefix = Bytes({0xFF, static_cast<int>(length & 0xFF), static_cast<int>(length >> 8)});
-        else prefix = Bytes({0xFF, 0xFF, 0xFF}) + Le32(static_cast<int32_t>(length));
+        if (length < 255)
+            prefix = Bytes({static_cast<int>(length)});
+        else if (length < 0xFFFE)
+            prefix = Bytes({0xFF, static_cast<int>(length & 0xFF), static_cast<int>(length >> 8)});
+        else
+            prefix = Bytes({0xFF, 0xFF, 0xFF}) + Le32(static_cast<int32_t>(length));
         EXPECT_EQ(prefix, file.GetData().substr(0, prefix.size()));
         file.SeekToBegin();
         fw::CArchive in(&file, fw::CArchive::load);
@@ -556,7 +583,10 @@ TEST_F(ArchiveTest, StringLengthsAreBoundedByTheRestOfTheFile)
             std::wstring w = L"kept";
             std::string n = "kept";
             ExpectArchiveError(fw::ArchiveException::endOfFile, [&] {
-                if (asWide) in >> w; else in >> n;
+                if (asWide)
+                    in >> w;
+                else
+                    in >> n;
             });
             EXPECT_EQ(L"kept", w);
             EXPECT_EQ("kept", n);
@@ -597,18 +627,16 @@ TEST_F(ArchiveTest, ScalarsAndVectorsAreLittleEndian)
     fw::CMemFile file;
     {
         fw::CArchive ar(&file, fw::CArchive::store);
-        ar << uint8_t{0x12} << int16_t{-2} << uint32_t{0x01020304} << 1.0f << -2.0
-           << Tensa::Vector2f(1.0f, 2.0f) << Tensa::Vector3f(1.0f, -1.0f, 0.5f)
-           << Tensa::Vector3d(0.0, 1.0, 2.0);
+        ar << uint8_t{0x12} << int16_t{-2} << uint32_t{0x01020304} << 1.0f << -2.0 << Tensa::Vector2f(1.0f, 2.0f)
+           << Tensa::Vector3f(1.0f, -1.0f, 0.5f) << Tensa::Vector3d(0.0, 1.0, 2.0);
         ar.Close();
     }
     // Floats: 1.0f = 00 00 80 3F, 2.0f = 00 00 00 40, -1.0f = 00 00 80 BF, 0.5f = 00 00 00 3F;
     // doubles: -2.0 = .. 00 C0, 1.0 = .. F0 3F, 2.0 = .. 00 40.
-    const std::string expected =
-        Bytes({0x12, 0xFE, 0xFF, 0x04, 0x03, 0x02, 0x01, 0, 0, 0x80, 0x3F}) +
-        Bytes({0, 0, 0, 0, 0, 0, 0, 0xC0}) + Bytes({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40}) +
-        Bytes({0, 0, 0x80, 0x3F, 0, 0, 0x80, 0xBF, 0, 0, 0, 0x3F}) + std::string(8, '\0') +
-        Bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x3F}) + Bytes({0, 0, 0, 0, 0, 0, 0, 0x40});
+    const std::string expected = Bytes({0x12, 0xFE, 0xFF, 0x04, 0x03, 0x02, 0x01, 0, 0, 0x80, 0x3F}) +
+                                 Bytes({0, 0, 0, 0, 0, 0, 0, 0xC0}) + Bytes({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40}) +
+                                 Bytes({0, 0, 0x80, 0x3F, 0, 0, 0x80, 0xBF, 0, 0, 0, 0x3F}) + std::string(8, '\0') +
+                                 Bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x3F}) + Bytes({0, 0, 0, 0, 0, 0, 0, 0x40});
     EXPECT_EQ(expected, file.GetData());
 
     file.SeekToBegin();

@@ -73,8 +73,13 @@ TEST(DeviceMetrics, TestsSetTheScreenTheFiguresAssume)
         // 1280 / 96 * 25.4 = 338.67 mm, 1024 / 96 * 25.4 = 270.93 mm.
         const struct {
             int32_t index, value;
-        } cases[] = {{fw::HORZRES, 1280}, {fw::VERTRES, 1024}, {fw::HORZSIZE, 339},
-                     {fw::VERTSIZE, 271}, {fw::LOGPIXELSX, 96}, {fw::LOGPIXELSY, 96}, {12, 0}};
+        } cases[] = {{fw::HORZRES, 1280},
+                     {fw::VERTRES, 1024},
+                     {fw::HORZSIZE, 339},
+                     {fw::VERTSIZE, 271},
+                     {fw::LOGPIXELSX, 96},
+                     {fw::LOGPIXELSY, 96},
+                     {12, 0}};
         for (const auto& c : cases) EXPECT_EQ(s.Get(c.index), c.value) << c.index;
         m.metrics.screen = {1920, 1080, 477, 268, 120, 120};
         EXPECT_EQ(fw::DeviceMetrics().Screen().Get(fw::HORZSIZE), 477);

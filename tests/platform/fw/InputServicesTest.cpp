@@ -74,9 +74,8 @@ TEST(EventPump, PeekLeavesTheEventAndDispatchTakesIt)
 TEST(EventPump, AHandlerInsideThePumpCannotPumpAgain)
 {
     fw::ScopedEventPump events;
-    events.pump.queue = {{fw::PendingEvent::MouseDown, fw::VK_LBUTTON},
-                         {fw::PendingEvent::Other, 0},
-                         {fw::PendingEvent::Other, 0}};
+    events.pump.queue = {
+        {fw::PendingEvent::MouseDown, fw::VK_LBUTTON}, {fw::PendingEvent::Other, 0}, {fw::PendingEvent::Other, 0}};
     int nestedDispatched = -1;
     fw::PendingEvent nestedPeek{fw::PendingEvent::Other, 99};
     bool inside = false;

@@ -50,9 +50,17 @@ TEST(Profile, AValueWrittenBackUnchangedLeavesTheFileAlone)
 TEST(Profile, IntegersParseLikeTheProfileApi)
 {
     fw::Profile p;
-    struct Case { const wchar_t* text; int32_t expected; } cases[] = {
-        {L"12abc", 12}, {L"  -7", -7}, {L"+3", 3}, {L"abc", 99}, {L"", 99},
-        {L"99999999999", INT32_MAX}, {L"-99999999999", INT32_MIN},
+    struct Case {
+        const wchar_t* text;
+        int32_t expected;
+    } cases[] = {
+        {L"12abc", 12},
+        {L"  -7", -7},
+        {L"+3", 3},
+        {L"abc", 99},
+        {L"", 99},
+        {L"99999999999", INT32_MAX},
+        {L"-99999999999", INT32_MIN},
     };
     for (const auto& c : cases) {
         p.WriteString(L"S", L"K", c.text);
@@ -65,8 +73,16 @@ TEST(Profile, ValuesReadBackExactlyAfterAReload)
     const test_support::TempFolder dir;
     const auto file = dir / "b.ini";
     const std::wstring values[] = {
-        L"line1\n[EVIL]\nX=1", L"  blanks around\t", L"\"quoted\"", L"\"", L"a\\n not a break\r\n",
-        L"C:\\ends in\\", L" \\", L"", L"=;[x]", L"tab\tinside",
+        L"line1\n[EVIL]\nX=1",
+        L"  blanks around\t",
+        L"\"quoted\"",
+        L"\"",
+        L"a\\n not a break\r\n",
+        L"C:\\ends in\\",
+        L" \\",
+        L"",
+        L"=;[x]",
+        L"tab\tinside",
     };
     fw::Profile p(file);
     for (size_t i = 0; i < std::size(values); ++i)
@@ -90,8 +106,8 @@ TEST(Profile, RefusesNamesTheFileCannotHold)
         const wchar_t* section;
         const wchar_t* key;
     } refused[] = {
-        {L"", L"K"}, {L" ", L"K"}, {L"S", L""}, {L"S", L" \t"}, {L"S", L"[B"}, {L"S", L" [B"}, {L"S", L";C"},
-        {L"S", L"a=b"}, {L"S", L"x\ny"}, {L"S", L"x\ry"}, {L"a]b", L"K"}, {L"a\nb", L"K"},
+        {L"", L"K"},   {L" ", L"K"},   {L"S", L""},     {L"S", L" \t"},  {L"S", L"[B"},  {L"S", L" [B"},
+        {L"S", L";C"}, {L"S", L"a=b"}, {L"S", L"x\ny"}, {L"S", L"x\ry"}, {L"a]b", L"K"}, {L"a\nb", L"K"},
     };
     for (const auto& r : refused) {
         EXPECT_FALSE(p.WriteString(r.section, r.key, L"v")) << r.section << L"/" << r.key;
@@ -123,7 +139,9 @@ TEST(Profile, AnUnchangedValueLeavesTheFileAlone)
     fw::Profile p(file);
     ASSERT_TRUE(p.WriteString(L"DIRECTX", L"MAXTEXTUREDIM", L"5.000000"));
     // A mark the store does not know of shows whether the file was written again.
-    { std::ofstream(file, std::ios::app) << "[MARK]\nX=1\n"; }
+    {
+        std::ofstream(file, std::ios::app) << "[MARK]\nX=1\n";
+    }
     auto marked = [&] {
         fw::Profile q(file);
         return q.HasKey(L"MARK", L"X");

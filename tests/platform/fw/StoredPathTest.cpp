@@ -107,8 +107,7 @@ TEST_F(StoredPathFixture, NeverLeavesTheFolder)
 TEST_F(StoredPathFixture, FindsStoredFilesInTheFoldersSearched)
 {
     // An old absolute Windows path: found by its name in the second folder.
-    EXPECT_EQ(fw::FindStoredFile(L"D:\\Alt\\Ort\\GOLF.dxf", {root, root / "Cars"}),
-              root / "Cars" / "Golf.DXF");
+    EXPECT_EQ(fw::FindStoredFile(L"D:\\Alt\\Ort\\GOLF.dxf", {root, root / "Cars"}), root / "Cars" / "Golf.DXF");
     // A relative stored path below a folder comes before the name alone.
     EXPECT_EQ(fw::FindStoredFile(L"cars\\sub\\x.txt", {root}), root / "Cars" / "sub" / "X.txt");
     // A folder of the stored name is no file.

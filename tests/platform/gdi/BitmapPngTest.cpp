@@ -90,7 +90,7 @@ TEST(BitmapPng, ALongWriteShowsItsProgressAndCancelLeavesTheTargetAsItWas)
         EXPECT_FALSE(cancelled);
         ASSERT_EQ(progress.service.windows.size(), 1u);
         const std::vector<int>& positions = progress.service.windows[0].positions;
-        EXPECT_GE(positions.size(), 4u);  // a few updates, not one for each stretch
+        EXPECT_GE(positions.size(), 4u); // a few updates, not one for each stretch
         EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
         EXPECT_GE(positions.back(), 90);
         EXPECT_TRUE(progress.service.windows[0].destroyed);
@@ -112,8 +112,8 @@ TEST(BitmapPng, OpaqueAndTranslucentPicturesReadBackAsTheyWere)
     const test_support::TempFolder dir;
     struct Case {
         const char* name;
-        uint32_t pixel;     // the second pixel; the first is opaque
-        char colourType;    // byte 25 of the file
+        uint32_t pixel;  // the second pixel; the first is opaque
+        char colourType; // byte 25 of the file
     };
     const Case cases[] = {
         {"opaque", 0xFF80FF01u, 2},

@@ -43,7 +43,7 @@ TEST(VectorDevice, WritesPdfAndSvgPages)
         auto dev = VectorDevice::Create(VectorDevice::Format::Pdf, pdf, 210, 297, 300);
         ASSERT_TRUE(dev);
         EXPECT_TRUE(dev->IsPrinting());
-        EXPECT_EQ(dev->GetDeviceCaps(fw::HORZRES), 2480);  // 210 mm at 300 dpi
+        EXPECT_EQ(dev->GetDeviceCaps(fw::HORZRES), 2480); // 210 mm at 300 dpi
         EXPECT_EQ(dev->GetDeviceCaps(fw::HORZSIZE), 210);
         DrawSample(*dev);
         EXPECT_TRUE(dev->Finish());
@@ -107,8 +107,8 @@ TEST(CMemDC, DrawsOffScreenAndCopiesAtTheEnd)
         EXPECT_EQ(mem.GetPixel(12, 12), RGB(255, 0, 0));
     }
     EXPECT_EQ(target.GetPixel(12, 12), RGB(255, 0, 0));
-    EXPECT_EQ(target.GetPixel(20, 20), RGB(0, 0, 255));  // filled with the target's background
-    EXPECT_EQ(target.GetPixel(5, 5), RGB(255, 255, 255));  // outside the rectangle
+    EXPECT_EQ(target.GetPixel(20, 20), RGB(0, 0, 255));   // filled with the target's background
+    EXPECT_EQ(target.GetPixel(5, 5), RGB(255, 255, 255)); // outside the rectangle
 
     // On a printer it draws straight through and copies nothing.
     CDC printer(std::make_unique<RecordingDevice>(fw::DeviceMetrics().Printer(), true));

@@ -56,7 +56,8 @@ std::vector<uint8_t> MaskCoverage(const std::vector<std::vector<POINT>>& polygon
             r = std::max<int64_t>(r, p.x + 1);
             b = std::max<int64_t>(b, p.y + 1);
         }
-    const RECT box{static_cast<int32_t>(std::max<int64_t>(l, clip.left)), static_cast<int32_t>(std::max<int64_t>(t, clip.top)),
+    const RECT box{static_cast<int32_t>(std::max<int64_t>(l, clip.left)),
+                   static_cast<int32_t>(std::max<int64_t>(t, clip.top)),
                    static_cast<int32_t>(std::min<int64_t>(r, clip.right)),
                    static_cast<int32_t>(std::min<int64_t>(b, clip.bottom))};
     if (box.right <= box.left || box.bottom <= box.top) return out;
@@ -93,8 +94,9 @@ void Scribble(RasterDevice& dev)
 {
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x)
-            dev.SetPixel(x, y, RGB(static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13 + 5),
-                                   static_cast<uint8_t>((x ^ y) * 3)));
+            dev.SetPixel(x, y,
+                         RGB(static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13 + 5),
+                             static_cast<uint8_t>((x ^ y) * 3)));
 }
 
 // The state the reference forms read.
@@ -104,7 +106,7 @@ struct State {
     COLORREF pen = RGB(200, 30, 90);
     COLORREF bk = RGB(10, 120, 250);
     COLORREF text = RGB(0, 90, 0);
-    POINT shift{};        // device = logical + shift
+    POINT shift{}; // device = logical + shift
     RECT clip{0, 0, kW, kH};
 };
 
@@ -231,18 +233,18 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeri
 std::vector<std::vector<POINT>> Figures()
 {
     std::vector<std::vector<POINT>> figures = {
-        {{-20, 10}, {80, 30}},                          // shallow, through left and right
-        {{30, -15}, {12, 70}},                          // steep, through top and bottom
-        {{-5, -5}, {70, 70}},                           // diagonal through two corners
-        {{70, -3}, {-9, 52}},                           // the other diagonal, backwards
-        {{0, 0}, {60, 0}, {60, 46}, {0, 46}, {0, 0}},   // along the surface edges
-        {{5, 20}, {5, 20}, {40, 21}, {40, 21}},         // zero-length pieces
-        {{kMin, 7}, {kMax, 33}},                        // across the whole 32-bit range
-        {{kMax, kMin}, {kMin + 5, kMax}},               // steep, both ways at once
+        {{-20, 10}, {80, 30}},                        // shallow, through left and right
+        {{30, -15}, {12, 70}},                        // steep, through top and bottom
+        {{-5, -5}, {70, 70}},                         // diagonal through two corners
+        {{70, -3}, {-9, 52}},                         // the other diagonal, backwards
+        {{0, 0}, {60, 0}, {60, 46}, {0, 46}, {0, 0}}, // along the surface edges
+        {{5, 20}, {5, 20}, {40, 21}, {40, 21}},       // zero-length pieces
+        {{kMin, 7}, {kMax, 33}},                      // across the whole 32-bit range
+        {{kMax, kMin}, {kMin + 5, kMax}},             // steep, both ways at once
         {{-2000000000, -1999999990}, {2000000000, 2000000030}},
-        {{17, kMax}, {18, kMin}},                       // nearly vertical over 2^32 steps
+        {{17, kMax}, {18, kMin}}, // nearly vertical over 2^32 steps
         {{kMin, kMin}, {kMax, kMax}, {kMin, kMax}},
-        {{-1073741000, 3}, {1000, 40}},                 // just inside and just beyond 2^30 steps
+        {{-1073741000, 3}, {1000, 40}}, // just inside and just beyond 2^30 steps
         {{-1073742000, 44}, {1000, 2}},
         {{30, -1073741900}, {2, 1000}},
     };
@@ -384,7 +386,8 @@ TEST(RasterDeviceReference, BrushesMatchThePlainFillBitForBit)
                 painted.SelectObject(brushes[b]);
                 expected = Snapshot(painted);
                 for (const RECT& r : rects) {
-                    const POINT square[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+                    const POINT square[4] = {
+                        {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
                     painted.Polygon(square, 4);
                     const RECT box{std::min(r.left, r.right) + st.shift.x, std::min(r.top, r.bottom) + st.shift.y,
                                    std::max(r.left, r.right) + st.shift.x, std::max(r.top, r.bottom) + st.shift.y};
@@ -444,7 +447,7 @@ TEST(RasterDeviceReference, PolygonFillsCoverTheSamePixelsAsTheMask)
         {{{0, 0}, {kW, 0}, {kW, kH}, {0, kH}}, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}},
         {{{10, 2}, {14, 14}, {2, 6}, {18, 6}, {6, 14}}},
         {{{30, 5}, {30, 5}, {40, 5}, {35, 5}}},
-        {{{10, 41}, {18, 47}, {16, 46}, {17, 40}, {15, 43}}},       // spans one pixel apart
+        {{{10, 41}, {18, 47}, {16, 46}, {17, 40}, {15, 43}}},        // spans one pixel apart
         {{{1, 0}, {60, 46}, {0, 46}}, {{60, 0}, {0, 45}, {59, 46}}}, // long edges
         {{{-30, 20}, {90, 3}, {30, 80}}},                            // beyond every side
     };

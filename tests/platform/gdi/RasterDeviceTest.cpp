@@ -36,8 +36,8 @@ void Scribble(RasterDevice& dev)
 {
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 100; ++x)
-            dev.SetPixel(x, y, RGB(static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13),
-                                   static_cast<uint8_t>(x ^ y)));
+            dev.SetPixel(
+                x, y, RGB(static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13), static_cast<uint8_t>(x ^ y)));
 }
 
 } // namespace
@@ -74,7 +74,7 @@ TEST(RasterDevice, FilledPolygonPixelsUnderBothFillModes)
         d.SetPolyFillMode(mode);
         d.Polygon(star.data(), 5);
         EXPECT_EQ(d.GetPixel(50, 50), mode == WINDING ? kBlack : kWhite) << mode;
-        EXPECT_EQ(d.GetPixel(50, 16), kBlack) << mode;  // top tip, inside once
+        EXPECT_EQ(d.GetPixel(50, 16), kBlack) << mode; // top tip, inside once
         EXPECT_EQ(d.GetPixel(5, 5), kWhite) << mode;
     }
 }
@@ -102,8 +102,17 @@ TEST(RasterDevice, DashedLinePixelsFollowTheStyleTable)
         std::vector<std::pair<int32_t, bool>> pixels;
     };
     const Case cases[] = {
-        {PS_DASH, {{0, true}, {17, true}, {18, false}, {23, false}, {24, true}, {41, true}, {42, false}, {48, true},
-                   {59, true}, {60, false}}},
+        {PS_DASH,
+         {{0, true},
+          {17, true},
+          {18, false},
+          {23, false},
+          {24, true},
+          {41, true},
+          {42, false},
+          {48, true},
+          {59, true},
+          {60, false}}},
         {PS_DOT, {{0, true}, {2, true}, {3, false}, {5, false}, {6, true}, {59, false}, {56, true}, {57, false}}},
         {PS_SOLID, {{0, true}, {30, true}, {59, true}, {60, false}}},
     };
@@ -142,7 +151,7 @@ TEST(RasterDevice, DiagonalLineSteppedWithoutItsLastPixel)
 {
     RasterDevice dev(20, 20);
     dev.MoveTo(2, 2);
-    dev.LineTo(8, 5);  // x-major, slope 1/2: y advances every second pixel
+    dev.LineTo(8, 5); // x-major, slope 1/2: y advances every second pixel
     const POINT expected[] = {{2, 2}, {3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 5}};
     for (const POINT& p : expected) EXPECT_EQ(dev.GetPixel(p.x, p.y), kBlack) << p.x;
     EXPECT_EQ(dev.GetPixel(8, 5), kWhite);
@@ -290,11 +299,13 @@ TEST(RasterDevice, PlainCopiesClippedBySourceClipAndSurface)
 {
     RasterDevice src(7, 5);
     for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 7; ++x) src.SetPixel(x, y, RGB(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(40 * y), 99));
+        for (int32_t x = 0; x < 7; ++x)
+            src.SetPixel(x, y, RGB(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(40 * y), 99));
     struct Case {
         int32_t x, y, sx, sy;
     };
-    for (const Case& c : {Case{2, 1, 0, 0}, Case{-3, -2, 0, 0}, Case{6, 5, 1, 2}, Case{1, 1, -2, 3}, Case{0, 0, 5, -1}}) {
+    for (const Case& c :
+         {Case{2, 1, 0, 0}, Case{-3, -2, 0, 0}, Case{6, 5, 1, 2}, Case{1, 1, -2, 3}, Case{0, 0, 5, -1}}) {
         RasterDevice dev(10, 8);
         Scribble(dev);
         std::vector<COLORREF> before;
@@ -309,8 +320,8 @@ TEST(RasterDevice, PlainCopiesClippedBySourceClipAndSurface)
                                     fx >= 0 && fx < 7 && fy >= 0 && fy < 5;
                 const COLORREF expected =
                     copied ? RGB(static_cast<uint8_t>(30 * fx), static_cast<uint8_t>(40 * fy), 99) : before[y * 10 + x];
-                ASSERT_EQ(dev.GetPixel(x, y), expected) << c.x << "," << c.y << " from " << c.sx << "," << c.sy << " at "
-                                                         << x << "," << y;
+                ASSERT_EQ(dev.GetPixel(x, y), expected)
+                    << c.x << "," << c.y << " from " << c.sx << "," << c.sy << " at " << x << "," << y;
             }
     }
 }
@@ -319,8 +330,8 @@ TEST(RasterDevice, DibPixelsToDeviceBitmap)
 {
     // A 2 x 2, 24-bit bitmap stored bottom row first, rows padded to 4 bytes.
     BITMAPINFOHEADER h{40, 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    const uint8_t bits[16] = {/* bottom */ 0, 0, 255, 0, 255, 0, 0, 0,
-                              /* top */ 255, 0, 0, 255, 255, 255, 0, 0};
+    const uint8_t bits[16] = {/* bottom */ 0, 0, 255, 0,   255, 0,   0, 0,
+                              /* top */ 255,  0, 0,   255, 255, 255, 0, 0};
     HBITMAP b = BitmapFromDib(&h, nullptr, 0, bits, sizeof bits);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetColor(0, 0), RGB(0, 0, 255));
@@ -495,8 +506,8 @@ TEST(RasterDevice, TextAlignmentAndEscapement)
     const Box centred = draw(TA_CENTER | TA_BASELINE, 0);
     EXPECT_NEAR((centred.left + centred.right) / 2.0, 150, 3);
     EXPECT_NEAR(centred.right - centred.left, 130, 6);
-    EXPECT_LE(centred.bottom, 151);  // M has no descent below the baseline
-    EXPECT_GE(centred.top, 115);     // capital height of Arial is 0.716 em
+    EXPECT_LE(centred.bottom, 151); // M has no descent below the baseline
+    EXPECT_GE(centred.top, 115);    // capital height of Arial is 0.716 em
 
     // Turned a quarter to the left, the text runs upwards from the anchor and
     // its letters stand to the left of it.

@@ -30,17 +30,41 @@ LOGFONTW Turned(LOGFONTW lf, int32_t escapement)
 }
 
 // Turned too, as texts on a plan come, down to a pixel.
-const LOGFONTW kFonts[] = {Font(L"Arial", -12), Font(L"Times New Roman", 20, 700), Font(L"Courier New", -15, 400, 1),
-                           Font(L"Arial", -9), Font(L"", 0), Font(L"Arial", -31, 400, 1),
-                           Turned(Font(L"Arial", -1), 57), Turned(Font(L"Arial", -14), 300),
+const LOGFONTW kFonts[] = {Font(L"Arial", -12),
+                           Font(L"Times New Roman", 20, 700),
+                           Font(L"Courier New", -15, 400, 1),
+                           Font(L"Arial", -9),
+                           Font(L"", 0),
+                           Font(L"Arial", -31, 400, 1),
+                           Turned(Font(L"Arial", -1), 57),
+                           Turned(Font(L"Arial", -14), 300),
                            Turned(Font(L"Times New Roman", -2, 700), 3150)};
 
 // Numbers, pairs that kern or join, marks, other scripts, spaces and
 // characters the fonts lack beside plain ones.
-const wchar_t* const kTexts[] = {L"12345", L"7",     L"-0.25", L"100489",  L"x1y2",   L"AV",   L"Tf",
-                                 L"fi",    L"Wo",    L"P12",   L"(3)",     L"\u00c4\u00d6\u00fc", L"a b",
-                                 L"\u03a9\u03bc\u03ad\u03b3\u03b1", L"e\u0301", L"\u4e2d1", L"11.",
-                                 L"Fy7",   L"//",    L"WWW",   L"Mark 10012345", L" 7 ", L"A V",
+const wchar_t* const kTexts[] = {L"12345",
+                                 L"7",
+                                 L"-0.25",
+                                 L"100489",
+                                 L"x1y2",
+                                 L"AV",
+                                 L"Tf",
+                                 L"fi",
+                                 L"Wo",
+                                 L"P12",
+                                 L"(3)",
+                                 L"\u00c4\u00d6\u00fc",
+                                 L"a b",
+                                 L"\u03a9\u03bc\u03ad\u03b3\u03b1",
+                                 L"e\u0301",
+                                 L"\u4e2d1",
+                                 L"11.",
+                                 L"Fy7",
+                                 L"//",
+                                 L"WWW",
+                                 L"Mark 10012345",
+                                 L" 7 ",
+                                 L"A V",
                                  L"x = 0.25 m"};
 
 struct Style {
@@ -118,8 +142,10 @@ std::vector<uint32_t> DrawAll(bool withRefs, bool ahead = false, const std::wstr
             int32_t x = lf.lfEscapement ? 5 : -7;
             for (const std::wstring& text : texts) {
                 const int32_t length = static_cast<int32_t>(text.size());
-                if (withRefs) dev.TextOutKept(x, y + 18, text.c_str(), length, refs[n]);
-                else dev.TextOutW(x, y + 18, text.c_str(), length);
+                if (withRefs)
+                    dev.TextOutKept(x, y + 18, text.c_str(), length, refs[n]);
+                else
+                    dev.TextOutW(x, y + 18, text.c_str(), length);
                 ++n;
                 x += 47;
             }
@@ -191,13 +217,13 @@ TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)
         bool apart;
     };
     const Case cases[] = {
-        {L"12345", true},    {L"-0.25", true}, {L"P12", true},   {L"\u03a9\u03bc\u03ad", true},
-        {L"AV", false},                     // kerned
-        {L"a b", true},  {L"Mark 10012345", true}, {L" 7 ", true},
-        {L"e\u0301", false},                // a mark
-        {L"\u4e2d1", false},                // a script beside the font
-        {L"", false},
-        {L"123456789012345678901234567890123", false}, // long
+        {L"12345", true},    {L"-0.25", true},
+        {L"P12", true},      {L"\u03a9\u03bc\u03ad", true},
+        {L"AV", false}, // kerned
+        {L"a b", true},      {L"Mark 10012345", true},
+        {L" 7 ", true},      {L"e\u0301", false},                           // a mark
+        {L"\u4e2d1", false},                                                // a script beside the font
+        {L"", false},        {L"123456789012345678901234567890123", false}, // long
     };
     for (const auto& c : cases)
         for (GlyphRendering r : {GlyphRendering::Measured, GlyphRendering::Sharp, GlyphRendering::Smooth}) {
@@ -227,9 +253,9 @@ TEST(ShortText, WidthBoundsHoldTheWholeLayout)
 {
     // Beside the texts above: spaces, pairs that kern beside spaces, the
     // plan's marks, and the fonts a plan draws below a pixel or two.
-    const wchar_t* const spaced[] = {L"Mark 12345", L"Mark 10012345", L" 7",  L"7 ",        L"A V",  L"Y 1",
-                                     L"1  2",       L"  ",            L"T y", L"x = 0.25 m", L"AV W", L"fi fl",
-                                     L"WAVE LTAV",  L"Kreuzung Nord-Ost 3 (B 27)"};
+    const wchar_t* const spaced[] = {
+        L"Mark 12345", L"Mark 10012345", L" 7",         L"7 ",   L"A V",   L"Y 1",       L"1  2",
+        L"  ",         L"T y",           L"x = 0.25 m", L"AV W", L"fi fl", L"WAVE LTAV", L"Kreuzung Nord-Ost 3 (B 27)"};
     std::vector<LOGFONTW> fonts(std::begin(kFonts), std::end(kFonts));
     fonts.push_back(Font(L"Arial", -1));
     fonts.push_back(Font(L"Times New Roman", -2, 700));
@@ -253,7 +279,8 @@ TEST(ShortText, WidthBoundsHoldTheWholeLayout)
     // Tabs, line breaks, marks, other scripts and long texts lay out in ways
     // the advances do not tell.
     const std::wstring none[] = {L"", L"a\tb", L"a\nb", L"e\u0301 1", L"\u4e2d 1", std::wstring(300, L'x')};
-    for (const std::wstring& text : none) EXPECT_FALSE(TextWidthBound(Font(L"Arial", -12), text, &bound)) << text.size();
+    for (const std::wstring& text : none)
+        EXPECT_FALSE(TextWidthBound(Font(L"Arial", -12), text, &bound)) << text.size();
 }
 
 TEST(ShortText, FontsBeyondWhatIsKeptComeOutTheSame)

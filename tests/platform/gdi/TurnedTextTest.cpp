@@ -87,15 +87,15 @@ TEST(TurnedText, PutTogetherToThePixelsOfTheWholeTurnedLayout)
     // Down to the pixel-high marks of a whole site plan, at turns that
     // round the glyphs' positions every way, straight up and upside down;
     // at 50.5 degrees cairo cuts what reaches beyond a pixel-high WWW.
-    const LOGFONTW fonts[] = {Turned(L"Arial", -1, 57),      Turned(L"Arial", -1, 505),
-                              Turned(L"Arial", -2, 3193),    Turned(L"Arial", -3, 57),
-                              Turned(L"Arial", -12, 300),    Turned(L"Times New Roman", -9, 3150, 700),
-                              Turned(L"Arial", -7, 1800),    Turned(L"Courier New", -20, 900),
-                              Turned(L"Arial", -5, 1),       Turned(L"Times New Roman", 17, 451),
-                              Turned(L"Arial", -24, 2700),   Turned(L"Courier New", -13, 3599, 400, 1)};
+    const LOGFONTW fonts[] = {Turned(L"Arial", -1, 57),    Turned(L"Arial", -1, 505),
+                              Turned(L"Arial", -2, 3193),  Turned(L"Arial", -3, 57),
+                              Turned(L"Arial", -12, 300),  Turned(L"Times New Roman", -9, 3150, 700),
+                              Turned(L"Arial", -7, 1800),  Turned(L"Courier New", -20, 900),
+                              Turned(L"Arial", -5, 1),     Turned(L"Times New Roman", 17, 451),
+                              Turned(L"Arial", -24, 2700), Turned(L"Courier New", -13, 3599, 400, 1)};
     // Spaces first, last and inside, marks, wide and narrow glyphs.
-    const wchar_t* const texts[] = {L"Mark 10012345", L"Mark 7", L"12345",  L"x = 0.25 m", L"WWW",
-                                    L"ij.,;",         L"1",      L" 7 ",    L"a b",        L"\u03a9\u03bc\u03ad\u03b3",
+    const wchar_t* const texts[] = {L"Mark 10012345", L"Mark 7", L"12345", L"x = 0.25 m", L"WWW",
+                                    L"ij.,;",         L"1",      L" 7 ",   L"a b",        L"\u03a9\u03bc\u03ad\u03b3",
                                     L"Mark 99999",    L"//",     L"-0.25"};
     size_t compared = 0;
     for (const LOGFONTW& lf : fonts)
@@ -108,9 +108,10 @@ TEST(TurnedText, PutTogetherToThePixelsOfTheWholeTurnedLayout)
                 const double origins[][2] = {{0, -1.0 * em}, {-0.5 * em - 0.5, 1.0 - em}, {-3.5, 0}};
                 for (const RECT& box : boxes)
                     for (const auto& o : origins) {
-                        SCOPED_TRACE(testing::Message() << lf.lfHeight << " at " << lf.lfEscapement << (smooth ? " smooth " : " sharp ")
-                                                        << std::wstring(text).size() << " chars, box " << box.left
-                                                        << "," << box.top << ", origin " << o[0] << "," << o[1]);
+                        SCOPED_TRACE(testing::Message()
+                                     << lf.lfHeight << " at " << lf.lfEscapement << (smooth ? " smooth " : " sharp ")
+                                     << std::wstring(text).size() << " chars, box " << box.left << "," << box.top
+                                     << ", origin " << o[0] << "," << o[1]);
                         std::vector<uint8_t> cover;
                         RECT drawn{};
                         if (!Composed(lf, smooth, text, box, o[0], o[1], cover, drawn)) continue;

@@ -69,7 +69,8 @@ TEST(Markup, WalksElementsInDocumentOrderOneLevelAtATime)
 TEST(Markup, LoadsAFileByItsUtf8PathAndDecodesItsText)
 {
     const test_support::TempFolder dir;
-    dir.Write("Straße.xml", "<r name=\"Stra\xc3\x9f" "e &amp; &#x41;&lt;\"/>");
+    dir.Write("Straße.xml", "<r name=\"Stra\xc3\x9f"
+                            "e &amp; &#x41;&lt;\"/>");
     CMarkup xml;
     ASSERT_TRUE(xml.Load(dir.Wide("Straße.xml"))) << xml.GetError();
     ASSERT_TRUE(xml.FindElem(L"r"));

@@ -10,10 +10,18 @@ constexpr double kPi = std::numbers::pi;
 
 TEST(TensaAngle, AdjustAngleIntoOneTurn)
 {
-    const struct { double in, out; } cases[] = {
-        {0, 0}, {1, 1}, {2 * kPi, 0}, {-kPi / 2, 1.5 * kPi}, {7 * kPi, kPi}, {-4 * kPi, 0},
+    const struct {
+        double in, out;
+    } cases[] = {
+        {0, 0},
+        {1, 1},
+        {2 * kPi, 0},
+        {-kPi / 2, 1.5 * kPi},
+        {7 * kPi, kPi},
+        {-4 * kPi, 0},
         // −1e-20 + 2π rounds to 2π itself, which lies outside the turn.
-        {-1e-20, 0}, {1e6, 1e6 - 159154 * 2 * kPi},
+        {-1e-20, 0},
+        {1e6, 1e6 - 159154 * 2 * kPi},
     };
     for (const auto& c : cases) {
         const double a = AdjustAngle(c.in);
@@ -32,11 +40,20 @@ TEST(TensaAngle, AdjustAngleIntoOneTurn)
 
 TEST(TensaAngle, AdjustPeriodicIntoHalfOpenRange)
 {
-    const struct { double x, p, out; } cases[] = {
-        {5, 3, 2}, {-1, 3, 2}, {-3, 3, 0}, {3, 3, 0}, {2.5, 3, 2.5}, {0, 1, 0},
-        {-1e-17, 1, 0}, {10.75, 0.5, 0.25},
+    const struct {
+        double x, p, out;
+    } cases[] = {
+        {5, 3, 2},
+        {-1, 3, 2},
+        {-3, 3, 0},
+        {3, 3, 0},
+        {2.5, 3, 2.5},
+        {0, 1, 0},
+        {-1e-17, 1, 0},
+        {10.75, 0.5, 0.25},
         // A period that is not positive leaves x as it is.
-        {4, 0, 4}, {4, -2, 4},
+        {4, 0, 4},
+        {4, -2, 4},
     };
     for (const auto& c : cases) {
         const double r = AdjustPeriodic(c.x, c.p);

@@ -36,7 +36,10 @@ TEST(TensaBox, EmptyBoxHoldsTheLargestFloat)
 TEST(TensaBox, SetWalksPointsByStride)
 {
     // A point record of 16 bytes: the point, then a colour word.
-    struct Record { Vector3f p; uint32_t colour; };
+    struct Record {
+        Vector3f p;
+        uint32_t colour;
+    };
     static_assert(sizeof(Record) == 16);
     const Record recs[3] = {{{1, 5, -2}, 0xFFFFFFFF}, {{-3, 2, 4}, 0}, {{0, 7, 0}, 0x12345678}};
     AxisAlignedBox3f box;

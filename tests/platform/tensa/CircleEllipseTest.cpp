@@ -12,7 +12,12 @@ constexpr double kPi = std::numbers::pi;
 
 TEST(TensaCircle2, Set3PGivesCircleAndTurningSense)
 {
-    struct Case { Vector2d a, b, c; int result; Vector2d centre; double radius; };
+    struct Case {
+        Vector2d a, b, c;
+        int result;
+        Vector2d centre;
+        double radius;
+    };
     const std::vector<Case> cases = {
         {{1, 0}, {0, 1}, {-1, 0}, 1, {0, 0}, 1},
         {{-1, 0}, {0, 1}, {1, 0}, -1, {0, 0}, 1},

@@ -21,9 +21,18 @@ void ExpectNear(const Vector3<T>& a, const Vector3<T>& b, double eps)
 }
 
 // The three elementary rotations written out, independent of the library.
-Matrix3d Rx(double a) { return {1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)}; }
-Matrix3d Ry(double a) { return {std::cos(a), 0, std::sin(a), 0, 1, 0, -std::sin(a), 0, std::cos(a)}; }
-Matrix3d Rz(double a) { return {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1}; }
+Matrix3d Rx(double a)
+{
+    return {1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)};
+}
+Matrix3d Ry(double a)
+{
+    return {std::cos(a), 0, std::sin(a), 0, 1, 0, -std::sin(a), 0, std::cos(a)};
+}
+Matrix3d Rz(double a)
+{
+    return {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+}
 
 } // namespace
 
@@ -35,7 +44,9 @@ TEST(TensaMatrix3, RotZYXIsYawAfterPitchAfterRoll)
     ExpectNear(m * Vector3d::UNIT_Y, Vector3d::UNIT_Z, 1e-15);
     ExpectNear(m * Vector3d::UNIT_X, Vector3d::UNIT_Y, 1e-15);
 
-    const struct { double x, y, z; } angles[] = {{0.3, 0.2, 0.1}, {-2.5, 1.2, 3.0}, {1, -1.5, -2}};
+    const struct {
+        double x, y, z;
+    } angles[] = {{0.3, 0.2, 0.1}, {-2.5, 1.2, 3.0}, {1, -1.5, -2}};
     for (const auto& a : angles) {
         m.RotZYX(a.x, a.y, a.z);
         EXPECT_TRUE(m.EpsilonEquals(Rz(a.z) * Ry(a.y) * Rx(a.x), 1e-15));
@@ -57,9 +68,11 @@ TEST(TensaMatrix3, RotXYZTurnsAboutZFirst)
 
 TEST(TensaMatrix3, ToEulerAnglesZYXRoundTrips)
 {
-    const struct { double x, y, z; } cases[] = {
-        {0, 0, 0}, {0.3, 0.2, 0.1}, {-0.3, -0.2, -0.1}, {3.1, 1.5, -3.1}, {-3.1, -1.5, 3.1},
-        {2.0, -0.7, 1.0}, {1e-9, 1e-9, -1e-9}, {-1.0, 0.0, 2.5},
+    const struct {
+        double x, y, z;
+    } cases[] = {
+        {0, 0, 0},         {0.3, 0.2, 0.1},  {-0.3, -0.2, -0.1},  {3.1, 1.5, -3.1},
+        {-3.1, -1.5, 3.1}, {2.0, -0.7, 1.0}, {1e-9, 1e-9, -1e-9}, {-1.0, 0.0, 2.5},
     };
     for (const auto& c : cases) {
         Matrix3d m;
@@ -126,16 +139,15 @@ TEST(TensaMatrix3, ArbAxisFollowsTheArbitraryAxisRule)
     // 1/64) object x is Wy × N, otherwise Wz × N; object y is N × Ax.
     const double nz = 1 / std::sqrt(1.0001), nx = 0.01 * nz;
     const double mz = 1 / std::sqrt(1.0004), mx = 0.02 * mz;
-    struct Case { Vector3d n; Vector3d ax, ay, az; };
+    struct Case {
+        Vector3d n;
+        Vector3d ax, ay, az;
+    };
     const std::vector<Case> cases = {
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
-        {{0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
-        {{0.01, 0, 1}, {nz, 0, -nx}, {0, 1, 0}, {nx, 0, nz}},
-        {{0.02, 0, 1}, {0, 1, 0}, {-mz, 0, mx}, {mx, 0, mz}},
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},         {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {{0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},       {{0.01, 0, 1}, {nz, 0, -nx}, {0, 1, 0}, {nx, 0, nz}},
+        {{0.02, 0, 1}, {0, 1, 0}, {-mz, 0, mx}, {mx, 0, mz}}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
     };
     for (const auto& c : cases) {
         Matrix3d m;
@@ -182,8 +194,8 @@ TEST(TensaMatrix3, ProductsKeepTheirOrder)
 {
     const Matrix3d shear(1, 2, 0, 0, 1, 0, 0, 0, 1);
     const Matrix3d scale(2, 0, 0, 0, 1, 0, 0, 0, 1);
-    const Matrix3d shearScale(2, 2, 0, 0, 1, 0, 0, 0, 1);  // shear·scale
-    const Matrix3d scaleShear(2, 4, 0, 0, 1, 0, 0, 0, 1);  // scale·shear
+    const Matrix3d shearScale(2, 2, 0, 0, 1, 0, 0, 0, 1); // shear·scale
+    const Matrix3d scaleShear(2, 4, 0, 0, 1, 0, 0, 0, 1); // scale·shear
     Matrix3d m;
     EXPECT_EQ(m.Mul(shear, scale), shearScale);
     m = scale;

@@ -14,8 +14,16 @@ struct Fn : math::FunctionWithDerivative {
     double failAbove = 1e300;
 
     Fn(std::function<double(double)> f_, std::function<double(double)> d_) : f(f_), d(d_) {}
-    bool Value(double x, double& v) override { v = f(x); return x <= failAbove; }
-    bool Derivative(double x, double& v) override { v = d(x); return x <= failAbove; }
+    bool Value(double x, double& v) override
+    {
+        v = f(x);
+        return x <= failAbove;
+    }
+    bool Derivative(double x, double& v) override
+    {
+        v = d(x);
+        return x <= failAbove;
+    }
     bool Values(double x, double& v, double& dv) override
     {
         ++calls;
@@ -54,7 +62,10 @@ TEST(NewtonFunctionRoot, StopsAtTheIterationLimit)
 
 TEST(NewtonFunctionRoot, FailsWithoutARootInTheInterval)
 {
-    const struct { double guess, a, b; double failAbove; } cases[] = {
+    const struct {
+        double guess, a, b;
+        double failAbove;
+    } cases[] = {
         // The root √2 lies beyond b: the iteration sticks at the end.
         {1.0, 0.0, 1.0, 1e300},
         // Evaluation fails.

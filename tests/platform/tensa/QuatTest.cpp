@@ -29,14 +29,14 @@ TEST(TensaQuat4, MatrixConversionBothWays)
     const double h = std::sqrt(0.5);
     // Rotation by a about a unit axis u: (u·sin(a/2), cos(a/2)). The half turns
     // have trace -1 and take the other branches of the conversion.
-    struct Case { Matrix3d m; Quat4d q; };
+    struct Case {
+        Matrix3d m;
+        Quat4d q;
+    };
     const std::vector<Case> cases = {
-        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 1}},
-        {{0, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, h, h}},
-        {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {1, 0, 0, 0}},
-        {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 1, 0, 0}},
-        {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 1, 0}},
-        {{0, 1, 0, 0, 0, 1, 1, 0, 0}, {-0.5, -0.5, -0.5, 0.5}},
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 1}},   {{0, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, h, h}},
+        {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {1, 0, 0, 0}}, {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 1, 0, 0}},
+        {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 1, 0}}, {{0, 1, 0, 0, 0, 1, 1, 0, 0}, {-0.5, -0.5, -0.5, 0.5}},
     };
     for (const auto& c : cases) {
         Quat4d q;

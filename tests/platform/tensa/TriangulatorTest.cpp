@@ -14,7 +14,10 @@ struct Xy {
     double x, y;
 };
 
-double Cross(const Xy& o, const Xy& a, const Xy& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double Cross(const Xy& o, const Xy& a, const Xy& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // Hull size and twice its area by a monotone chain written out here.
 std::pair<size_t, double> Hull(std::vector<Xy> p)
@@ -82,9 +85,11 @@ TEST(TensaTriangulator, RandomPointsGiveTheDelaunayTriangulationOfTheirHull)
             // Circumcentre by the perpendicular bisectors; no point lies inside.
             const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
             const double ux = ((a.x * a.x + a.y * a.y) * (b.y - c.y) + (b.x * b.x + b.y * b.y) * (c.y - a.y) +
-                               (c.x * c.x + c.y * c.y) * (a.y - b.y)) / d;
+                               (c.x * c.x + c.y * c.y) * (a.y - b.y)) /
+                              d;
             const double uy = ((a.x * a.x + a.y * a.y) * (c.x - b.x) + (b.x * b.x + b.y * b.y) * (a.x - c.x) +
-                               (c.x * c.x + c.y * c.y) * (b.x - a.x)) / d;
+                               (c.x * c.x + c.y * c.y) * (b.x - a.x)) /
+                              d;
             const double r2 = (a.x - ux) * (a.x - ux) + (a.y - uy) * (a.y - uy);
             for (const Xy& q : pts) ASSERT_GE((q.x - ux) * (q.x - ux) + (q.y - uy) * (q.y - uy), r2 * (1 - 1e-9));
         }

@@ -9,7 +9,11 @@ using namespace Tensa;
 
 TEST(TensaVector, NormalizeGivesUnitLengthOrFalseForZero)
 {
-    struct Case { Vector3d in; bool ok; Vector3d out; };
+    struct Case {
+        Vector3d in;
+        bool ok;
+        Vector3d out;
+    };
     const std::vector<Case> cases = {
         {{3, 4, 0}, true, {0.6, 0.8, 0}},
         {{0, 0, -2}, true, {0, 0, -1}},

@@ -60,9 +60,9 @@ TEST(D3DCanvas, ShowsWhatTheDevicePresentsAtEverySize)
     ASSERT_TRUE(d3d9) << error;
     D3DPRESENT_PARAMETERS pp = WindowParameters(canvas->Handle());
     d3d::ComPtr<IDirect3DDevice9> device;
-    ASSERT_EQ(d3d9->CreateDevice(0, D3DDEVTYPE_HAL, canvas->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                 device.Out()),
-              D3D_OK);
+    ASSERT_EQ(
+        d3d9->CreateDevice(0, D3DDEVTYPE_HAL, canvas->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, device.Out()),
+        D3D_OK);
     EXPECT_EQ(pp.BackBufferWidth, 160u) << "the canvas reports its client size";
     EXPECT_EQ(pp.BackBufferHeight, 120u);
 

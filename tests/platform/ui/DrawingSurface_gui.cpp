@@ -134,13 +134,35 @@ TEST(DrawingSurface, ALostCaptureEndsEveryCaptureAndTellsTheOwnerOnce)
 
 TEST(KeyCodes, ToolkitKeysGiveTheVirtualKeys)
 {
-    struct Case { int wx; int32_t vk; } cases[] = {
-        {WXK_RETURN, 13}, {WXK_NUMPAD_ENTER, 13}, {WXK_ESCAPE, 27}, {WXK_NUMPAD0, 0x60}, {WXK_NUMPAD9, 0x69},
-        {WXK_NUMPAD_MULTIPLY, 0x6A}, {WXK_NUMPAD_ADD, 0x6B}, {WXK_NUMPAD_SEPARATOR, 0x6C},
-        {WXK_NUMPAD_SUBTRACT, 0x6D}, {WXK_NUMPAD_DECIMAL, 0x6E}, {WXK_NUMPAD_DIVIDE, 0x6F}, {'A', 'A'},
-        {'z', 'Z'}, {'7', '7'}, {WXK_F1, 0x70}, {WXK_F12, 0x7B}, {WXK_SHIFT, 0x10}, {WXK_CONTROL, 0x11},
-        {WXK_ALT, 0x12}, {WXK_NUMPAD_LEFT, 0x25}, {WXK_DELETE, 0x2E}, {WXK_SPACE, 0x20},
-        {'-', 0}, {'.', 0}, {WXK_NONE, 0},
+    struct Case {
+        int wx;
+        int32_t vk;
+    } cases[] = {
+        {WXK_RETURN, 13},
+        {WXK_NUMPAD_ENTER, 13},
+        {WXK_ESCAPE, 27},
+        {WXK_NUMPAD0, 0x60},
+        {WXK_NUMPAD9, 0x69},
+        {WXK_NUMPAD_MULTIPLY, 0x6A},
+        {WXK_NUMPAD_ADD, 0x6B},
+        {WXK_NUMPAD_SEPARATOR, 0x6C},
+        {WXK_NUMPAD_SUBTRACT, 0x6D},
+        {WXK_NUMPAD_DECIMAL, 0x6E},
+        {WXK_NUMPAD_DIVIDE, 0x6F},
+        {'A', 'A'},
+        {'z', 'Z'},
+        {'7', '7'},
+        {WXK_F1, 0x70},
+        {WXK_F12, 0x7B},
+        {WXK_SHIFT, 0x10},
+        {WXK_CONTROL, 0x11},
+        {WXK_ALT, 0x12},
+        {WXK_NUMPAD_LEFT, 0x25},
+        {WXK_DELETE, 0x2E},
+        {WXK_SPACE, 0x20},
+        {'-', 0},
+        {'.', 0},
+        {WXK_NONE, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ui::VirtualKeyFromWx(c.wx), c.vk) << c.wx;
 }
@@ -171,6 +193,6 @@ TEST(MouseDriving, EventsCarryPointButtonsAndModifiers)
     ui::drive::MousePress(w.surface, wxPoint(3, 4), ui::drive::RightButton, wxMOD_SHIFT);
     ui::drive::MouseMove(w.surface, wxPoint(5, 6), ui::drive::LeftButton, wxMOD_CONTROL);
     ui::drive::DoubleClick(w.surface, wxPoint(7, 8));
-    EXPECT_EQ(seen, (std::vector<std::string>{"3 3,4 R shift x1", "4 5,6 L ctrl", "0 7,8 L x1", "1 7,8",
-                                              "2 7,8 L x2", "1 7,8"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"3 3,4 R shift x1", "4 5,6 L ctrl", "0 7,8 L x1", "1 7,8", "2 7,8 L x2",
+                                              "1 7,8"}));
 }

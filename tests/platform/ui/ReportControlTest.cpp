@@ -39,7 +39,8 @@ TEST(ReportNumbers, AnEditTakesTheLeadingNumberOrNothing)
     struct Case {
         const wchar_t* typed;
         double value;
-    } cases[] = {{L" 12.5 %", 12.5}, {L"-0,25", -0.25}, {L"abc", -0.25}, {L"", -0.25}, {L"+3e2", 300.0}, {L"1e999", 300.0}};
+    } cases[] = {{L" 12.5 %", 12.5}, {L"-0,25", -0.25}, {L"abc", -0.25},
+                 {L"", -0.25},       {L"+3e2", 300.0},  {L"1e999", 300.0}};
     for (const Case& c : cases) {
         item.OnEditChanged(args, c.typed);
         EXPECT_EQ(item.GetValue(), c.value) << testing::PrintToString(std::wstring(c.typed));

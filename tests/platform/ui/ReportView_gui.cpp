@@ -77,7 +77,7 @@ TEST_F(ReportViewTest, ASpinFieldEditsTheCellAndTheHeaderSorts)
     // The owner hears of each edit taken, not of one given up.
     std::vector<std::pair<ui::ReportRecord*, int>> changed;
     report.onValueChanged = [&](ui::ReportRecord* record, int item) { changed.emplace_back(record, item); };
-    EXPECT_FALSE(view->BeginEdit(2, 1));  // no spin editing in that column
+    EXPECT_FALSE(view->BeginEdit(2, 1)); // no spin editing in that column
     ASSERT_TRUE(view->BeginEdit(2, 0));
     wxSpinCtrlDouble* editor = view->GetEditor();
     ASSERT_NE(editor, nullptr);

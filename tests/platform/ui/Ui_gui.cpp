@@ -142,8 +142,10 @@ TEST(WindowLayer, DestroyingCommandsAndClosesWaitForTheOperation)
     ui::CommandRouter& router = ui::CommandRouter::Instance();
     std::vector<int> ran;
     const int owner = 0;
-    router.Add(57600, 57610, [&](int id) { ran.push_back(id); }, &owner);
-    router.AddUpdate(57620, 57620, [](int, ui::CommandState&) {}, &owner);
+    router.Add(
+        57600, 57610, [&](int id) { ran.push_back(id); }, &owner);
+    router.AddUpdate(
+        57620, 57620, [](int, ui::CommandState&) {}, &owner);
     ui::RegisterDestroyingCommand(57601);
     // Only the handlers count as handled, each range once with its owner.
     const auto owned = [&] {
@@ -185,14 +187,20 @@ TEST(WindowLayer, TheLatestUpdateRuleOfAnIdDecidesAndAHandlerAloneHidesNone)
 {
     ui::CommandRouter& router = ui::CommandRouter::Instance();
     const int owner = 0;
-    router.AddUpdate(57700, 57710, [](int, ui::CommandState& s) { s.enabled = false; }, &owner);
-    router.AddUpdate(57705, 57705, [](int, ui::CommandState& s) { s.checked = true; }, &owner);
-    router.Add(57700, 57710, [](int) {}, &owner);
+    router.AddUpdate(
+        57700, 57710, [](int, ui::CommandState& s) { s.enabled = false; }, &owner);
+    router.AddUpdate(
+        57705, 57705, [](int, ui::CommandState& s) { s.checked = true; }, &owner);
+    router.Add(
+        57700, 57710, [](int) {}, &owner);
     struct Case {
         int id;
         bool found, enabled, checked;
-    } cases[] = {{57700, true, false, false}, {57705, true, true, true}, {57710, true, false, false},
-                 {57699, false, true, false}, {57711, false, true, false}};
+    } cases[] = {{57700, true, false, false},
+                 {57705, true, true, true},
+                 {57710, true, false, false},
+                 {57699, false, true, false},
+                 {57711, false, true, false}};
     for (const Case& c : cases) {
         ui::CommandState state;
         EXPECT_EQ(router.Update(c.id, state), c.found) << c.id;

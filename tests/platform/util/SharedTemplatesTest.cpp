@@ -225,7 +225,7 @@ TEST(RefHashMap, ErasingADuplicatedKeyReleasesBothValues)
         EXPECT_EQ(map.Erase(4), 2u);
         EXPECT_EQ(map.Erase(4), 0u);
         EXPECT_EQ(map.Size(), 1u);
-        EXPECT_EQ(Counted::alive, 3);  // the copy still holds them
+        EXPECT_EQ(Counted::alive, 3); // the copy still holds them
         copy.Clear();
         EXPECT_EQ(copy.BucketCount(), 53u);
         EXPECT_EQ(Counted::alive, 1);
@@ -328,7 +328,7 @@ TEST(PodVector, GrowsFromExactlyOneElementByDoubling)
 TEST(PodVector, AssignmentReusesRoomOrAllocatesExactly)
 {
     util::PodVector<int> source;
-    for (int i = 0; i < 3; ++i) source.PushBack(i);  // capacity 4
+    for (int i = 0; i < 3; ++i) source.PushBack(i); // capacity 4
     util::PodVector<int> target;
     target = source;
     EXPECT_EQ(target.Capacity(), 3u);

@@ -13,9 +13,15 @@ struct P3 {
 };
 using Small = util::SmallPodVector<P3, 2>;
 
-std::vector<P3> Items(const Small& v) { return std::vector<P3>(v.begin(), v.end()); }
+std::vector<P3> Items(const Small& v)
+{
+    return std::vector<P3>(v.begin(), v.end());
+}
 
-P3 At(int i) { return P3{static_cast<float>(i), static_cast<float>(-i), 0.5f}; }
+P3 At(int i)
+{
+    return P3{static_cast<float>(i), static_cast<float>(-i), 0.5f};
+}
 
 TEST(SmallPodVector, MovesBetweenInlineAndHeapStorage)
 {

@@ -33,8 +33,8 @@ public:
     int ProjectFileOp(void* owner, int16_t op, const std::wstring& path, int32_t action, int32_t version) override
     {
         char text[96];
-        std::snprintf(text, sizeof text, "project %d owner %s action %d version 0x%08x", op,
-                      owner ? "window" : "view", action, static_cast<unsigned>(version));
+        std::snprintf(text, sizeof text, "project %d owner %s action %d version 0x%08x", op, owner ? "window" : "view",
+                      action, static_cast<unsigned>(version));
         log.push_back(text + std::string(" ") + fw::ToUtf8(path));
         return 1;
     }
@@ -52,8 +52,7 @@ public:
                       std::to_string(vehicle) + (fit ? " fit " : " ") + fw::ToUtf8(path));
         lastDrawing = drawing;
         // One line from (0, 0) to (2, 1), as a file would bring.
-        if (drawing)
-            drawing->AppendToLine(0, 0, 0, 2, 1, 0, 7, 0x80, 0, 0, 0, 0, 0, 0, nullptr, 0, 0);
+        if (drawing) drawing->AppendToLine(0, 0, 0, 2, 1, 0, 7, 0x80, 0, 0, 0, 0, 0, 0, nullptr, 0, 0);
         return drawing != nullptr;
     }
     void PlayVideoFile(const std::wstring& path) override { log.push_back("video " + fw::ToUtf8(path)); }

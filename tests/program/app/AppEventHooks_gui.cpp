@@ -88,8 +88,7 @@ TEST_F(AppEvents, ErrorOfACommandHandlerIsShownAndIgnoreGoesOn)
     EXPECT_EQ(box.text.rfind(L"An unhandled error occurred in your program.\n\ntype\tstd::runtime_error\n", 0), 0u)
         << fw::ToUtf8(box.text);
     char numbers[64];
-    std::snprintf(numbers, sizeof numbers, "HWND\t0x%04x\nmsg\t0x%04x\n", 1234u,
-                  static_cast<unsigned>(wxEVT_BUTTON));
+    std::snprintf(numbers, sizeof numbers, "HWND\t0x%04x\nmsg\t0x%04x\n", 1234u, static_cast<unsigned>(wxEVT_BUTTON));
     EXPECT_NE(box.text.find(fw::FromUtf8(numbers)), std::wstring::npos) << fw::ToUtf8(box.text);
     EXPECT_FALSE(ui::EndedByException());
 
@@ -100,8 +99,7 @@ TEST_F(AppEvents, ErrorOfACommandHandlerIsShownAndIgnoreGoesOn)
 
 TEST_F(AppEvents, InputErrorsAreReportedByThemselves)
 {
-    button->Bind(wxEVT_BUTTON,
-                 [](wxCommandEvent&) { Tavlin::ParseException::_Raise(L"Not a number.", 0, -1); });
+    button->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { Tavlin::ParseException::_Raise(L"Not a number.", 0, -1); });
     ui::drive::Click(button);
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, L"Not a number.");

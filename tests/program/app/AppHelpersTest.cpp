@@ -41,7 +41,7 @@ TEST_F(AppHelpers, VelocityFactorsByUnitSetting)
 
 std::vector<double> LengthMassForceFactors()
 {
-    return {g_m2Ft,   g_Ft2m,   g_m2In,      g_In2m,      g_kg2Lb,   g_Lb2kg,   g_Nm2Ftlb,
+    return {g_m2Ft,    g_Ft2m,      g_m2In,      g_In2m,    g_kg2Lb,   g_Lb2kg, g_Nm2Ftlb,
             g_Ftlb2Nm, g_Npm2Lbpin, g_Lbpin2Npm, g_kg2Slug, g_Slug2kg, g_N2Lbf, g_Lbf2N};
 }
 
@@ -51,10 +51,20 @@ TEST_F(AppHelpers, ImperialFactorsOnlyForUnitWayOne)
     ReadUnitSettings(&app);
     EXPECT_EQ(app.m_nUnitWay, 1);
     EXPECT_EQ(Zeichna::g_LibSettings.m_nUnitSystem, 1);
-    const std::vector<double> imperial = {3.280839895013123, 0.3048, 39.37007874015748, 0.0254,
-                                          2.204634140964307, 0.45359, 0.73731, 1.3562816183152269,
-                                          0.005710174388725831, 175.126, 0.06852177964766101, 14.5939,
-                                          0.2247342517473088, 4.4497};
+    const std::vector<double> imperial = {3.280839895013123,
+                                          0.3048,
+                                          39.37007874015748,
+                                          0.0254,
+                                          2.204634140964307,
+                                          0.45359,
+                                          0.73731,
+                                          1.3562816183152269,
+                                          0.005710174388725831,
+                                          175.126,
+                                          0.06852177964766101,
+                                          14.5939,
+                                          0.2247342517473088,
+                                          4.4497};
     EXPECT_EQ(LengthMassForceFactors(), imperial);
 
     for (int way : {2, 0}) {
@@ -87,7 +97,7 @@ TEST_F(AppHelpers, PumpMessagesDispatchesUntilTheTimeIsUp)
 {
     fw::ScopedManualClock clock;
     fw::ScopedEventPump events;
-    clock.clock.tickCount = 0xFFFFFFF0u;  // the wait spans the wrap of the tick count
+    clock.clock.tickCount = 0xFFFFFFF0u; // the wait spans the wrap of the tick count
     for (int i = 0; i < 100; ++i) events.pump.queue.push_back({fw::PendingEvent::Other, 0});
     events.pump.onDispatch = [&](const fw::PendingEvent&) { clock.clock.tickCount += 10; };
 
@@ -105,7 +115,7 @@ TEST_F(AppHelpers, TitleAndMessageOutput)
     EXPECT_EQ(DocumentTitle(L"Other", L"Colvex"), L"Other");
     g_strProjectFileName.clear();
 
-    ShowAppMessage(L"nobody listens", false);  // no main frame: nothing happens
+    ShowAppMessage(L"nobody listens", false); // no main frame: nothing happens
 
     struct Output : AppMessageOutput {
         bool SetStatusText(const std::wstring& text) override

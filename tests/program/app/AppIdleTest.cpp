@@ -104,8 +104,10 @@ protected:
 
 TEST_F(AppWalks, IdleUpdatesTheDialogsThenEndsPicksOfAHiddenImpactBar)
 {
-    OpenAll({{ToolSlot::ValuesWnd, "values"}, {ToolSlot::SequenceEditor, "sequence"},
-             {ToolSlot::BaseValuesDlg, "base"}, {ToolSlot::ForwardImpactDlg, "forward"},
+    OpenAll({{ToolSlot::ValuesWnd, "values"},
+             {ToolSlot::SequenceEditor, "sequence"},
+             {ToolSlot::BaseValuesDlg, "base"},
+             {ToolSlot::ForwardImpactDlg, "forward"},
              {ToolSlot::RecorderWnd, "recorder"}});
     EXPECT_FALSE(app.OnIdle(0));
     EXPECT_EQ(log, (std::vector<std::string>{"forward idle", "base idle", "sequence idle", "values idle"}));
@@ -127,7 +129,9 @@ TEST_F(AppWalks, ALanguageSwitchClosesTheDialogsAndReloadsTheTexts)
 {
     SetFrameLink(&frame);
     ASSERT_EQ(app.ChangeLanguage(L"eng64.dll", 1), 1);
-    OpenAll({{ToolSlot::View3DWnd, "3d"}, {ToolSlot::ForwardImpactDlg, "forward"}, {ToolSlot::ValuesWnd, "values"},
+    OpenAll({{ToolSlot::View3DWnd, "3d"},
+             {ToolSlot::ForwardImpactDlg, "forward"},
+             {ToolSlot::ValuesWnd, "values"},
              {ToolSlot::CameraDlg, "camera"}});
 
     EXPECT_EQ(app.ChangeLanguage(L"eng64.dll", 0), 1);
@@ -149,10 +153,15 @@ TEST_F(AppWalks, ALanguageSwitchClosesTheDialogsAndReloadsTheTexts)
 
 TEST_F(AppWalks, ModelessDialogsCloseInTheirOrder)
 {
-    OpenAll({{ToolSlot::TableDialog, "table1"}, {ToolSlot::TableDialog, "table2"}, {ToolSlot::CarShapeDlg, "shape"},
-             {ToolSlot::BackwardImpactDlg, "backward"}, {ToolSlot::PictureAdjustDlg, "picture"},
-             {ToolSlot::FrameToolWindow, "floating"}, {ToolSlot::RecorderOffsetDlg, "offset"},
-             {ToolSlot::ForwardImpactDlg, "forward"}, {ToolSlot::ValuesWnd, "values"}});
+    OpenAll({{ToolSlot::TableDialog, "table1"},
+             {ToolSlot::TableDialog, "table2"},
+             {ToolSlot::CarShapeDlg, "shape"},
+             {ToolSlot::BackwardImpactDlg, "backward"},
+             {ToolSlot::PictureAdjustDlg, "picture"},
+             {ToolSlot::FrameToolWindow, "floating"},
+             {ToolSlot::RecorderOffsetDlg, "offset"},
+             {ToolSlot::ForwardImpactDlg, "forward"},
+             {ToolSlot::ValuesWnd, "values"}});
     windows[2]->m_open = false;
     app.DestroyModelessDlgs();
     EXPECT_EQ(log, (std::vector<std::string>{"picture destroy", "forward close", "backward close", "offset destroy",

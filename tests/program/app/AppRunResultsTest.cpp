@@ -160,7 +160,7 @@ TEST_F(AppRunResults, ResultsKeptRunReplaysPassByPassToTheLastStoredTime)
     g_SaveInter = 4;
     NotingHost host;
     host.frame = &frame;
-    host.held = 1000;  // the end of the results is not held off
+    host.held = 1000; // the end of the results is not held off
     ForwardRun(host).SimulateForward();
 
     // Each pass moves 3 x 0.005 x 4 = 0.06 s on: 0.06 ... 1.98, then 2.04,

@@ -61,8 +61,7 @@ protected:
     {
         std::vector<MessagePopup*> found;
         for (wxWindow* w : wxTopLevelWindows)
-            if (auto* popup = dynamic_cast<MessagePopup*>(w); popup && !popup->IsBeingDeleted())
-                found.push_back(popup);
+            if (auto* popup = dynamic_cast<MessagePopup*>(w); popup && !popup->IsBeingDeleted()) found.push_back(popup);
         return found;
     }
 
@@ -88,16 +87,16 @@ TEST_F(AppWindow, TaskDialogAsksWithItsCheckBoxAndRemembersYes)
     });
     CProgramSettings& settings = *GetProgramSettings();
 
-    button = wxID_NO;  // No with the box checked: not remembered
+    button = wxID_NO; // No with the box checked: not remembered
     EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go on?", fw::MB_YESNO, 4), fw::IDNO);
     EXPECT_EQ(settings.GetFlag(4), 0);
 
     button = wxID_YES;
-    uncheck = true;  // Yes with the box cleared: asked again next time
+    uncheck = true; // Yes with the box cleared: asked again next time
     EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go on?", fw::MB_YESNO, 4), fw::IDYES);
     EXPECT_EQ(settings.GetFlag(4), 0);
 
-    uncheck = false;  // Yes with the box checked: not asked again
+    uncheck = false; // Yes with the box checked: not asked again
     EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go on?", fw::MB_YESNO, 4), fw::IDYES);
     EXPECT_EQ(settings.GetFlag(4), 1);
     EXPECT_EQ(answer.Count(), 3);
@@ -153,7 +152,6 @@ TEST_F(AppWindow, FileDialogStartsInTheFolderWithTheFilterAndTitle)
     EXPECT_TRUE(seen.style & wxFD_SAVE);
     EXPECT_EQ(seen.message, Str(kStrSaveTitle));
     EXPECT_EQ(answer.Count(), 2);
-
 }
 
 TEST_F(AppWindow, ClipboardGetsTheEightBitTextAsText)
@@ -211,8 +209,10 @@ TEST_F(AppWindow, AutomationSavesTheClipboardPicturesAndRoutesCommands)
     EXPECT_EQ(written.substr(0, svg.size()), svg);
 
     int routed = 0;
-    ui::CommandRouter::Instance().Add(kCmdZoomAll, [&](int) { ++routed; }, this);
-    ui::CommandRouter::Instance().Add(kCmdRunForward, [&](int) { routed += 10; }, this);
+    ui::CommandRouter::Instance().Add(
+        kCmdZoomAll, [&](int) { ++routed; }, this);
+    ui::CommandRouter::Instance().Add(
+        kCmdRunForward, [&](int) { routed += 10; }, this);
     Dde().SendCommand(DdeHost::Target::MainFrame, kCmdZoomAll);
     Dde().PostCommand(DdeHost::Target::MainFrame, kCmdRunForward);
     EXPECT_EQ(routed, 1); // the posted one waits for the event loop
@@ -241,7 +241,7 @@ TEST_F(AppWindow, PlanViewRedrawsReachTheView)
 
 TEST_F(AppWindow, StatusTextGoesToPaneZeroOfTheMainFrame)
 {
-    EXPECT_FALSE(GetAppMessageOutput()->SetStatusText(L"lost"));  // no main frame yet
+    EXPECT_FALSE(GetAppMessageOutput()->SetStatusText(L"lost")); // no main frame yet
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
     frame->CreateStatusBar(2);
@@ -255,7 +255,7 @@ TEST_F(AppWindow, StatusTextGoesToPaneZeroOfTheMainFrame)
 
     frame->Destroy();
     ui::RunPendingEvents();
-    EXPECT_FALSE(GetAppMessageOutput()->SetStatusText(L"lost"));  // the frame has gone
+    EXPECT_FALSE(GetAppMessageOutput()->SetStatusText(L"lost")); // the frame has gone
 }
 
 TEST_F(AppWindow, PopupShowsTitleAndMessageForTenSecondsAndClosesItself)
@@ -309,12 +309,12 @@ TEST_F(AppWindow, UnitNamesAreExchangedInTheDialogsControls)
 
     ReplaceVelUnitDlgItem(items, 1001);
     ReplaceVelUnitDlgItemBr(items, 1002);
-    ReplaceVelUnitDlgItem(items, 4711);  // no such control: nothing happens
+    ReplaceVelUnitDlgItem(items, 4711); // no such control: nothing happens
     EXPECT_EQ(ui::FindControl(&dialog, 1001)->GetLabel(), "Speed " + Str(5214));
     EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&dialog, 1002)->GetValue(), Str(5216));
     EXPECT_EQ(items.GetItemText(4711), L"");
 
-    ReplaceVelUnitDlgItem(items, 1001);  // once exchanged, nothing more to do
+    ReplaceVelUnitDlgItem(items, 1001); // once exchanged, nothing more to do
     EXPECT_EQ(items.GetItemText(1001), L"Speed " + Str(5214));
 }
 
@@ -357,11 +357,11 @@ TEST_F(AppWindow, CheckListBoxTooltipFollowsTheItemUnderTheMouse)
     MoveMouse(*box, first);
     EXPECT_EQ(box->GetToolTipText(), "First entry");
     box->SetToolTip("changed elsewhere");
-    MoveMouse(*box, first + 1);  // within the same item: no new text
+    MoveMouse(*box, first + 1); // within the same item: no new text
     EXPECT_EQ(box->GetToolTipText(), "changed elsewhere");
     MoveMouse(*box, second);
     EXPECT_EQ(box->GetToolTipText(), "Second entry, which is rather long");
-    MoveMouse(*box, box->GetClientSize().y - 1);  // below the items: kept
+    MoveMouse(*box, box->GetClientSize().y - 1); // below the items: kept
     EXPECT_EQ(box->GetToolTipText(), "Second entry, which is rather long");
 
     // The same item in another box still shows that box's text.

@@ -163,7 +163,7 @@ TEST(AutomationProgram, AStartSpeedSetBeforeARunIsTheRunsStartSpeed)
     };
     ASSERT_EQ(call("LoadCarDefinition", {0, (env.run / "car.txt").string()})["result"], true);
     EXPECT_FALSE(call("SetMessageLevel", Json::array({0})).contains("error"));
-    EXPECT_FALSE(call("SetParameterDouble", {0, 298, 54.0}).contains("error"));  // 15 m/s
+    EXPECT_FALSE(call("SetParameterDouble", {0, 298, 54.0}).contains("error")); // 15 m/s
     EXPECT_FALSE(call("Simulate", Json::array({0.5})).contains("error"));
     EXPECT_FALSE(call("GotoPos", Json::array({0.0})).contains("error"));
     EXPECT_NEAR(call("GetState", {0, 2})["result"].get<double>(), 54.0, 1e-6);

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(CarOnOffDialog, OpensFromTheRunSettingsAndOkTakesTicksAndTheTenMsStep)
 {
-    ASSERT_TRUE(SetSimTimeStep(0.002));  // no entry of its own: shown as 5 ms
+    ASSERT_TRUE(SetSimTimeStep(0.002)); // no entry of its own: shown as 5 ms
     int result = Run([&](CCarOnOff& d) {
         CTTCheckListBox* cars = d.GetCarList();
         ASSERT_EQ(cars->GetCount(), 3u);
@@ -174,8 +174,8 @@ TEST(CarOnOffSteps, EntriesAndWidthsMatch)
     const struct {
         double dt;
         int index;
-    } cases[] = {{1e-5, 0}, {5e-5, 1}, {1e-4, 2}, {5e-4, 3}, {1e-3, 4}, {5e-3, 5}, {1e-2, 6},
-                 {2e-3, 5}, {0.1, 5},  {NAN, 5}};
+    } cases[] = {{1e-5, 0}, {5e-5, 1}, {1e-4, 2}, {5e-4, 3}, {1e-3, 4},
+                 {5e-3, 5}, {1e-2, 6}, {2e-3, 5}, {0.1, 5},  {NAN, 5}};
     for (const auto& c : cases) EXPECT_EQ(CCarOnOff::IndexOfTimeStep(c.dt), c.index) << c.dt;
     for (int i = 0; i <= 6; ++i) EXPECT_EQ(CCarOnOff::IndexOfTimeStep(CCarOnOff::TimeStepOfIndex(i)), i);
     EXPECT_EQ(CCarOnOff::TimeStepOfIndex(-1), 0.005);

@@ -118,9 +118,12 @@ TEST_F(AppStartTest, StartsAndEndsWithTheProfileWrittenBack)
     EXPECT_EQ(profile.GetInt(L"PARAMETERS", L"USEDEFAULTFRAMES", 0), 1);
     EXPECT_EQ(profile.GetInt(L"PARAMETERS", L"ANGVELUNIT", 0), 1);
     // Read but never written back.
-    for (const auto& [section, key] : {std::pair{L"PARAMETERS", L"INTSTEPNORM"}, {L"PARAMETERS", L"DRIVERMOD"},
-                                       {L"PARAMETERS", L"FZMAXING"}, {L"MABA", L"MABAVER"},
-                                       {L"DIRECTX9", L"ADAPTER"}, {L"DIRECTX", L"DEVTYPE"}})
+    for (const auto& [section, key] : {std::pair{L"PARAMETERS", L"INTSTEPNORM"},
+                                       {L"PARAMETERS", L"DRIVERMOD"},
+                                       {L"PARAMETERS", L"FZMAXING"},
+                                       {L"MABA", L"MABAVER"},
+                                       {L"DIRECTX9", L"ADAPTER"},
+                                       {L"DIRECTX", L"DEVTYPE"}})
         EXPECT_EQ(profile.GetString(section, key, L"absent"), L"absent") << key;
     // The first start names the user's data folders in the profile.
     EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"DXFCARPATH", L""), DefaultDataFolder(L"DXFCARPATH"));
@@ -203,9 +206,8 @@ TEST(AppTimeStep, OnlyFiniteStepsWithinTheBoundsAreTaken)
         const wchar_t* text;
         double step;
     } cases[] = {
-        {L"0.00001", 1e-5}, {L"0.01", 0.01},   {L"0.002", 0.002}, {L"0.02", 0.005},  {L"0", 0.005},
-        {L"abc", 0.005},    {L"-0.001", 0.005}, {L"nan", 0.005},  {L"inf", 0.005},   {L"1e-6", 0.005},
-        {L"", 0.005},
+        {L"0.00001", 1e-5}, {L"0.01", 0.01}, {L"0.002", 0.002}, {L"0.02", 0.005}, {L"0", 0.005}, {L"abc", 0.005},
+        {L"-0.001", 0.005}, {L"nan", 0.005}, {L"inf", 0.005},   {L"1e-6", 0.005}, {L"", 0.005},
     };
     for (const auto& c : cases) EXPECT_EQ(TimeStepFromProfile(c.text), c.step) << fw::ToUtf8(c.text);
 }
@@ -415,8 +417,7 @@ TEST_F(AppStartTest, RecentFileListKeepsFourProjectFiles)
         for (const wchar_t* path : {L"/p/a.pro", L"/p/b.PRO", L"/p/c.txt", L"/p.pro/d", L"/p/e.Pro", L"/p/f.pro",
                                     L"/p/a.pro", L"/p/g.dxf", L"/p/h.pro"})
             app.AddToRecentFileList(path);
-        EXPECT_EQ(app.RecentFiles(),
-                  (std::vector<std::wstring>{L"/p/h.pro", L"/p/a.pro", L"/p/f.pro", L"/p/e.Pro"}));
+        EXPECT_EQ(app.RecentFiles(), (std::vector<std::wstring>{L"/p/h.pro", L"/p/a.pro", L"/p/f.pro", L"/p/e.Pro"}));
         app.ExitInstance();
     }
     profile.Reload();

@@ -27,9 +27,8 @@ TEST_F(DdeCommands, CarDataSetsByKeywordWhateverTheCase)
 TEST_F(DdeCommands, VehicleIndicesOutsideTheTableAreIgnoredButAnswerBusy)
 {
     g_Cars[kExchangeSlot].m_AxleData.axleDist[0] = 1.0;
-    const wchar_t* texts[] = {L"[CARDATA|WHEELBASE:32,2.7]", L"[CARDATA|WHEELBASE:-1,2.7]",
-                              L"[CARDATAREFRESH:99]",      L"[SETNEWPARAMS:32]",
-                              L"[CARDATA|WHEELBASE:0]",    L"[CARDATA|WHEELBASE]"};
+    const wchar_t* texts[] = {L"[CARDATA|WHEELBASE:32,2.7]", L"[CARDATA|WHEELBASE:-1,2.7]", L"[CARDATAREFRESH:99]",
+                              L"[SETNEWPARAMS:32]",          L"[CARDATA|WHEELBASE:0]",      L"[CARDATA|WHEELBASE]"};
     for (const wchar_t* text : texts) {
         SCOPED_TRACE(fw::ToUtf8(text));
         g_ServerCardata.SetValue("BUSY", "1");

@@ -48,8 +48,7 @@ struct FrameHost : DdeHost {
 
 class DocAnimation : public AutomationTest {
 protected:
-    DocAnimation()
-        : doc(*app.Documents().OnFileNew()), table(automation::BuildDocumentTable([this] { return &doc; }))
+    DocAnimation() : doc(*app.Documents().OnFileNew()), table(automation::BuildDocumentTable([this] { return &doc; }))
     {
         SetDdeHost(&frames);
     }
@@ -90,7 +89,8 @@ int64_t ProbedFrameCount(const fs::path& avi)
 {
     if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return -1;
     const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=nb_read_frames -of csv=p=0 '" + avi.string() + "'";
+                                "stream=nb_read_frames -of csv=p=0 '" +
+                                avi.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char line[64] = {};
@@ -99,7 +99,10 @@ int64_t ProbedFrameCount(const fs::path& avi)
     return read ? std::atoll(line) : -2;
 }
 
-cv::Vec3b Pixel(const cv::Mat& picture, int x, int y) { return picture.at<cv::Vec3b>(y, x); }
+cv::Vec3b Pixel(const cv::Mat& picture, int x, int y)
+{
+    return picture.at<cv::Vec3b>(y, x);
+}
 
 // Blue-green-red within the losses of JPEG.
 void ExpectColour(const cv::Vec3b& p, int b, int g, int r)
@@ -112,11 +115,8 @@ void ExpectColour(const cv::Vec3b& p, int b, int g, int r)
 TEST(ReducedCopyName, PutsKBeforeTheExtensionOfTheFileNameOnly)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/a/b.jpg", "/a/bk.jpg"},
-        {"/a.d/pic", "/a.d/pick"},
-        {"b.png", "bk.png"},
-        {"/a/b.tar.gz", "/a/b.tark.gz"},
-        {"/a/Straße.bmp", "/a/Straßek.bmp"},
+        {"/a/b.jpg", "/a/bk.jpg"},       {"/a.d/pic", "/a.d/pick"},           {"b.png", "bk.png"},
+        {"/a/b.tar.gz", "/a/b.tark.gz"}, {"/a/Straße.bmp", "/a/Straßek.bmp"},
     };
     for (const auto& [path, copy] : cases) EXPECT_EQ(CColvexDoc::ReducedCopyName(path), copy) << path;
 }
@@ -222,7 +222,7 @@ TEST_F(DocAnimation, VideoFrameIsTheMiddleOneWithAReducedCopy)
     // Nothing to read: no file, a folder, a name other readers would take as a source.
     fs::create_directories(folder / "folder.avi");
     for (const std::string& video : {Utf8(folder / "none.avi"), Utf8(folder / "folder.avi"), std::string("/dev/video0"),
-                                    std::string("videotestsrc ! appsink")}) {
+                                     std::string("videotestsrc ! appsink")}) {
         SCOPED_TRACE(video);
         EXPECT_FALSE(Call("SaveVideoFrame", {video, Utf8(folder / "none.png")}).contains("error"));
         EXPECT_FALSE(fs::exists(folder / "none.png"));
@@ -303,8 +303,10 @@ TEST_F(DocAnimation, RowsAndTheirParameters)
         std::vector<std::string> params;
     };
     const Case cases[] = {
-        {"SaveVideoFrame", 66, {"VideoFName", "ImgFName"}}, {"Open2DAnimFile", 100, {"FName", ""}},
-        {"Close2DAnimFile", 101, {}},                        {"Save2DAnimFrame", 102, {}},
+        {"SaveVideoFrame", 66, {"VideoFName", "ImgFName"}},
+        {"Open2DAnimFile", 100, {"FName", ""}},
+        {"Close2DAnimFile", 101, {}},
+        {"Save2DAnimFrame", 102, {}},
         {"MakeSmallPict", 106, {"FName", "sWidth"}},
     };
     for (const Case& c : cases) {

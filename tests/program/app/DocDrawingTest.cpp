@@ -22,7 +22,10 @@ namespace {
 using automation::Json;
 
 // A colour word with red in the low byte, as the drawing keeps it.
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | (g << 8) | (b << 16);
+}
 
 class DocDrawing : public AutomationTest {
 protected:
@@ -214,9 +217,8 @@ TEST_F(DocDrawing, StoredBodyValuesReadAtAnyTimeAndShapeLimitsHold)
         double set, read;
     };
     const Case cases[] = {
-        {106, 0.7, 0.7},   {107, 0.55, 0.55}, {108, 2.5e5, 2.5e5}, {109, 0.2, 0.2},
-        {110, 75.0, 75.0}, {111, 0.0005, 0.001}, {112, 0.3, 0.3},  {113, -2.0, 0.001},
-        {114, 0.5, 1.0},   {114, 4.0, 4.0},
+        {106, 0.7, 0.7},      {107, 0.55, 0.55}, {108, 2.5e5, 2.5e5}, {109, 0.2, 0.2}, {110, 75.0, 75.0},
+        {111, 0.0005, 0.001}, {112, 0.3, 0.3},   {113, -2.0, 0.001},  {114, 0.5, 1.0}, {114, 4.0, 4.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);

@@ -22,8 +22,7 @@ struct LastCall {
           car(g_DynLib.Library().Find<uint16_t (*)()>("TestDynLastCar")),
           document(g_DynLib.Library().Find<const void* (*)()>("TestDynLastDocument")),
           config(g_DynLib.Library().Find<const char16_t* (*)()>("TestDynLastConfig"))
-    {
-    }
+    {}
     uint16_t (*param)();
     uint16_t (*car)();
     const void* (*document)();
@@ -32,10 +31,7 @@ struct LastCall {
 
 class DocDynLib : public AutomationTest {
 protected:
-    DocDynLib()
-        : doc(*app.Documents().OnFileNew()), table(automation::BuildDocumentTable([this] { return &doc; }))
-    {
-    }
+    DocDynLib() : doc(*app.Documents().OnFileNew()), table(automation::BuildDocumentTable([this] { return &doc; })) {}
     ~DocDynLib() override { g_DynLib.Free(); }
 
     Json Call(const char* method, Json params = Json::array())

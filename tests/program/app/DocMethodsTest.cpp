@@ -280,7 +280,8 @@ TEST_F(DocMethods, FilesAreNumberedInListingOrderFoldersStay)
 
 TEST_F(DocMethods, NewNamesThatAreOldNamesLoseNothingInAnyOrder)
 {
-    for (const auto& order : {std::vector<std::string>{"01.jpg", "b.jpg"}, std::vector<std::string>{"b.jpg", "01.jpg"}}) {
+    for (const auto& order :
+         {std::vector<std::string>{"01.jpg", "b.jpg"}, std::vector<std::string>{"b.jpg", "01.jpg"}}) {
         SCOPED_TRACE(order[0]);
         test_support::TempFolder folder;
         folder.Write("01.jpg", "first");
@@ -288,8 +289,9 @@ TEST_F(DocMethods, NewNamesThatAreOldNamesLoseNothingInAnyOrder)
         std::string why;
         ASSERT_TRUE(RenumberListedFiles(folder.Path().string(), order, ".jpg", &why)) << why;
         // Each file takes the number of its place in the listing.
-        EXPECT_EQ(Listing(folder), (std::map<std::string, std::string>{{"01.jpg", order[0] == "01.jpg" ? "first" : "second"},
-                                                                      {"02.jpg", order[0] == "01.jpg" ? "second" : "first"}}));
+        EXPECT_EQ(Listing(folder),
+                  (std::map<std::string, std::string>{{"01.jpg", order[0] == "01.jpg" ? "first" : "second"},
+                                                      {"02.jpg", order[0] == "01.jpg" ? "second" : "first"}}));
     }
 }
 

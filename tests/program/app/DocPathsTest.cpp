@@ -185,7 +185,8 @@ TEST_F(DocPaths, PathRowsTakeJsonArrays)
     const Json point = Call("GetPathPoint", {0, 1, 0, 0});
     EXPECT_EQ(point["result"], true);
     EXPECT_EQ(point["out"], (Json{{"pfx", 3.5}, {"pfy", 4.5}}));
-    EXPECT_EQ(Call("GetPathPoint", {2, 1, 9, 8}), (Json{{"id", 1}, {"result", false}, {"out", {{"pfx", 9}, {"pfy", 8}}}}));
+    EXPECT_EQ(Call("GetPathPoint", {2, 1, 9, 8}),
+              (Json{{"id", 1}, {"result", false}, {"out", {{"pfx", 9}, {"pfy", 8}}}}));
 
     // A variant that is not an array of numbers.
     for (const Json& bad : {Json("1,2"), Json{1, "2"}, Json::array({Json::array({1, 2})}), Json(nullptr)}) {
@@ -323,7 +324,7 @@ TEST_F(DocPaths, MarkRowsAnswerWithOuts)
                                  {"pdWeighting", 2.0},
                                  {"pdThreshold", 0.8},
                                  {"pdPenalty", 3.0}}));
-    const Json sent{{"pdXPos", 1}, {"pdYPos", 2}, {"piWheel", 3}, {"pdDir", 4},
+    const Json sent{{"pdXPos", 1},      {"pdYPos", 2},      {"piWheel", 3},  {"pdDir", 4},
                     {"pdWeighting", 5}, {"pdThreshold", 6}, {"pdPenalty", 7}};
     EXPECT_EQ(Call("GetOptTireMarkInfo", {0, 2, 1, 2, 3, 4, 5, 6, 7})["out"], sent);
 
@@ -397,15 +398,21 @@ TEST_F(DocPaths, RowsAreDescribedWithTheirParameterNames)
         const char* result;
         std::vector<std::string> params; // "name:type", "*" for an out
     } rows[] = {
-        {27, "AddOptTireMarkInfo", "void",
+        {27,
+         "AddOptTireMarkInfo",
+         "void",
          {"iCar:short", "dXPos:double", "dYPos:double", "iWheel:short", "dDir:double", "dWeighting:double",
           "dThreshold:double", "dPenalty:double"}},
-        {28, "ChangeOptTireMarkInfo", "void",
+        {28,
+         "ChangeOptTireMarkInfo",
+         "void",
          {"iCar:short", "iIndex:short", "dXPos:double", "dYPos:double", "iWheel:short", "dDir:double",
           "dWeighting:double", "dThreshold:double", "dPenalty:double"}},
         {29, "GetNrOfOptTireMarkInfo", "short", {"iCar:short"}},
         {30, "DeleteTireMarkInfo", "void", {"iCar:short", "iIndex:short"}},
-        {31, "GetOptTireMarkInfo", "void",
+        {31,
+         "GetOptTireMarkInfo",
+         "void",
          {"iCar:short", "iIndex:short", "*pdXPos:double", "*pdYPos:double", "*piWheel:short", "*pdDir:double",
           "*pdWeighting:double", "*pdThreshold:double", "*pdPenalty:double"}},
         {49, "SetPathPoints", "void", {"sCar:short", "sNrOfPoints:short", "Points:VARIANT"}},
@@ -413,7 +420,9 @@ TEST_F(DocPaths, RowsAreDescribedWithTheirParameterNames)
         {62, "GetNrOfPathPoints", "short", {"sCar:short"}},
         {63, "GetPathPoint", "BOOL", {"sCar:short", "sIndex:short", "*pfx:float", "*pfy:float"}},
         {103, "ResetWindForceDef", "void", {"iCar:short"}},
-        {104, "AddWindForceDef", "void",
+        {104,
+         "AddWindForceDef",
+         "void",
          {"iCar:short", "dTime:double", "dFx:double", "dFy:double", "dFz:double", "dx:double", "dy:double",
           "dz:double"}},
         {118, "DeletePathPoints", "void", {"iCar:short"}},
@@ -421,8 +430,8 @@ TEST_F(DocPaths, RowsAreDescribedWithTheirParameterNames)
     const Json methods = table.Dispatch({{"id", 1}, {"method", "$describe"}})["result"]["methods"];
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto it = std::find_if(methods.begin(), methods.end(),
-                                     [&](const Json& m) { return m["dispid"] == row.dispid; });
+        const auto it =
+            std::find_if(methods.begin(), methods.end(), [&](const Json& m) { return m["dispid"] == row.dispid; });
         ASSERT_NE(it, methods.end());
         EXPECT_EQ((*it)["name"], row.name);
         EXPECT_EQ((*it)["result"], row.result);

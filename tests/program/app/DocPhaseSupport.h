@@ -12,9 +12,7 @@
 
 class DocPhaseTest : public AutomationTest {
 protected:
-    DocPhaseTest()
-        : doc(*app.Documents().OnFileNew()),
-          table(automation::BuildDocumentTable([this] { return &doc; }))
+    DocPhaseTest() : doc(*app.Documents().OnFileNew()), table(automation::BuildDocumentTable([this] { return &doc; }))
     {
         g_LinBrakeLag = 0;
         g_FrictionPolygons.RemoveAll();

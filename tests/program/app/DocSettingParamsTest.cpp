@@ -83,15 +83,24 @@ TEST(ParameterNames, PublishTheKnownPairsWithoutRepeats)
         }
     }
     const std::pair<std::string, int32_t> known[] = {
-        {"QUALWEIGHTDIST_INTER_3", 350}, {"INTER_1_POS_YAW", 120},  {"INTER_10_POS_YAW", 445},
-        {"INTERPOSVALID_1", 470},        {"FXMAX_L2", 172},         {"STIFFNESS_A2L", 226},
-        {"SUSPTRAVEL_2L", 233},          {"TYRE_FX_A5R", 317},      {"SXMAX_L1", 242},
-        {"TYRE_WCZ6", 292},              {"PROJECTNAME", 218},      {"DRIVERMOD_LOOKAHEAD", 645},
-        {"PSLOPE_ZREF", 633},            {"PROZVREAR", 550},        {"INTERMEDIATE_TIME_10", 487},
+        {"QUALWEIGHTDIST_INTER_3", 350},
+        {"INTER_1_POS_YAW", 120},
+        {"INTER_10_POS_YAW", 445},
+        {"INTERPOSVALID_1", 470},
+        {"FXMAX_L2", 172},
+        {"STIFFNESS_A2L", 226},
+        {"SUSPTRAVEL_2L", 233},
+        {"TYRE_FX_A5R", 317},
+        {"SXMAX_L1", 242},
+        {"TYRE_WCZ6", 292},
+        {"PROJECTNAME", 218},
+        {"DRIVERMOD_LOOKAHEAD", 645},
+        {"PSLOPE_ZREF", 633},
+        {"PROZVREAR", 550},
+        {"INTERMEDIATE_TIME_10", 487},
     };
     const automation::EnumValues& names = automation::ParameterDoubleNames();
-    for (const auto& pair : known)
-        EXPECT_NE(std::find(names.begin(), names.end(), pair), names.end()) << pair.first;
+    for (const auto& pair : known) EXPECT_NE(std::find(names.begin(), names.end(), pair), names.end()) << pair.first;
     // Every number of the tables has its name; the gaps are the unnamed ones.
     EXPECT_EQ(names.size(), 448u);
 
@@ -347,10 +356,24 @@ TEST_F(DocSettingParams, StoredCollisionFields)
         int param;
         double value;
     } cases[] = {
-        {100, 1}, {101, 0}, {104, 5}, {110, 2}, {107, 2}, {115, 1.5}, {120, -kPi / 2}, {123, 100 * std::sqrt(2.0)},
-        {127, kPi / 4}, {122, 0.5 * 2000 * 4 + 0.5 * 1000 * 16},
+        {100, 1},
+        {101, 0},
+        {104, 5},
+        {110, 2},
+        {107, 2},
+        {115, 1.5},
+        {120, -kPi / 2},
+        {123, 100 * std::sqrt(2.0)},
+        {127, kPi / 4},
+        {122, 0.5 * 2000 * 4 + 0.5 * 1000 * 16},
         // Without the data sets the record kept, the vehicle-frame values are 0.
-        {102, 0}, {128, 0}, {129, 0}, {138, 0}, {144, 0}, {145, 0}, {99, 0},
+        {102, 0},
+        {128, 0},
+        {129, 0},
+        {138, 0},
+        {144, 0},
+        {145, 0},
+        {99, 0},
     };
     for (const auto& c : cases) EXPECT_NEAR(m_doc.GetImpactParameter(3, c.param), c.value, 1e-12) << c.param;
     EXPECT_EQ(m_doc.GetImpactParameter(2, 100), 0.0);
@@ -383,11 +406,20 @@ TEST_F(DocSettingParams, StoredCollisionInTheVehiclesFrames)
         int param;
         double value;
     } cases[] = {
-        {102, 1.5}, {103, 1.25}, {128, kPi / 2 + 0.1},
-        {129, 2}, {130, 0}, {131, 0.5},     // (10, 2) lies 2 m ahead of vehicle 0
-        {132, 10 * std::cos(0.1) - 2 * std::sin(0.1)}, {133, 10 * std::sin(0.1) + 2 * std::cos(0.1)}, {134, 0.5},
-        {135, 0}, {136, -100}, {137, 0},    // the impulse along +x comes from vehicle 0's right
-        {141, -6}, {142, -3},               // velocity change (3, -6) world
+        {102, 1.5},
+        {103, 1.25},
+        {128, kPi / 2 + 0.1},
+        {129, 2},
+        {130, 0},
+        {131, 0.5}, // (10, 2) lies 2 m ahead of vehicle 0
+        {132, 10 * std::cos(0.1) - 2 * std::sin(0.1)},
+        {133, 10 * std::sin(0.1) + 2 * std::cos(0.1)},
+        {134, 0.5},
+        {135, 0},
+        {136, -100},
+        {137, 0}, // the impulse along +x comes from vehicle 0's right
+        {141, -6},
+        {142, -3}, // velocity change (3, -6) world
     };
     for (const auto& c : cases) EXPECT_NEAR(m_doc.GetImpactParameter(0, c.param), c.value, 1e-9) << c.param;
     EXPECT_NEAR(m_doc.GetImpactParameter(0, 138), -100 * std::cos(0.1), 1e-9);
@@ -428,9 +460,9 @@ TEST_F(DocSettingParams, SlopePolygonValues)
         int param;
         double value;
         double SlopePolygon::*field;
-    } soil[] = {{637, 900, &SlopePolygon::m_dK},       {638, 1.5, &SlopePolygon::m_dN},
-                {639, 0.02, &SlopePolygon::m_dZ0},     {640, 0.3, &SlopePolygon::m_dMueMin},
-                {641, 1.1, &SlopePolygon::m_dMueMax},  {642, 2.5, &SlopePolygon::m_dFrictionLength}};
+    } soil[] = {{637, 900, &SlopePolygon::m_dK},      {638, 1.5, &SlopePolygon::m_dN},
+                {639, 0.02, &SlopePolygon::m_dZ0},    {640, 0.3, &SlopePolygon::m_dMueMin},
+                {641, 1.1, &SlopePolygon::m_dMueMax}, {642, 2.5, &SlopePolygon::m_dFrictionLength}};
     for (const auto& c : soil) {
         m_doc.SetParameterDouble_2(0, c.param, 1, c.value);
         EXPECT_EQ(empty->*c.field, c.value) << c.param;

@@ -42,8 +42,8 @@ TEST_F(DocStates, MotionStateOfTheCentreOfGravity)
         int car, number;
         double value;
     } cases[] = {
-        {0, 0, 3.0},  {0, 1, 4.0},  {0, 2, 18.0}, {0, 3, 0.9272952180016122}, {0, 5, 0.1}, {0, 6, 0.09},
-        {0, 8, 0.0},  {0, -1, 0.0}, {1, 0, 0.0},  {-1, 0, 0.0},
+        {0, 0, 3.0},  {0, 1, 4.0}, {0, 2, 18.0}, {0, 3, 0.9272952180016122}, {0, 5, 0.1}, {0, 6, 0.09}, {0, 8, 0.0},
+        {0, -1, 0.0}, {1, 0, 0.0}, {-1, 0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.car << " " << c.number);

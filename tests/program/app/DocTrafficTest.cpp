@@ -95,16 +95,12 @@ TEST_F(DocTraffic, TimeStampsReadLikeTheRunTimesScanner)
         const char* ts;
         double seconds; // after the offset of 10:00:00
     } cases[] = {
-        {"1 10:00:02.0", 2.0},
-        {"1 10:00:02.5", 2.005},
-        {"  7  10:00:02.250", 2.25},
-        {"1 10:0:2.7", 2.007},
-        {"1 9:59:59.999", -0.001},
-        {"1 10:00:02.99999999999", 2.0 + 2147483.647}, // milliseconds clamped to 32 bits
-        {"1 10:00:02", -36000.0},                      // four fields only: time of day 0
-        {"1 100:00:00.0", -36000.0},                   // hours take two digits at most
-        {"10:00:02.0", -36000.0},
-        {"", -36000.0},
+        {"1 10:00:02.0", 2.0},       {"1 10:00:02.5", 2.005},
+        {"  7  10:00:02.250", 2.25}, {"1 10:0:2.7", 2.007},
+        {"1 9:59:59.999", -0.001},   {"1 10:00:02.99999999999", 2.0 + 2147483.647}, // milliseconds clamped to 32 bits
+        {"1 10:00:02", -36000.0},                                                   // four fields only: time of day 0
+        {"1 100:00:00.0", -36000.0},                                                // hours take two digits at most
+        {"10:00:02.0", -36000.0},    {"", -36000.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ts);
@@ -139,9 +135,12 @@ TEST_F(DocTraffic, NumbersThatAreNotFiniteRefuseTheFileWithAMessage)
                "</trajectory></r>";
     };
     const std::string base[] = {R"(off_x="1")", R"(off_y="2")", R"(x="3")", R"(y="4")", R"(v="36")", R"(PhiZ="1")"};
-    const std::wstring where[] = {L"offset: off_x",           L"offset: off_y",
-                                  L"trajectory 1, point 2: x", L"trajectory 1, point 2: y",
-                                  L"trajectory 1, point 2: v", L"trajectory 1, point 2: PhiZ"};
+    const std::wstring where[] = {L"offset: off_x",
+                                  L"offset: off_y",
+                                  L"trajectory 1, point 2: x",
+                                  L"trajectory 1, point 2: y",
+                                  L"trajectory 1, point 2: v",
+                                  L"trajectory 1, point 2: PhiZ"};
     const auto with = [&](size_t field, const std::string& value) {
         std::string offset, point;
         for (size_t k = 0; k < std::size(base); ++k) {
@@ -313,7 +312,9 @@ TEST_F(DocTraffic, TheAutomationRow)
 
     folder.Write("t.xml", R"(<r><trajectory id="0"><point ts="0 00:00:01.0" x="5"/></trajectory></r>)");
     const std::string path = fw::ToUtf8(folder.Wide("t.xml"));
-    EXPECT_EQ(table.Dispatch({{"id", 1}, {"method", "ReadDynDataTrafficEnv"}, {"params", Json::array({path})}})["result"], true);
+    EXPECT_EQ(
+        table.Dispatch({{"id", 1}, {"method", "ReadDynDataTrafficEnv"}, {"params", Json::array({path})}})["result"],
+        true);
     EXPECT_EQ(History(g_Cars[0])[0].x, 5.0);
     EXPECT_EQ(table.Dispatch({{"id", 1}, {"dispid", 112}, {"params", Json::array({path + ".none"})}})["result"], false);
 

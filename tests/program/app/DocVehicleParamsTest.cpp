@@ -127,17 +127,17 @@ TEST_F(DocVehicleParams, SlotNamesAddressTheirWheels)
     c.m_AxleData.axles = 5;
     c.UserToModel();
     ASSERT_EQ(c.WheelCount(), 10);
-    Set(172, 80.0); // FXMAX_L2
+    Set(172, 80.0);    // FXMAX_L2
     Set(226, 21000.0); // STIFFNESS_A2L
     c.m_WheelState[2].travel = 0.02;
     c.m_WheelState[9].fx = -1500.0;
     c.m_WheelState[9].fz = 4000.0;
     EXPECT_DOUBLE_EQ(c.m_WheelData[2].fxMax, 0.8);
     EXPECT_DOUBLE_EQ(c.m_WheelData[2].stiffness, 21000.0);
-    EXPECT_DOUBLE_EQ(Get(233), 0.02); // SUSPTRAVEL_2L
+    EXPECT_DOUBLE_EQ(Get(233), 0.02);    // SUSPTRAVEL_2L
     EXPECT_DOUBLE_EQ(Get(317), -1500.0); // TYRE_FX_A5R
-    EXPECT_DOUBLE_EQ(Get(337), 4000.0); // TYRE_FZ_A5R
-    EXPECT_DOUBLE_EQ(Get(312), 0.0); // TYRE_FX_A5L: slot 8
+    EXPECT_DOUBLE_EQ(Get(337), 4000.0);  // TYRE_FZ_A5R
+    EXPECT_DOUBLE_EQ(Get(312), 0.0);     // TYRE_FX_A5L: slot 8
 }
 
 TEST_F(DocVehicleParams, SlotsBeyondTheVehicleReadZeroAndChangeNothing)
@@ -150,9 +150,9 @@ TEST_F(DocVehicleParams, SlotsBeyondTheVehicleReadZeroAndChangeNothing)
     c.m_AxleData.track[2] = 2.0;
     c.m_AxleData.axleDist[1] = 1.3;
     Set(173, 90.0); // FXMAX_L3: slot 4
-    Set(584, 0.9); // TYRE_DIAM_5: axle 3
-    Set(516, 1.0); // TRACKWIDTH_3
-    Set(578, 1.4); // WHEELBASE_2_3
+    Set(584, 0.9);  // TYRE_DIAM_5: axle 3
+    Set(516, 1.0);  // TRACKWIDTH_3
+    Set(578, 1.4);  // WHEELBASE_2_3
     EXPECT_DOUBLE_EQ(c.m_WheelData[4].fxMax, 0.5);
     EXPECT_DOUBLE_EQ(c.m_dTireRadius[2], 0.4);
     EXPECT_DOUBLE_EQ(c.m_AxleData.track[2], 2.0);
@@ -272,7 +272,7 @@ TEST_F(DocVehicleParams, BrakingAndSteeringNeedStartThenBraking)
     c.AddSequence(1, start);
     c.AddSequence(2, braking);
     Set(145, 60.0); // BRAKING_R1
-    Set(221, 5.0); // STEERING_1
+    Set(221, 5.0);  // STEERING_1
     EXPECT_EQ(c.GetSeqPointer(2)->values[1], 0.0);
     EXPECT_EQ(c.GetSeqPointer(2)->values[30], 0.0);
     EXPECT_EQ(Get(145), 0.0);
@@ -325,10 +325,10 @@ TEST_F(DocVehicleParams, NearestStoredStateOfTheTargets)
     c.m_Targets[9].Pos = Tensa::Vector3d(20, 0, 0);
     g_Optimizer.m_EndState[0].Pos = Tensa::Vector3d(14, 0, 0);
     EXPECT_DOUBLE_EQ(Get(132), 10.0); // INTERMEDIATE_VEL_2
-    EXPECT_DOUBLE_EQ(Get(305), 1.0); // INTERMEDIATE_TIME_2
-    EXPECT_DOUBLE_EQ(Get(467), 1.0); // INTERMEDIATE_VEL_10
-    EXPECT_DOUBLE_EQ(Get(487), 2.0); // INTERMEDIATE_TIME_10
-    EXPECT_DOUBLE_EQ(Get(306), 2.0); // STOPPOS_TIME
+    EXPECT_DOUBLE_EQ(Get(305), 1.0);  // INTERMEDIATE_TIME_2
+    EXPECT_DOUBLE_EQ(Get(467), 1.0);  // INTERMEDIATE_VEL_10
+    EXPECT_DOUBLE_EQ(Get(487), 2.0);  // INTERMEDIATE_TIME_10
+    EXPECT_DOUBLE_EQ(Get(306), 2.0);  // STOPPOS_TIME
     EXPECT_FALSE(DocParamsTestAccess::Set(doc, 0, 132, 5.0));
 }
 
@@ -337,8 +337,8 @@ TEST_F(DocVehicleParams, OtherNumbersAreLeftToTheSettings)
     double value = 7.0;
     // Not the vehicle record's: impact, settings, driver model, wind, indexed
     // and unknown numbers; set-only COG_AXLE_2 reads nothing.
-    for (const int param : {99, 105, 149, 215, 218, 220, 307, 510, 512, 522, 527, 540, 602, 611, 620, 632, 633, 646,
-                            999}) {
+    for (const int param :
+         {99, 105, 149, 215, 218, 220, 307, 510, 512, 522, 527, 540, 602, 611, 620, 632, 633, 646, 999}) {
         EXPECT_FALSE(DocParamsTestAccess::Get(doc, 0, param, value)) << param;
         if (param != 510) {
             EXPECT_FALSE(DocParamsTestAccess::Set(doc, 0, param, 1.0)) << param;

@@ -42,7 +42,7 @@ TEST_F(FileDialog, SetupFromPathAndKind)
     std::wstring path = fw::FromUtf8((dir / "data" / "run.pro").string());
     FileDialogSetup setup = PrepareFileDialog(path, true, -1);
     EXPECT_EQ(setup.initialFolder, fw::FromUtf8((dir / "data").string()));
-    ASSERT_EQ(setup.filters.size(), 1u);  // string 1203: "All files (*.*)|*.*|"
+    ASSERT_EQ(setup.filters.size(), 1u); // string 1203: "All files (*.*)|*.*|"
     EXPECT_EQ(setup.filters[0].first, L"All files (*.*)");
     EXPECT_EQ(setup.filters[0].second, L"*.*");
     EXPECT_EQ(setup.title, Str(kStrOpenTitle));
@@ -53,13 +53,12 @@ TEST_F(FileDialog, SetupFromPathAndKind)
     EXPECT_EQ(path, L"");
     EXPECT_EQ(setup.initialFolder, L"");
     EXPECT_EQ(setup.title, Str(kStrSaveTitle));
-
 }
 
 TEST_F(FileDialog, ChosenPathOrCancel)
 {
     std::wstring path = L"nothing";
-    EXPECT_FALSE(SelectFileDlg(nullptr, path, true, -1));  // no window layer: cancelled
+    EXPECT_FALSE(SelectFileDlg(nullptr, path, true, -1)); // no window layer: cancelled
     EXPECT_EQ(path, L"C:\\");
 
     ScriptedDialog dialog;
@@ -88,7 +87,7 @@ TEST_F(FileDialog, ClipboardGetsOemTextWithItsZero)
         uint32_t format = 0;
         std::string bytes;
     } clipboard;
-    CopyTextToClipboard(nullptr, "x");  // no clipboard: nothing happens
+    CopyTextToClipboard(nullptr, "x"); // no clipboard: nothing happens
     SetClipboardService(&clipboard);
     CopyTextToClipboard(nullptr, "t\t1.5");
     EXPECT_EQ(clipboard.format, 7u);

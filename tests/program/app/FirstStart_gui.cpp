@@ -93,8 +93,7 @@ std::string CaptionOnTheServer()
                 ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == getpid();
             if (data) XFree(data);
             XWindowAttributes attributes;
-            if (!ours || !XGetWindowAttributes(display, children[i], &attributes) ||
-                attributes.map_state != IsViewable)
+            if (!ours || !XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
                 continue;
             const long area = long(attributes.width) * attributes.height;
             if (area <= largest) continue;
@@ -118,7 +117,6 @@ void Settle(int milliseconds)
         wxMilliSleep(10);
     }
 }
-
 
 // Where the window tests leave what people look at: the build's test output.
 fs::path ArtefactFolder()

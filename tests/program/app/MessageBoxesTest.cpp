@@ -63,7 +63,7 @@ TEST_F(MessageBoxes, ErrorBoxAppendsTheDetail)
     ErrorBox(1204);
     ErrorBox(1204, "r\xE9sum\xE9.pro");
     ErrorBoxText(1205, L"/tmp/x");
-    ErrorBox(99999);  // a missing text still shows a box
+    ErrorBox(99999); // a missing text still shows a box
     const auto& shown = messages.service.shown;
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0].text, L"Open file");
@@ -82,11 +82,11 @@ TEST_F(MessageBoxes, DrawingWriteErrorStoresTheVehicleStatesFirst)
     ErrorBox(kStrDrawingWriteFailed);
     EXPECT_EQ(g_Cars[0].m_nSets, 1);
     EXPECT_EQ(g_Cars[1].m_nSets, 1);
-    EXPECT_EQ(g_Cars[2].m_nSets, 0);  // not in use
+    EXPECT_EQ(g_Cars[2].m_nSets, 0); // not in use
     ShowErrorMessage(kStrDrawingWriteFailed);
-    EXPECT_EQ(g_Cars[1].m_nSets, 1);  // the state is replaced, not added
+    EXPECT_EQ(g_Cars[1].m_nSets, 1); // the state is replaced, not added
     EXPECT_EQ(output.popups, std::vector<std::wstring>{Str(kStrDrawingWriteFailed)});
-    EXPECT_EQ(messages.service.shown.size(), 2u);  // the pop-up is no box
+    EXPECT_EQ(messages.service.shown.size(), 2u); // the pop-up is no box
     EXPECT_EQ(g_beeps, 3);
 }
 
@@ -128,10 +128,10 @@ TEST_F(MessageBoxes, ConfirmTaskDialogRemembersYesWithTheBoxChecked)
     EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go?", fw::MB_YESNO, 5), fw::IDYES);
     EXPECT_EQ(settings.GetFlag(5), 1);
     EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go?", fw::MB_YESNO, 5), fw::IDYES);
-    EXPECT_EQ(dialog.requests.size(), 2u);  // not asked again
+    EXPECT_EQ(dialog.requests.size(), 2u); // not asked again
 
     dialog.checkBox = false;
-    EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go?", fw::MB_YESNO, 3 + 32), fw::IDYES);  // no bit beyond 31
+    EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go?", fw::MB_YESNO, 3 + 32), fw::IDYES); // no bit beyond 31
     settings.SetFlag(3, false);
     settings.SetFlag(3, true);
     EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go?", fw::MB_YESNO, 6), fw::IDYES);
@@ -145,7 +145,7 @@ TEST_F(MessageBoxes, ConfirmTaskDialogWithoutWindowLayerAsksThroughTheMessageSer
     EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go?", fw::MB_YESNO, 2), fw::IDYES);
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].caption, L"Colvex");
-    EXPECT_EQ(GetProgramSettings()->GetFlag(2), 1);  // the box starts checked
+    EXPECT_EQ(GetProgramSettings()->GetFlag(2), 1); // the box starts checked
 }
 
 TEST_F(MessageBoxes, UncoupleAllTrailersAnnouncesEachLink)
@@ -167,7 +167,7 @@ TEST_F(MessageBoxes, UncoupleAllTrailersAnnouncesEachLink)
     UncoupleAllTrailers();
     EXPECT_EQ(g_Cars[0].m_nTowedTrailer, -1);
     EXPECT_EQ(g_Cars[2].m_nTowingVehicle, -1);
-    EXPECT_EQ(g_Cars[1].m_nTowingVehicle, 0);  // trailers are not walked
+    EXPECT_EQ(g_Cars[1].m_nTowingVehicle, 0); // trailers are not walked
     const std::wstring prefix = Str(kStrTrailerUncoupled);
     EXPECT_EQ(output.popups, (std::vector<std::wstring>{prefix + L"3 Car", prefix + L"1 Car"}));
     EXPECT_EQ(g_beeps, 2);

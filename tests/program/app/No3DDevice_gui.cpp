@@ -64,7 +64,7 @@ TEST_P(ProgramWithout3D, StartsOpensAndRunsAProjectAndSaysWhy3DIsMissing)
     EXPECT_EQ(call("OpenDocument", Json::array({project}))["result"], true);
     ASSERT_EQ(call("GetObjectsCount", Json::array())["result"], 1);
 
-    EXPECT_FALSE(call("SetParameterDouble", {0, 298, 54.0}).contains("error"));  // 15 m/s
+    EXPECT_FALSE(call("SetParameterDouble", {0, 298, 54.0}).contains("error")); // 15 m/s
     EXPECT_FALSE(call("Simulate", Json::array({0.5})).contains("error"));
     EXPECT_FALSE(call("GotoPos", Json::array({0.0})).contains("error"));
     const double x0 = call("GetState", {0, 0})["result"].get<double>();
@@ -93,12 +93,11 @@ TEST_P(ProgramWithout3D, StartsOpensAndRunsAProjectAndSaysWhy3DIsMissing)
     EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mesa, ProgramWithout3D,
-    ::testing::Values(NoDeviceCase{"OpenGL33", "MESA_GL_VERSION_OVERRIDE", "3.3",
-                                   "no OpenGL 4.5 compatibility context (EGL_BAD_MATCH)"},
-                      NoDeviceCase{"NoEglDriver", "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent",
-                                   "no surfaceless EGL display"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mesa, ProgramWithout3D,
+                         ::testing::Values(NoDeviceCase{"OpenGL33", "MESA_GL_VERSION_OVERRIDE", "3.3",
+                                                        "no OpenGL 4.5 compatibility context (EGL_BAD_MATCH)"},
+                                           NoDeviceCase{"NoEglDriver", "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent",
+                                                        "no surfaceless EGL display"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

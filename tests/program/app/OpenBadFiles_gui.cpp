@@ -59,35 +59,39 @@ TEST(BadFilesInTheWindow, EachIsReportedAndTheProgramGoesOn)
     };
     std::vector<Outcome> outcomes;
     bool ran = false;
-    ASSERT_EQ(RunWindowedProgram(profile, [&] {
-        CColvexApp* app = AppIfAny();
-        if (!app) return;
-        ran = true;
-        // A project of the program's own, then its damaged forms.
-        ASSERT_EQ(SaveProject(fw::FromUtf8((files / "good.pro").string()), kProOpSaveCopy, 0), 0);
-        const std::string good = test_support::ReadFile(files / "good.pro");
-        ASSERT_GT(good.size(), 64u);
-        std::string random(good.size(), '\0');
-        for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
-        test_support::WriteFile(files / "random.pro", random);
-        test_support::WriteFile(files / "empty.pro", "");
-        test_support::WriteFile(files / "cut.pro", good.substr(0, good.size() / 2));
-        test_support::WriteFile(files / "project.dxf", good);
-        test_support::WriteFile(files / "bad.dxf", kBadDxf);
-        for (const char* name : {"random.pro", "empty.pro", "cut.pro", "missing.pro", "project.dxf", "bad.dxf"}) {
-            AnsweredBoxes boxes;
-            app->OpenDocumentFile(fw::FromUtf8((files / name).string()));
-            ui::RunPendingEvents();
-            Outcome o;
-            o.name = name;
-            o.boxes = boxes.texts.size();
-            o.frameShown = g_pMainFrame && g_pMainFrame->IsShown();
-            o.cars = g_nCars;
-            o.sceneEntities = g_DxfDraw.GetNumEntities();
-            outcomes.push_back(o);
-        }
-        g_bModified = 0;
-    }), 0);
+    ASSERT_EQ(RunWindowedProgram(
+                  profile,
+                  [&] {
+                      CColvexApp* app = AppIfAny();
+                      if (!app) return;
+                      ran = true;
+                      // A project of the program's own, then its damaged forms.
+                      ASSERT_EQ(SaveProject(fw::FromUtf8((files / "good.pro").string()), kProOpSaveCopy, 0), 0);
+                      const std::string good = test_support::ReadFile(files / "good.pro");
+                      ASSERT_GT(good.size(), 64u);
+                      std::string random(good.size(), '\0');
+                      for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
+                      test_support::WriteFile(files / "random.pro", random);
+                      test_support::WriteFile(files / "empty.pro", "");
+                      test_support::WriteFile(files / "cut.pro", good.substr(0, good.size() / 2));
+                      test_support::WriteFile(files / "project.dxf", good);
+                      test_support::WriteFile(files / "bad.dxf", kBadDxf);
+                      for (const char* name :
+                           {"random.pro", "empty.pro", "cut.pro", "missing.pro", "project.dxf", "bad.dxf"}) {
+                          AnsweredBoxes boxes;
+                          app->OpenDocumentFile(fw::FromUtf8((files / name).string()));
+                          ui::RunPendingEvents();
+                          Outcome o;
+                          o.name = name;
+                          o.boxes = boxes.texts.size();
+                          o.frameShown = g_pMainFrame && g_pMainFrame->IsShown();
+                          o.cars = g_nCars;
+                          o.sceneEntities = g_DxfDraw.GetNumEntities();
+                          outcomes.push_back(o);
+                      }
+                      g_bModified = 0;
+                  }),
+              0);
     ASSERT_TRUE(ran);
     ASSERT_EQ(outcomes.size(), 6u);
     for (const Outcome& o : outcomes) {

@@ -43,7 +43,7 @@ TEST(OptimizerLink, ARunningSearchShowsItsProgressInTheStatusBar)
     const Case cases[] = {
         {0.1234, 0.05, 17, L"12.3 (5.0) %, \r\n17"},
         {0.1234, 0.05, 0, L"12.3 (5.0) %"},
-        {0.0421, 0.0, 230, L"4.2 %, 230"},  // the end of a run: the best error alone
+        {0.0421, 0.0, 230, L"4.2 %, 230"}, // the end of a run: the best error alone
         {0.0421, 0.0, 0, L"4.2 %"},
     };
     for (const Case& c : cases) EXPECT_EQ(OptimizerProgressText(c.e, c.b, c.n), c.text);

@@ -156,20 +156,20 @@ public:
             for (int i = 0; i < 2; ++i) {
                 all.insert(all.end(), {p.dSpeed[i], p.dHeading[i], p.Position[i].x, p.Position[i].y});
             }
-            all.insert(all.end(), {p.ImpactPoint.x, p.ImpactPoint.y, p.ImpactPoint.z, p.dContactAngle,
-                                   p.dRestitution, p.dFriction});
+            all.insert(all.end(), {p.ImpactPoint.x, p.ImpactPoint.y, p.ImpactPoint.z, p.dContactAngle, p.dRestitution,
+                                   p.dFriction});
         };
         for (const COptResult* r = opt.g_OptResults; r; r = r->pNext) {
             all.push_back(r->dError);
             set(r->Params);
         }
         set(opt.m_Best);
-        all.insert(all.end(), {opt.m_dBestError, static_cast<double>(opt.m_nEvaluations),
-                               static_cast<double>(opt.m_nCacheHits)});
+        all.insert(all.end(),
+                   {opt.m_dBestError, static_cast<double>(opt.m_nEvaluations), static_cast<double>(opt.m_nCacheHits)});
         for (int i = 0; i < 2; ++i) {
             const CarAxleData& axle = g_Cars[i].m_AxleData;
-            all.insert(all.end(), {axle.startPos.x, axle.startPos.y, axle.startPhi.z, axle.startVel.x,
-                                   axle.startVel.y});
+            all.insert(all.end(),
+                       {axle.startPos.x, axle.startPos.y, axle.startPhi.z, axle.startVel.x, axle.startVel.y});
             const Tensa::Vector3d& end = g_Cars[i].GetDynParams().GetPos();
             all.insert(all.end(), {end.x, end.y});
         }

@@ -60,8 +60,7 @@ void ExpectSameSet(const COptParamSet& a, const COptParamSet& b)
 
 TEST(OptimizerWorkerProtocol, MessagesReadBackBitForBit)
 {
-    EXPECT_EQ(ow::DecodeSetup(ow::EncodeSetup("/tmp/colvex-1000/optimizer-7")).value(),
-              "/tmp/colvex-1000/optimizer-7");
+    EXPECT_EQ(ow::DecodeSetup(ow::EncodeSetup("/tmp/colvex-1000/optimizer-7")).value(), "/tmp/colvex-1000/optimizer-7");
     EXPECT_EQ(ow::DecodeReady(ow::EncodeReady(true, {})).value(), std::make_pair(true, std::string()));
     EXPECT_EQ(ow::DecodeReady(ow::EncodeReady(false, "the project cannot be read")).value(),
               std::make_pair(false, std::string("the project cannot be read")));

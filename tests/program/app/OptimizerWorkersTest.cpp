@@ -219,8 +219,8 @@ TEST(OptimizerScene, SerialSearchGivesItsPinnedResults)
 // worker start says what is missing and ends with an error.
 TEST(OptimizerWorkerStart, WithoutItsSocketItSaysWhatIsMissing)
 {
-    const std::string command = "exec 3>&-; exec '" + test_support::BuiltProgram() + "' " +
-                                kOptimizerWorkerOption + " 2>&1";
+    const std::string command =
+        "exec 3>&-; exec '" + test_support::BuiltProgram() + "' " + kOptimizerWorkerOption + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string said;

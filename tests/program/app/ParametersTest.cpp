@@ -22,7 +22,10 @@ protected:
     CRefreshParams refresh;
 };
 
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | g << 8 | b << 16;
+}
 
 TEST_F(Parameters, DefaultsWithoutAnyKey)
 {
@@ -33,7 +36,7 @@ TEST_F(Parameters, DefaultsWithoutAnyKey)
     EXPECT_EQ(g_Cars[0].m_Colors[2], 0u);
     EXPECT_EQ(g_Cars[0].m_BodyColors[0], 0xC0C0C0u);
     EXPECT_EQ(g_Cars[0].m_BodyColors[1], 0xC0C0C0u);
-    EXPECT_EQ(g_Cars[12].m_Colors[0], 0xFF0000u);  // row 1: "  0   0 255"
+    EXPECT_EQ(g_Cars[12].m_Colors[0], 0xFF0000u); // row 1: "  0   0 255"
     EXPECT_EQ(g_Cars[22].m_Colors[0], Rgb(255, 255, 128));
     EXPECT_EQ(g_Cars[23].m_Colors[0], Rgb(0, 0, 255));
     EXPECT_EQ(g_Cars[31].m_Colors[0], Rgb(128, 255, 0));
@@ -119,7 +122,7 @@ TEST_F(Parameters, StoredColoursAndMissingParts)
     EXPECT_EQ(g_Cars[2].m_Colors[2], Rgb(1, 2, 3));
 
     uint8_t r = 0, g = 0, b = 0;
-    ASSERT_TRUE(ReadVehicleColorSetting(0, kRearColor, &r, &g, &b));  // rear missing: front default
+    ASSERT_TRUE(ReadVehicleColorSetting(0, kRearColor, &r, &g, &b)); // rear missing: front default
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{255, 0, 0}));
     ASSERT_TRUE(ReadVehicleColorSetting(0, kFrontColor, &r, &g, &b));
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{10, 20, 0}));

@@ -100,9 +100,8 @@ TEST_F(PrintFrameTest, ADamagedDxfFileIsReportedAndLoadsNothing)
 TEST_F(PrintFrameTest, AnExchangeFileIsReadIntoTheTemplate)
 {
     Zeichna::CDxfDraw frame;
-    frame.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(2, 0, 0),
-                                              Tensa::Vector3f(0, 0, 1), 0),
-                        false);
+    frame.AddEntityImpl(
+        new Zeichna::CDxfLine(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(2, 0, 0), Tensa::Vector3f(0, 0, 1), 0), false);
     ASSERT_EQ(WriteIDF(folder.Wide("frame.IDF"), &frame), 1);
     CheckPrintFrame(folder.Wide("frame.IDF"), tools);
     ASSERT_EQ(g_PrintFrameDraw.GetNumEntities(), 1u);

@@ -34,7 +34,10 @@
 
 namespace {
 
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | g << 8 | b << 16;
+}
 
 // A tool window that is open and shown until it is hidden.
 class ShownWindow : public ToolWindow {
@@ -178,12 +181,8 @@ TEST_F(ProgramReset, CrashDurationHasALowerBoundThatIsWrittenBack)
         double value;
         const wchar_t* written;
     } cases[] = {
-        {L"0.0005", 0.001, L"0.001000"},
-        {L"0", 0.001, L"0.001000"},
-        {L"0.001", 0.001, L"0.001000"},
-        {L"-1", 0.001, L"0.001000"},
-        {L"nan", 0.05, L"0.050000"},
-        {L"0.12", 0.12, L"0.120000"},
+        {L"0.0005", 0.001, L"0.001000"}, {L"0", 0.001, L"0.001000"},  {L"0.001", 0.001, L"0.001000"},
+        {L"-1", 0.001, L"0.001000"},     {L"nan", 0.05, L"0.050000"}, {L"0.12", 0.12, L"0.120000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fw::ToUtf8(c.stored));
@@ -231,8 +230,8 @@ TEST_F(ProgramReset, DirtyStateComesBackAsAnEmptyProject)
     EXPECT_EQ(g_pGroundMotion, nullptr);
     EXPECT_EQ(g_strDocPath, L"");
     EXPECT_EQ(g_strProjectFileName, L"");
-    for (const std::wstring* text : {&g_strProjectComments, &g_strPrintTitle, &g_strPrintComment2, &g_strPrintDate,
-                                     &g_strProjectText})
+    for (const std::wstring* text :
+         {&g_strProjectComments, &g_strPrintTitle, &g_strPrintComment2, &g_strPrintDate, &g_strProjectText})
         EXPECT_EQ(*text, L"");
     EXPECT_EQ(g_bModified, 0);
     EXPECT_EQ(g_bDataModified, 0);

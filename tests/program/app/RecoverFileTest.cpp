@@ -1,6 +1,5 @@
 #include "tests/program/app/ProgramResetSupport.h"
 
-
 #include <cstring>
 
 namespace {
@@ -16,17 +15,14 @@ TEST_F(RecoverFile, StartCheckOffersTheCopyOnlyAfterAnUncleanEnd)
 {
     struct Case {
         const char* label;
-        const wchar_t* saveInter;    // null: key absent
+        const wchar_t* saveInter; // null: key absent
         const wchar_t* recover;
         const wchar_t* checkRecover;
         int32_t pending;
     } cases[] = {
-        {"first start", nullptr, nullptr, nullptr, 0},
-        {"clean end", nullptr, L"0", nullptr, 0},
-        {"unclean end", nullptr, L"1", nullptr, 1},
-        {"unclean end, offers on", L"4", L"1", L"1", 1},
-        {"storage interval 0", L"0", L"1", nullptr, 0},
-        {"offers switched off", nullptr, L"1", L"0", 0},
+        {"first start", nullptr, nullptr, nullptr, 0},       {"clean end", nullptr, L"0", nullptr, 0},
+        {"unclean end", nullptr, L"1", nullptr, 1},          {"unclean end, offers on", L"4", L"1", L"1", 1},
+        {"storage interval 0", L"0", L"1", nullptr, 0},      {"offers switched off", nullptr, L"1", L"0", 0},
         {"only 1 means running", nullptr, L"2", nullptr, 0},
     };
     for (const Case& c : cases) {

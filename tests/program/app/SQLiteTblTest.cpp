@@ -19,7 +19,7 @@ public:
     {
         m_nFields = 5;
         BindString(0, L"name", &name);
-        BindInt(1, L"MASS", &mass);          // the table spells it "Mass"
+        BindInt(1, L"MASS", &mass); // the table spells it "Mass"
         BindDouble(2, L"length", &length);
         BindDate(3, L"built", &built);
         BindField(4, L"picture", kFieldBlob, &picture);
@@ -68,7 +68,7 @@ TEST_F(SQLiteTable, ReadsRowsInOrderThroughBoundMembers)
 {
     Vehicles t;
     ASSERT_TRUE(t.Open(path.c_str()));
-    EXPECT_EQ(t.name, L"unset");  // opening runs no query
+    EXPECT_EQ(t.name, L"unset"); // opening runs no query
     t.m_strSort = L"[Mass]";
     ASSERT_TRUE(t.Requery());
     EXPECT_EQ(t.GetRecordCount(), 3);
@@ -77,7 +77,7 @@ TEST_F(SQLiteTable, ReadsRowsInOrderThroughBoundMembers)
 
     EXPECT_EQ(t.name, L"Polo");
     EXPECT_EQ(t.mass, 1000);
-    EXPECT_TRUE(t.built.IsEmpty());  // a null date
+    EXPECT_TRUE(t.built.IsEmpty()); // a null date
     EXPECT_EQ(t.picture.Length(), 0);
 
     ASSERT_TRUE(t.MoveNext());
@@ -92,11 +92,11 @@ TEST_F(SQLiteTable, ReadsRowsInOrderThroughBoundMembers)
 
     ASSERT_TRUE(t.MoveNext());
     EXPECT_EQ(t.name, L"Actros");
-    EXPECT_TRUE(t.built.IsEmpty());  // other separators
+    EXPECT_TRUE(t.built.IsEmpty()); // other separators
     EXPECT_EQ(t.picture.Length(), 0);
     EXPECT_FALSE(t.IsEOF());
 
-    ASSERT_TRUE(t.MoveNext());  // past the last row: end reported, members kept
+    ASSERT_TRUE(t.MoveNext()); // past the last row: end reported, members kept
     EXPECT_TRUE(t.IsEOF());
     EXPECT_EQ(t.name, L"Actros");
     EXPECT_FALSE(t.MoveNext());
@@ -112,7 +112,7 @@ TEST_F(SQLiteTable, FilterValuesAreBoundNotSpliced)
     EXPECT_EQ(t.GetRecordCount(), 0);
     EXPECT_TRUE(t.IsEOF());
     EXPECT_TRUE(t.IsBOF());
-    EXPECT_EQ(t.name, L"unset");  // no row: members keep their values
+    EXPECT_EQ(t.name, L"unset"); // no row: members keep their values
 
     t.m_FilterParams = {std::wstring(L"Polo")};
     ASSERT_TRUE(t.Requery());
@@ -126,12 +126,12 @@ TEST_F(SQLiteTable, FilterValuesAreBoundNotSpliced)
     EXPECT_EQ(t.name, L"Golf");
 
     const std::wstring longHeavy = L"SELECT * FROM [Vehicles] WHERE [Mass] > ? AND [length] > ?";
-    EXPECT_TRUE(t.Execute(longHeavy));  // (1100, 5.0)
+    EXPECT_TRUE(t.Execute(longHeavy)); // (1100, 5.0)
     EXPECT_EQ(t.name, L"Actros");
     t.m_FilterParams = {int64_t{1100}, 20.0};
     EXPECT_TRUE(t.Execute(longHeavy));
-    EXPECT_EQ(t.name, L"Actros");  // no row: nothing read
-    t.m_FilterParams = {int64_t{1}};  // one value for two placeholders
+    EXPECT_EQ(t.name, L"Actros");    // no row: nothing read
+    t.m_FilterParams = {int64_t{1}}; // one value for two placeholders
     EXPECT_FALSE(t.Execute(longHeavy));
     EXPECT_EQ(t.GetRecordCount(), 0);
     EXPECT_FALSE(t.Execute(L"SELECT FROM nowhere"));
@@ -166,7 +166,7 @@ TEST_F(SQLiteTable, OpenIsReadOnlyAndNeverCreates)
     EXPECT_FALSE(t.IsOpen());
 
     ASSERT_TRUE(t.Open(path.c_str()));
-    EXPECT_FALSE(t.Open(path.c_str()));  // a second open fails and keeps the first
+    EXPECT_FALSE(t.Open(path.c_str())); // a second open fails and keeps the first
     EXPECT_EQ(t.GetPath(), path);
     EXPECT_FALSE(t.Execute(L"DELETE FROM [Vehicles]"));
     ASSERT_TRUE(t.Requery());
@@ -211,7 +211,7 @@ TEST_F(SQLiteTable, BindingsOutsideTheTableAreIgnored)
     ASSERT_TRUE(m.Open(path.c_str()));
     ASSERT_TRUE(m.Requery());
     EXPECT_EQ(m.GetFields()[1].ordinal, -1);
-    EXPECT_EQ(m.value, 0);  // an unmatched column reads as empty
+    EXPECT_EQ(m.value, 0); // an unmatched column reads as empty
     EXPECT_EQ(m.name, L"Golf");
 }
 

@@ -33,9 +33,8 @@ TEST_F(ServerCardataTest, StartNamesInOrderAndAnyCase)
 
 TEST_F(ServerCardataTest, ReportVariablesAnswerNamesTheTableLacks)
 {
-    SetReportVariableLookup([](const std::string& name) {
-        return name == "V_KOLL_1" ? std::string("48.2") : std::string(kValueNotFound);
-    });
+    SetReportVariableLookup(
+        [](const std::string& name) { return name == "V_KOLL_1" ? std::string("48.2") : std::string(kValueNotFound); });
     std::string value;
     EXPECT_TRUE(table.GetValue("v_koll_1", value));
     EXPECT_EQ(value, "48.2");

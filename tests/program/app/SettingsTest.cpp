@@ -39,7 +39,7 @@ TEST_F(Settings, RegistryLoadsInRegistrationOrderAndForgetsTheDestroyed)
     EXPECT_EQ(registry.At(0), &b);
     Named stranger("C");
     registry.Remove(&stranger);
-    registry.Remove(&stranger);  // not registered any more: nothing happens
+    registry.Remove(&stranger); // not registered any more: nothing happens
     EXPECT_EQ(registry.Count(), 1u);
 
     g_loadOrder.clear();
@@ -53,7 +53,7 @@ TEST_F(Settings, RegistryWithdrawsWhenDestroyed)
         CRegistryIOList registry;
     }
     EXPECT_EQ(g_pRegistryIOList, nullptr);
-    Named loose("loose");  // made without a registry: stays unregistered, no crash
+    Named loose("loose"); // made without a registry: stays unregistered, no crash
 }
 
 TEST_F(Settings, ProgramSettingsLoadDefaultsAndSaveOnlyTheirKeys)
@@ -63,14 +63,13 @@ TEST_F(Settings, ProgramSettingsLoadDefaultsAndSaveOnlyTheirKeys)
     EXPECT_EQ(settings.m_bAutoUpdateProjPath, 0);
 
     settings.Load();
-    for (int32_t v : {settings.m_bAutoUpdateProjPath, settings.m_bAutoUpdateAnimPath,
-                      settings.m_bAutoUpdateBmpPath, settings.m_bAutoUpdateDxfPath,
-                      settings.m_bBackwardSimKinematic, settings.m_bAutGenVehOutline})
+    for (int32_t v : {settings.m_bAutoUpdateProjPath, settings.m_bAutoUpdateAnimPath, settings.m_bAutoUpdateBmpPath,
+                      settings.m_bAutoUpdateDxfPath, settings.m_bBackwardSimKinematic, settings.m_bAutGenVehOutline})
         EXPECT_EQ(v, 1);
     EXPECT_EQ(settings.m_bExplodeBlocks, 0);
     EXPECT_EQ(settings.m_bABS, 0);
     EXPECT_FALSE(settings.m_bSaveBmpInPro);
-    EXPECT_FALSE(profile.HasKey(L"DIRECTORIES", L"AUTOUPDATE_PROJPATH"));  // not written back
+    EXPECT_FALSE(profile.HasKey(L"DIRECTORIES", L"AUTOUPDATE_PROJPATH")); // not written back
 
     profile.WriteInt(L"PARAMETERS", L"SAVEBMPINPRO", 5);
     profile.WriteInt(L"PARAMETERS", L"BACKWARDSSIMKINEMATIC", 7);

@@ -14,7 +14,8 @@ namespace {
 class LoggingWindow : public ToolWindow {
 public:
     LoggingWindow(std::string name, std::vector<std::string>& log, bool visible = true)
-        : m_name(std::move(name)), m_log(log), m_visible(visible) {}
+        : m_name(std::move(name)), m_log(log), m_visible(visible)
+    {}
 
     bool IsOpen() const override { return m_open; }
     bool IsVisible() const override { return m_visible; }
@@ -90,7 +91,7 @@ TEST_F(ToolWindowsTest, ValuesDiagramAndRecorderCallsSkipAbsentWindows)
     LoggingWindow values("values", log, false), dia1("dia1", log), dia2("dia2", log), uds("uds", log);
     ToolWindowRegistration r1(ToolSlot::ValuesWnd, &values), r2(ToolSlot::DiagramWnd, &dia1),
         r3(ToolSlot::DiagramWnd, &dia2), r4(ToolSlot::RecorderWnd, &uds);
-    EXPECT_EQ(app.ShowValuesWnd(kShow), 0);   // it was hidden
+    EXPECT_EQ(app.ShowValuesWnd(kShow), 0); // it was hidden
     EXPECT_EQ(app.ShowValuesWnd(kShowHide), 1);
     EXPECT_EQ(app.EnableValuesWnd(0), 1);
     EXPECT_EQ(app.EnableValuesWnd(1), 0);
@@ -99,8 +100,8 @@ TEST_F(ToolWindowsTest, ValuesDiagramAndRecorderCallsSkipAbsentWindows)
     app.UpdateValuesWnd();
     EXPECT_EQ(app.ShowDiagrams(kShowHide), 0);
     EXPECT_EQ(app.ShowUdsWnd(kShowHide), 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"values show", "values hide", "values update", "dia1 hide",
-                                             "dia2 hide", "uds hide"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"values show", "values hide", "values update", "dia1 hide", "dia2 hide",
+                                             "uds hide"}));
 }
 
 TEST_F(ToolWindowsTest, CloseToolWindowsWalksTheWindowsInOrder)
@@ -111,24 +112,35 @@ TEST_F(ToolWindowsTest, CloseToolWindowsWalksTheWindowsInOrder)
         view3d("3d", log), avoid("avoid", log), backPath("backpath", log), backImpact("backimpact", log),
         tableDlg("table", log);
     const std::pair<ToolSlot, ToolWindow*> windows[] = {
-        {ToolSlot::BackwardImpactDlg, &backImpact}, {ToolSlot::ForwardImpactDlg, &forwardShown},
-        {ToolSlot::BaseValuesDlg, &base}, {ToolSlot::CarShapeDlg, &shape}, {ToolSlot::SequenceEditor, &seq},
-        {ToolSlot::ValuesWnd, &values}, {ToolSlot::DiagramWnd, &dia}, {ToolSlot::RecorderWnd, &uds},
-        {ToolSlot::CameraDlg, &camera}, {ToolSlot::OptimizerFrame, &opt}, {ToolSlot::KinematicsFrame, &kin},
-        {ToolSlot::SideViewWnd, &side}, {ToolSlot::Magnifier, &zoom1}, {ToolSlot::Magnifier, &zoom2},
-        {ToolSlot::ImpactBar, &bar}, {ToolSlot::View3DWnd, &view3d}, {ToolSlot::KineticAvoidanceDlg, &avoid},
-        {ToolSlot::BackwardPathDlg, &backPath}, {ToolSlot::TableDialog, &tableDlg},
+        {ToolSlot::BackwardImpactDlg, &backImpact},
+        {ToolSlot::ForwardImpactDlg, &forwardShown},
+        {ToolSlot::BaseValuesDlg, &base},
+        {ToolSlot::CarShapeDlg, &shape},
+        {ToolSlot::SequenceEditor, &seq},
+        {ToolSlot::ValuesWnd, &values},
+        {ToolSlot::DiagramWnd, &dia},
+        {ToolSlot::RecorderWnd, &uds},
+        {ToolSlot::CameraDlg, &camera},
+        {ToolSlot::OptimizerFrame, &opt},
+        {ToolSlot::KinematicsFrame, &kin},
+        {ToolSlot::SideViewWnd, &side},
+        {ToolSlot::Magnifier, &zoom1},
+        {ToolSlot::Magnifier, &zoom2},
+        {ToolSlot::ImpactBar, &bar},
+        {ToolSlot::View3DWnd, &view3d},
+        {ToolSlot::KineticAvoidanceDlg, &avoid},
+        {ToolSlot::BackwardPathDlg, &backPath},
+        {ToolSlot::TableDialog, &tableDlg},
     };
     for (const auto& [slot, window] : windows) app.m_ToolWindows.Add(slot, window);
 
     CloseToolWindows();
     // The kinematics frame, destroyed with the optimiser, is not closed a
     // second time; table dialogs are not tool windows of this walk.
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "forward close", "base destroy", "shape destroy", "seq close", "values hide", "dia hide",
-                       "uds hide", "camera close", "opt destroy", "kin destroy", "side hide", "zoom1 destroy",
-                       "zoom2 destroy", "bar hide", "3d hide", "avoid close", "backpath destroy",
-                       "backimpact destroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"forward close", "base destroy", "shape destroy", "seq close",
+                                             "values hide", "dia hide", "uds hide", "camera close", "opt destroy",
+                                             "kin destroy", "side hide", "zoom1 destroy", "zoom2 destroy", "bar hide",
+                                             "3d hide", "avoid close", "backpath destroy", "backimpact destroy"}));
 
     // A hidden forward impact dialog is left alone.
     for (const auto& [slot, window] : windows) app.m_ToolWindows.Remove(slot, window);

@@ -37,7 +37,7 @@ TEST(ReplaceSubString, ReplacesEachOccurrenceOnce)
     EXPECT_EQ(text, L"mm/s and mm/s and mm/s");
 
     text = L"aaa";
-    EXPECT_EQ(ReplaceSubString(text, L"aa", L"b"), 1);  // occurrences do not overlap
+    EXPECT_EQ(ReplaceSubString(text, L"aa", L"b"), 1); // occurrences do not overlap
     EXPECT_EQ(text, L"ba");
 
     text = L"speed";
@@ -60,10 +60,10 @@ TEST_F(UnitTexts, VelocityItemFollowsTheUnitSetting)
     app.m_nUnitV = 7;
     const int writes = dlg.writes;
     ReplaceVelUnitDlgItem(dlg, 10);
-    EXPECT_EQ(dlg.writes, writes);  // other settings leave the item alone
+    EXPECT_EQ(dlg.writes, writes); // other settings leave the item alone
 
     std::wstring text = L"v " + Str(5202);
-    ReplaceVelUnitText(text);  // any other setting undoes mph like km/h does
+    ReplaceVelUnitText(text); // any other setting undoes mph like km/h does
     EXPECT_EQ(text, L"v " + Str(5201));
 }
 
@@ -134,10 +134,8 @@ TEST(SmallNumerics, SolveQuadratic)
         double x1, x2;
     };
     const Case cases[] = {
-        {1, -3, 2, 1, 2, 1},
-        {0, 2, -4, 1, 2, 2},
-        {0, 0, 1, 0, 0, 0},
-        {1, 0, 1, 1, 1, -1},  // |p^2 - 4q| on purpose: real part plus and minus the imaginary one
+        {1, -3, 2, 1, 2, 1},   {0, 2, -4, 1, 2, 2},
+        {0, 0, 1, 0, 0, 0},    {1, 0, 1, 1, 1, -1}, // |p^2 - 4q| on purpose: real part plus and minus the imaginary one
         {2, -4, -6, 1, 3, -1},
     };
     for (const Case& c : cases) {

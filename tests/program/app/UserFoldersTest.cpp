@@ -22,8 +22,8 @@ TEST(UserFolders, TheDataFolderFollowsTheXdgRules)
     const std::string h = home.Path().string();
     struct Case {
         const char* name;
-        const char* data;  // XDG_DATA_HOME, null for unset
-        const char* home;  // HOME, null for unset
+        const char* data; // XDG_DATA_HOME, null for unset
+        const char* home; // HOME, null for unset
         std::string expected;
     };
     const std::string absolute = h + "/data";
@@ -58,7 +58,8 @@ TEST(UserFolders, FirstStartFillsAndMakesTheMissingFoldersOnly)
 
     SetUpUserDataFolders(profile);
 
-    for (const wchar_t* key : {L"CARDATAPATH", L"3DCARPATH", L"DXFSYMPATH", L"SIDEVIEWBMP", L"CARBMPPATH", L"PROJPATH"}) {
+    for (const wchar_t* key :
+         {L"CARDATAPATH", L"3DCARPATH", L"DXFSYMPATH", L"SIDEVIEWBMP", L"CARBMPPATH", L"PROJPATH"}) {
         SCOPED_TRACE(fw::ToUtf8(key));
         const std::wstring folder = profile.GetString(L"DIRECTORIES", key, L"");
         EXPECT_EQ(folder, DefaultDataFolder(key));
@@ -84,9 +85,15 @@ TEST(UserFolders, FoldersMadeAtFirstStartGetTheShippedSamples)
     fs::create_directories(program / "samples" / "vehicles");
     fs::create_directories(program / "samples" / "projects" / "nested");
     fs::create_directories(program / "samples" / "multibody");
-    { std::ofstream(program / "samples" / "vehicles" / "Van.xml") << "shipped"; }
-    { std::ofstream(program / "samples" / "multibody" / "Walker.mbdef") << "model"; }
-    { std::ofstream(program / "samples" / "projects" / "Braking run.pro") << "shipped"; }
+    {
+        std::ofstream(program / "samples" / "vehicles" / "Van.xml") << "shipped";
+    }
+    {
+        std::ofstream(program / "samples" / "multibody" / "Walker.mbdef") << "model";
+    }
+    {
+        std::ofstream(program / "samples" / "projects" / "Braking run.pro") << "shipped";
+    }
     // A folder the user already has keeps what it holds, samples or not.
     const fs::path projects = fw::ToUtf8(DefaultDataFolder(L"PROJPATH"));
     fs::create_directories(projects);

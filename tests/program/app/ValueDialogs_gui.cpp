@@ -54,7 +54,8 @@ public:
     static void Add(HDIB picture, double amount)
     {
         fw::GlobalLockScope lock(picture);
-        for (size_t i = 40; i < fw::GlobalSize(picture); ++i) lock.bytes()[i] += static_cast<uint8_t>(static_cast<int>(amount) & 0xFF);
+        for (size_t i = 40; i < fw::GlobalSize(picture); ++i)
+            lock.bytes()[i] += static_cast<uint8_t>(static_cast<int>(amount) & 0xFF);
     }
 
     int copies = 0;
@@ -77,7 +78,7 @@ protected:
     {
         SetPictureFunctions(nullptr);
         for (CNewSeq50*& p : g_SeqHelper.phase) p = nullptr;
-        editor->Destroy();  // the phase editors go with their owner
+        editor->Destroy(); // the phase editors go with their owner
         wxYield();
     }
 
@@ -139,7 +140,7 @@ TEST_F(ValueDialogsTest, TheSynchronisationFieldRefusesAValueOutsideItsRange)
 TEST_F(ValueDialogsTest, TheVelocityChangeIsCheckedInTheDisplayUnit)
 {
     phase.type = SeqType::DeltaV;
-    phase.values[0] = -18.0;  // km/h
+    phase.values[0] = -18.0; // km/h
     g_SeqHelper.phase[kSeqDlgDeltaV] = &phase;
     CDeltaVDlg* dlg = ShowDeltaVDlg(editor);
     EXPECT_EQ(Text(dlg, IDC_DELTAV_EDIT), L"-18.00");
@@ -159,7 +160,7 @@ TEST_F(ValueDialogsTest, TheVelocityChangeIsCheckedInTheDisplayUnit)
 TEST_F(ValueDialogsTest, AReactionTimeIsStoredNegatedWithTheTimeButtonSet)
 {
     phase.type = SeqType::Reaction;
-    phase.values[0] = 12.5;  // a distance [m]
+    phase.values[0] = 12.5; // a distance [m]
     g_SeqHelper.phase[kSeqDlgReaction] = &phase;
     CReactDlg* dlg = ShowReactDlg(editor, L"Reaction");
     EXPECT_EQ(dlg->GetTitle(), "Reaction ()");

@@ -152,12 +152,18 @@ TEST_F(ValueEntryTest, ScrollRequestsMoveThePositionWithinTheRange)
         int from, to;
     };
     const Case cases[] = {
-        {ui::SB_LINEUP, 7, 6},     {ui::SB_LINEUP, 1, 1},       {ui::SB_LINEDOWN, 7, 8},
-        {ui::SB_LINEDOWN, 200, 200}, {ui::SB_PAGEUP, 7, 2},     {ui::SB_PAGEUP, 6, 6},
-        {ui::SB_PAGEUP, 4, 4},     {ui::SB_PAGEDOWN, 194, 199}, {ui::SB_PAGEDOWN, 195, 195},
+        {ui::SB_LINEUP, 7, 6},
+        {ui::SB_LINEUP, 1, 1},
+        {ui::SB_LINEDOWN, 7, 8},
+        {ui::SB_LINEDOWN, 200, 200},
+        {ui::SB_PAGEUP, 7, 2},
+        {ui::SB_PAGEUP, 6, 6},
+        {ui::SB_PAGEUP, 4, 4},
+        {ui::SB_PAGEDOWN, 194, 199},
+        {ui::SB_PAGEDOWN, 195, 195},
         {ui::SB_THUMBTRACK | (150u << 16), 7, 150},
-        {ui::SB_THUMBPOSITION | (0xFFFEu << 16), 7, -2},  // the high word is signed
-        {8, 7, 7},                                        // the end of a scroll
+        {ui::SB_THUMBPOSITION | (0xFFFEu << 16), 7, -2}, // the high word is signed
+        {8, 7, 7},                                       // the end of a scroll
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.request & 0xFFFF) << " from " << c.from);
@@ -205,7 +211,7 @@ TEST_F(ValueEntryTest, HelpOnAWindowOpensItsContextAsAPopUp)
     std::vector<std::pair<uint32_t, uint32_t>> asked;
     KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { asked.emplace_back(data, command); });
     ShowContextHelp(1, 1283);
-    ShowContextHelp(2, 32771);  // a menu item
+    ShowContextHelp(2, 32771); // a menu item
     KZVLib::SetAppHelpHandler(nullptr);
     EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{1283u, KZVLib::HELP_CONTEXTPOPUP}}));
 }

@@ -42,7 +42,8 @@ struct Fixture {
 
     Json Dde(automation::ConnectionId connection, const char* form, Json params)
     {
-        return host.Handle(connection, {{"id", 1}, {"method", std::string("$dde.") + form}, {"params", std::move(params)}});
+        return host.Handle(connection,
+                           {{"id", 1}, {"method", std::string("$dde.") + form}, {"params", std::move(params)}});
     }
 };
 
@@ -89,8 +90,8 @@ TEST(AutoHost, DdeCommandLimitAndRequestText)
 TEST(AutoHost, OtherRequestsGoToTheTable)
 {
     Fixture f;
-    f.table.Add(automation::AutoRow{37, "GetDT", {}, automation::AutoType::Double,
-                                    [](automation::AutoCall&) { return Json(0.06); }});
+    f.table.Add(automation::AutoRow{
+        37, "GetDT", {}, automation::AutoType::Double, [](automation::AutoCall&) { return Json(0.06); }});
     EXPECT_EQ(f.host.Handle(1, {{"id", 2}, {"method", "GetDT"}})["result"], 0.06);
     EXPECT_TRUE(AutoHost::IsDdeForm({{"method", "$dde.request"}}));
     EXPECT_FALSE(AutoHost::IsDdeForm({{"method", "GetDT"}}));
@@ -103,18 +104,18 @@ namespace {
 class RequestMessages : public AutomationTest {
 protected:
     RequestMessages()
-        : doc(*app.Documents().OnFileNew()),
-          table(automation::BuildDocumentTable([this] { return &doc; })),
+        : doc(*app.Documents().OnFileNew()), table(automation::BuildDocumentTable([this] { return &doc; })),
           host(table, []() -> const DdeServer* { return nullptr; }),
-          server(AutoServer::Hooks{
-              [this](std::function<void()> fn) {
-                  std::lock_guard lock(mutex);
-                  posted.push_back(std::move(fn));
-              },
-              [this](automation::ConnectionId connection, const Json& request) {
-                  return host.Handle(connection, request);
-              },
-              {}, {}, {}})
+          server(AutoServer::Hooks{[this](std::function<void()> fn) {
+                                       std::lock_guard lock(mutex);
+                                       posted.push_back(std::move(fn));
+                                   },
+                                   [this](automation::ConnectionId connection, const Json& request) {
+                                       return host.Handle(connection, request);
+                                   },
+                                   {},
+                                   {},
+                                   {}})
     {
         // The messages' texts come from the English language file.
         app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));

@@ -42,19 +42,17 @@ struct Fixture {
     std::vector<ConnectionId> closed;
     int lastGone = 0;
     AutoServer::Limits limits;
-    AutoServer server{AutoServer::Hooks{
-        [this](std::function<void()> fn) { queue.Post(std::move(fn)); },
-        [this](ConnectionId, const Json& request) {
-            const std::string method = request.value("method", "");
-            ran.push_back(method);
-            if (method == "Set") value = request["params"][0].get<double>();
-            // As a command posted to the frame: it runs after the reply.
-            if (method == "PostSet") queue.Post([this] { value = 7.0; });
-            return Json{{"id", request.value("id", Json())}, {"result", value}};
-        },
-        [this](const Json&, bool nested) { return gateOpen && !nested; },
-        [this](ConnectionId id) { closed.push_back(id); },
-        [this] { ++lastGone; }},
+    AutoServer server{AutoServer::Hooks{[this](std::function<void()> fn) { queue.Post(std::move(fn)); },
+                                        [this](ConnectionId, const Json& request) {
+                                            const std::string method = request.value("method", "");
+                                            ran.push_back(method);
+                                            if (method == "Set") value = request["params"][0].get<double>();
+                                            // As a command posted to the frame: it runs after the reply.
+                                            if (method == "PostSet") queue.Post([this] { value = 7.0; });
+                                            return Json{{"id", request.value("id", Json())}, {"result", value}};
+                                        },
+                                        [this](const Json&, bool nested) { return gateOpen && !nested; },
+                                        [this](ConnectionId id) { closed.push_back(id); }, [this] { ++lastGone; }},
                       limits};
     std::filesystem::path path = folder / "1.sock";
 
@@ -116,7 +114,8 @@ TEST(AutoServer, RepliesComeInRequestOrderAndBadLinesGetErrors)
     AutoClient client;
     ASSERT_TRUE(client.Connect(f.path));
     // Three requests in one write, the middle one not JSON.
-    ASSERT_TRUE(client.SendLine("{\"id\":1,\"method\":\"Set\",\"params\":[2.5]}\nnot json\n{\"id\":3,\"method\":\"Get\"}"));
+    ASSERT_TRUE(
+        client.SendLine("{\"id\":1,\"method\":\"Set\",\"params\":[2.5]}\nnot json\n{\"id\":3,\"method\":\"Get\"}"));
     const Json first = Json::parse(*f.Reply(client));
     const Json second = Json::parse(*f.Reply(client));
     const Json third = Json::parse(*f.Reply(client));
@@ -178,7 +177,8 @@ TEST(AutoServer, RequestsNestedTooDeepAreRefusedAndTheNextIsAnswered)
     } cases[] = {{63, true}, {64, false}, {100'000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arrays);
-        const std::string line = "{\"method\":\"Get\",\"id\":" + std::string(c.arrays, '[') + std::string(c.arrays, ']') + "}";
+        const std::string line =
+            "{\"method\":\"Get\",\"id\":" + std::string(c.arrays, '[') + std::string(c.arrays, ']') + "}";
         ASSERT_TRUE(client.SendLine(line));
         const Json reply = Json::parse(f.Reply(client).value_or("null"));
         EXPECT_EQ(reply.contains("result"), c.served);

@@ -23,30 +23,38 @@ struct Fixture {
 
     Fixture()
     {
-        table.Add(AutoRow::Property(1, "strTest", AutoType::String, [this](AutoCall&) { return Json(text); },
-                                    [this](AutoCall& c) {
-                                        text = c.String(0);
-                                        return Json();
-                                    }));
+        table.Add(AutoRow::Property(
+            1, "strTest", AutoType::String, [this](AutoCall&) { return Json(text); },
+            [this](AutoCall& c) {
+                text = c.String(0);
+                return Json();
+            }));
         table.Add(AutoRow{37, "GetDT", {}, AutoType::Double, [this](AutoCall&) { return Json(dt); }});
-        table.Add(AutoRow{40, "GetPIDValues",
-                   {{"dP", AutoType::Double, true}, {"dI", AutoType::Double, true}, {"dD", AutoType::Double, true}},
-                   AutoType::Void, [](AutoCall& c) {
-                       c.SetOut(0, 0.5);
-                       c.SetOut(2, 0.125);
-                       return Json();
-                   }});
+        table.Add(
+            AutoRow{40,
+                    "GetPIDValues",
+                    {{"dP", AutoType::Double, true}, {"dI", AutoType::Double, true}, {"dD", AutoType::Double, true}},
+                    AutoType::Void,
+                    [](AutoCall& c) {
+                        c.SetOut(0, 0.5);
+                        c.SetOut(2, 0.125);
+                        return Json();
+                    }});
         table.Add(AutoRow{41, "SetShort", {{"iVal", AutoType::Short}}, AutoType::Void, [this](AutoCall& c) {
-                       shortValue = c.Short(0);
-                       return Json();
-                   }});
+                              shortValue = c.Short(0);
+                              return Json();
+                          }});
         table.Add(AutoRow{42, "SetDouble", {{"dVal", AutoType::Double}}, AutoType::Void, [this](AutoCall& c) {
-                       doubleValue = c.Double(0);
-                       return Json();
-                   }});
-        table.Add(AutoRow{43, "Fails", {}, AutoType::Void, [](AutoCall&) -> Json { throw std::runtime_error("no vehicle"); }});
-        table.Add(AutoRow{44, "Flags", {{"b", AutoType::Bool}, {"u", AutoType::ULong}, {"f", AutoType::Float}}, AutoType::Long,
-                   [](AutoCall& c) { return Json(c.Bool(0) ? int64_t(c.ULong(1)) : -1); }});
+                              doubleValue = c.Double(0);
+                              return Json();
+                          }});
+        table.Add(AutoRow{
+            43, "Fails", {}, AutoType::Void, [](AutoCall&) -> Json { throw std::runtime_error("no vehicle"); }});
+        table.Add(AutoRow{44,
+                          "Flags",
+                          {{"b", AutoType::Bool}, {"u", AutoType::ULong}, {"f", AutoType::Float}},
+                          AutoType::Long,
+                          [](AutoCall& c) { return Json(c.Bool(0) ? int64_t(c.ULong(1)) : -1); }});
         table.AddEnum("GetSetStateIndex", {{"STATE_COG_X", 0}, {"STATE_ACCEL", 7}});
         table.SetIdentity({{"progid", "Colvex.Document"}});
     }
@@ -115,8 +123,7 @@ TEST(AutoTable, BadRequestsGetAnErrorAndChangeNothing)
         {"short out of range", {{"id", 1}, {"method", "SetShort"}, {"params", {40000}}}, automation::kErrParams},
         {"short not whole", {{"id", 1}, {"method", "SetShort"}, {"params", {1.5}}}, automation::kErrParams},
         {"string for double", {{"id", 1}, {"method", "SetDouble"}, {"params", {"2"}}}, automation::kErrParams},
-        {"infinite double", {{"id", 1}, {"method", "SetDouble"}, {"params", {Json(HUGE_VAL)}}},
-         automation::kErrParams},
+        {"infinite double", {{"id", 1}, {"method", "SetDouble"}, {"params", {Json(HUGE_VAL)}}}, automation::kErrParams},
         {"float out of range", {{"id", 1}, {"method", "Flags"}, {"params", {true, 1, 1e39}}}, automation::kErrParams},
         {"negative unsigned", {{"id", 1}, {"method", "Flags"}, {"params", {true, -1, 0}}}, automation::kErrParams},
         {"params not an array", {{"id", 1}, {"method", "SetShort"}, {"params", 3}}, automation::kErrParams},

@@ -308,7 +308,8 @@ TEST_F(RasterImages, TransparencyAndColours)
     C2DBitmap c;
     c.MulColors(1.2f);
     EXPECT_EQ(c.m_bColorProcessing, 1);
-    for (int k = 0; k < 25; ++k) EXPECT_EQ(c.m_ColorMatrix[k], k == 0 || k == 6 || k == 12 ? 1.2f : k == 18 || k == 24 ? 1.0f : 0.0f) << k;
+    for (int k = 0; k < 25; ++k)
+        EXPECT_EQ(c.m_ColorMatrix[k], k == 0 || k == 6 || k == 12 ? 1.2f : k == 18 || k == 24 ? 1.0f : 0.0f) << k;
     c.AddColors(0.25f);
     EXPECT_EQ(c.m_ColorMatrix[20], 0.25f);
     EXPECT_EQ(c.m_ColorMatrix[22], 0.25f);
@@ -404,7 +405,8 @@ TEST_F(RasterImages, ReorderingKeepsTheRelativeOrder)
         }
         const bool moved = c.front ? list.BringSelectedToFront() : list.SendSelectedToBack();
         std::string order;
-        for (RasterImage* q = list.GetHead(); q; q = q->m_pNext) order += static_cast<char>('A' + (q == p[0] ? 0 : q == p[1] ? 1 : 2));
+        for (RasterImage* q = list.GetHead(); q; q = q->m_pNext)
+            order += static_cast<char>('A' + (q == p[0] ? 0 : q == p[1] ? 1 : 2));
         EXPECT_EQ(order, c.order) << c.selected << c.front;
         EXPECT_EQ(moved, order != "ABC") << c.selected << c.front;
         ASSERT_EQ(list.GetTail()->m_pNext, nullptr);
@@ -477,7 +479,8 @@ TEST_F(RasterImages, DamagedFilesGiveNoPicture)
     // BMP files read as the image conversion library reads them: a cut file,
     // or one whose pixels lie behind an offset past its end, is damaged, and
     // a negative width counts by its magnitude.
-    for (const Case& c : {Case{"offset.bmp", patched(10, Le32(1000))}, Case{"size.bmp", good.substr(0, good.size() - 5)}}) {
+    for (const Case& c :
+         {Case{"offset.bmp", patched(10, Le32(1000))}, Case{"size.bmp", good.substr(0, good.size() - 5)}}) {
         dir.Write(c.name, c.bytes);
         EXPECT_EQ(list.AddFromFile(dir.Wide(c.name)), nullptr) << c.name;
     }

@@ -130,8 +130,8 @@ protected:
     std::wstring BodyFile(const char* name, double x0, double x1)
     {
         const std::string a = std::to_string(x0), b = std::to_string(x1);
-        dir.Write(name, "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n" + a + "\n20\n-0.8\n10\n" + b +
-                            "\n20\n-0.8\n10\n" + b + "\n20\n0.8\n10\n" + a + "\n20\n0.8\n0\nENDSEC\n0\nEOF\n");
+        dir.Write(name, "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n" + a + "\n20\n-0.8\n10\n" +
+                            b + "\n20\n-0.8\n10\n" + b + "\n20\n0.8\n10\n" + a + "\n20\n0.8\n0\nENDSEC\n0\nEOF\n");
         return dir.Wide(name);
     }
 
@@ -244,7 +244,8 @@ TEST_F(FileIO, WritingPicksTheWriterByExtension)
     DxfFileIO(kDxfRead, &drawing, BodyFile("in.dxf", 0.0, 4.0), kPlainDrawing, 0, false);
     DxfFileIO(kDxfWrite, &drawing, dir.Wide("scene.emf"), kPlainDrawing, 0, false);
     DxfFileIO(kDxfWrite, &drawing, dir.Wide("scene.dxf"), kPlainDrawing, 0, false);
-    EXPECT_EQ(links.calls, (std::vector<std::wstring>{L"svg " + dir.Wide("scene.emf"), L"plan dxf " + dir.Wide("scene.dxf")}));
+    EXPECT_EQ(links.calls,
+              (std::vector<std::wstring>{L"svg " + dir.Wide("scene.emf"), L"plan dxf " + dir.Wide("scene.dxf")}));
 
     // A vehicle drawing goes to the drawing library's DXF writer and reads back.
     DxfFileIO(kDxfWrite, &drawing, dir.Wide("car.dxf"), kVehicleBodyDrawing, 0, false);
@@ -337,7 +338,8 @@ TEST_F(FileIO, MultibodyAndFiniteElementFilesGoToTheirSubsystems)
     EXPECT_EQ(ObjectFileIO(nullptr, kObjectLoad, dir.Wide("a.MBDEF"), 0), 1);
     EXPECT_EQ(ObjectFileIO(nullptr, kObjectLoad, dir.Wide("a.MbDef"), 0), 1);
     EXPECT_EQ(ObjectFileIO(nullptr, kObjectLoad, dir.Wide("model.IN"), 0), 1);
-    EXPECT_EQ(links.calls, (std::vector<std::wstring>{L"mbdef append at", L"mbdef replace", L"mbdef append", L"fe load"}));
+    EXPECT_EQ(links.calls,
+              (std::vector<std::wstring>{L"mbdef append at", L"mbdef replace", L"mbdef append", L"fe load"}));
     ASSERT_EQ(messages.service.shown.size(), 2u);
     EXPECT_EQ(messages.service.shown[0].caption, L"");
     EXPECT_EQ(host.Count(L"invalidate"), 4u);

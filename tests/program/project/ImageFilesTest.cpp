@@ -47,8 +47,8 @@ std::string DibBytes(HDIB dib)
 
 std::string InfoHeader(int32_t w, int32_t h, uint16_t bits, uint32_t colors)
 {
-    return Le32(40) + Le32(w) + Le32(h) + Le16(1) + Le16(bits) + Le32(0) + Le32(0) + Le32(0) + Le32(0) +
-           Le32(colors) + Le32(0);
+    return Le32(40) + Le32(w) + Le32(h) + Le16(1) + Le16(bits) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(colors) +
+           Le32(0);
 }
 
 // 2 x 2 pixels, 8 bits: red, green in the bottom row, blue, white above;
@@ -152,8 +152,8 @@ TEST_F(ImageFiles, UnlistedExtensionsWriteBmpFiles)
     const std::string block = EightBitDib();
     // File header: "BM", whole size, two reserved words, offset of the pixels
     // behind the 14 + 40 header bytes and four colour entries.
-    const std::string expected = "BM" + Le32(14 + static_cast<uint32_t>(block.size())) + Le16(0) + Le16(0) +
-                                 Le32(14 + 40 + 16) + block;
+    const std::string expected =
+        "BM" + Le32(14 + static_cast<uint32_t>(block.size())) + Le16(0) + Le16(0) + Le32(14 + 40 + 16) + block;
     SaveDIBToFile(dir.Wide("a.xyz"), eight.dib, 0);
     SaveDIBToFile(dir.Wide("b.BMP"), eight.dib, 0);
     SaveDIBToFile(dir.Wide("c.png"), eight.dib, kImageBmp);
@@ -216,7 +216,8 @@ TEST_F(ImageFiles, FailuresShowMessage1115OnlyWhenAskedAndNothingWithoutABitmap)
     EXPECT_FALSE(std::filesystem::exists(dir / "a.bmp"));
     ASSERT_EQ(messages.service.shown.size(), 5u);
     EXPECT_NE(messages.service.shown[0].text.find(dir.Wide("a.bmp")), std::wstring::npos);
-    EXPECT_EQ(messages.service.shown[3].text, L"WriteDIB: Failed to created file (" + dir.Wide("no/folder/a.bmp") + L")!");
+    EXPECT_EQ(messages.service.shown[3].text,
+              L"WriteDIB: Failed to created file (" + dir.Wide("no/folder/a.bmp") + L")!");
     EXPECT_NE(messages.service.shown[4].text.find(dir.Wide("no/folder/a.bmp")), std::wstring::npos);
 
     SaveDIBToFile(dir.Wide("b.bmp"), nullptr, 0);
@@ -278,9 +279,9 @@ TEST(Dib, EightBitsBecomeTwentyFourAndDamagedBlocksGiveNothing)
 
     const std::string cases[] = {
         "",
-        InfoHeader(2, 2, 8, 4),                                  // no colour table
-        EightBitDib().substr(0, EightBitDib().size() - 1),        // last row cut short
-        InfoHeader(2, 2, 8, 400) + std::string(1200 + 8, '\0'),  // table larger than the block
+        InfoHeader(2, 2, 8, 4),                                 // no colour table
+        EightBitDib().substr(0, EightBitDib().size() - 1),      // last row cut short
+        InfoHeader(2, 2, 8, 400) + std::string(1200 + 8, '\0'), // table larger than the block
         InfoHeader(-2, 2, 8, 4) + std::string(24, '\0'),
     };
     for (const std::string& bytes : cases) {
@@ -289,7 +290,7 @@ TEST(Dib, EightBitsBecomeTwentyFourAndDamagedBlocksGiveNothing)
         EXPECT_EQ(none.dib, nullptr) << bytes.size();
     }
 
-    const uint8_t rgb[] = {1, 2, 3, 4, 5, 6};  // one row of two pixels
+    const uint8_t rgb[] = {1, 2, 3, 4, 5, 6}; // one row of two pixels
     OwnedDib made(CreateDib24(2, 1, rgb));
     EXPECT_EQ(DibBytes(made.dib).substr(40), Bytes({3, 2, 1, 6, 5, 4, 0, 0}));
     EXPECT_EQ(CreateDib24(0, 1, rgb), nullptr);

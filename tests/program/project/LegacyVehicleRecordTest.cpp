@@ -163,8 +163,8 @@ TEST_F(LegacyVehicleRecord, RoundTripsAtTheCurrentVersion)
 TEST_F(LegacyVehicleRecord, OldRecordWithSixSlotsFillsTheMissingAxles)
 {
     // Everything up to tag 4 of a six-slot record is zero, then tag 4 by hand.
-    const size_t beforeTag4 = RecordBytes(6, 6, 6, 3, 2) - (1 + 8 * (2 * 6 + 6 + 3 + 2 + 39)) -
-                              (1 + 2 + 8 * 22 * 2 + 22 + 8 * 2);
+    const size_t beforeTag4 =
+        RecordBytes(6, 6, 6, 3, 2) - (1 + 8 * (2 * 6 + 6 + 3 + 2 + 39)) - (1 + 2 + 8 * 22 * 2 + 22 + 8 * 2);
     std::string bytes(beforeTag4, '\0');
     bytes += '\x04';
     const int order1[6] = {0, 1, 2, 4, 3, 5};
@@ -173,13 +173,13 @@ TEST_F(LegacyVehicleRecord, OldRecordWithSixSlotsFillsTheMissingAxles)
     for (int w : order2) bytes += LeDouble(200 + w);
     for (int w : order2) bytes += LeDouble(300 + w);
     for (int k = 0; k < 4; ++k) bytes += LeDouble(0);
-    bytes += LeDouble(3);                                       // axles
-    bytes += LeDouble(1.5) + LeDouble(1.6) + LeDouble(1.7);     // track widths 1 to 3
-    bytes += LeDouble(2.5) + LeDouble(3.25);                    // distances 1 and 2
+    bytes += LeDouble(3);                                   // axles
+    bytes += LeDouble(1.5) + LeDouble(1.6) + LeDouble(1.7); // track widths 1 to 3
+    bytes += LeDouble(2.5) + LeDouble(3.25);                // distances 1 and 2
     for (int k = 0; k < 11; ++k) bytes += LeDouble(0);
-    bytes += LeDouble(10) + LeDouble(90);                       // 10 m/s at 90 degrees
+    bytes += LeDouble(10) + LeDouble(90); // 10 m/s at 90 degrees
     for (int k = 0; k < 8 + 5; ++k) bytes += LeDouble(0);
-    bytes += LeDouble(0.05);                                    // ABS cycle time
+    bytes += LeDouble(0.05); // ABS cycle time
     for (int k = 0; k < 7; ++k) bytes += LeDouble(0);
     bytes += '\x05' + test_support::Le16(2) + std::string(8 * 22 * 2 + 22 + 8 * 2, '\0');
     ASSERT_EQ(bytes.size(), RecordBytes(6, 6, 6, 3, 2));

@@ -14,12 +14,8 @@ TEST(NormalizeArcNear, BringsTheAngleWithinHalfATurnOfTheReference)
         double a, b, expected; // degrees
     };
     const Case cases[] = {
-        {350, 10, -10},
-        {10, 350, 370},
-        {-3.1 / kDeg, 3.1 / kDeg, (2 * std::numbers::pi - 3.1) / kDeg},
-        {45, 30, 45},
-        {720 + 45, 30, 45},
-        {200, 30, 200},
+        {350, 10, -10},  {10, 350, 370},     {-3.1 / kDeg, 3.1 / kDeg, (2 * std::numbers::pi - 3.1) / kDeg},
+        {45, 30, 45},    {720 + 45, 30, 45}, {200, 30, 200},
         {-170, 30, 190},
     };
     for (const Case& c : cases)

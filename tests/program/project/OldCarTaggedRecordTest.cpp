@@ -53,8 +53,8 @@ TEST_F(OldCarTaggedRecord, HeadOnlyRecordSetsOnlyThePosition)
 
 TEST_F(OldCarTaggedRecord, TakesOnlyTheItemsPresent)
 {
-    const std::string items = Bytes({2, 0, 3, 4}) + Bytes({6}) + Floats({2.5f, 30.0f, 9.0f}) + Bytes({9}) +
-                              Floats({-1.0f, 2.0f, 0.5f});
+    const std::string items =
+        Bytes({2, 0, 3, 4}) + Bytes({6}) + Floats({2.5f, 30.0f, 9.0f}) + Bytes({9}) + Floats({-1.0f, 2.0f, 0.5f});
     CDataSet image;
     ASSERT_EQ(Read(FileWithRecord(items), image), 0);
     EXPECT_EQ(image.carFlag, 3);
@@ -97,9 +97,9 @@ TEST_F(OldCarTaggedRecord, MapsEveryItemOntoTheDataSet)
     EXPECT_EQ(image.avel, Tensa::Vector3d(10, 11, 12));
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(image.mu[i], i);             // A
-        EXPECT_EQ(image.steer[i], 10 + i);     // B
-        EXPECT_EQ(image.level[i], 20 + i);     // C
+        EXPECT_EQ(image.mu[i], i);         // A
+        EXPECT_EQ(image.steer[i], 10 + i); // B
+        EXPECT_EQ(image.level[i], 20 + i); // C
         EXPECT_EQ(image.wheelState[i].travel, 30 + i);
         EXPECT_EQ(image.wheelState[i].fy, 100 + i);
         EXPECT_EQ(image.wheelState[i].fx, 110 + i);

@@ -100,8 +100,8 @@ TEST_F(ProjectDrawing, EmptyDrawingAtTheCurrentVersion)
     for (int k = 0; k < 7; ++k) expected += Le32(0);
     expected += Le32(2);
     for (int k = 0; k < 6; ++k) expected += Le32(0);
-    expected += Le16(0);                // no textures
-    expected += Le32(kCurrent);         // the drawing's objects follow
+    expected += Le16(0);        // no textures
+    expected += Le32(kCurrent); // the drawing's objects follow
     ASSERT_GE(bytes.size(), expected.size());
     EXPECT_EQ(bytes.substr(0, expected.size()), expected);
 
@@ -120,8 +120,8 @@ TEST_F(ProjectDrawing, PolylinesBecomeSegmentRecords)
     AddPolyline(draw, {V2(0, 0), V2(1, 0), V2(2, 1), V2(3, 1), V2(4, 0)});
     AddPolyline(draw, {V2(9, 9)});
     const std::string bytes = Write(draw, 0x13131410);
-    EXPECT_EQ(I32At(bytes, kSizesAt), 84);          // lines: segments x 21
-    EXPECT_EQ(I32At(bytes, kWideCountsAt), 4);      // four segments
+    EXPECT_EQ(I32At(bytes, kSizesAt), 84);     // lines: segments x 21
+    EXPECT_EQ(I32At(bytes, kWideCountsAt), 4); // four segments
     // Four records of 21 floats, then the layer table: layer 0 is on.
     EXPECT_EQ(I32At(bytes, kWideHeaderEnd + 4 * 84), 1);
 
@@ -203,8 +203,7 @@ TEST_F(ProjectDrawing, OldestLayoutMakesEverySegmentAPolyline)
     header.replace(140, 2, Le16(1));
     // Records without colour words: a colour index and two points in cm.
     std::string lines;
-    for (float x : {0.0f, 500.0f})
-        lines += LeFloat(3) + LeFloat(x) + LeFloat(0) + LeFloat(x + 100) + LeFloat(100);
+    for (float x : {0.0f, 500.0f}) lines += LeFloat(3) + LeFloat(x) + LeFloat(0) + LeFloat(x + 100) + LeFloat(100);
     CDxfDraw back;
     uint64_t left = 1;
     ASSERT_EQ(Read(Bytes({0}) + header + lines, back, 0x13131315, &left), 0);
@@ -263,7 +262,9 @@ TEST_F(ProjectDrawing, DamagedBlocksLeaveAnEmptyDrawing)
     const std::string current = Write(draw, kCurrent);
     // Without entities of its own the object generation is its version word and a count of 0.
     const std::string objects = Write(CDxfDraw(), 0x13131410);
-    const auto with = [](std::string s, size_t at, const std::string& bytes) { return s.replace(at, bytes.size(), bytes); };
+    const auto with = [](std::string s, size_t at, const std::string& bytes) {
+        return s.replace(at, bytes.size(), bytes);
+    };
     // The texture count stands behind the lists and the layer table.
     const size_t texturesAt = good.size() - 2;
     ASSERT_EQ(good.substr(texturesAt), Le16(0));

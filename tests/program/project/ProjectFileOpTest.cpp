@@ -32,8 +32,8 @@ TEST_F(ProjectFileOpTest, SavesSettleTheFileNameAndFolder)
         int16_t op;
         std::wstring path;
         std::wstring written;
-        std::wstring name;        // the project file name afterwards
-        bool listed;              // the written path entered the recent-file list
+        std::wstring name; // the project file name afterwards
+        bool listed;       // the written path entered the recent-file list
     } cases[] = {
         {"bare name", PROJ_SAVEAS, L"accident", prog + L"accident.pro", L"accident.pro", true},
         {"upper-case extension", PROJ_SAVEAS, d + L"a.PRO", d + L"a.pro", L"a.pro", true},
@@ -85,9 +85,9 @@ TEST_F(ProjectFileOpTest, CopiesAndSnapshotsLeaveNamesAndFlagsAlone)
         EXPECT_EQ(g_bModified, 1);
         EXPECT_EQ(g_bCarChanged[0], 1);
         EXPECT_TRUE(m_host.calls.empty());
-        const std::vector<CursorShape> cursors =
-            op == PROJ_SAVECOPY ? std::vector<CursorShape>{CursorShape::Wait, CursorShape::Arrow}
-                                : std::vector<CursorShape>{};
+        const std::vector<CursorShape> cursors = op == PROJ_SAVECOPY
+                                                     ? std::vector<CursorShape>{CursorShape::Wait, CursorShape::Arrow}
+                                                     : std::vector<CursorShape>{};
         EXPECT_EQ(m_cursors.service.shown, cursors);
     }
 }
@@ -193,11 +193,11 @@ TEST_F(ProjectFileOpTest, SaveChangesQuestion)
     struct Case {
         const char* label;
         int32_t level;
-        int answer;               // 0: no question expected
+        int answer; // 0: no question expected
         void* owner;
         int result;
         bool opened;
-        std::vector<std::wstring> calls;  // before any open
+        std::vector<std::wstring> calls; // before any open
     } cases[] = {
         {"question switched off", 0x0, 0, nullptr, 1, true, {}},
         {"no", 0x10, fw::IDNO, nullptr, 1, true, {}},

@@ -187,27 +187,27 @@ std::string EmptySectionsUpTo0x36(int32_t version, int cars)
     const auto at = [version](int32_t from) { return version >= from; };
     const size_t n = size_t(cars);
     size_t bytes = 0;
-    bytes += at(0x1313131c) ? 8 : 0;                                  // default friction
+    bytes += at(0x1313131c) ? 8 : 0;                                    // default friction
     bytes += at(0x13131320) ? 16 + 260 * (9 * 4 + 18 * 8 + 50 + 8) : 0; // video, old phase table
-    bytes += at(0x13131322) ? n * (4 + 10 * (8 + 40 + 4)) : 0;       // body drawings
-    bytes += at(0x13131323) ? 16 : 0;                                 // path following
-    bytes += at(0x13131324) ? n * 9 * 8 + 5 * 8 + 4 : 0;             // wind without the marker
-    bytes += at(0x13131327) ? n * 4 : 0;                              // recorder
-    bytes += at(0x13131328) ? n * 48 : 0;                             // rest targets
-    bytes += at(0x13131329) ? n * 4 : 0;                              // phases
+    bytes += at(0x13131322) ? n * (4 + 10 * (8 + 40 + 4)) : 0;          // body drawings
+    bytes += at(0x13131323) ? 16 : 0;                                   // path following
+    bytes += at(0x13131324) ? n * 9 * 8 + 5 * 8 + 4 : 0;                // wind without the marker
+    bytes += at(0x13131327) ? n * 4 : 0;                                // recorder
+    bytes += at(0x13131328) ? n * 48 : 0;                               // rest targets
+    bytes += at(0x13131329) ? n * 4 : 0;                                // phases
     bytes += at(0x1313132a) ? n * 4 : 0;
     bytes += at(0x1313132b) ? n * 4 : 0;
-    bytes += at(0x1313132c) ? n * 4 : 0;                              // target flags
-    bytes += at(0x1313132d) ? 4 : 0;                                  // friction polygons
+    bytes += at(0x1313132c) ? n * 4 : 0; // target flags
+    bytes += at(0x1313132d) ? 4 : 0;     // friction polygons
     bytes += at(0x1313132e) ? n * 4 : 0;
-    bytes += at(0x1313132f) ? 8 : 0;                                  // values window
-    bytes += at(0x13131330) ? n * 8 * (5 + 6 + 42 + 10) : 0;         // engine
-    bytes += at(0x13131331) ? n * 3 * 8 : 0;                          // tyre radii
-    bytes += at(0x13131332) ? 4 : 0;                                  // slope polygons
-    bytes += at(0x13131333) ? 8 : 0;                                  // polygon styles
-    bytes += at(0x13131334) ? 16 + n * 7 * 8 + 7 * 4 + 5 * 8 : 0;    // optimiser, collision options
-    bytes += at(0x13131335) ? 8 : 0;                                  // polygon groups, old road objects
-    bytes += at(0x13131336) ? 4 : 0;                                  // collisions
+    bytes += at(0x1313132f) ? 8 : 0;                              // values window
+    bytes += at(0x13131330) ? n * 8 * (5 + 6 + 42 + 10) : 0;      // engine
+    bytes += at(0x13131331) ? n * 3 * 8 : 0;                      // tyre radii
+    bytes += at(0x13131332) ? 4 : 0;                              // slope polygons
+    bytes += at(0x13131333) ? 8 : 0;                              // polygon styles
+    bytes += at(0x13131334) ? 16 + n * 7 * 8 + 7 * 4 + 5 * 8 : 0; // optimiser, collision options
+    bytes += at(0x13131335) ? 8 : 0;                              // polygon groups, old road objects
+    bytes += at(0x13131336) ? 4 : 0;                              // collisions
     return std::string(bytes, '\0');
 }
 
@@ -252,8 +252,15 @@ TEST_F(ProjectFileTest, ShortPhaseTableOfTheOldestFiles)
     std::string block = "\x01" + Le16(0) + Le16(10);
     for (int k = 0; k < kOldPhaseShortEntries; ++k) {
         std::string entry;
-        const int16_t words[9] = {0, 0, 0, 0, static_cast<int16_t>(k == 3 ? 1002 : 0), 0,
-                                  static_cast<int16_t>(k == 3 ? 10 : (k == 4 ? 26 : 0)), 1, 0};
+        const int16_t words[9] = {0,
+                                  0,
+                                  0,
+                                  0,
+                                  static_cast<int16_t>(k == 3 ? 1002 : 0),
+                                  0,
+                                  static_cast<int16_t>(k == 3 ? 10 : (k == 4 ? 26 : 0)),
+                                  1,
+                                  0};
         for (const int16_t w : words) entry += Le16(static_cast<uint16_t>(w));
         for (int v = 0; v < 9; ++v) entry += test_support::LeDouble(k == 3 || k == 4 ? v + 0.5 : 0.0);
         entry += std::string(100, 'x') + Le32(7) + Le32(k);
@@ -262,7 +269,7 @@ TEST_F(ProjectFileTest, ShortPhaseTableOfTheOldestFiles)
     block += Le16(0) + Le16(0) + Le16(0) + Le16(1);
     // The blocks alone: an open goes on to turn the table into phases and empty it.
     Write("old.pro", block + Le16(0x2370) + std::string(1, '\0'));
-    g_OldPhaseTable[40].type = 12;  // beyond the short form: untouched
+    g_OldPhaseTable[40].type = 12; // beyond the short form: untouched
     Zeichna::CBinInputFile in;
     ASSERT_TRUE(in.Open(Path("old.pro"), fw::CFile::modeRead));
     ASSERT_EQ(ReadTaggedBlocks(in, 0x13131320), TaggedBlocksResult::Read);
@@ -428,8 +435,8 @@ TEST_F(ProjectFileTest, OldLayoutAddsVehiclesFromTheSecondList)
         ResetProject();
     }
     const auto projectAndView = [](uint16_t count) {
-        return "\x01" + Le16(count) + Le16(400) + std::string(50, '\0') + std::string(18, '\0') + Le16(1) +
-               Le16(250) + Le16(0xFF9C) + Le16(0) + test_support::LeDouble(0.0005) + test_support::LeDouble(5.0);
+        return "\x01" + Le16(count) + Le16(400) + std::string(50, '\0') + std::string(18, '\0') + Le16(1) + Le16(250) +
+               Le16(0xFF9C) + Le16(0) + test_support::LeDouble(0.0005) + test_support::LeDouble(5.0);
     };
     Write("old.pro", OldLayoutFile(version, "", projectAndView(2) + std::string(1, '\0')).substr(0, 48 + 3 + 2) +
                          projectAndView(2) + record + record + EmptySectionsUpTo0x36(version, 2));

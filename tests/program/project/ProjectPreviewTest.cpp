@@ -22,7 +22,10 @@ std::string Chunk(int32_t id, int32_t version, const std::string& body)
            Le32(static_cast<uint32_t>(12 + body.size())) + body;
 }
 
-std::string Str(const std::string& s) { return Le32(static_cast<uint32_t>(s.size())) + s; }
+std::string Str(const std::string& s)
+{
+    return Le32(static_cast<uint32_t>(s.size())) + s;
+}
 
 // A header of the given version whose chunks start right behind it.
 std::string Header(uint32_t version, uint32_t firstChunk = 48)
@@ -72,8 +75,8 @@ TEST(ProjectPreviewSize, WidthIs320AndHeightFollowsWithin100To320)
     };
     // 200 / 1000 * 320 = 64 -> 100; 800 / 400 * 320 = 640 -> 320; 480 / 640 * 320 = 240;
     // 333 / 1000 * 320 = 106.56 -> 106; a width of 0 counts as 1.
-    for (const Case c : {Case{1000, 200, 100}, Case{400, 800, 320}, Case{640, 480, 240}, Case{1000, 333, 106},
-                         Case{0, 1, 320}}) {
+    for (const Case c :
+         {Case{1000, 200, 100}, Case{400, 800, 320}, Case{640, 480, 240}, Case{1000, 333, 106}, Case{0, 1, 320}}) {
         int32_t w = 0, h = 0;
         PreviewSize(c.w, c.h, w, h);
         EXPECT_EQ(w, 320) << c.w << "x" << c.h;

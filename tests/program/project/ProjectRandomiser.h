@@ -122,7 +122,6 @@ protected:
         g_bShowEllipsoids = 0;
     }
 
-
     static void ResetGlobals()
     {
         g_ImpactParams.Reset();
@@ -133,7 +132,6 @@ protected:
         g_bRolloverContact = g_bMeshContact = g_bCollisionDetection = g_bRurovDetectTrailer = 0;
         if (g_pSkyTexturePath) g_pSkyTexturePath->clear();
     }
-
 
     // A number on a grid of 1/64 that survives scaling by 100 or 1000 and back.
     double Real(double lo, double hi)
@@ -244,8 +242,8 @@ protected:
             for (double& v : c.m_dSteerKnee) v = Real(0, 1);
             c.m_bSteeredAxles = Int(0, 1);
             COptimizer& o = g_Optimizer;
-            for (double* v : {&o.m_dRestDistWeight[i], &o.m_dRestAngleWeight[i], &o.m_dEESWeight[i],
-                              &o.m_dEESTarget[i], &o.m_dVMin[i], &o.m_dVMax[i]})
+            for (double* v : {&o.m_dRestDistWeight[i], &o.m_dRestAngleWeight[i], &o.m_dEESWeight[i], &o.m_dEESTarget[i],
+                              &o.m_dVMin[i], &o.m_dVMax[i]})
                 *v = Real(0, 30);
             for (int k = 0; k < kOptInterTargets; ++k) {
                 o.m_dInterDistWeight[i][k] = Real(0, 5);
@@ -296,7 +294,6 @@ protected:
             g_RurovList.SetRurov(no, &r, 1);
         }
     }
-
 
     double Q() { return static_cast<int>(m_rngB1() % 4001) / 4.0 - 500.0; }
     int32_t Small() { return static_cast<int32_t>(m_rngB1() % 7); }
@@ -350,8 +347,8 @@ protected:
             for (double& h : car.m_Shape.height) h = Q();
             for (CarCopiedData::HitchLimit& h : car.m_HitchLimits) h = {Q(), Q(), Q(), Q()};
             car.m_dCouplingStrength = Q();
-            for (double* v : {&car.m_Rollover.m_dRefDeflection, &car.m_Rollover.m_dHysteresis,
-                              &car.m_Rollover.m_dFriction})
+            for (double* v :
+                 {&car.m_Rollover.m_dRefDeflection, &car.m_Rollover.m_dHysteresis, &car.m_Rollover.m_dFriction})
                 *v = Q();
             for (double& v : car.m_Rollover.m_dStoredValues) v = Q();
             if (lines) AddLine(car.m_DxfTime.EditOutlineDrawing(), 3 + i, 2.0f);
@@ -509,8 +506,8 @@ protected:
             CCar& car = g_Cars[i];
             CRurov3Data& r = car.m_Rurov3;
             CRurov3Test& t = r.test;
-            for (double* v : {&t.vt, &t.Lt, &t.A, &t.B, &t.b0, &t.b1, &t.Cavg, &t.G, &t.mt, &r.Ed, &r.EBS,
-                              &r.direction})
+            for (double* v :
+                 {&t.vt, &t.Lt, &t.A, &t.B, &t.b0, &t.b1, &t.Cavg, &t.G, &t.mt, &r.Ed, &r.EBS, &r.direction})
                 *v = d();
             for (double& v : t.C) v = d();
             for (double& v : r.L) v = d();
@@ -732,9 +729,9 @@ protected:
         g_strProjectComments = L"Dry road, dusk";
         m_list.SetCurrentCar(2);
         m_refresh.m_nGridMode = 2;
-        for (int32_t* f : {&m_refresh.m_bDrawSensorPos, &m_refresh.m_bDrawTimeLabels, &m_refresh.m_bDrawWheelCross,
-                           &m_refresh.m_bShowRurovDetectShape, &m_refresh.m_bShowCustomVehPos,
-                           &m_refresh.m_bShowSightLines})
+        for (int32_t* f :
+             {&m_refresh.m_bDrawSensorPos, &m_refresh.m_bDrawTimeLabels, &m_refresh.m_bDrawWheelCross,
+              &m_refresh.m_bShowRurovDetectShape, &m_refresh.m_bShowCustomVehPos, &m_refresh.m_bShowSightLines})
             *f = bit();
         for (int i = 0; i < 3; ++i) {
             CCar& car = g_Cars[i];

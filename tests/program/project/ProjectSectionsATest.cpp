@@ -66,7 +66,6 @@ protected:
         if (left) *left = in.GetRemaining();
         return true;
     }
-
 };
 
 TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
@@ -86,14 +85,16 @@ TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
             // The flat entity lists of these layouts change the drawings once
             // (their own round trip); the drawings stored here are taken as that made them.
             ResetAll();
-            ASSERT_EQ(OpenProject(Path("p.pro")), 0) << (Shown().empty() ? std::string("none") : fw::ToUtf8(Shown().back()));
+            ASSERT_EQ(OpenProject(Path("p.pro")), 0)
+                << (Shown().empty() ? std::string("none") : fw::ToUtf8(Shown().back()));
             SaveBytes(version);
         }
         const std::string sections = SectionBytes(version);
         CRurovData before;
         ASSERT_TRUE(g_RurovList.GetRurov(3, &before));
         const CCar& extra = g_Cars[5];
-        const double timeOffset = extra.m_dTimeOffset, knee4 = extra.m_dSteerKnee[4], radius12 = extra.m_dTireRadius[12];
+        const double timeOffset = extra.m_dTimeOffset, knee4 = extra.m_dSteerKnee[4],
+                     radius12 = extra.m_dTireRadius[12];
         const double fxSlip39 = extra.m_WheelData[39].fxSlip, target7 = extra.m_Targets[6].Phi.z;
         const int32_t valid9 = extra.m_Targets[8].bValid, endValue = extra.m_nEndValues[2];
         const std::wstring text = extra.m_strText[0];
@@ -176,30 +177,30 @@ struct OldSections {
         // An empty drawing block: a gap byte, a word, seven sizes, 56 bytes, the
         // counts and the state (16-bit before 0x13131393), then reserved bytes.
         const size_t drawing = version < 0x13131393 ? 1 + 2 + 28 + 56 + 16 + 12 : 1 + 2 + 28 + 56 + 32 + 72 + 24;
-        std::string s = LeDouble(0.8);                                    // default friction
-        s += zeros(16 + 260 * (9 * 4 + 18 * 8 + 50 + 8));                 // video, old phase table
-        s += Le32(0) + zeros(10 * (8 + 40 + 4));                           // body drawings
-        s += LeDouble(0.5) + LeDouble(0.7);                                // path following
+        std::string s = LeDouble(0.8);                    // default friction
+        s += zeros(16 + 260 * (9 * 4 + 18 * 8 + 50 + 8)); // video, old phase table
+        s += Le32(0) + zeros(10 * (8 + 40 + 4));          // body drawings
+        s += LeDouble(0.5) + LeDouble(0.7);               // path following
         s += wind + zeros(5 * 8 + 4);
-        s += Le32(0);                                                      // recorder
-        s += zeros(2 * 48);                                                // rest and first target
-        s += Le32(0) + Le32(0) + Le32(0);                                  // phases, results, lines
-        s += zeros(2 * 4);                                                 // target flags
-        s += Le32(0) + Le32(0) + zeros(8);                                 // friction polygons, ends, values window
+        s += Le32(0);                      // recorder
+        s += zeros(2 * 48);                // rest and first target
+        s += Le32(0) + Le32(0) + Le32(0);  // phases, results, lines
+        s += zeros(2 * 4);                 // target flags
+        s += Le32(0) + Le32(0) + zeros(8); // friction polygons, ends, values window
         s += zeros(8 * (5 + (from(0x13131363) ? 16 : 6) + 42 + 10) + (from(0x1313134a) ? 8 : 0));
         s += radii;
-        s += Le32(0) + Le32(0) + Le32(0);                                  // slope polygons, styles
-        s += zeros(4 * 4 + (from(0x13131358) ? 8 : 0));                    // optimiser
+        s += Le32(0) + Le32(0) + Le32(0);               // slope polygons, styles
+        s += zeros(4 * 4 + (from(0x13131358) ? 8 : 0)); // optimiser
         s += zeros(8 * (2 + (from(0x1313134e) ? 2 : 0) + (from(0x13131358) ? 2 : 0) + 5));
         s += zeros(7 * 4 + 5 * 8 + (from(0x13131357) ? 4 : 0));
-        s += Le32(0);                                                      // polygon groups
+        s += Le32(0); // polygon groups
         s += collisions;
-        s += zeros(8 + slots * 5 * 8) + zeros(slots * 5 * 8);             // wheels
-        s += zeros(slots * (from(0x13131350) ? 20 : 12));                 // tyre widths
-        s += zeros(12) + Le32(0) + Le32(0) + Le32(0);                      // speed, texts, wizard
+        s += zeros(8 + slots * 5 * 8) + zeros(slots * 5 * 8); // wheels
+        s += zeros(slots * (from(0x13131350) ? 20 : 12));     // tyre widths
+        s += zeros(12) + Le32(0) + Le32(0) + Le32(0);         // speed, texts, wizard
         for (int k = 0; k < 36; ++k) s += zeros(drawing);
-        s += Le32(0) + Le32(0);                                            // traces, roads
-        s += zeros(15 * 8 + 4);                                            // axle steering
+        s += Le32(0) + Le32(0); // traces, roads
+        s += zeros(15 * 8 + 4); // axle steering
         return s;
     }
 };

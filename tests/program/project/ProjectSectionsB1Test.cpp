@@ -36,7 +36,10 @@ using test_support::Le32;
 using test_support::LeDouble;
 using test_support::LeFloat;
 
-std::string Str(const std::string& s) { return Le32(static_cast<uint32_t>(s.size())) + s; }
+std::string Str(const std::string& s)
+{
+    return Le32(static_cast<uint32_t>(s.size())) + s;
+}
 
 class ProjectSectionsB1 : public RandomProjectTest {
 protected:
@@ -78,7 +81,6 @@ protected:
     {
         for (int i = 0; i < n; ++i) MakeCar(*m_list.AddCar(i == 0));
     }
-
 };
 
 constexpr int32_t kWritable[] = {0x13131442, 0x13131412, 0x1313140f, 0x131313f9, 0x131313e9,
@@ -207,9 +209,8 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     {
         // Ten distinct values in the file's order after the position.
         LightSourceParams& l = The3DViewRecord().m_Lights[2];
-        float* fields[10] = {&l.unused[0], &l.unused[1], &l.unused[2], &l.lightParams[0], &l.lightParams[1],
-                             &l.coneAngle, &l.further, &l.spotDirection[0], &l.spotDirection[1],
-                             &l.spotDirection[2]};
+        float* fields[10] = {&l.unused[0], &l.unused[1], &l.unused[2],        &l.lightParams[0],   &l.lightParams[1],
+                             &l.coneAngle, &l.further,   &l.spotDirection[0], &l.spotDirection[1], &l.spotDirection[2]};
         for (int v = 0; v < 10; ++v) *fields[v] = 11.0f + v;
     }
     The3DViewRecord().m_Lights[2].enabled = 1;
@@ -484,8 +485,7 @@ TEST_F(ProjectSectionsB1, OldFilesGetTheDefaults)
     EXPECT_EQ(g_RurovDuration, 0.07);
 
     // Below 0x13131368 a tape-measure mode that is not 0 gets bit 0.
-    b = OldStart(1) + Le32(0) + std::string(14 * 8, '\0') + LeDouble(0.01) + Le32(2) +
-        std::string(9 * 8, '\0');
+    b = OldStart(1) + Le32(0) + std::string(14 * 8, '\0') + LeDouble(0.01) + Le32(2) + std::string(9 * 8, '\0');
     m_list.RemoveAll();
     AddCars(1);
     ASSERT_TRUE(ReadSections(b, 0x13131362));
@@ -496,8 +496,8 @@ TEST_F(ProjectSectionsB1, OldFilesGetTheDefaults)
 TEST_F(ProjectSectionsB1, KeptResultsWordSelectsTheFields)
 {
     AddCars(1);
-    const std::string head = OldStart(1) + Le32(0) + std::string(14 * 8, '\0') + LeDouble(0.01) +
-                             Le32(0) + std::string(9 * 8, '\0') + LeDouble(0.25) + LeDouble(0.05);
+    const std::string head = OldStart(1) + Le32(0) + std::string(14 * 8, '\0') + LeDouble(0.01) + Le32(0) +
+                             std::string(9 * 8, '\0') + LeDouble(0.25) + LeDouble(0.05);
     struct Case {
         int32_t word;
         std::string rest;
@@ -533,7 +533,7 @@ TEST_F(ProjectSectionsB1, KeptResultsWordSelectsTheFields)
 TEST_F(ProjectSectionsB1, OldMultibodyBlock)
 {
     std::string b = Le32(1) + LeDouble(0.002); // one body, no occupant flag yet
-    b += Le32(5) + Str("head");               // index, name (no system number yet)
+    b += Le32(5) + Str("head");                // index, name (no system number yet)
     for (int k = 0; k < 6; ++k) b += Le32(0x1ff);
     b += LeDouble(70);
     for (int k = 0; k < 9; ++k) b += LeDouble(k == 0 ? 2 : 0);
@@ -571,7 +571,7 @@ TEST_F(ProjectSectionsB1, OldMultibodyBlock)
     const CMBSpringDamper& s = *g_pMBSystem->m_SpringDampers[0];
     EXPECT_EQ(s.m_strName, L"Spring/Damper 01");
     const double expected[24] = {10, 10, 1, 20, 20, 1, 1, 2, 3, 1, 2, 3, 1, 1, 1, 4, 5, 6, 4, 5, 6, 1, 1, 1};
-    const double read[24] = {s.m_dC1,     s.m_dC2,     s.m_dX1,      s.m_dD1,      s.m_dD2,      s.m_dX2,
+    const double read[24] = {s.m_dC1,      s.m_dC2,      s.m_dX1,      s.m_dD1,      s.m_dD2,      s.m_dX2,
                              s.m_RotC1.x,  s.m_RotC1.y,  s.m_RotC1.z,  s.m_RotC2.x,  s.m_RotC2.y,  s.m_RotC2.z,
                              s.m_RotSX1.x, s.m_RotSX1.y, s.m_RotSX1.z, s.m_RotD1.x,  s.m_RotD1.y,  s.m_RotD1.z,
                              s.m_RotD2.x,  s.m_RotD2.y,  s.m_RotD2.z,  s.m_RotDX1.x, s.m_RotDX1.y, s.m_RotDX1.z};

@@ -72,17 +72,17 @@ protected:
             const std::string p = "vehicle " + std::to_string(i) + ": ";
             const CRurov3Data& r = c.m_Rurov3;
             const CRurov3Test& t = r.test;
-            s[p + "rurov3"] = Values(r.C, r.L, r.count, r.reserved, r.Ed, r.EBS, r.direction, t.A, t.B, t.b0, t.b1,
-                                     t.C, t.Cavg, t.Lt, t.G, t.mt, t.vt, t.pointChoice, t.testNo);
-            s[p + "follow point"] = Values(c.m_TrackParams.x, c.m_TrackParams.y, c.m_TrackParams.tStart,
-                                           c.m_TrackParams.tEnd);
+            s[p + "rurov3"] = Values(r.C, r.L, r.count, r.reserved, r.Ed, r.EBS, r.direction, t.A, t.B, t.b0, t.b1, t.C,
+                                     t.Cavg, t.Lt, t.G, t.mt, t.vt, t.pointChoice, t.testNo);
+            s[p + "follow point"] =
+                Values(c.m_TrackParams.x, c.m_TrackParams.y, c.m_TrackParams.tStart, c.m_TrackParams.tEnd);
             s[p + "travel limit"] = Values(c.m_dTravelLimit);
             const CarStiffnessCurve& st = c.m_StiffnessCurve;
             s[p + "stiffness"] = Values(st.force, st.deflection, st.hysteresis, st.testNo, st.make, st.valid);
             s[p + "impact presets"] = Values(c.m_bFixedContactPlane, c.m_dContPlaneAngle, c.m_bFixedRestitution,
                                              c.m_dRestitution, c.m_bFixedFriction, c.m_dContFriction);
-            s[p + "contact mesh"] = Values(c.m_ContactMesh.m_dFriction, c.m_ContactMesh.m_dAreaStiffness,
-                                           c.m_ContactMesh.m_dElasticShare);
+            s[p + "contact mesh"] =
+                Values(c.m_ContactMesh.m_dFriction, c.m_ContactMesh.m_dAreaStiffness, c.m_ContactMesh.m_dElasticShare);
             Field& occupant = s[p + "occupant"];
             CarMadymoParams::ForEachField(c.m_Occupant, [&](const auto& v) { Put(occupant, v); });
             s[p + "kept values"] = Values(c.m_bESP, c.m_dKeptValues);
@@ -172,7 +172,6 @@ protected:
             return std::nullopt;
         }
     }
-
 };
 
 TEST_F(ProjectSectionsB2, RandomProjectsRoundTripAtEveryWritableVersion)
@@ -361,7 +360,7 @@ TEST_F(ProjectSectionsB2, OldestFilesGetTheirDefaults)
     std::string r = Le32(3);
     for (int k = 0; k < 6; ++k) r += LeDouble(0.1 * (k + 1));
     r += LeDouble(99.0) + LeDouble(1.4) + Le32(6);
-    for (int k = 0; k < 15; ++k) r += LeDouble(k + 1.0);   // doubles 3..13, 2, 14, 15, 1
+    for (int k = 0; k < 15; ++k) r += LeDouble(k + 1.0); // doubles 3..13, 2, 14, 15, 1
     r += Le32(11) + LeDouble(-1) + LeDouble(-2);
     r += LeDouble(0.5) + LeDouble(0.25) + LeDouble(0.125);
     uint64_t left = 1;
@@ -396,7 +395,7 @@ TEST_F(ProjectSectionsB2, Rurov3BlockReadsIntoItsNamedFields)
     const double pairs[3][2] = {{0.1, 0.0}, {0.2, 0.5}, {0.3, 1.0}};
     for (int k = 0; k < 12; ++k) r += k < 3 ? LeDouble(pairs[k][0]) + LeDouble(pairs[k][1]) : LeDouble(0) + LeDouble(0);
     r += Le32(3);
-    for (int k = 0; k < 15; ++k) r += LeDouble(100.0 + k);   // A, B, b0, b1, C1..C6, Cavg, Lt, G, mt, vt
+    for (int k = 0; k < 15; ++k) r += LeDouble(100.0 + k); // A, B, b0, b1, C1..C6, Cavg, Lt, G, mt, vt
     r += Le32(1) + LeDouble(181481.5) + LeDouble(15.5) + LeDouble(-20.0) + Le32(4711);
     // The sections after the block, as the writer makes them.
     const std::string rest = WriteSections(kVersion).substr(r.size());
@@ -554,8 +553,8 @@ TEST_F(ProjectSectionsB2Damage, DamagedCountsAndArchiveAreRefused)
 {
     BuildProject(1, 2, 3);
     g_Cars[0].m_AxleData.loads.assign(2, CLoadObject());
-    g_Cars[0].GetOptTireMarks().PushBack(util::ref_ptr<Zeichna::COptTireMarkInfo>(
-        new Zeichna::COptTireMarkInfo(Tensa::Vector3f(123.25f, 0.0f, 0.0f))));
+    g_Cars[0].GetOptTireMarks().PushBack(
+        util::ref_ptr<Zeichna::COptTireMarkInfo>(new Zeichna::COptTireMarkInfo(Tensa::Vector3f(123.25f, 0.0f, 0.0f))));
     // The archive of the scene drawing (0x131313d1 to 0x13131400) that cannot be read.
     ASSERT_EQ(SaveProject(Path("d4.pro"), kProOpSaveCopy, 0, 0x131313d4), 0);
     std::string d4 = Bytes("d4.pro");

@@ -34,9 +34,18 @@ std::string Chunk(int32_t id, int32_t version, const std::string& body)
            Le32(static_cast<uint32_t>(12 + body.size())) + body;
 }
 
-std::string Str(const std::string& s) { return Le32(static_cast<uint32_t>(s.size())) + s; }
-std::string Byte(int v) { return std::string(1, static_cast<char>(v)); }
-std::string Color(uint32_t c) { return std::string{char(c & 0xFF), char(c >> 8 & 0xFF), char(c >> 16 & 0xFF)}; }
+std::string Str(const std::string& s)
+{
+    return Le32(static_cast<uint32_t>(s.size())) + s;
+}
+std::string Byte(int v)
+{
+    return std::string(1, static_cast<char>(v));
+}
+std::string Color(uint32_t c)
+{
+    return std::string{char(c & 0xFF), char(c >> 8 & 0xFF), char(c >> 16 & 0xFF)};
+}
 
 // The position of the first chunk, header word 3.
 size_t FirstChunk(const std::string& file)
@@ -71,32 +80,26 @@ struct CarChunkValues {
     std::vector<double> ellipsoids; // every stored field of every ellipsoid
 
     explicit CarChunkValues(const CCar& car)
-        : labels{car.m_TargetLabelColor, car.m_RestTargetLabelColor},
-          fixed{car.m_bFixedContSlopeAngle, car.m_bFixedPOIHeight},
-          impact{car.m_dContSlopeAngle, car.m_dPOIHeight},
-          words{car.m_nValuesAfterTexts[0], car.m_nValuesAfterTexts[1]},
-          rurov3(car.m_nRurov3Source),
-          antiRoll(car.m_bAntiRoll),
-          userBox(car.m_bUserModelBox),
-          box{car.m_ModelBoxMax[0], car.m_ModelBoxMax[1], car.m_ModelBoxMax[2],
-              car.m_ModelBoxMin[0], car.m_ModelBoxMin[1], car.m_ModelBoxMin[2]},
-          driverModel(car.m_nDriverModel),
-          driver{car.m_dLookAhead, car.m_dMaxSteerAngle, car.m_dMaxSteerRate,
-                 car.m_PID[1].coeff[0], car.m_PID[1].coeff[1], car.m_PID[1].coeff[2]},
-          initSteer(car.m_dInitSteer),
-          endAtCollision(car.m_TrackParams.endAtCollision),
-          point(car.m_TrackParams.point),
-          closed(car.m_Path.IsClosed()),
-          splineMode(car.m_Path.GetSplineMode()),
+        : labels{car.m_TargetLabelColor, car.m_RestTargetLabelColor}, fixed{car.m_bFixedContSlopeAngle,
+                                                                            car.m_bFixedPOIHeight},
+          impact{car.m_dContSlopeAngle, car.m_dPOIHeight}, words{car.m_nValuesAfterTexts[0],
+                                                                 car.m_nValuesAfterTexts[1]},
+          rurov3(car.m_nRurov3Source), antiRoll(car.m_bAntiRoll),
+          userBox(car.m_bUserModelBox), box{car.m_ModelBoxMax[0], car.m_ModelBoxMax[1], car.m_ModelBoxMax[2],
+                                            car.m_ModelBoxMin[0], car.m_ModelBoxMin[1], car.m_ModelBoxMin[2]},
+          driverModel(car.m_nDriverModel), driver{car.m_dLookAhead,      car.m_dMaxSteerAngle,  car.m_dMaxSteerRate,
+                                                  car.m_PID[1].coeff[0], car.m_PID[1].coeff[1], car.m_PID[1].coeff[2]},
+          initSteer(car.m_dInitSteer), endAtCollision(car.m_TrackParams.endAtCollision), point(car.m_TrackParams.point),
+          closed(car.m_Path.IsClosed()), splineMode(car.m_Path.GetSplineMode()),
           rolloverLoaded(car.m_Rollover.m_bLoaded)
     {
         // Only a loaded set is stored; the body gives the others anew.
         for (size_t i = 0; rolloverLoaded && i < car.m_Rollover.GetCount(); ++i) {
             const CROEllipsoid& e = car.m_Rollover.GetAt(i);
-            ellipsoids.insert(ellipsoids.end(), {e.m_dA, e.m_dB, e.m_dC, e.m_dN, e.m_InitPos.x, e.m_InitPos.y,
-                                                 e.m_InitPos.z, e.m_dStiffness, e.m_dHysteresis, e.m_dFrictionGround,
-                                                 double(e.m_nWheelIndex), double(e.m_Colour1), double(e.m_Colour2),
-                                                 e.m_InitPhi.x, e.m_InitPhi.y, e.m_InitPhi.z});
+            ellipsoids.insert(ellipsoids.end(),
+                              {e.m_dA, e.m_dB, e.m_dC, e.m_dN, e.m_InitPos.x, e.m_InitPos.y, e.m_InitPos.z,
+                               e.m_dStiffness, e.m_dHysteresis, e.m_dFrictionGround, double(e.m_nWheelIndex),
+                               double(e.m_Colour1), double(e.m_Colour2), e.m_InitPhi.x, e.m_InitPhi.y, e.m_InitPhi.z});
         }
         for (int w = 0; w < car.m_nWheels; ++w) tireMarks.push_back(car.GetShowTireMarks(w));
         rollStiffness.assign(car.m_dRollStiffness, car.m_dRollStiffness + car.m_nWheels / 2);
@@ -183,8 +186,8 @@ TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
         for (int i = 0; i < 3; ++i) expected.emplace_back(g_Cars[i]);
         expected[1].ellipsoids.clear();
         const CRefreshParams& r = m_refresh;
-        const int32_t options[7] = {r.m_nGridMode,           r.m_bDrawSensorPos,    r.m_bDrawTimeLabels,
-                                    r.m_bDrawWheelCross,     r.m_bShowRurovDetectShape, r.m_bShowCustomVehPos,
+        const int32_t options[7] = {r.m_nGridMode,       r.m_bDrawSensorPos,        r.m_bDrawTimeLabels,
+                                    r.m_bDrawWheelCross, r.m_bShowRurovDetectShape, r.m_bShowCustomVehPos,
                                     r.m_bShowSightLines};
         const auto kept = g_KeptSettingsChunks;
 
@@ -200,8 +203,8 @@ TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
         EXPECT_EQ(g_strProjectComments, L"Dry road, dusk");
         EXPECT_EQ(m_list.GetCurrentIndex(), 2);
         EXPECT_EQ(g_pMBSystem->m_nAdjustBeltPoints, 0);
-        const int32_t after[7] = {r.m_nGridMode,           r.m_bDrawSensorPos,    r.m_bDrawTimeLabels,
-                                  r.m_bDrawWheelCross,     r.m_bShowRurovDetectShape, r.m_bShowCustomVehPos,
+        const int32_t after[7] = {r.m_nGridMode,       r.m_bDrawSensorPos,        r.m_bDrawTimeLabels,
+                                  r.m_bDrawWheelCross, r.m_bShowRurovDetectShape, r.m_bShowCustomVehPos,
                                   r.m_bShowSightLines};
         EXPECT_TRUE(std::equal(std::begin(after), std::end(after), std::begin(options)));
         for (int i = 0; i < 3; ++i) {
@@ -274,7 +277,8 @@ TEST_F(ProjectSettingsChunksTest, OldAndForeignChunksReadWhatTheyHold)
     // Group 1 and 2 for two vehicles, then groups 3 to 8 as the vehicles'
     // wheel counts give them, and a tail of a version 9.
     std::string car21 = Le16(2);
-    for (int i = 0; i < 2; ++i) car21 += Color(0x102030u * (i + 1)) + Color(0x0A0B0C) + Byte(1) + Byte(0) + LeDouble(0.25) + LeDouble(0.6);
+    for (int i = 0; i < 2; ++i)
+        car21 += Color(0x102030u * (i + 1)) + Color(0x0A0B0C) + Byte(1) + Byte(0) + LeDouble(0.25) + LeDouble(0.6);
     for (int i = 0; i < 2; ++i) car21 += Le32(7) + Le32(8);
     for (int i = 0; i < 2; ++i) car21 += std::string(static_cast<size_t>(wheels[i]), '\0');
     for (int i = 0; i < 2; ++i) car21 += Le32(3);
@@ -283,7 +287,8 @@ TEST_F(ProjectSettingsChunksTest, OldAndForeignChunksReadWhatTheyHold)
         for (int a = 0; a < wheels[i] / 2; ++a) car21 += LeDouble(1000.0 * (a + 1));
     }
     for (int i = 0; i < 2; ++i) car21 += Byte(1) + std::string(24, '\0');
-    for (int i = 0; i < 2; ++i) car21 += Byte(2) + LeDouble(0.7) + LeDouble(0.3) + LeDouble(0.5) + LeDouble(1) + LeDouble(2) + LeDouble(3);
+    for (int i = 0; i < 2; ++i)
+        car21 += Byte(2) + LeDouble(0.7) + LeDouble(0.3) + LeDouble(0.5) + LeDouble(1) + LeDouble(2) + LeDouble(3);
     for (int i = 0; i < 2; ++i) car21 += LeDouble(0.05);
     car21 += "newer fields";
 
@@ -292,7 +297,8 @@ TEST_F(ProjectSettingsChunksTest, OldAndForeignChunksReadWhatTheyHold)
     for (int k = 0; k < 10; ++k) rollover += LeDouble(k + 0.5);
     rollover += Le32(3) + Byte(0);
     const std::string file = body + Chunk(45, 0, "not ours") + Chunk(21, 9, car21) + Chunk(99, 3, "nor this") +
-                             Chunk(22, 0, Byte(3)) + Chunk(2, 0, Str("T") + Str("1") + Str("3") + Str("4") + Str("2") + Str("D")) +
+                             Chunk(22, 0, Byte(3)) +
+                             Chunk(2, 0, Str("T") + Str("1") + Str("3") + Str("4") + Str("2") + Str("D")) +
                              Chunk(3, 0, Le32(1)) + Chunk(46, 0, rollover);
     m_refresh.m_bDrawSensorPos = 1;
     m_refresh.m_bDrawTimeLabels = 0;
@@ -396,20 +402,22 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         {"traffic lights past the chunk", good + Chunk(44, 0, Le32(3))},
         {"sight lines past the chunk", good + Chunk(28, 1, Le32(2) + std::string(56 + 55, '\0'))},
         {"negative sight line count", good + Chunk(28, 1, Le32(0xFFFFFFFF))},
-        {"sight lines after a damaged chunk", Chunk(28, 1, Le32(1) + std::string(56, '\0')) + good + Chunk(4, 1, Le32(9))},
+        {"sight lines after a damaged chunk",
+         Chunk(28, 1, Le32(1) + std::string(56, '\0')) + good + Chunk(4, 1, Le32(9))},
         {"positions past the chunk", good + Chunk(24, 0, Le32(2) + LeDouble(1) + Le32(0) + Le32(3))},
         {"negative position count", good + Chunk(24, 0, Le32(0xFFFFFFFF))},
         {"position name past the chunk", good + Chunk(24, 0, Le32(1) + LeDouble(1) + Le32(50) + "ab" + Le32(3))},
         {"photo mirror flag missing", good + Chunk(1, 0, "")},
         {"a phase time that is no number",
-         good + Chunk(44, 0, Le32(1) + Le32(0) + Le32(1) + LeFloat(static_cast<float>(kNoNumber)) + LeFloat(2) + Le32(1))},
+         good +
+             Chunk(44, 0, Le32(1) + Le32(0) + Le32(1) + LeFloat(static_cast<float>(kNoNumber)) + LeFloat(2) + Le32(1))},
         {"a position time that is no number", good + Chunk(24, 0, Le32(1) + LeDouble(kNoNumber) + Le32(0) + Le32(3))},
         {"a sight line end that is no number",
          good + Chunk(28, 1, Le32(1) + Le32(0) + Le32(1) + LeDouble(1) + LeDouble(kEndless) + std::string(32, '\0'))},
         {"an ellipsoid that is no number",
-         good + Chunk(46, 1, Le16(1) + Byte(1) + Le32(1) + LeDouble(0.5) + LeDouble(0.5) + LeDouble(0.5) +
-                                 LeDouble(2) + LeDouble(kNoNumber) + std::string(40, '\0') + Le32(0) +
-                                 std::string(30, '\0'))},
+         good + Chunk(46, 1,
+                      Le16(1) + Byte(1) + Le32(1) + LeDouble(0.5) + LeDouble(0.5) + LeDouble(0.5) + LeDouble(2) +
+                          LeDouble(kNoNumber) + std::string(40, '\0') + Le32(0) + std::string(30, '\0'))},
         {"joint records past the chunk", good + Chunk(29, 3, Le32(0) + Byte(1) + Le32(2) + std::string(20, '\0'))},
         {"negative joint record count", good + Chunk(29, 3, Le32(0) + Byte(1) + Le32(0xFFFFFFFF))},
         {"load securing shorter than version 3", good + Chunk(30, 3, std::string(282, '\0'))},
@@ -599,8 +607,8 @@ TEST_F(ProjectSettingsChunksTest, PositionsKeepTheirStoredLayout)
     g_pCustomVehPositions->GetAt(0).name = L"Zwölf";
     g_pCustomVehPositions->GetAt(0).mask = 0x80000005u;
     g_pCustomVehPositions->Add(-2.0);
-    const std::string expected = Le32(2) + LeDouble(1.25) + Str("Zw\xf6lf") + Le32(0x80000005u) + LeDouble(-2.0) +
-                                 Str("") + Le32(0xFFFF);
+    const std::string expected =
+        Le32(2) + LeDouble(1.25) + Str("Zw\xf6lf") + Le32(0x80000005u) + LeDouble(-2.0) + Str("") + Le32(0xFFFF);
     ASSERT_EQ(SaveProject(Path("positions.pro"), kProOpSaveCopy, 0), 0);
     const std::string bytes = Bytes("positions.pro");
     std::string body = "missing";
@@ -657,8 +665,8 @@ class View3DChunkTest : public ProjectSettingsChunksTest {
 protected:
     static std::string Version5Body()
     {
-        return LeFloat(-30.0f) + Color(0x102030) + Color(0x405060) + Color(0x708090) + LeDouble(-2.5) +
-               LeDouble(7.5) + LeDouble(0.25) + LeFloat(15.0f) + Byte(0) + Byte(1) + Le32(35);
+        return LeFloat(-30.0f) + Color(0x102030) + Color(0x405060) + Color(0x708090) + LeDouble(-2.5) + LeDouble(7.5) +
+               LeDouble(0.25) + LeFloat(15.0f) + Byte(0) + Byte(1) + Le32(35);
     }
 };
 

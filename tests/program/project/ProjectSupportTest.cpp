@@ -159,7 +159,9 @@ TEST_F(ReferencedFiles, SaveAndSaveAsCopyThemWhenTheSettingIsOn)
         int op;
         bool setting;
         bool copied;
-    } cases[] = {{kProOpSave, true, true}, {kProOpSaveAs, true, true}, {kProOpSaveCopy, true, false},
+    } cases[] = {{kProOpSave, true, true},
+                 {kProOpSaveAs, true, true},
+                 {kProOpSaveCopy, true, false},
                  {kProOpSaveAs, false, false}};
     int n = 0;
     for (const Case& c : cases) {
@@ -355,8 +357,7 @@ TEST_F(Recalc, RunsTheWholeSimulationKinematicallyAndPutsTheSettingsBack)
     const auto show = std::find(host.calls.begin(), host.calls.end(), L"show diagrams");
     ASSERT_TRUE(hide != host.calls.end() && show != host.calls.end());
     EXPECT_EQ(std::count(hide, show, L"send 32792"), 1);
-    EXPECT_EQ(cursors.service.shown,
-              (std::vector<fw::CursorShape>{fw::CursorShape::Wait, fw::CursorShape::Arrow}));
+    EXPECT_EQ(cursors.service.shown, (std::vector<fw::CursorShape>{fw::CursorShape::Wait, fw::CursorShape::Arrow}));
 }
 
 TEST_F(Recalc, AsksOnlyWhenAnActiveVehicleHasResultsAndStopsOnNo)

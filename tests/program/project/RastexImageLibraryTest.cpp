@@ -45,7 +45,8 @@ TEST_F(RastexImageLibrary, ACancelledSaveKeepsTheOldPictureQuietly)
     const int level = g_nMessageLevel;
     g_nMessageLevel = 0x4;
     std::string rgb(300 * 200 * 3, '\x5a');
-    const std::unique_ptr<fw::GlobalBlock, DibFree> picture(CreateDib24(300, 200, reinterpret_cast<const uint8_t*>(rgb.data())));
+    const std::unique_ptr<fw::GlobalBlock, DibFree> picture(
+        CreateDib24(300, 200, reinterpret_cast<const uint8_t*>(rgb.data())));
     for (const char* name : {"a.pcx", "a.tif"}) {
         SCOPED_TRACE(name);
         dir.Write(name, "before");
@@ -66,7 +67,8 @@ TEST_F(RastexImageLibrary, SavedPicturesReachTheWriters)
 {
     std::string rgb;
     for (int i = 0; i < 37 * 21; ++i) rgb += std::string{char(i), char(i * 3), char(i * 7)};
-    const std::unique_ptr<fw::GlobalBlock, DibFree> picture(CreateDib24(37, 21, reinterpret_cast<const uint8_t*>(rgb.data())));
+    const std::unique_ptr<fw::GlobalBlock, DibFree> picture(
+        CreateDib24(37, 21, reinterpret_cast<const uint8_t*>(rgb.data())));
     for (const char* name : {"a.gif", "a.pcx", "a.jpg", "a.tif"}) SaveDIBToFile(dir.Wide(name), picture.get(), 0);
     EXPECT_EQ(dialogs.shown, (std::vector<int>{800, 400, 600}));
     EXPECT_TRUE(messages.service.shown.empty());
@@ -87,7 +89,8 @@ TEST_F(RastexImageLibrary, SavedPicturesReachTheWriters)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(GetDIBWidth(back.get()), 37);
     if (colvex_test::ToolNeeded("tiffcp")) {
-        const auto r = colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "a.tif").string(), (dir / "b.tif").string()});
+        const auto r =
+            colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "a.tif").string(), (dir / "b.tif").string()});
         EXPECT_EQ(r.exitCode, 0) << r.output;
     }
     if (!colvex_test::ToolNeeded("identify")) return;

@@ -74,7 +74,7 @@ public:
     std::vector<std::wstring> recent;
     std::vector<int32_t> posted;
     std::vector<int32_t> sent;
-    std::vector<int32_t> ran;   // posted commands run by RunPosted
+    std::vector<int32_t> ran; // posted commands run by RunPosted
 
     // Stands in for the program state reset.
     std::function<void(int32_t, int32_t)> onReset;

@@ -33,7 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Samples() { return test_support::SourceDir() / "resources" / "samples"; }
+fs::path Samples()
+{
+    return test_support::SourceDir() / "resources" / "samples";
+}
 
 std::wstring Sample(const char* folder, const std::string& name)
 {
@@ -64,10 +67,14 @@ struct VehicleExpectation {
 
 // The classes the samples promise, with the type code the model knows them by.
 constexpr VehicleExpectation kVehicles[] = {
-    {"Compact car", 0, 4.05, 1200},  {"Estate car", 0, 4.75, 1550},
-    {"Van", 1, 5.90, 2200},          {"Lorry with trailer", 1, 9.50, 9000},
-    {"Lorry with trailer - trailer", 6, 8.00, 4000}, {"Motorcycle", 4, 2.15, 200},
-    {"Bicycle", 4, 1.75, 15},        {"Pedestrian", 11, 0.30, 75},
+    {"Compact car", 0, 4.05, 1200},
+    {"Estate car", 0, 4.75, 1550},
+    {"Van", 1, 5.90, 2200},
+    {"Lorry with trailer", 1, 9.50, 9000},
+    {"Lorry with trailer - trailer", 6, 8.00, 4000},
+    {"Motorcycle", 4, 2.15, 200},
+    {"Bicycle", 4, 1.75, 15},
+    {"Pedestrian", 11, 0.30, 75},
 };
 
 class SampleFilesTest : public ProjectFileTest {
@@ -132,8 +139,8 @@ TEST_F(SampleFilesTest, CrossingReadsInAnOutsideDxfLibrary)
                                "doc = ezdxf.readfile(sys.argv[1])\n"
                                "kinds = [e.dxftype() for e in doc.modelspace()]\n"
                                "print(kinds.count('ARC'), kinds.count('TEXT'), len(kinds))\n";
-    const colvex_test::ToolResult result = colvex_test::RunTool(
-        {"/usr/bin/python3", "-c", script, (Samples() / "projects" / "Crossing.dxf").string()});
+    const colvex_test::ToolResult result =
+        colvex_test::RunTool({"/usr/bin/python3", "-c", script, (Samples() / "projects" / "Crossing.dxf").string()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     int arcs = 0, texts = 0, all = 0;
     ASSERT_EQ(std::sscanf(result.output.c_str(), "%d %d %d", &arcs, &texts, &all), 3) << result.output;
@@ -187,10 +194,20 @@ TEST_F(SampleFilesTest, PedestrianModelReadsBackStandingWithItsJointsAndSizesAga
 {
     CMBSystem model;
     ASSERT_EQ(model.ReadDefinitionFile(Sample("multibody", "Pedestrian model.mbdef"), 0, nullptr), 1);
-    const std::vector<std::wstring> names = {
-        L"head",           L"neck",           L"Torso",           L"Hip",        L"left upper arm",
-        L"left lower arm", L"right upper arm", L"right lower arm", L"Femur left", L"lower leg left",
-        L"foot left",      L"Femur right",    L"lower leg right", L"Foot right"};
+    const std::vector<std::wstring> names = {L"head",
+                                             L"neck",
+                                             L"Torso",
+                                             L"Hip",
+                                             L"left upper arm",
+                                             L"left lower arm",
+                                             L"right upper arm",
+                                             L"right lower arm",
+                                             L"Femur left",
+                                             L"lower leg left",
+                                             L"foot left",
+                                             L"Femur right",
+                                             L"lower leg right",
+                                             L"Foot right"};
     ASSERT_EQ(model.BodyCount(), names.size());
     double mass = 0, lowest = 1e30, highest = -1e30;
     for (size_t i = 0; i < names.size(); ++i) {

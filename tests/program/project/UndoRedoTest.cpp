@@ -48,9 +48,8 @@ protected:
 TEST_F(UndoRedoTest, SnapshotsCarryTheActionAndTheDataFlag)
 {
     OpenProjectNamed(L"opened");
-    EXPECT_EQ(g_UndoRedo.GetSnapshotName(1001),
-              m_dir.Wide("tmp") + L"/colvex-" + std::to_wstring(::getuid()) + L"/" +
-                  fw::FromUtf8(SnapshotFileName(::getpid(), 1001)));
+    EXPECT_EQ(g_UndoRedo.GetSnapshotName(1001), m_dir.Wide("tmp") + L"/colvex-" + std::to_wstring(::getuid()) + L"/" +
+                                                    fw::FromUtf8(SnapshotFileName(::getpid(), 1001)));
     struct Case {
         int32_t withData;
         int32_t action;

@@ -28,8 +28,7 @@ struct Direct3DFixture : ::testing::Test {
     {
         auto& adapters = ScopedRecordingDirect3D::Config().adapters;
         adapters.resize(size_t(count));
-        for (int i = 0; i < count; ++i)
-            std::snprintf(adapters[size_t(i)].identifier.Description, 32, "Adapter %d", i);
+        for (int i = 0; i < count; ++i) std::snprintf(adapters[size_t(i)].identifier.Description, 32, "Adapter %d", i);
     }
     std::vector<d3d::RecordedCall> FactoryCalls(const std::string& method) const
     {
@@ -211,8 +210,9 @@ TEST_F(Direct3DFixture, EnumerationKeepsTheCandidateOrder)
     EXPECT_EQ(formats[1].m_Format, D3DFMT_R5G6B5);
     EXPECT_EQ(formats[1].m_DepthStencilFormats, (std::vector<D3DFORMAT>{D3DFMT_D16, D3DFMT_D15S1}));
     using Pair = std::pair<D3DMULTISAMPLE_TYPE, DWORD>;
-    EXPECT_EQ(formats[1].m_MultiSampleTypes,
-              (std::vector<Pair>{{D3DMULTISAMPLE_TYPE(0), 1}, {D3DMULTISAMPLE_TYPE(2), 3}, {D3DMULTISAMPLE_TYPE(8), 1}}));
+    EXPECT_EQ(
+        formats[1].m_MultiSampleTypes,
+        (std::vector<Pair>{{D3DMULTISAMPLE_TYPE(0), 1}, {D3DMULTISAMPLE_TYPE(2), 3}, {D3DMULTISAMPLE_TYPE(8), 1}}));
 }
 
 dx::DisplayFormatInfo Offer(D3DFORMAT format, std::vector<D3DFORMAT> depths)
@@ -287,8 +287,7 @@ TEST(DeviceInfo, FiltersAndTextureOperations)
         {D3DSAMP_ADDRESSU, D3DTEXF_LINEAR, D3DRTYPE_TEXTURE, D3DTEXF_NONE},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "state " << c.state << " requested " << c.requested << " type "
-                                        << c.type);
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " requested " << c.requested << " type " << c.type);
         EXPECT_EQ(info.GetSupportedFilter(c.state, c.requested, c.type), c.want);
     }
     EXPECT_EQ(info.GetBestMinFilter(D3DRTYPE_TEXTURE), D3DTEXF_ANISOTROPIC);
@@ -337,9 +336,9 @@ TEST_F(Direct3DFixture, FormatQueriesAskTheSelectedAdapter)
 
     EXPECT_TRUE(info.CanCreateDynamicTexture(D3DRTYPE_TEXTURE, true, D3DFMT_A8R8G8B8));
     const auto dynamic = FactoryCalls("CheckDeviceFormat").back();
-    EXPECT_EQ(dynamic.args, (std::vector<double>{1, D3DDEVTYPE_REF, D3DFMT_R5G6B5,
-                                                 D3DUSAGE_DYNAMIC | D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
-                                                 D3DFMT_A8R8G8B8}));
+    EXPECT_EQ(dynamic.args,
+              (std::vector<double>{1, D3DDEVTYPE_REF, D3DFMT_R5G6B5, D3DUSAGE_DYNAMIC | D3DUSAGE_RENDERTARGET,
+                                   D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8}));
     EXPECT_FALSE(info.CanCreateDynamicTexture(D3DRTYPE_TEXTURE, false, D3DFMT_X8R8G8B8));
     EXPECT_TRUE(info.CanAutoGenMipmaps(D3DRTYPE_TEXTURE, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8));
     EXPECT_FALSE(info.CanAutoGenMipmaps(D3DRTYPE_TEXTURE, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_X8R8G8B8));

@@ -19,7 +19,10 @@ Matrix Diagonal(double x, double y, double z)
     return {{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}};
 }
 
-double Length(const dx::QuaternionD& q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }
+double Length(const dx::QuaternionD& q)
+{
+    return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+}
 
 TEST(DecomposeAffine, SplitsTheTableOfMatrices)
 {
@@ -38,8 +41,12 @@ TEST(DecomposeAffine, SplitsTheTableOfMatrices)
         {"uniform scale", Diagonal(2, 2, 2), {0, 0, 0}, {2, 2, 2}, 1, {0, 0, 0, 1}},
         {"mirror", Diagonal(-1, 1, 1), {0, 0, 0}, {1, 1, 1}, -1, {1, 0, 0, 0}},
         // A quarter turn about z: x to y.
-        {"turn", {{{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
-         {0, 0, 0}, {1, 1, 1}, 1, {0, 0, std::sqrt(0.5), std::sqrt(0.5)}},
+        {"turn",
+         {{{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+         {0, 0, 0},
+         {1, 1, 1},
+         1,
+         {0, 0, std::sqrt(0.5), std::sqrt(0.5)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -17,7 +17,6 @@ struct SizedTarget : dx::RenderTarget {
     void ReleaseDeviceObjects() override {}
 };
 
-
 class RenderCountingManager : public dx::SceneManager {
 public:
     void RenderScene(dx::Camera&, dx::Viewport&) override { ++renders; }

@@ -42,9 +42,17 @@ TEST(NameKey, HashesNamesAsTheTableGivesThem)
         std::string name;
         uint32_t hash;
     } cases[] = {
-        {"wheel_lf", 0xBDA57EA3},  {"wheel_rf", 0xBDA57EC9},  {"wheel_lr", 0xBDA57EB7},  {"wheel_rr", 0xBDA57EDD},
-        {"wheel_lr2", 0x98016C45}, {"wheel_rr2", 0x9801630B}, {"wheel_lr3", 0x98016C44}, {"wheel_rr3", 0x9801630A},
-        {"wheel_lr4", 0x98016C47}, {"wheel_rr4", 0x9801630D}, {"", 0},
+        {"wheel_lf", 0xBDA57EA3},
+        {"wheel_rf", 0xBDA57EC9},
+        {"wheel_lr", 0xBDA57EB7},
+        {"wheel_rr", 0xBDA57EDD},
+        {"wheel_lr2", 0x98016C45},
+        {"wheel_rr2", 0x9801630B},
+        {"wheel_lr3", 0x98016C44},
+        {"wheel_rr3", 0x9801630A},
+        {"wheel_lr4", 0x98016C47},
+        {"wheel_rr4", 0x9801630D},
+        {"", 0},
         // A byte above 0x7F counts as negative: 0xE4 is -28, h = -60, then h ^ (h >> 16).
         {"\xE4", 0xFFFF003B},
     };

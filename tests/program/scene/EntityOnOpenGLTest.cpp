@@ -77,8 +77,7 @@ TEST(EntityOnOpenGL, ASkinnedStripShowsItsTurnedPartInOtherPixels)
             meshes.LoadHierarchy(model.get(), "strip", groups.GetDefaultGroup(), folder.Wide("strip.x"), L"",
                                  &animation, 0);
             ASSERT_NE(animation, nullptr);
-            dx::SceneNode* stripNode = static_cast<dx::SceneNode*>(
-                model->FindChild(dx::NameKey("strip"), 1));
+            dx::SceneNode* stripNode = static_cast<dx::SceneNode*>(model->FindChild(dx::NameKey("strip"), 1));
             ASSERT_NE(stripNode, nullptr);
             auto* entity = static_cast<dx::Entity*>(stripNode->GetFirstObject());
             ASSERT_NE(entity, nullptr);

@@ -48,8 +48,10 @@ struct Entities : test_scene::DeviceFixture {
         mesh->UnlockVertexBuffer();
         void* ib = mesh->LockIndexBuffer(0).pData;
         for (int i = 0; i < 12; ++i) {
-            if (options & D3DXMESH_32BIT) static_cast<uint32_t*>(ib)[i] = idx[i];
-            else static_cast<uint16_t*>(ib)[i] = uint16_t(idx[i]);
+            if (options & D3DXMESH_32BIT)
+                static_cast<uint32_t*>(ib)[i] = idx[i];
+            else
+                static_cast<uint16_t*>(ib)[i] = uint16_t(idx[i]);
         }
         mesh->UnlockIndexBuffer();
         DWORD* attributes = mesh->LockAttributeBuffer(0).pData;
@@ -137,8 +139,7 @@ TEST_F(Entities, OnlyVisibleSubEntitiesAreQueued)
         entity->QueueRenderables(queue);
         auto& groups = queue.GetGroup(50)->GetPriorityGroups();
         auto it = groups.find(queue.m_nDefaultPriority);
-        return it == groups.end() ? 0u
-                                  : it->second->GetCollection(dx::QueuePriorityGroup::BASIC).GetPassEntryCount();
+        return it == groups.end() ? 0u : it->second->GetCollection(dx::QueuePriorityGroup::BASIC).GetPassEntryCount();
     };
     EXPECT_EQ(queued(), 2u);
     entity->GetSubEntity(1)->SetVisible(false);

@@ -19,8 +19,7 @@ using util::ref_ptr;
 struct FakeFont : dx::Font {
     FakeFont(const dx::NameKey& key, const dx::FontParameters& p, std::vector<std::string>& log)
         : dx::Font(key, nullptr), m_parameters(p), m_log(log)
-    {
-    }
+    {}
     void PrepareGlyphs(wchar_t first, wchar_t last) override
     {
         m_log.push_back(GetName() + " glyphs " + std::to_string(first) + "-" + std::to_string(last));

@@ -43,7 +43,8 @@ TEST(GridCells, CoarsenByFivesUntilCellsAreLargeEnough)
     EXPECT_TRUE(dx::Grid::ChooseCells(-7.5f, 3, -0.5f, 3, 1000, false, 2, 2, cells));
     EXPECT_EQ(cells.x0, -8) << "the largest multiple not above the minimum";
     EXPECT_EQ(cells.y0, -2);
-    EXPECT_FALSE(dx::Grid::ChooseCells(0, INFINITY, 0, 1, 1000, false, 1, 1, cells)) << "spacing overflows, no endless loop";
+    EXPECT_FALSE(dx::Grid::ChooseCells(0, INFINITY, 0, 1, 1000, false, 1, 1, cells))
+        << "spacing overflows, no endless loop";
 }
 
 struct SizedTarget : dx::RenderTarget {

@@ -153,7 +153,7 @@ TEST(VertexDeclaration, HashesAndComparesElements)
     dx::VertexDeclaration single({{0, 0, D3DDECLTYPE_FLOAT3, 0, 0, 0}});
     EXPECT_EQ(single.GetHash(), -1);
     EXPECT_EQ(single.ComputeHash(), 0x200);
-    EXPECT_EQ(dx::VertexDeclaration(std::vector<D3DVERTEXELEMENT9>{}).ComputeHash() , 0) << "the end element alone";
+    EXPECT_EQ(dx::VertexDeclaration(std::vector<D3DVERTEXELEMENT9>{}).ComputeHash(), 0) << "the end element alone";
 
     dx::VertexDeclaration a(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1), b(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
     EXPECT_TRUE(a == b);
@@ -195,10 +195,14 @@ TEST(PixelFormats, FollowTheTables)
         int color, floats;
         D3DFORMAT expected;
     } conversions[] = {
-        {D3DFMT_A8R8G8B8, 16, 0, D3DFMT_A4R4G4B4},   {D3DFMT_R5G6B5, 32, 0, D3DFMT_X8R8G8B8},
-        {D3DFMT_R32F, 0, 16, D3DFMT_R16F},           {D3DFMT_A4R4G4B4, 32, 16, D3DFMT_A8R8G8B8},
-        {D3DFMT_L8, 16, 16, D3DFMT_L8},              {D3DFMT_G16R16F, 24, 32, D3DFMT_G32R32F},
-        {D3DFMT_A2R10G10B10, 16, 0, D3DFMT_A1R5G5B5}, {D3DFMT_X8B8G8R8, 16, 0, D3DFMT_R5G6B5},
+        {D3DFMT_A8R8G8B8, 16, 0, D3DFMT_A4R4G4B4},
+        {D3DFMT_R5G6B5, 32, 0, D3DFMT_X8R8G8B8},
+        {D3DFMT_R32F, 0, 16, D3DFMT_R16F},
+        {D3DFMT_A4R4G4B4, 32, 16, D3DFMT_A8R8G8B8},
+        {D3DFMT_L8, 16, 16, D3DFMT_L8},
+        {D3DFMT_G16R16F, 24, 32, D3DFMT_G32R32F},
+        {D3DFMT_A2R10G10B10, 16, 0, D3DFMT_A1R5G5B5},
+        {D3DFMT_X8B8G8R8, 16, 0, D3DFMT_R5G6B5},
     };
     for (const auto& c : conversions)
         EXPECT_EQ(dx::ConvertFormatDepth(c.format, c.color, c.floats), c.expected) << c.format << " " << c.color;

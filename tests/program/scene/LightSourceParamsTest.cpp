@@ -98,7 +98,7 @@ TEST(LightSourceParams, SceneLightFromTheRecord)
     l.position[0] = 5;
     l.lightParams[0] = 0.25f;
     l.lightParams[1] = 0.125f;
-    ASSERT_EQ(Make(l, &made, &deleted), r);  // made once
+    ASSERT_EQ(Make(l, &made, &deleted), r); // made once
     EXPECT_EQ(made, 1);
     EXPECT_EQ(r->type, dx::SceneLight::SPOT);
     EXPECT_NEAR(r->cone, 0.5235988f, 1e-6);
@@ -129,7 +129,9 @@ TEST(LightSourceParams, DamagedValuesFromAFile)
         float intensity;
         bool spot;
     };
-    for (const Case c : {Case{"cone NaN", nan, 1, false}, {"cone 720", 720, 1, false}, {"cone -1e300", -1e300, 1, true},
+    for (const Case c : {Case{"cone NaN", nan, 1, false},
+                         {"cone 720", 720, 1, false},
+                         {"cone -1e300", -1e300, 1, true},
                          {"intensity NaN", 30, std::numeric_limits<float>::quiet_NaN(), true}}) {
         SCOPED_TRACE(c.name);
         LightSourceParams l;
@@ -141,8 +143,8 @@ TEST(LightSourceParams, DamagedValuesFromAFile)
         RecordingLight* r = Make(l);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->type == dx::SceneLight::SPOT, c.spot);
-        for (const float f : {r->cone, r->diffuse, r->ambient, r->position[0], r->position[2], r->attenuation[0],
-                              r->attenuation[1]})
+        for (const float f :
+             {r->cone, r->diffuse, r->ambient, r->position[0], r->position[2], r->attenuation[0], r->attenuation[1]})
             EXPECT_TRUE(std::isfinite(f));
     }
 }

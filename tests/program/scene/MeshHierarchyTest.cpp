@@ -195,8 +195,8 @@ TEST_F(Models, DamagedFilesBuildNothing)
         {"reference to a missing template", replace(tree, "Frame empty { Frame deeper { } }", "{ Missing }")},
         {"compressed", replace(tree, "0303txt ", "0303tzip")},
         {"other version", replace(tree, "0303txt", "0402txt")},
-        {"patch mesh container", replace(tree, "Frame empty { Frame deeper { } }",
-                                         "PatchMesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 0; }")},
+        {"patch mesh container",
+         replace(tree, "Frame empty { Frame deeper { } }", "PatchMesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 0; }")},
     };
     ref_ptr<dx::Mesh> kept = meshes.CreateManual("kept", &group, 1, 3, D3DFVF_XYZ, 0);
     for (const auto& c : cases) {
@@ -207,8 +207,7 @@ TEST_F(Models, DamagedFilesBuildNothing)
         EXPECT_EQ(group.GetCount(), 1u);
         EXPECT_EQ(meshes.GetCount(), 1u);
     }
-    EXPECT_THROW(meshes.LoadHierarchy(parent.get(), "m", &group, folder.Wide("none.x"), L"", nullptr, 0),
-                 dx::DxError);
+    EXPECT_THROW(meshes.LoadHierarchy(parent.get(), "m", &group, folder.Wide("none.x"), L"", nullptr, 0), dx::DxError);
 }
 
 TEST_F(Models, AFailureAfterReadingTakesBackWhatTheLoadAdded)
@@ -372,7 +371,7 @@ TEST_F(Models, AnEntitySkinnedOnTheProcessorDrawsItsOwnVerticesAndBoundsThatFoll
         for (uint32_t v = 0; v < count; ++v) {
             SCOPED_TRACE(v);
             const D3DXVECTOR3 r = rest[v];
-            const D3DXVECTOR3 want = r.x > 1.5f                ? D3DXVECTOR3(1 - r.y, r.x - 1, 0)
+            const D3DXVECTOR3 want = r.x > 1.5f               ? D3DXVECTOR3(1 - r.y, r.x - 1, 0)
                                      : (r.x == 1 && r.y == 1) ? D3DXVECTOR3(0.5f, 0.5f, 0)
                                                               : r;
             EXPECT_NEAR(turned[v].x, want.x, 1e-6);

@@ -30,20 +30,20 @@ TEST(ModelTextures, NamesResolveInsideTheFolderOnly)
         std::wstring expected;
     } cases[] = {
         {L"red.png", red},
-        {L"RED.png", red},                // case differs: found anyway
-        {L"tex\\blue.png", blue},         // Windows separator and case
+        {L"RED.png", red},        // case differs: found anyway
+        {L"tex\\blue.png", blue}, // Windows separator and case
         {L"./tex/Blue.PNG", blue},
-        {L"tex\\\\Blue.PNG", blue},       // doubled separator
+        {L"tex\\\\Blue.PNG", blue}, // doubled separator
         {L"missing.png", L""},
         {L"", L""},
         {L"..\\secret.png", L""},
         {L"tex/../../secret.png", L""},
-        {L"tex/../red.png", L""},         // ".." is refused even when it would stay inside
+        {L"tex/../red.png", L""}, // ".." is refused even when it would stay inside
         {L"/etc/passwd", L""},
         {L"\\etc\\passwd", L""},
         {L"C:\\textures\\red.png", L""},
-        {L"link.png", L""},               // a link leading out of the folder
-        {L"tex", L""},                    // a folder is not a texture
+        {L"link.png", L""}, // a link leading out of the folder
+        {L"tex", L""},      // a folder is not a texture
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::filesystem::path(c.name).string());

@@ -68,13 +68,12 @@ TEST(OutlineFlattening, CurvesBecomeStepsAndDamagedRecordsAreRefused)
 
     struct Damage {
         const char* name;
-        size_t cut;    // bytes kept
-        uint32_t cb;   // header size written, 0 to keep
+        size_t cut;  // bytes kept
+        uint32_t cb; // header size written, 0 to keep
     };
-    for (const Damage& d : {Damage{"cut in a point", o.bytes.size() - 3, 0},
-                            Damage{"cut in the header", 10, 0},
-                            Damage{"size below a header", o.bytes.size(), 8},
-                            Damage{"size beyond the bytes", o.bytes.size(), 4000}}) {
+    for (const Damage& d :
+         {Damage{"cut in a point", o.bytes.size() - 3, 0}, Damage{"cut in the header", 10, 0},
+          Damage{"size below a header", o.bytes.size(), 8}, Damage{"size beyond the bytes", o.bytes.size(), 4000}}) {
         SCOPED_TRACE(d.name);
         std::vector<uint8_t> bytes(o.bytes.begin(), o.bytes.begin() + ptrdiff_t(d.cut));
         if (d.cb) std::memcpy(bytes.data(), &d.cb, 4);

@@ -180,4 +180,3 @@ TEST(OverlayOnOpenGL, TheSkyFillsTheTopAndTheGridLiesOnTheGround)
 }
 
 } // namespace
-

@@ -79,7 +79,10 @@ TEST(RadixSorterTest, RanksFollowTheKeyKind)
         {"signed", {uint32_t(-1), 5, uint32_t(-7), 0}, dx::RadixSorter::KEYS_SIGNED, {2, 0, 3, 1}},
         {"unsigned", {uint32_t(-1), 5, uint32_t(-7), 0}, dx::RadixSorter::KEYS_UNSIGNED, {3, 1, 2, 0}},
         {"all negative floats", {bits(-1.0f), bits(-4.0f), bits(-2.0f)}, dx::RadixSorter::KEYS_FLOAT, {1, 2, 0}},
-        {"equal negative floats keep their order", {bits(-2.0f), bits(-1.0f), bits(-2.0f)}, dx::RadixSorter::KEYS_FLOAT, {0, 2, 1}},
+        {"equal negative floats keep their order",
+         {bits(-2.0f), bits(-1.0f), bits(-2.0f)},
+         dx::RadixSorter::KEYS_FLOAT,
+         {0, 2, 1}},
         {"sorted", {1, 2, 2, 9}, dx::RadixSorter::KEYS_UNSIGNED, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -135,7 +138,8 @@ TEST_F(RenderQueueTest, FirstPassDecidesTransparency)
         queue.Clear(0);
         queue.AddRenderable(&item);
         dx::QueuePriorityGroup& pg = *queue.GetGroup(0)->GetPriorityGroups().at(500);
-        EXPECT_EQ(pg.GetCollection(dx::QueuePriorityGroup::TRANSPARENT).GetSortedList().size(), c.transparent ? 2u : 0u);
+        EXPECT_EQ(pg.GetCollection(dx::QueuePriorityGroup::TRANSPARENT).GetSortedList().size(),
+                  c.transparent ? 2u : 0u);
         EXPECT_EQ(pg.GetCollection(dx::QueuePriorityGroup::BASIC).GetPassEntryCount(), c.transparent ? 0u : 2u);
     }
 }

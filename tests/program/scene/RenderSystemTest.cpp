@@ -54,8 +54,7 @@ struct RenderSystemFixture : ::testing::Test {
     {
         std::vector<std::string> out;
         for (const auto& c : device->Calls())
-            if (only.empty() || std::find(only.begin(), only.end(), c.method) != only.end())
-                out.push_back(Describe(c));
+            if (only.empty() || std::find(only.begin(), only.end(), c.method) != only.end()) out.push_back(Describe(c));
         device->ClearCalls();
         return out;
     }
@@ -115,9 +114,9 @@ TEST_F(RenderSystemFixture, BlendAlphaTestFogAndPointsSendOnlyWhatTheySay)
     std::memcpy(&oneBits, &one, 4);
     std::memcpy(&twoBits, &two, 4);
     // The table mode, now passive, is 0 in the cache already.
-    EXPECT_EQ(Take(), (Calls{"SetRenderState(28,1)", "SetRenderState(140,3)",
-                              "SetRenderState(34,4286611584)", "SetRenderState(36," + std::to_string(oneBits) + ")",
-                              "SetRenderState(37," + std::to_string(twoBits) + ")"}));
+    EXPECT_EQ(Take(), (Calls{"SetRenderState(28,1)", "SetRenderState(140,3)", "SetRenderState(34,4286611584)",
+                             "SetRenderState(36," + std::to_string(oneBits) + ")",
+                             "SetRenderState(37," + std::to_string(twoBits) + ")"}));
 
     // Separate alpha blending and depth bias only where the device has them.
     info.m_Caps.PrimitiveMiscCaps &= ~D3DPMISCCAPS_SEPARATEALPHABLEND;
@@ -140,9 +139,9 @@ TEST_F(RenderSystemFixture, BlendAlphaTestFogAndPointsSendOnlyWhatTheySay)
     material.m_nDiffuseSource = D3DMCS_COLOR1;
     rs->m_bSpecularAllowed = true;
     rs->SetMaterial(material);
-    EXPECT_EQ(Take({"SetRenderState"}), (Calls{"SetRenderState(141,1)", "SetRenderState(147,0)",
-                                               "SetRenderState(145,1)", "SetRenderState(146,0)",
-                                               "SetRenderState(148,0)", "SetRenderState(29,1)"}));
+    EXPECT_EQ(Take({"SetRenderState"}),
+              (Calls{"SetRenderState(141,1)", "SetRenderState(147,0)", "SetRenderState(145,1)", "SetRenderState(146,0)",
+                     "SetRenderState(148,0)", "SetRenderState(29,1)"}));
 
     dx::PointParameters points;
     points.m_fMaxSize = 0.0f;
@@ -251,8 +250,8 @@ TEST_F(RenderSystemFixture, TextureUnitsTurnIntoStageAndSamplerStates)
 
     rs->SetColorOperation(1, D3DTOP_LERP, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTA_CONSTANT, 0x11223344);
     EXPECT_EQ(Take(), (Calls{"SetTextureStageState(1,1,26)", "SetTextureStageState(1,2,3)",
-                              "SetTextureStageState(1,3,1)", "SetTextureStageState(1,26,6)",
-                              "SetRenderState(60,287454020)", "SetTextureStageState(1,32,287454020)"}));
+                             "SetTextureStageState(1,3,1)", "SetTextureStageState(1,26,6)",
+                             "SetRenderState(60,287454020)", "SetTextureStageState(1,32,287454020)"}));
     rs->SetAlphaOperation(1, D3DTOP_DISABLE, D3DTA_TFACTOR, 1, 1, 0);
     EXPECT_EQ(Take(), Calls{"SetTextureStageState(1,4,1)"});
 
@@ -272,9 +271,9 @@ TEST_F(RenderSystemFixture, TextureUnitsTurnIntoStageAndSamplerStates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        info.m_Caps.VertexProcessingCaps =
-            c.sphereMap ? (info.m_Caps.VertexProcessingCaps | D3DVTXPCAPS_TEXGEN_SPHEREMAP)
-                        : (info.m_Caps.VertexProcessingCaps & ~D3DVTXPCAPS_TEXGEN_SPHEREMAP);
+        info.m_Caps.VertexProcessingCaps = c.sphereMap
+                                               ? (info.m_Caps.VertexProcessingCaps | D3DVTXPCAPS_TEXGEN_SPHEREMAP)
+                                               : (info.m_Caps.VertexProcessingCaps & ~D3DVTXPCAPS_TEXGEN_SPHEREMAP);
         dx::TextureUnitState unit;
         unit.m_nCoordinateSet = 2;
         unit.m_nEnvironmentMapping = c.mode;
@@ -300,8 +299,8 @@ TEST_F(RenderSystemFixture, RenderCountsPrimitivesAndBindsVertexState)
         uint32_t drawn;
         uint32_t faces, lines;
     } cases[] = {
-        {D3DPT_TRIANGLELIST, 2, 0, 0, 0}, {D3DPT_LINESTRIP, 1, 0, 0, 0}, {D3DPT_TRIANGLELIST, 7, 2, 2, 0},
-        {D3DPT_TRIANGLEFAN, 5, 3, 3, 0},  {D3DPT_LINELIST, 5, 2, 0, 2},  {D3DPT_POINTLIST, 4, 4, 0, 0},
+        {D3DPT_TRIANGLELIST, 2, 0, 0, 0}, {D3DPT_LINESTRIP, 1, 0, 0, 0},     {D3DPT_TRIANGLELIST, 7, 2, 2, 0},
+        {D3DPT_TRIANGLEFAN, 5, 3, 3, 0},  {D3DPT_LINELIST, 5, 2, 0, 2},      {D3DPT_POINTLIST, 4, 4, 0, 0},
         {D3DPT_POINTLIST, 0, 0, 0, 0},    {D3DPRIMITIVETYPE(9), 5, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -387,9 +386,7 @@ TEST_F(RenderSystemFixture, RunsReachTheDeviceInOneBatchWithTheirVertexStateOnce
 }
 
 struct Noting : dx::Resource {
-    Noting(const char* name, std::string& log) : dx::Resource(dx::NameKey(name), nullptr), m_name(name), m_log(log)
-    {
-    }
+    Noting(const char* name, std::string& log) : dx::Resource(dx::NameKey(name), nullptr), m_name(name), m_log(log) {}
     void OnDeviceLost() override { m_log += "lost " + m_name + "; "; }
     void OnDeviceReset() override { m_log += "reset " + m_name + "; "; }
     void LoadImpl() override {}
@@ -446,7 +443,8 @@ TEST_F(RenderSystemFixture, ResetDeviceReleasesInOrderAndRebuildsOnlyAfterASucce
     log.clear();
     rs->ResetDevice(pp);
     EXPECT_FALSE(rs->IsDeviceLost());
-    EXPECT_EQ(log, "queue cleared; target released; lost newer; lost older; reset newer; reset older; buffer restored; ");
+    EXPECT_EQ(log,
+              "queue cleared; target released; lost newer; lost older; reset newer; reset older; buffer restored; ");
     EXPECT_NE(buffer->GetDeviceObject(), nullptr);
     rs->SetRenderState(D3DRS_ZENABLE, 1);
     EXPECT_EQ(Take({"SetRenderState"}), Calls{"SetRenderState(7,1)"}) << "the cache was emptied";
@@ -460,8 +458,7 @@ TEST_F(RenderSystemFixture, ResetDeviceReleasesInOrderAndRebuildsOnlyAfterASucce
 TEST_F(RenderSystemFixture, TargetsKeepPriorityOrderAndOnlyActiveAutomaticOnesUpdate)
 {
     struct CountingTarget : SizedTarget {
-        CountingTarget(uint32_t priority, std::string& log, char name)
-            : SizedTarget(1, 1), m_log(log), m_name(name)
+        CountingTarget(uint32_t priority, std::string& log, char name) : SizedTarget(1, 1), m_log(log), m_name(name)
         {
             m_nPriority = priority;
         }

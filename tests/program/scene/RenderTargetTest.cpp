@@ -40,10 +40,24 @@ TEST_F(RenderTargets, WindowsChooseTheirBackBufferAndMultisampling)
         DWORD keptQuality;
         UINT width, height;
     } cases[] = {
-        {"quality above what is offered", {0, 0, 64, 48}, D3DMULTISAMPLE_TYPE(4), 5, D3DSWAPEFFECT_DISCARD,
-         D3DMULTISAMPLE_TYPE(4), 2, 64, 48},
-        {"a type not offered", {10, 10, 74, 58}, D3DMULTISAMPLE_TYPE(8), 0, D3DSWAPEFFECT_COPY, D3DMULTISAMPLE_NONE, 0,
-         64, 48},
+        {"quality above what is offered",
+         {0, 0, 64, 48},
+         D3DMULTISAMPLE_TYPE(4),
+         5,
+         D3DSWAPEFFECT_DISCARD,
+         D3DMULTISAMPLE_TYPE(4),
+         2,
+         64,
+         48},
+        {"a type not offered",
+         {10, 10, 74, 58},
+         D3DMULTISAMPLE_TYPE(8),
+         0,
+         D3DSWAPEFFECT_COPY,
+         D3DMULTISAMPLE_NONE,
+         0,
+         64,
+         48},
         {"no size", {0, 0, 0, 0}, D3DMULTISAMPLE_NONE, 0, D3DSWAPEFFECT_DISCARD, D3DMULTISAMPLE_NONE, 0, 1, 1},
     };
     for (const Case& c : cases) {

@@ -24,8 +24,10 @@ TEST(FrameTimeRingTest, AveragesTheIntervalsWithinTheWindow)
     } cases[] = {
         {"window 0 keeps the last interval", 0, {{0, 0.0}, {10, 0.010}, {20, 0.010}, {35, 0.015}}, 2},
         {"uneven intervals are averaged", 50, {{0, 0.0}, {10, 0.010}, {40, 0.020}, {45, 0.015}}, 4},
-        {"a pause, then frames again", 50,
-         {{0, 0}, {10, 0.01}, {20, 0.01}, {30, 0.01}, {40, 0.01}, {50, 0.01}, {60, 0.01}, {1060, 1.0}, {1070, 0.010}}, 2},
+        {"a pause, then frames again",
+         50,
+         {{0, 0}, {10, 0.01}, {20, 0.01}, {30, 0.01}, {40, 0.01}, {50, 0.01}, {60, 0.01}, {1060, 1.0}, {1070, 0.010}},
+         2},
         {"stamps wrap around", 0, {{0xFFFFFFFAu, 0.0}, {4, 0.010}}, 2},
     };
     for (const Case& c : cases) {

@@ -119,7 +119,8 @@ TEST_F(SceneManagerTest, GroupsDrawInOrderAndListenersSkipOrRepeatThem)
 {
     Drawn sky(technique, "sky", &log), plain(technique, "plain", &log), special(technique, "special", &log),
         low(technique, "w500", &log), top(technique, "w600", &log);
-    AddObject().entries = {{&top, 950, 600}, {&special, 200, 500}, {&low, 950, 500}, {&plain, 0, 500}, {&sky, -900, 500}};
+    AddObject().entries = {
+        {&top, 950, 600}, {&special, 200, 500}, {&low, 950, 500}, {&plain, 0, 500}, {&sky, -900, 500}};
 
     Render();
     EXPECT_EQ(log, "sky plain special w500 w600 ") << "no listeners: each group once";
@@ -135,7 +136,8 @@ TEST_F(SceneManagerTest, GroupsDrawInOrderAndListenersSkipOrRepeatThem)
     last.refuseEndOnce = 0;
     log.clear();
     Render();
-    EXPECT_EQ(log, "sky plain plain start:first start:refusing start:last special end:last end:refusing end:first w500 w600 ")
+    EXPECT_EQ(
+        log, "sky plain plain start:first start:refusing start:last special end:last end:refusing end:first w500 w600 ")
         << "a listener refusing the end draws the group again";
     manager->RemoveRenderQueueListener(&refusing);
     manager->RemoveRenderQueueListener(&refusing);
@@ -156,9 +158,27 @@ TEST_F(SceneManagerTest, LightIterationDrawsOncePerBatchOfLights)
         uint16_t perIteration, first;
         uint64_t draws;
     } cases[] = {
-        {"five lights, two at a time", {D3DLIGHT_POINT, D3DLIGHT_SPOT, D3DLIGHT_POINT, D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT}, true, false, 2, 0, 3},
-        {"point lights only, one at a time", {D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_POINT}, true, true, 1, 0, 2},
-        {"last batch finds no point light", {D3DLIGHT_POINT, D3DLIGHT_POINT, D3DLIGHT_DIRECTIONAL}, true, true, 2, 0, 1},
+        {"five lights, two at a time",
+         {D3DLIGHT_POINT, D3DLIGHT_SPOT, D3DLIGHT_POINT, D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT},
+         true,
+         false,
+         2,
+         0,
+         3},
+        {"point lights only, one at a time",
+         {D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_POINT},
+         true,
+         true,
+         1,
+         0,
+         2},
+        {"last batch finds no point light",
+         {D3DLIGHT_POINT, D3DLIGHT_POINT, D3DLIGHT_DIRECTIONAL},
+         true,
+         true,
+         2,
+         0,
+         1},
         {"no lights", {}, true, false, 1, 0, 0},
         {"first light beyond the list", {D3DLIGHT_POINT}, true, false, 1, 1, 0},
         {"no iteration, all lights", {D3DLIGHT_POINT, D3DLIGHT_POINT}, false, false, 1, 0, 1},
@@ -239,7 +259,8 @@ TEST_F(SceneManagerTest, SortingLightsKeepsEqualDistancesStableInShortRuns)
     EXPECT_EQ(lights[0], made[1].get());
     EXPECT_EQ(lights[1], made[3].get()) << "equal values keep their order below seven";
     dx::SortLightsByDistance(lights.data(), lights.size(), scratch);
-    for (size_t i = 1; i < lights.size(); ++i) EXPECT_LE(lights[i - 1]->m_fSquaredDistance, lights[i]->m_fSquaredDistance);
+    for (size_t i = 1; i < lights.size(); ++i)
+        EXPECT_LE(lights[i - 1]->m_fSquaredDistance, lights[i]->m_fSquaredDistance);
 }
 
 TEST_F(SceneManagerTest, BoundingBoxesGoThroughTheLineBatch)

@@ -267,8 +267,7 @@ TEST(Skeleton, TurningTheSecondBoneOfAStripTurnsItsVertices)
         const float expected[6][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 1, 0}};
         for (int v = 0; v < 6; ++v) {
             SCOPED_TRACE(v);
-            ExpectNear({dst[v * 3], dst[v * 3 + 1], dst[v * 3 + 2]}, expected[v][0], expected[v][1],
-                       expected[v][2]);
+            ExpectNear({dst[v * 3], dst[v * 3 + 1], dst[v * 3 + 2]}, expected[v][0], expected[v][1], expected[v][2]);
         }
     }
     D3DXFrameDestroy(root, &alloc);

@@ -116,20 +116,14 @@ TEST(TextureFontLayout, PlacesCellsInRowsAndGrowsTheAtlas)
     };
     const std::vector<Case> cases = {
         {"cells 12 apart from (1, 1)", {{10, 12, 1, 1}, {10, 12, 13, 1}, {10, 12, 25, 1}}, 256, 32},
-        {"a full row starts the next",
-         {{120, 12, 1, 1}, {120, 12, 123, 1}, {120, 12, 1, 15}},
-         256,
-         32},
+        {"a full row starts the next", {{120, 12, 1, 1}, {120, 12, 123, 1}, {120, 12, 1, 15}}, 256, 32},
         {"the height doubles", {{100, 40, 1, 1}, {100, 40, 103, 1}, {100, 40, 1, 43}}, 256, 128},
         {"a height above the width doubles it and starts again",
          {{200, 100, 1, 1}, {200, 100, 203, 1}, {200, 100, 1, 103}},
          512,
          512},
         {"a cell wider than the atlas widens it", {{300, 10, 1, 1}}, 512, 32},
-        {"a wide cell after others lays them out again",
-         {{10, 12, 1, 1}, {600, 10, 13, 1}},
-         1024,
-         32},
+        {"a wide cell after others lays them out again", {{10, 12, 1, 1}, {600, 10, 13, 1}}, 1024, 32},
         {"a space takes a 2 x 2 cell", {{0, 0, 1, 1}, {10, 12, 3, 1}}, 256, 32},
     };
     for (const Case& c : cases) {

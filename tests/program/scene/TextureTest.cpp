@@ -61,8 +61,8 @@ TEST_F(Textures, ManualTexturesFollowWhatTheDeviceCanDo)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto t = manager.CreateManual("manual" + std::to_string(n++), nullptr, c.width, c.height, -1, c.format,
-                                      c.usage, D3DPOOL_MANAGED, nullptr);
+        auto t = manager.CreateManual("manual" + std::to_string(n++), nullptr, c.width, c.height, -1, c.format, c.usage,
+                                      D3DPOOL_MANAGED, nullptr);
         t->m_bLuminanceAsAlpha = c.luminanceAsAlpha;
         EXPECT_EQ(t->GetD3DTexture(), nullptr) << "not created before it is asked";
         EXPECT_EQ(t->GetWidth(), c.width) << "the size is known before";
@@ -233,8 +233,7 @@ TEST_F(Textures, FaceImagesFillTheirFacesAndLeaveTheOthersAsCreated)
         ref_ptr<dx::PixelBuffer2D> surface = new dx::PixelBuffer2D(8, 8, D3DFMT_A8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
         auto lock = surface->Lock(0);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                static_cast<uint32_t*>(lock->GetBits())[y * lock->GetPitch() / 4 + x] = colour;
+            for (int x = 0; x < 8; ++x) static_cast<uint32_t*>(lock->GetBits())[y * lock->GetPitch() / 4 + x] = colour;
         return ref_ptr<dx::CubeFaceImage>(new dx::CubeFaceImage(surface->GetSurface(), 8, 8, D3DFMT_A8R8G8B8));
     };
     auto centre = [](dx::CubeTexture& cube, uint32_t face) {
@@ -247,8 +246,7 @@ TEST_F(Textures, FaceImagesFillTheirFacesAndLeaveTheOthersAsCreated)
         for (int f = 0; f < faces; ++f) cube->SetFaceImage(uint32_t(f), faceImage(colours[f]).get());
         cube->Load();
         EXPECT_EQ(cube->GetEdgeLength(), 8u);
-        for (uint32_t f = 0; f < 6; ++f)
-            EXPECT_EQ(centre(*cube, f), int(f) < faces ? colours[f] : 0u) << "face " << f;
+        for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(centre(*cube, f), int(f) < faces ? colours[f] : 0u) << "face " << f;
     }
 }
 

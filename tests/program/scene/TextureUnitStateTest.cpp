@@ -116,7 +116,8 @@ TEST(TextureUnitStates, BindingByNameLoadsOnlyWithTheUnit)
 TEST(TextureUnitStates, AFailedLoadGivesBackWhatItTookInReverse)
 {
     std::string log;
-    ref_ptr<NotedTexture> a = new NotedTexture("a", log), b = new NotedTexture("b", log), c = new NotedTexture("c", log);
+    ref_ptr<NotedTexture> a = new NotedTexture("a", log), b = new NotedTexture("b", log),
+                          c = new NotedTexture("c", log);
     c->m_bFail = true;
     dx::TextureUnitState unit;
     unit.SetTexture(a.get());

@@ -139,8 +139,16 @@ TEST_F(EngineTimer, SlowReadsRepeatTheMeasurementUpToFiveTimes)
         {"one slow first read", {{30000, 0, 0, false}, {}, {}, {}, {}, {}}, 5},
         {"one slow second read", {{100, 7, 30000}, {}, {}, {}, {}, {}}, 6},
         {"the sixth slow read is accepted",
-         {{30000, 0, 0, false}, {30000, 0, 0, false}, {30000, 0, 0, false}, {30000, 0, 0, false},
-          {30000, 0, 0, false}, {30000}, {}, {}, {}, {}},
+         {{30000, 0, 0, false},
+          {30000, 0, 0, false},
+          {30000, 0, 0, false},
+          {30000, 0, 0, false},
+          {30000, 0, 0, false},
+          {30000},
+          {},
+          {},
+          {},
+          {}},
          5},
     };
     for (const Case& c : cases) {

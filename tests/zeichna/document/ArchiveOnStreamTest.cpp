@@ -16,7 +16,10 @@ class StreamRecord : public fw::CObject {
 public:
     void Serialize(fw::CArchive& ar) override
     {
-        if (ar.IsStoring()) ar << text << number; else ar >> text >> number;
+        if (ar.IsStoring())
+            ar << text << number;
+        else
+            ar >> text >> number;
     }
     std::wstring text;
     int32_t number = 0;

@@ -16,12 +16,11 @@ using namespace test_support;
 using Zeichna::CBinInputFile;
 using Zeichna::CBinOutputFile;
 
-std::string InfoHeader(int32_t w, int32_t h, uint16_t bits, uint32_t imageSize, uint32_t used,
-                       uint32_t size = 40)
+std::string InfoHeader(int32_t w, int32_t h, uint16_t bits, uint32_t imageSize, uint32_t used, uint32_t size = 40)
 {
     std::string s = Le32(static_cast<int32_t>(size)) + Le32(w) + Le32(h) + Bytes({1, 0, bits, 0}) + Le32(0) +
-                    Le32(static_cast<int32_t>(imageSize)) + Le32(2953) + Le32(2953) +
-                    Le32(static_cast<int32_t>(used)) + Le32(0);
+                    Le32(static_cast<int32_t>(imageSize)) + Le32(2953) + Le32(2953) + Le32(static_cast<int32_t>(used)) +
+                    Le32(0);
     return s;
 }
 
@@ -118,8 +117,8 @@ TEST(BinStreamDib, CompressedBitmapKeepsItsStoredSize)
     // Run-length coded 8-bit bitmap of 4000 x 4000 pixels whose whole image is
     // one "end of bitmap" code: 4 bytes stored, 16 MB once expanded.
     TempFolder dir;
-    const std::string block = InfoHeader(4000, 4000, 8, 4, 1).replace(16, 4, Le32(1)) + Bytes({9, 8, 7, 0}) +
-                              Bytes({0, 0, 0, 1});
+    const std::string block =
+        InfoHeader(4000, 4000, 8, 4, 1).replace(16, 4, Le32(1)) + Bytes({9, 8, 7, 0}) + Bytes({0, 0, 0, 1});
     WriteFile(dir.Path("rle.bin"), FileHeader(48, 58) + block);
     CBinInputFile in;
     ASSERT_TRUE(in.Open(dir.Wide("rle.bin")));

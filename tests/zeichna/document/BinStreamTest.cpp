@@ -67,9 +67,8 @@ TEST(BinOutputFile, SeekingBackOntoDiscGivesTheSameFileAsOneBuffer)
     // Reservation 64 KiB: the data pass it several times; seeks land on disc,
     // in the buffer, and across the window start.
     const Step steps[] = {
-        {-1, 100},     {-1, 70000},  {-1, 10},     {69995, 10},  {-1, 30000},
-        {12, 5},       {-1, 2000},   {100000, 40}, {-1, 65536},  {0, 3},
-        {180000, 4},   {65530, 20},  {-1, 1},      {-1, 900},    {-1, 3000},
+        {-1, 100},   {-1, 70000}, {-1, 10},    {69995, 10}, {-1, 30000}, {12, 5},   {-1, 2000}, {100000, 40},
+        {-1, 65536}, {0, 3},      {180000, 4}, {65530, 20}, {-1, 1},     {-1, 900}, {-1, 3000},
     };
     std::string model;
     {
@@ -189,8 +188,8 @@ TEST(BinStream, TypedValuesLayoutAndRoundTrip)
     const std::string bytes = ReadFile(dir.Path("t.bin"));
     // 1 + 2 + 2 + 4 + 4 + 4 + 8 + 3 + 3 + 24 + 72
     ASSERT_EQ(127u, bytes.size());
-    EXPECT_EQ(Bytes({0xAB, 0xFE, 0xFF, 0xEF, 0xBE, 0xFD, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE, 0xAD, 0xDE,
-                     0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0xC0, 86, 52, 18, 1, 2, 3}),
+    EXPECT_EQ(Bytes({0xAB, 0xFE, 0xFF, 0xEF, 0xBE, 0xFD, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE, 0xAD, 0xDE, 0, 0, 0x80,
+                     0x3F, 0,    0,    0,    0,    0,    0,    0,    0xC0, 86,   52,   18,   1,    2, 3}),
               bytes.substr(0, 31));
     // The vector's x (1.0) comes first; the matrix row by row (its second value is 2.0).
     EXPECT_EQ(Bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), bytes.substr(31, 8));

@@ -37,7 +37,12 @@ TEST(BmpImage, ReadsAWholeImageAndRefusesDamagedOnes)
         {"empty", [] { return std::string(); }},
         {"header cut", [&] { return good.substr(0, 30); }},
         {"pixels cut", [&] { return good.substr(0, good.size() - 1); }},
-        {"no BM", [&] { std::string b = good; b[0] = 'X'; return b; }},
+        {"no BM",
+         [&] {
+             std::string b = good;
+             b[0] = 'X';
+             return b;
+         }},
         {"more rows claimed", [&] { return Put32(good, 22, 300); }},
         {"width far too wide", [&] { return Put32(good, 18, 0x7FFFFFFF); }},
         {"pixels beyond the end", [&] { return Put32(good, 10, 0xFFFFFFF0u); }},

@@ -59,14 +59,14 @@ TEST_F(ColorHelpers, PenWidthsFromTheDevice)
         int32_t bkMode;
     };
     const Case cases[] = {
-        {0.25f, 3, RGB(9, 9, 9), PS_SOLID, 2, RGB(9, 9, 9), OPAQUE},         // 4 x 0.25 + 0.5 = 1.5 -> 1 -> 2
+        {0.25f, 3, RGB(9, 9, 9), PS_SOLID, 2, RGB(9, 9, 9), OPAQUE}, // 4 x 0.25 + 0.5 = 1.5 -> 1 -> 2
         {1.0f, 3, RGB(9, 9, 9), PS_SOLID, 4, RGB(9, 9, 9), OPAQUE},
-        {1.0f, 7, RGB(255, 255, 255), PS_SOLID, 4, 0, OPAQUE},               // white drawn black
+        {1.0f, 7, RGB(255, 255, 255), PS_SOLID, 4, 0, OPAQUE}, // white drawn black
         {1.0f, 0, RGB(1, 1, 1), PS_SOLID, 1, RGB(1, 1, 1), OPAQUE},
         {1.0f, 1, RGB(1, 1, 1), PS_DOT, 1, RGB(1, 1, 1), TRANSPARENT},
         {1.0f, 2, RGB(255, 255, 255), PS_DASHDOT, 1, RGB(255, 255, 255), TRANSPARENT},
         // Bold widths from a damaged settings file.
-        {1e30f, 3, RGB(9, 9, 9), PS_SOLID, 2147483520, RGB(9, 9, 9), OPAQUE},  // largest float below 2^31
+        {1e30f, 3, RGB(9, 9, 9), PS_SOLID, 2147483520, RGB(9, 9, 9), OPAQUE}, // largest float below 2^31
         {std::nanf(""), 3, RGB(9, 9, 9), PS_SOLID, 2, RGB(9, 9, 9), OPAQUE},
         {-1e30f, 3, RGB(9, 9, 9), PS_SOLID, 2, RGB(9, 9, 9), OPAQUE},
     };
@@ -138,7 +138,8 @@ TEST_F(ColorHelpers, FontRecordsBetweenWideAndAnsi)
     EXPECT_EQ(narrow.lfHeight, -13);
     EXPECT_EQ(narrow.lfWeight, 700);
     EXPECT_EQ(narrow.lfPitchAndFamily, 0x22);
-    EXPECT_EQ(std::string(narrow.lfFaceName), "Gr\xF6\xDF" "e");
+    EXPECT_EQ(std::string(narrow.lfFaceName), "Gr\xF6\xDF"
+                                              "e");
     LOGFONTW back;
     CopyLogFontA2W(&narrow, &back);
     EXPECT_EQ(std::wstring(back.lfFaceName), std::wstring(face));
@@ -194,8 +195,8 @@ TEST(LineEndPreviews, LineArrowHeadsAndBars)
     EXPECT_EQ(plain.GetPixel(50, 25), black);
     EXPECT_EQ(plain.GetPixel(50, 10), white);
     EXPECT_EQ(plain.GetPixel(5, 25), white);
-    EXPECT_EQ(arrows.GetPixel(25, 25 + 6), black);  // inside the left head
-    EXPECT_EQ(arrows.GetPixel(75, 25 - 6), black);  // inside the right head
+    EXPECT_EQ(arrows.GetPixel(25, 25 + 6), black); // inside the left head
+    EXPECT_EQ(arrows.GetPixel(75, 25 - 6), black); // inside the right head
     EXPECT_EQ(arrows.GetPixel(50, 31), white);
     EXPECT_EQ(bars.GetPixel(10, 12), black);
     EXPECT_EQ(bars.GetPixel(90, 38), black);

@@ -23,7 +23,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-CDxfLine* LineAt(const CDxfDraw& draw, size_t i) { return dynamic_cast<CDxfLine*>(draw.GetEntity(i)); }
+CDxfLine* LineAt(const CDxfDraw& draw, size_t i)
+{
+    return dynamic_cast<CDxfLine*>(draw.GetEntity(i));
+}
 
 // The drawing's entities written in one generation and read into a new drawing.
 void RoundTrip(const CDxfDraw& draw, int32_t version, CDxfDraw& back)

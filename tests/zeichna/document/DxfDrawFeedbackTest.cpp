@@ -40,7 +40,9 @@ void Fill(CDxfDraw& draw)
 {
     std::vector<Linetype*> linetypes{nullptr};
     const std::vector<std::vector<double>> patterns = {
-        {0.5, -0.25}, {0.5, -0.25, 0.0, -0.25}, {0.0, -0.2},
+        {0.5, -0.25},
+        {0.5, -0.25, 0.0, -0.25},
+        {0.0, -0.2},
     };
     for (size_t i = 0; i < patterns.size(); ++i) {
         util::ref_ptr<Linetype> lt(new Linetype(L"T" + std::to_wstring(i)));

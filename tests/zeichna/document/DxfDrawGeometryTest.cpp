@@ -7,7 +7,6 @@
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
 
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,13 +207,13 @@ TEST(DxfDrawGeometry, RemoveSymLinesTakesTwoPointAxisLinesAtTheEdges)
     for (const Case& c : cases) {
         CDxfDraw draw;
         // The box runs from (0, 0) to (10.005, 6).
-        AddLine(draw, {{0, 3, 0}, {5, 3, 0}});              // 0 horizontal from the left edge to the middle
-        AddLine(draw, {{0, 1, 0}, {3, 1, 0}, {6, 1, 0}});   // 1 three points along a horizontal
-        AddLine(draw, {{2, 2, 0}, {8, 2, 0}});              // 2 horizontal, away from the edges
-        AddLine(draw, {{2, 0, 0}, {8, 6, 0}});              // 3 slanted from corner to corner
-        AddLine(draw, {{4, 6, 0}, {4, 2, 0}});              // 4 vertical from the top
-        AddLine(draw, {{10.005f, 0, 0}, {4, 0.0001f, 0}});  // 5 nearly horizontal, right edge
-        AddLine(draw, {{0, 2, 0}, {0, 4, 0}});              // 6 vertical on the left edge, away from top and bottom
+        AddLine(draw, {{0, 3, 0}, {5, 3, 0}});             // 0 horizontal from the left edge to the middle
+        AddLine(draw, {{0, 1, 0}, {3, 1, 0}, {6, 1, 0}});  // 1 three points along a horizontal
+        AddLine(draw, {{2, 2, 0}, {8, 2, 0}});             // 2 horizontal, away from the edges
+        AddLine(draw, {{2, 0, 0}, {8, 6, 0}});             // 3 slanted from corner to corner
+        AddLine(draw, {{4, 6, 0}, {4, 2, 0}});             // 4 vertical from the top
+        AddLine(draw, {{10.005f, 0, 0}, {4, 0.0001f, 0}}); // 5 nearly horizontal, right edge
+        AddLine(draw, {{0, 2, 0}, {0, 4, 0}});             // 6 vertical on the left edge, away from top and bottom
         for (size_t i = 0; i < draw.GetNumEntities(); ++i) draw.GetEntity(i)->SetColor(static_cast<uint32_t>(i));
         draw.Select(draw.GetEntity(0), 0);
         draw.RemoveSymLines(c.flags);

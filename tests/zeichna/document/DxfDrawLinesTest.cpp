@@ -33,12 +33,15 @@ CDxfCircle* NewCircle(V3 p1, V3 p2)
 
 // A segment with the defaults the readers use: no bulge, widths or fill.
 void AddSegment(CDxfDraw& draw, V3 a, V3 b, uint16_t style, const wchar_t* layer = nullptr, uint32_t color = 7,
-             uint16_t group = 0, int checkClosed = 0)
+                uint16_t group = 0, int checkClosed = 0)
 {
     draw.AppendToLine(a.x, a.y, a.z, b.x, b.y, b.z, color, style, group, 0, 0, 0, 0, 0, layer, 1, checkClosed);
 }
 
-CDxfLine* LineAt(const CDxfDraw& draw, size_t i) { return dynamic_cast<CDxfLine*>(draw.GetEntity(i)); }
+CDxfLine* LineAt(const CDxfDraw& draw, size_t i)
+{
+    return dynamic_cast<CDxfLine*>(draw.GetEntity(i));
+}
 
 void ExpectNear(const V3& p, double x, double y, double z = 0.0)
 {
@@ -136,12 +139,12 @@ TEST(DxfDrawLines, LineEndStylesGoOnlyFromLinesOfMoreThanTwoVertices)
 {
     CDxfDraw draw;
     const uint16_t styled = 0x0100 | 0x78 | 0x4;
-    AddSegment(draw, {0, 0, 0}, {1, 0, 0}, kNew | styled);             // two points
-    AddSegment(draw, {0, 5, 0}, {1, 5, 0}, kNew | styled);             // closed triangle
+    AddSegment(draw, {0, 0, 0}, {1, 0, 0}, kNew | styled); // two points
+    AddSegment(draw, {0, 5, 0}, {1, 5, 0}, kNew | styled); // closed triangle
     AddSegment(draw, {1, 5, 0}, {1, 6, 0}, 0);
     AddSegment(draw, {1, 6, 0}, {0, 5, 0}, 0, nullptr, 7, 0, 1);
     const V3 closedPair[2] = {{0, 9, 0}, {1, 9, 0}};
-    auto* pair = new CDxfLine(closedPair, 2, true);               // two points and their closing copy
+    auto* pair = new CDxfLine(closedPair, 2, true); // two points and their closing copy
     pair->SetStyle(styled);
     draw.AddEntityImpl(pair, false);
 

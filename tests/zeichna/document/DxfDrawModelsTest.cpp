@@ -143,8 +143,7 @@ TEST_F(DrawingModels, ABlockThatContainsItselfLosesTheClosingReferenceWhenRead)
     util::ref_ptr<BlockRef> inner(
         new BlockRef(block.get(), Tensa::Vector3d(5, 0, 0), Tensa::Vector3d::UNIT_Z, 0, 1, 1, 1));
     block->AddEntity(inner.get());
-    draw.AddEntityImpl(
-        new BlockRef(block.get(), Tensa::Vector3d::ZERO, Tensa::Vector3d::UNIT_Z, 0, 1, 1, 1), false);
+    draw.AddEntityImpl(new BlockRef(block.get(), Tensa::Vector3d::ZERO, Tensa::Vector3d::UNIT_Z, 0, 1, 1, 1), false);
     const std::string bytes = Save(draw, kNewestArchive);
     block->RemoveEntity(inner.get());
 

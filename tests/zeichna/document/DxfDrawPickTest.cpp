@@ -84,8 +84,7 @@ public:
         }
         std::vector<Vector3f> pts(2 + Index(4));
         pts[0] = At();
-        for (size_t i = 1; i < pts.size(); ++i)
-            pts[i] = pts[i - 1] + Vector3f(Real(-8, 8), Real(-8, 8), 0.0f);
+        for (size_t i = 1; i < pts.size(); ++i) pts[i] = pts[i - 1] + Vector3f(Real(-8, 8), Real(-8, 8), 0.0f);
         auto* line = new CDxfLine(pts.data(), pts.size(), Chance(0.2));
         if (Chance(0.3)) line->SetBulge(Index(pts.size() - 1), Real(-3, 3));
         if (Chance(0.25)) {
@@ -105,8 +104,10 @@ public:
         case 2: {
             auto* point = new CDxfPoint(p, Real(0, 2), static_cast<CDxfPoint::PointStyle>(Index(6)));
             // Markers sized on screen reach beyond any box in the plan.
-            if (Chance(0.5)) point->SetPointSizeMode(1);
-            else point->SetPointSize(Real(0, 0.05f));
+            if (Chance(0.5))
+                point->SetPointSizeMode(1);
+            else
+                point->SetPointSize(Real(0, 0.05f));
             e = point;
             break;
         }
@@ -168,11 +169,14 @@ public:
             break;
         case 7:
             if (e) d.Select(e, 0);
-            if (Chance(0.5)) d.DoFront();
-            else d.DoBack();
+            if (Chance(0.5))
+                d.DoFront();
+            else
+                d.DoBack();
             break;
         case 8:
-            if (auto* point = dynamic_cast<CDxfPoint*>(e)) point->SetPointSizeMode(point->GetPointSizeMode() == 1 ? 0 : 1);
+            if (auto* point = dynamic_cast<CDxfPoint*>(e))
+                point->SetPointSizeMode(point->GetPointSizeMode() == 1 ? 0 : 1);
             break;
         case 9: m_symbol->AddEntity(NewLine()); break;
         case 10:
@@ -232,7 +236,8 @@ TEST(DxfDrawPick, IndexAnswersAsTryingEveryEntity)
             if (draw.GetNumEntities() && plan.Chance(0.8))
                 near = draw.GetEntity(plan.Index(static_cast<size_t>(draw.GetNumEntities())))->GetBounds().GetCenter();
             POINT w{static_cast<int32_t>(plan.Index(800)), static_cast<int32_t>(plan.Index(600))};
-            if (!dc.MapPoint(near, w)) w = POINT{static_cast<int32_t>(plan.Index(800)), static_cast<int32_t>(plan.Index(600))};
+            if (!dc.MapPoint(near, w))
+                w = POINT{static_cast<int32_t>(plan.Index(800)), static_cast<int32_t>(plan.Index(600))};
             const int half = static_cast<int>(plan.Index(20));
             dc.BeginSelect(RECT{w.x - half, w.y - half, w.x + half + 1, w.y + half + 1});
             const Vector2f p(near.x + plan.Real(-2, 2), near.y + plan.Real(-2, 2));
@@ -431,8 +436,8 @@ TEST(DxfDrawPick, PointsThatAreNotFiniteLeaveThePickDefined)
     const float inf = std::numeric_limits<float>::infinity();
     const float big = std::numeric_limits<float>::max();
     const Vector3f odd[][2] = {
-        {Vector3f(nan, 0, 0), Vector3f(1, 1, 0)},     {Vector3f(0, nan, 0), Vector3f(nan, nan, nan)},
-        {Vector3f(-inf, 0, 0), Vector3f(inf, 0, 0)},  {Vector3f(-big, -big, 0), Vector3f(big, big, 0)},
+        {Vector3f(nan, 0, 0), Vector3f(1, 1, 0)},       {Vector3f(0, nan, 0), Vector3f(nan, nan, nan)},
+        {Vector3f(-inf, 0, 0), Vector3f(inf, 0, 0)},    {Vector3f(-big, -big, 0), Vector3f(big, big, 0)},
         {Vector3f(big, big, 0), Vector3f(big, big, 0)}, {Vector3f(0, 0, nan), Vector3f(2, 0, 0)},
     };
     for (const auto& pair : odd) {

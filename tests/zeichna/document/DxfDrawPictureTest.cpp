@@ -37,14 +37,18 @@ void AddLine(CDxfDraw& draw, V3 a, V3 b, uint32_t color = 0)
 std::vector<POINT> DrawnPoints(const gdi::RecordingDevice& device)
 {
     std::vector<POINT> points;
-    for (const auto& call : device.Calls("PolyPolyline")) points.insert(points.end(), call.points.begin(), call.points.end());
+    for (const auto& call : device.Calls("PolyPolyline"))
+        points.insert(points.end(), call.points.begin(), call.points.end());
     return points;
 }
 
 // A point cloud that is a 3D polyline through its points, so that a preview draws it.
 struct LineCloudKind : PointCloudKind {
     Entity* NewCloud(float) const override { return new CDxfLine(static_cast<const V3*>(nullptr), 0, false); }
-    void AddPoint(Entity* cloud, const V3& p, uint32_t) const override { static_cast<CDxfLine*>(cloud)->AddPoint(p, 0); }
+    void AddPoint(Entity* cloud, const V3& p, uint32_t) const override
+    {
+        static_cast<CDxfLine*>(cloud)->AddPoint(p, 0);
+    }
     size_t GetNumPoints(const Entity* cloud) const override
     {
         return static_cast<size_t>(static_cast<const CDxfLine*>(cloud)->GetNumPoints());
@@ -53,7 +57,10 @@ struct LineCloudKind : PointCloudKind {
     bool IsCloud(const Entity*) const override { return false; }
 };
 
-double Number(const pugi::xml_attribute& attribute) { return std::strtod(attribute.value(), nullptr); }
+double Number(const pugi::xml_attribute& attribute)
+{
+    return std::strtod(attribute.value(), nullptr);
+}
 
 } // namespace
 
@@ -64,12 +71,9 @@ TEST(DxfDrawPicture, DeviceRectangleKeepsTheAspectWithALongerSideOf2000)
         RECT device;
     };
     const Case cases[] = {
-        {fRect(0, 100, 200, 0), RECT{-1000, -500, 1000, 500}},
-        {fRect(-10, 50, 15, -50), RECT{-250, -1000, 250, 1000}},
-        {fRect(0, 3, 3, 0), RECT{-1000, -1000, 1000, 1000}},
-        {fRect(0, 1, 3, 0), RECT{-1000, -333, 1000, 333}},
-        {fRect(0, 0.001f, 100, 0), RECT{0, 0, 0, 0}},
-        {fRect(5, 10, 5, 0), RECT{0, 0, 0, 0}},
+        {fRect(0, 100, 200, 0), RECT{-1000, -500, 1000, 500}}, {fRect(-10, 50, 15, -50), RECT{-250, -1000, 250, 1000}},
+        {fRect(0, 3, 3, 0), RECT{-1000, -1000, 1000, 1000}},   {fRect(0, 1, 3, 0), RECT{-1000, -333, 1000, 333}},
+        {fRect(0, 0.001f, 100, 0), RECT{0, 0, 0, 0}},          {fRect(5, 10, 5, 0), RECT{0, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(MetafileDeviceRect(c.world), c.device) << c.world.right;
 }

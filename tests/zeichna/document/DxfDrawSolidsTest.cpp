@@ -62,8 +62,10 @@ public:
     }
     ~ScopedProfileFolder()
     {
-        if (m_had) ::setenv("COLVEX_CONFIG_DIR", m_old.c_str(), 1);
-        else ::unsetenv("COLVEX_CONFIG_DIR");
+        if (m_had)
+            ::setenv("COLVEX_CONFIG_DIR", m_old.c_str(), 1);
+        else
+            ::unsetenv("COLVEX_CONFIG_DIR");
         std::filesystem::remove_all(m_dir);
     }
 
@@ -78,7 +80,8 @@ std::vector<util::ref_ptr<CTextureEntry>> AddTextures(CDxfDraw& draw, std::initi
 {
     std::vector<util::ref_ptr<CTextureEntry>> held;
     for (const wchar_t* path : paths)
-        held.emplace_back(draw.GetTextures().GetTextureEntry(static_cast<uint64_t>(draw.GetTextures().AddBitmap(path, true))));
+        held.emplace_back(
+            draw.GetTextures().GetTextureEntry(static_cast<uint64_t>(draw.GetTextures().AddBitmap(path, true))));
     return held;
 }
 
@@ -266,7 +269,10 @@ TEST(DxfDrawSolids, AppendingSolidsTextsAndTraces)
     EXPECT_EQ(second->GetTextureEntry(), nullptr);
     EXPECT_EQ(second->GetLayer()->GetName(), L"0");
 
-    draw.AppendToTextA(1, 2, 3, 0.5f, 0.1f, "Stra\xDF" "e", 0xFF, 0, 2, nullptr, L"texts");
+    draw.AppendToTextA(1, 2, 3, 0.5f, 0.1f,
+                       "Stra\xDF"
+                       "e",
+                       0xFF, 0, 2, nullptr, L"texts");
     const auto* text = static_cast<const CDxfText*>(draw.GetLastEntity());
     EXPECT_EQ(text->GetContents(), L"Stra\u00DFe");
     EXPECT_EQ(text->GetAlignment(), 0);

@@ -97,10 +97,22 @@ TEST_F(Storage, VersionWordsWrittenForProjectVersions)
         int32_t written;
     };
     const Case cases[] = {
-        {0x131313D1, 103},        {0x131313E0, 107},        {0x131313F5, 110},        {0x13131405, 111},
-        {0x131313D0, 111},        {5, 111},                 {0x131313D2, 107},        {0x131313F1, 107},
-        {0x131313F2, 110},        {0x131313FF, 110},        {0x13131400, 111},        {0x13131408, 111},
-        {0x13131409, 0x13131409}, {0x13131410, 0x13131410}, {0x13131425, 0x13131425}, {kNewest, kNewest},
+        {0x131313D1, 103},
+        {0x131313E0, 107},
+        {0x131313F5, 110},
+        {0x13131405, 111},
+        {0x131313D0, 111},
+        {5, 111},
+        {0x131313D2, 107},
+        {0x131313F1, 107},
+        {0x131313F2, 110},
+        {0x131313FF, 110},
+        {0x13131400, 111},
+        {0x13131408, 111},
+        {0x13131409, 0x13131409},
+        {0x13131410, 0x13131410},
+        {0x13131425, 0x13131425},
+        {kNewest, kNewest},
         // Beyond the newest: stored as the newest, which the reader accepts.
         {0x13131443, kNewest},
     };
@@ -355,9 +367,8 @@ TEST_F(Storage, DamagedArchivesRaiseAndChangeNothing)
     std::string unknownTag = good;
     unknownTag.back() = 9;
 
-    for (const std::string& damaged :
-         {good.substr(0, good.size() - 20), good.substr(0, 10), good.substr(0, 6), wrongClass, beyondMap, noTables,
-          unknownTag}) {
+    for (const std::string& damaged : {good.substr(0, good.size() - 20), good.substr(0, 10), good.substr(0, 6),
+                                       wrongClass, beyondMap, noTables, unknownTag}) {
         CDxfDraw target;
         CDxfPoint* mine = AddPoint(target, 7);
         Layer* old = target.GetOrCreateLayer(L"Old");

@@ -34,9 +34,9 @@ struct Road : RoadProps {
 // A named point that counts the transform notifications it receives.
 class Pt : public CDxfPoint {
 public:
-    explicit Pt(const char* n, float x = 0, float y = 0) : CDxfPoint(Tensa::Vector3f(x, y, 0), 0.1f, StyleCross), name(n)
-    {
-    }
+    explicit Pt(const char* n, float x = 0, float y = 0)
+        : CDxfPoint(Tensa::Vector3f(x, y, 0), 0.1f, StyleCross), name(n)
+    {}
     void PreTransformNotify() override { ++pre; }
     void PostTransformNotify() override { ++post; }
     std::string name;
@@ -300,7 +300,8 @@ TEST(DxfDraw, Draw2DNeedsADeviceAndCollectsGrips)
 TEST(DxfDraw, NoGripsForMoreThanAHundredThousandSelected)
 {
     CDxfDraw draw;
-    for (int i = 0; i < 100001; ++i) draw.AddEntityImpl(new CDxfPoint(Tensa::Vector3f(0, 0, 0), 0, CDxfPoint::StyleDot), true);
+    for (int i = 0; i < 100001; ++i)
+        draw.AddEntityImpl(new CDxfPoint(Tensa::Vector3f(0, 0, 0), 0, CDxfPoint::StyleDot), true);
     RecordingDrawContext dc;
     dc.SetMapping(fRect(-10, 10, 10, -10), RECT{0, 0, 100, 100}, 0);
     CDC cdc;

@@ -9,7 +9,6 @@
 
 #include <limits>
 
-
 namespace {
 
 using namespace test_support;
@@ -71,8 +70,8 @@ TEST_F(TrafficLightSection, OnePlanLayoutAndReadingBack)
     Plans().push_back(Plan(L"Nr 1", {{0, 11, 0}, {11, 12, 5}}));
     const std::string bytes = Write("p.bin");
     // 12 + 4 + (4 + 4) + 4 + 2 x 12
-    const std::string expected = Le32(44) + Le32(0) + Le32(52) + Le32(1) + Le32(4) + "Nr 1" + Le32(2) +
-                                 LeFloat(0) + LeFloat(11) + Le32(0) + LeFloat(11) + LeFloat(12) + Le32(5);
+    const std::string expected = Le32(44) + Le32(0) + Le32(52) + Le32(1) + Le32(4) + "Nr 1" + Le32(2) + LeFloat(0) +
+                                 LeFloat(11) + Le32(0) + LeFloat(11) + LeFloat(12) + Le32(5);
     EXPECT_EQ(expected, bytes);
 
     Plans().push_back(Plan(L"other", {}));
@@ -120,8 +119,8 @@ TEST_F(TrafficLightSection, CountsPastTheSectionLeaveTheListUnchanged)
         {"name length", section(Le32(1) + Le32(0x7FFFFFF0) + "Nr 1" + Le32(0))},
         // The phases lie behind the end the header gives: the next section's bytes.
         {"section shorter than its body", section(Le32(1) + plan, 12 + 4 + 12) + std::string(12, '\0')},
-        {"start no number",
-         section(Le32(1) + Le32(0) + Le32(1) + LeFloat(std::numeric_limits<float>::quiet_NaN()) + LeFloat(1) + Le32(2))},
+        {"start no number", section(Le32(1) + Le32(0) + Le32(1) + LeFloat(std::numeric_limits<float>::quiet_NaN()) +
+                                    LeFloat(1) + Le32(2))},
         {"end endless",
          section(Le32(1) + Le32(0) + Le32(1) + LeFloat(0) + LeFloat(std::numeric_limits<float>::infinity()) + Le32(2))},
     };

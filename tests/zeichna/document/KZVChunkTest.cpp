@@ -35,9 +35,8 @@ TEST(KZVChunk, NestedSectionsAndSkipping)
         out.lWrite(55);
         out.Close();
     }
-    const std::string expected = Le32(3) + Le32(0) + Le32(12) + Le32(5) + Le32(1) + Le32(12 + 4 + 20 + 4) +
-                                 Le32(11) + Le32(17) + Le32(1) + Le32(20) + Le32(22) + Le32(33) + Le32(44) +
-                                 Le32(55);
+    const std::string expected = Le32(3) + Le32(0) + Le32(12) + Le32(5) + Le32(1) + Le32(12 + 4 + 20 + 4) + Le32(11) +
+                                 Le32(17) + Le32(1) + Le32(20) + Le32(22) + Le32(33) + Le32(44) + Le32(55);
     EXPECT_EQ(expected, ReadFile(dir.Path("c.bin")));
 
     CBinInputFile in;

@@ -20,7 +20,10 @@ using Zeichna::COLORREF;
 
 namespace {
 
-constexpr COLORREF Rgb(unsigned r, unsigned g, unsigned b) { return r | g << 8 | b << 16; }
+constexpr COLORREF Rgb(unsigned r, unsigned g, unsigned b)
+{
+    return r | g << 8 | b << 16;
+}
 
 // Every test gets an empty settings folder, so "zeichna32.ini" starts fresh,
 // and runs as a library outside a framework application.
@@ -169,7 +172,10 @@ TEST_F(LibSettingsTest, InsideAnApplicationTheApplicationProfileServes)
 TEST_F(LibSettingsTest, ProfileNumbersAreReadLikeTheRunTime)
 {
     CLibSettings s;
-    struct Case { const wchar_t* text; int expected; } cases[] = {
+    struct Case {
+        const wchar_t* text;
+        int expected;
+    } cases[] = {
         {L"12x", 12}, {L"  -4", -4}, {L"abc", 0}, {L"", 0}, {L"99999999999", INT32_MAX},
     };
     for (const auto& c : cases) {
@@ -185,10 +191,12 @@ TEST_F(LibSettingsTest, ProfileNumbersAreReadLikeTheRunTime)
 
 TEST_F(LibSettingsTest, NormalWeightIsKeptWithinItsLimits)
 {
-    struct Case { const wchar_t* text; float expected; } cases[] = {
-        {L"3", 2.0f}, {L"2", 2.0f}, {L"1.5", 1.5f}, {L"0.01", 0.01f}, {L"0.001", 0.01f},
-        {L"abc", 0.01f}, {L"-1", 0.01f}, {L"1,5", 1.0f}, {L"1e999", 0.01f},
-        {L"1e300", 2.0f}, {L"-1e300", 0.01f},
+    struct Case {
+        const wchar_t* text;
+        float expected;
+    } cases[] = {
+        {L"3", 2.0f},   {L"2", 2.0f},   {L"1.5", 1.5f},    {L"0.01", 0.01f}, {L"0.001", 0.01f},  {L"abc", 0.01f},
+        {L"-1", 0.01f}, {L"1,5", 1.0f}, {L"1e999", 0.01f}, {L"1e300", 2.0f}, {L"-1e300", 0.01f},
     };
     for (const auto& c : cases) {
         WriteIni(L"PARAMETERS", L"NVWEIGHT", c.text);
@@ -223,7 +231,10 @@ TEST_F(LibSettingsTest, RealsBeyondAFloatStayFinite)
 
 TEST(LibSettingsColors, PercentTextsBecomeBytes)
 {
-    struct Case { const char* text; COLORREF expected; } cases[] = {
+    struct Case {
+        const char* text;
+        COLORREF expected;
+    } cases[] = {
         {"7      14      9", Rgb(18, 36, 23)},
         {"100 100 100", Rgb(255, 255, 255)},
         {"50 50 50", Rgb(128, 128, 128)},
@@ -258,8 +269,14 @@ TEST_F(LibSettingsTest, RoadColoursAreReadAndWrittenBack)
     EXPECT_EQ(s.GetColor(2), 0u);
     EXPECT_EQ(OnDisk().GetString(L"COLORS", L"MARKCOLOR", L""), L"10 20");
 
-    struct Case { const wchar_t* text; COLORREF expected; } cases[] = {
-        {L"1 2 3", Rgb(1, 2, 3)}, {L"256 -1 3x", Rgb(0, 255, 3)}, {L"1,2,3", 0}, {L"a b c", 0},
+    struct Case {
+        const wchar_t* text;
+        COLORREF expected;
+    } cases[] = {
+        {L"1 2 3", Rgb(1, 2, 3)},
+        {L"256 -1 3x", Rgb(0, 255, 3)},
+        {L"1,2,3", 0},
+        {L"a b c", 0},
     };
     for (const auto& c : cases) {
         WriteIni(L"COLORS", L"PAVEMENTCOLOR", c.text);
@@ -276,7 +293,11 @@ TEST_F(LibSettingsTest, RoadColoursAreReadAndWrittenBack)
 TEST(LibSettingsUnits, FactorsAndNamesFollowTheUnitSettings)
 {
     CLibSettings s;
-    struct Case { int system; double length, cmToIn, accel; const wchar_t *lengthName, *accelName; } cases[] = {
+    struct Case {
+        int system;
+        double length, cmToIn, accel;
+        const wchar_t *lengthName, *accelName;
+    } cases[] = {
         {0, 1.0, 1.0, 1.0, L"m", L"m/s\u00B2"},
         {1, 3.280839895013123, 0.39370078740157477, 0.1019367991845056, L"ft", L"g"},
         {2, 1.0, 1.0, 1.0, L"m", L"m/s\u00B2"},
@@ -289,9 +310,13 @@ TEST(LibSettingsUnits, FactorsAndNamesFollowTheUnitSettings)
         EXPECT_STREQ(s.GetLengthUnitName(), c.lengthName);
         EXPECT_STREQ(s.GetAccelUnitName(), c.accelName);
     }
-    struct Velocity { int unit; double factor; const wchar_t* name; } velocities[] = {
-        {0, 3.6, L"km/h"}, {1, 2.236997452308457, L"mph"}, {2, 1.0, L"m/s"},
-        {3, 3.2894736842105265, L"fps"}, {9, 3.6, L"km/h"},
+    struct Velocity {
+        int unit;
+        double factor;
+        const wchar_t* name;
+    } velocities[] = {
+        {0, 3.6, L"km/h"}, {1, 2.236997452308457, L"mph"}, {2, 1.0, L"m/s"}, {3, 3.2894736842105265, L"fps"},
+        {9, 3.6, L"km/h"},
     };
     for (const auto& v : velocities) {
         s.m_nVelocityUnit = v.unit;
@@ -303,7 +328,13 @@ TEST(LibSettingsUnits, FactorsAndNamesFollowTheUnitSettings)
 TEST(LibSettingsUnits, UnitTextsAreWrittenOverTheMetricOnes)
 {
     CLibSettings s;
-    struct Case { int system; int type; bool bracketed; const wchar_t* in; const wchar_t* out; } cases[] = {
+    struct Case {
+        int system;
+        int type;
+        bool bracketed;
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {
         {1, 0, false, L"Length [m]", L"Length [ft"},
         {1, 0, true, L"Length [m]", L"Length [ft]"},
         {1, 0, false, L"m", L"ft"},
@@ -377,7 +408,11 @@ TEST(LibSettingsFormats, PrecisionsBuildTheirFormats)
     EXPECT_EQ(s.m_strAngularFormat, L"%.3f \u00B0");
 
     // Precisions beyond what printf can take are held to 0..15 in the formats.
-    struct Case { int precision; const wchar_t* linear; const wchar_t* angular; } cases[] = {
+    struct Case {
+        int precision;
+        const wchar_t* linear;
+        const wchar_t* angular;
+    } cases[] = {
         {99, L"%.15f ft", L"%.15f \u00B0"},
         {-3, L"%.0f ft", L"%.0f \u00B0"},
         {INT32_MIN, L"%.0f ft", L"%.0f \u00B0"},

@@ -35,9 +35,9 @@ TEST(LibraryEntryPoints, StepSeries)
         float up;
         float down;
     } cases[] = {
-        {-37.0f, -50.0f, -40.0f, -20.0f}, {3.0f, 5.0f, 4.0f, 2.0f},    {0.3f, 1.0f, 1.0f, 0.2f},
-        {4.5f, 5.0f, 5.0f, 4.0f},         {1.5f, 2.0f, 2.0f, 1.0f},    {7.0f, 10.0f, 10.0f, 5.0f},
-        {12.0f, 20.0f, 20.0f, 10.0f},     {0.001f, 1.0f, 1.0f, 0.1f},  {1.0f, 1.0f, 1.0f, 1.0f},
+        {-37.0f, -50.0f, -40.0f, -20.0f}, {3.0f, 5.0f, 4.0f, 2.0f},   {0.3f, 1.0f, 1.0f, 0.2f},
+        {4.5f, 5.0f, 5.0f, 4.0f},         {1.5f, 2.0f, 2.0f, 1.0f},   {7.0f, 10.0f, 10.0f, 5.0f},
+        {12.0f, 20.0f, 20.0f, 10.0f},     {0.001f, 1.0f, 1.0f, 0.1f}, {1.0f, 1.0f, 1.0f, 1.0f},
         {0.0005f, 0.0f, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -111,7 +111,10 @@ struct FakeKind : PointCloudKind {
         static_cast<FakeCloud*>(cloud)->points.push_back(p);
         static_cast<FakeCloud*>(cloud)->colours.push_back(colour);
     }
-    size_t GetNumPoints(const Entity* cloud) const override { return static_cast<const FakeCloud*>(cloud)->points.size(); }
+    size_t GetNumPoints(const Entity* cloud) const override
+    {
+        return static_cast<const FakeCloud*>(cloud)->points.size();
+    }
     bool IsCloud(const Entity* entity) const override { return dynamic_cast<const FakeCloud*>(entity) != nullptr; }
 };
 
@@ -160,7 +163,7 @@ TEST(PointCloudImport, ColoursTakeLowBytesOfFiniteValuesOnly)
     EXPECT_EQ(ColourByte(255.9), 255);
     EXPECT_EQ(ColourByte(256.0), 0);
     EXPECT_EQ(ColourByte(-1.0), 255);
-    EXPECT_EQ(ColourByte(1e30), 0);          // 1e30 is a multiple of 256
+    EXPECT_EQ(ColourByte(1e30), 0); // 1e30 is a multiple of 256
     EXPECT_EQ(ColourByte(4294967296.0 + 7), 7);
     EXPECT_EQ(ColourByte(std::nan("")), 0);
     EXPECT_EQ(ColourByte(HUGE_VAL), 0);

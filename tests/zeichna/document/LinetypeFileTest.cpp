@@ -56,18 +56,18 @@ TEST(LinetypeFile, TakesOnlyAlternatingEvenPatterns)
         {"A,.5,-.25,0,-.25", {0.5, -0.25, 0.0, -0.25}},
         {"A,1.5e0 ,-2E-1\t", {1.5, -0.2}},
         {"A,+1,-1\r", {1.0, -1.0}},
-        {"A,.5,.25", {}},         // second element not a gap
-        {"A,.5,-.25,.5", {}},     // odd count
-        {"A,.5,,-.25", {}},       // empty field
-        {"A,.5,-.25,", {}},       // empty last field
-        {"A,-.5,.25", {}},        // starts with a gap
-        {"A,.5,-x", {}},          // no number
-        {"A,.5,-.25x", {}},       // number followed by text
+        {"A,.5,.25", {}},     // second element not a gap
+        {"A,.5,-.25,.5", {}}, // odd count
+        {"A,.5,,-.25", {}},   // empty field
+        {"A,.5,-.25,", {}},   // empty last field
+        {"A,-.5,.25", {}},    // starts with a gap
+        {"A,.5,-x", {}},      // no number
+        {"A,.5,-.25x", {}},   // number followed by text
         {"A,nan,-1", {}},
         {"A,inf,-1", {}},
         {"A,0x10,-1", {}},
         {"A,1e999,-1", {}},
-        {"A.5,-.25", {}},         // no comma behind A
+        {"A.5,-.25", {}}, // no comma behind A
         {"A,.5", {}},
     };
     for (const Case& c : cases) {
@@ -189,7 +189,8 @@ TEST(LinetypeFile, RoundTripKeepsNamesDescriptionsAndPatterns)
 TEST(LinetypeFile, FileWithoutMarkIsWindows1252)
 {
     CDxfDraw draw;
-    ReadLinetypeText(*draw.GetLinetypes(), "*Stra\xDF" "e,\x80 \x81\nA,1,-1\n");
+    ReadLinetypeText(*draw.GetLinetypes(), "*Stra\xDF"
+                                           "e,\x80 \x81\nA,1,-1\n");
     const Linetype* lt = Find(draw, L"Straße");
     ASSERT_NE(lt, nullptr);
     EXPECT_EQ(lt->GetDescription(), L"\u20AC \u0081");

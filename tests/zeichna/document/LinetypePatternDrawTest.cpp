@@ -70,8 +70,8 @@ void ExpectPoints(const RecordingDrawContext::Call& c, const std::vector<V2f>& e
 // Chords of a dash of the given sweep on a circle, as the pattern engine counts them.
 int Chords(const DrawContext& dc, double cx, double cy, double z, double r, double sweep)
 {
-    const double zoom = dc.GetCircleZoom(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(z),
-                                         static_cast<float>(r));
+    const double zoom =
+        dc.GetCircleZoom(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(z), static_cast<float>(r));
     const double k = std::floor(2.5 / zoom * std::fabs(sweep) + 0.5);
     return static_cast<int>(k < 1 ? 1 : k > 720 ? 720 : k);
 }
@@ -126,7 +126,10 @@ Segment ArcPiece()
     return s;
 }
 
-double OuterRadius(double a) { return 11 + 2 * a / (kPi / 2); }
+double OuterRadius(double a)
+{
+    return 11 + 2 * a / (kPi / 2);
+}
 
 } // namespace
 
@@ -188,29 +191,56 @@ TEST(LinetypePatternDraw, WideStraightPieces)
         std::vector<std::vector<V2f>> points;
     };
     const Case cases[] = {
-        {"alone, filled and outlined", nullptr, &piece, nullptr, 0, 5, 2,
+        {"alone, filled and outlined",
+         nullptr,
+         &piece,
+         nullptr,
+         0,
+         5,
+         2,
          {"DrawTriangleStrip", "DrawLine", "DrawLine", "DrawLine", "DrawLine"},
          {{{40, 51}, {45, 51}, {40, 49}, {45, 49}},
           {{40, 51}, {45, 51}},
           {{40, 49}, {45, 49}},
           {{40, 51}, {40, 49}},
           {{45, 51}, {45, 49}}}},
-        {"joined on both sides, the whole piece: no caps", &joined, &piece, &next, 0, 10, 0,
+        {"joined on both sides, the whole piece: no caps",
+         &joined,
+         &piece,
+         &next,
+         0,
+         10,
+         0,
          {"DrawLine", "DrawLine"},
          {{{40, 53}, {50, 52}}, {{40, 47}, {50, 48}}}},
-        {"a dash inside the piece is capped at both ends", &joined, &piece, &next, 2.5f, 5, 0,
+        {"a dash inside the piece is capped at both ends",
+         &joined,
+         &piece,
+         &next,
+         2.5f,
+         5,
+         0,
          {"DrawLine", "DrawLine", "DrawLine", "DrawLine"},
          {{{42.5f, 52.75f}, {45, 52.5f}},
           {{42.5f, 47.25f}, {45, 47.5f}},
           {{42.5f, 52.75f}, {42.5f, 47.25f}},
           {{45, 52.5f}, {45, 47.5f}}}},
-        {"not joined before, cap asked at the end", &notJoined, &capping, &next, 0, 10, 0,
+        {"not joined before, cap asked at the end",
+         &notJoined,
+         &capping,
+         &next,
+         0,
+         10,
+         0,
          {"DrawLine", "DrawLine", "DrawLine", "DrawLine"},
-         {{{40, 51}, {50, 52}},
-          {{40, 49}, {50, 48}},
-          {{40, 51}, {40, 49}},
-          {{50, 52}, {50, 48}}}},
-        {"fill only", nullptr, &piece, nullptr, 0, 5, 1,
+         {{{40, 51}, {50, 52}}, {{40, 49}, {50, 48}}, {{40, 51}, {40, 49}}, {{50, 52}, {50, 48}}}},
+        {"fill only",
+         nullptr,
+         &piece,
+         nullptr,
+         0,
+         5,
+         1,
          {"DrawTriangleStrip"},
          {{{40, 51}, {45, 51}, {40, 49}, {45, 49}}}},
     };
@@ -320,7 +350,9 @@ TEST(LinetypePatternDraw, PickingInTheSixForms)
         switch (form) {
         case 0: hit = TravContext::PickLinePattern(dc, V2d(40, 50), V2d(1, 0), 0.0f, &at, distance); break;
         case 1: hit = TravContext::PickLinePattern(dc, V3d(40, 50, 0), V3d(1, 0, 0), &at, distance); break;
-        case 2: hit = TravContext::PickLinePattern(dc, nullptr, &piece, nullptr, 0.0f, c.fillMode, &at, distance); break;
+        case 2:
+            hit = TravContext::PickLinePattern(dc, nullptr, &piece, nullptr, 0.0f, c.fillMode, &at, distance);
+            break;
         case 3: hit = TravContext::PickCircPattern(dc, V2d(50, 50), 10.0, 0.0f, &at, distance); break;
         case 4: hit = TravContext::PickCircPattern(dc, V3d(50, 50, 0), 10.0, &at, distance); break;
         default: hit = TravContext::PickCircPattern(dc, nullptr, &arc, nullptr, 0.0f, c.fillMode, &at, distance); break;
@@ -360,8 +392,10 @@ TEST(LinetypePatternDraw, PickingInTheSixForms)
         SCOPED_TRACE(c.name);
         float distance = 1e30f;
         EXPECT_EQ(pick(form, c, distance), c.hit);
-        if (c.distance < 0) EXPECT_EQ(distance, 1e30f);
-        else EXPECT_NEAR(distance, c.distance, 0.02);
+        if (c.distance < 0)
+            EXPECT_EQ(distance, 1e30f);
+        else
+            EXPECT_NEAR(distance, c.distance, 0.02);
     }
 }
 

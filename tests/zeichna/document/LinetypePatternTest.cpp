@@ -12,7 +12,10 @@ using Zeichna::TravContext;
 
 namespace {
 
-std::vector<float> ToVector(const util::PodVector<float>& v) { return {v.begin(), v.end()}; }
+std::vector<float> ToVector(const util::PodVector<float>& v)
+{
+    return {v.begin(), v.end()};
+}
 
 void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected)
 {
@@ -78,12 +81,9 @@ TEST(LinetypePattern, PatternsThatCannotEndTheirWalkStillGiveAFiniteResult)
         double scale;
     };
     const Bad bad[] = {
-        {"no gap", {0.5, 0}, 0.5, 1},
-        {"only dashes", {0.3}, 0.3, 1},
-        {"nan element", {0.5, nan}, nan, 1},
-        {"infinite gap", {0.5, -inf}, inf, 1},
-        {"nan scale", {0.5, -0.5}, 1, nan},
-        {"infinite scale", {0.5, -0.5}, 1, inf},
+        {"no gap", {0.5, 0}, 0.5, 1},        {"only dashes", {0.3}, 0.3, 1},
+        {"nan element", {0.5, nan}, nan, 1}, {"infinite gap", {0.5, -inf}, inf, 1},
+        {"nan scale", {0.5, -0.5}, 1, nan},  {"infinite scale", {0.5, -0.5}, 1, inf},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);

@@ -57,7 +57,8 @@ TEST(SymbolTable, AddItemKeepsTheTailSortedAndRefusesNamesDifferingOnlyInCase)
     EXPECT_EQ(same->GetRefCount(), 1); // not taken
     util::ref_ptr<Linetype> late(new Linetype(L"x"));
     EXPECT_EQ(t->AddItem(late.get(), 9), -1);
-    EXPECT_EQ(Names(*t), (std::vector<std::wstring>{L"ByLayer", L"ByBlock", L"Continuous", L"Border", L"Center", L"dot"}));
+    EXPECT_EQ(Names(*t),
+              (std::vector<std::wstring>{L"ByLayer", L"ByBlock", L"Continuous", L"Border", L"Center", L"dot"}));
     EXPECT_EQ(t->FindItem(L"CENTER", 3), 4);
     EXPECT_EQ(t->FindItem(L"ByLayer", 3), -1); // the head is not searched
     EXPECT_EQ(t->FindItemAll(L"bylayer", 3), 0);
@@ -100,8 +101,8 @@ TEST(SymbolTable, ActivationFollowsInsertionsRemovalsAndSorting)
     t->RemoveItem(2); // the active ByBlock: the item moving into its place becomes active
     EXPECT_EQ(t->GetActiveIndex(), 2);
     EXPECT_EQ(t->GetActive()->GetName(), L"Continuous");
-    EXPECT_EQ(log.events, (std::vector<std::string>{"on ByBlock 2", "off ByBlock 2", "remove ByBlock 2",
-                                                    "on Continuous 2"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"on ByBlock 2", "off ByBlock 2", "remove ByBlock 2", "on Continuous 2"}));
 
     t->RemoveItem(2); // the last item: the new last becomes active
     EXPECT_EQ(t->GetActiveIndex(), 1);
@@ -174,8 +175,8 @@ TEST(SymbolStorage, TaggedListInAnyOrder)
     // Flags 0 write no tag 2; a layer of defaults adds only its end tag.
     EXPECT_EQ(Store([&](fw::CArchive& ar) { layer->Serialize(ar); }), Bytes({1}) + WideString("ab") + Bytes({0, 0}));
 
-    const std::string reversed = Bytes({2, 5, 0, 1}) + WideString("xy") + Bytes({0}) + Bytes({1}) + Le32(0x00FF00) +
-                                 Bytes({4, 7, 3, 1, 0});
+    const std::string reversed =
+        Bytes({2, 5, 0, 1}) + WideString("xy") + Bytes({0}) + Bytes({1}) + Le32(0x00FF00) + Bytes({4, 7, 3, 1, 0});
     util::ref_ptr<Layer> read(new Layer);
     Load(reversed, [&](fw::CArchive& ar) { read->Serialize(ar); });
     EXPECT_EQ(read->GetName(), L"xy");

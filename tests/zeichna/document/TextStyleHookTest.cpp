@@ -104,8 +104,8 @@ TEST(TextStyleHeight, StartHeightIsLimitedToItsRange)
     struct Case {
         float metres;
         double shown;
-    } cases[] = {{0.5f, 50}, {20.0f, 1000}, {10.0f, 1000}, {0.0f, 0.01}, {-1.0f, 0.01}, {0.0001f, 0.01},
-                 {0.123456f, 12.35}};
+    } cases[] = {{0.5f, 50},    {20.0f, 1000},   {10.0f, 1000},     {0.0f, 0.01},
+                 {-1.0f, 0.01}, {0.0001f, 0.01}, {0.123456f, 12.35}};
     for (const Case& c : cases) EXPECT_NEAR(TextStyleStartHeight(c.metres), c.shown, 1e-9) << c.metres;
 }
 
@@ -116,8 +116,8 @@ TEST_F(TextStyleHookTest, LeavingTheHeightLimitsItAndMovesTheScrollBar)
         const wchar_t* typed;
         const wchar_t* shown;
         int pos;
-    } cases[] = {{L"2000", L"1000.00", 255}, {L"0", L"0.01", 1}, {L"12.345", L"12.35", 12},
-                 {L"abc", L"0.01", 1}, {L"300", L"300.00", 255}, {L"-5", L"0.01", 1}};
+    } cases[] = {{L"2000", L"1000.00", 255}, {L"0", L"0.01", 1},       {L"12.345", L"12.35", 12},
+                 {L"abc", L"0.01", 1},       {L"300", L"300.00", 255}, {L"-5", L"0.01", 1}};
     for (const Case& c : cases) {
         w.texts[IDC_TEXTSTYLE_HEIGHT] = c.typed;
         EXPECT_EQ(Command(w, IDC_TEXTSTYLE_HEIGHT, TSH_EN_KILLFOCUS), 1);
@@ -133,11 +133,11 @@ TEST_F(TextStyleHookTest, ScrollStepsStopAt1And255)
         const wchar_t* before;
         int code;
         const wchar_t* after;
-    } cases[] = {{L"50.00", TSH_SB_LINEUP, L"51.00"},   {L"50.00", TSH_SB_PAGEUP, L"60.00"},
-                 {L"50.00", TSH_SB_LINEDOWN, L"49.00"}, {L"50.00", TSH_SB_PAGEDOWN, L"40.00"},
-                 {L"250.00", TSH_SB_PAGEUP, L"255.00"}, {L"1000.00", TSH_SB_LINEUP, L"255.00"},
-                 {L"5.00", TSH_SB_PAGEDOWN, L"1.00"},   {L"1.00", TSH_SB_LINEDOWN, L"1.00"},
-                 {L"50.00", TSH_SB_TOP, L"255.00"},     {L"50.00", TSH_SB_BOTTOM, L"1.00"},
+    } cases[] = {{L"50.00", TSH_SB_LINEUP, L"51.00"},     {L"50.00", TSH_SB_PAGEUP, L"60.00"},
+                 {L"50.00", TSH_SB_LINEDOWN, L"49.00"},   {L"50.00", TSH_SB_PAGEDOWN, L"40.00"},
+                 {L"250.00", TSH_SB_PAGEUP, L"255.00"},   {L"1000.00", TSH_SB_LINEUP, L"255.00"},
+                 {L"5.00", TSH_SB_PAGEDOWN, L"1.00"},     {L"1.00", TSH_SB_LINEDOWN, L"1.00"},
+                 {L"50.00", TSH_SB_TOP, L"255.00"},       {L"50.00", TSH_SB_BOTTOM, L"1.00"},
                  {L"50.00", TSH_SB_THUMBTRACK, L"50.00"}, {L"50.00", TSH_SB_THUMBPOSITION, L"50.00"}};
     for (const Case& c : cases) {
         w.texts[IDC_TEXTSTYLE_HEIGHT] = c.before;

@@ -52,8 +52,7 @@ public:
         if (it == sizes.end()) return nullptr;
         return MonoDib(it->second.first, it->second.second);
     }
-    CDXTexture* CreateTextureFromDIB(HDIB dib, bool texture, const gdi::ColorMatrix* matrix,
-                                     int32_t threshold) override
+    CDXTexture* CreateTextureFromDIB(HDIB dib, bool texture, const gdi::ColorMatrix* matrix, int32_t threshold) override
     {
         if (!dib) return nullptr;
         auto& t = textures.emplace_back(std::make_unique<TestTexture>());
@@ -137,7 +136,7 @@ TEST(TextureEntry, LoadsLazilyAndRemembersFailures)
     util::ref_ptr<CTextureEntry> missing(new CTextureEntry(L"missing.png", true));
     EXPECT_EQ(missing->GetDibWidth(), 0);
     EXPECT_EQ(missing->GetDibHeight(), 0);
-    EXPECT_EQ(device.loads, 2);  // not asked again
+    EXPECT_EQ(device.loads, 2); // not asked again
     // Without a picture the device makes the texture from the file itself.
     auto* fromFile = static_cast<TestTexture*>(missing->GetDXTexture());
     ASSERT_NE(fromFile, nullptr);
@@ -208,7 +207,7 @@ TEST(TextureEntry, PixelCountBeyondThirtyTwoBitsIsScaledToo)
     EXPECT_EQ(size.cx, 5792);
     EXPECT_EQ(size.cy, 5792);
     EXPECT_EQ(CTextureEntry::GetBitmapSizeFor(8000, 6000), (gdi::SIZE{6688, 5016}));
-    EXPECT_EQ(CTextureEntry::GetBitmapSizeFor(4096, 8192), (gdi::SIZE{4096, 8192}));  // exactly 2^25
+    EXPECT_EQ(CTextureEntry::GetBitmapSizeFor(4096, 8192), (gdi::SIZE{4096, 8192})); // exactly 2^25
 }
 
 TEST(TextureEntry, ColourMatrixAndThresholdReachTheTexture)
@@ -234,7 +233,7 @@ TEST(TextureEntry, ColourMatrixAndThresholdReachTheTexture)
     auto* adjusted = static_cast<TestTexture*>(entry->GetDXTexture());
     EXPECT_TRUE(adjusted->hadMatrix);
     EXPECT_EQ(adjusted->threshold, 50);
-    entry->SetColorMatrix(Greyed());  // the same again: kept
+    entry->SetColorMatrix(Greyed()); // the same again: kept
     EXPECT_EQ(entry->GetDXTexture(), adjusted);
 
     // The identity on an entry with a matrix switches it off and drops the texture.

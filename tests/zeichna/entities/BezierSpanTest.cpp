@@ -118,7 +118,7 @@ TEST(BezierConversion, UnclampedAndRationalCurves)
     ExpectSegmentsMatch(c5, 2, false, 3, 1e-6);
 
     const double h = std::sqrt(0.5);
-    const R2POINT circle[9] = {{1, 0, 1},  {1, 1, h},   {0, 1, 1},  {-1, 1, h}, {-1, 0, 1},
+    const R2POINT circle[9] = {{1, 0, 1},   {1, 1, h},  {0, 1, 1},  {-1, 1, h}, {-1, 0, 1},
                                {-1, -1, h}, {0, -1, 1}, {1, -1, h}, {1, 0, 1}};
     const double ck[12] = {0, 0, 0, .25, .25, .5, .5, .75, .75, 1, 1, 1};
     ExpectSegmentsMatch(NurbCurve(circle, 9, sizeof(R2POINT), ck, 2), 2, true, 4, 1e-12);

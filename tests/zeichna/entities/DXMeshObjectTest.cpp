@@ -233,8 +233,8 @@ TEST(ModelWithoutDevice, KeepsItsWholeRecord)
     const std::string head = Bytes({0, 0}); // the common part of a default entity
     const std::string pathTag = Bytes({1}) + symbol_test::WideString(fw::ToUtf8(path));
     const std::string placement = Bytes({2}) + LeFloat(0.1f) + LeFloat(0.2f) + LeFloat(0.3f) + LeFloat(0.9f) +
-                                  Bytes({3}) + LeFloat(-7.5f) + LeFloat(2) + LeFloat(0.25f) + Bytes({4}) +
-                                  LeFloat(2) + LeFloat(1) + LeFloat(0.5f);
+                                  Bytes({3}) + LeFloat(-7.5f) + LeFloat(2) + LeFloat(0.25f) + Bytes({4}) + LeFloat(2) +
+                                  LeFloat(1) + LeFloat(0.5f);
     // Two colours and one child of one colour and no children.
     const std::string colors = Bytes({5}) + test_support::Le32(2) + test_support::Le32(0x0000FF) +
                                test_support::Le32(0xABCDEF) + test_support::Le32(1) + test_support::Le32(1) +
@@ -257,8 +257,7 @@ TEST_F(ModelTest, PlacementChangesReportTheirKindsInOrder)
     CDXMeshObject model;
     ASSERT_EQ(model.Initialize(Model("car.x")), 1);
     RecordingListener heard;
-    for (int id = CDXMeshObject::PropPosition; id <= CDXMeshObject::PropPartColors; ++id)
-        model.Connect(id, &heard, 0);
+    for (int id = CDXMeshObject::PropPosition; id <= CDXMeshObject::PropPartColors; ++id) model.Connect(id, &heard, 0);
 
     model.Translate(V3f(0, 0, 0));
     EXPECT_EQ(heard.Ids(), std::vector<int>{2801});
@@ -319,8 +318,7 @@ TEST_F(ModelTest, WithoutMeshTheEntitySitsAtTheIdentityAndStoresACompleteRecord)
     CDXMeshObject model;
     EXPECT_EQ(model.Initialize(L"/nowhere/car.x"), 0);
     RecordingListener heard;
-    for (int id = CDXMeshObject::PropPosition; id <= CDXMeshObject::PropPartColors; ++id)
-        model.Connect(id, &heard, 0);
+    for (int id = CDXMeshObject::PropPosition; id <= CDXMeshObject::PropPartColors; ++id) model.Connect(id, &heard, 0);
     util::PodVector<Grip> grips;
     EXPECT_EQ(model.GetGrips(grips), 0u);
     model.Translate(V3f(1, 0, 0));
@@ -341,7 +339,8 @@ TEST_F(ModelTest, WithoutMeshTheEntitySitsAtTheIdentityAndStoresACompleteRecord)
     expected += test_support::Bytes({2}) + test_support::LeFloat(0) + test_support::LeFloat(0) +
                 test_support::LeFloat(0) + test_support::LeFloat(1);
     expected += test_support::Bytes({3}) + std::string(12, '\0');
-    expected += test_support::Bytes({4}) + test_support::LeFloat(1) + test_support::LeFloat(1) + test_support::LeFloat(1);
+    expected +=
+        test_support::Bytes({4}) + test_support::LeFloat(1) + test_support::LeFloat(1) + test_support::LeFloat(1);
     expected += test_support::Bytes({5}) + std::string(8, '\0') + test_support::Bytes({0});
     EXPECT_EQ(bytes, expected);
 
@@ -349,8 +348,7 @@ TEST_F(ModelTest, WithoutMeshTheEntitySitsAtTheIdentityAndStoresACompleteRecord)
     // exception that makes its block leave it out.
     messages.service.answers = {fw::IDNO};
     CDXMeshObject read;
-    EXPECT_THROW(symbol_test::Load(bytes, [&](fw::CArchive& ar) { read.Serialize(ar); }),
-                 fw::NotSupportedException);
+    EXPECT_THROW(symbol_test::Load(bytes, [&](fw::CArchive& ar) { read.Serialize(ar); }), fw::NotSupportedException);
 }
 
 TEST_F(ModelTest, ArchiveChunkAndObjectRecordsKeepPathPlacementAndColours)

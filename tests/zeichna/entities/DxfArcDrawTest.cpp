@@ -25,19 +25,31 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // World (0, 0) to (100, 100) on 1000 by 1000 pixels, y up.
-void Ortho(RecordingDrawContext& dc) { dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0); }
+void Ortho(RecordingDrawContext& dc)
+{
+    dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0);
+}
 
 util::ref_ptr<CDxfArc> Arc(float r, double start, double end, V3f centre = V3f(50, 50, 0))
 {
     return util::ref_ptr<CDxfArc>(new CDxfArc(centre, r, start, end, V3f(0, 0, 1), 0));
 }
 
-size_t Count(const RecordingDrawContext& dc, const std::string& op) { return dc.Find(op).size(); }
+size_t Count(const RecordingDrawContext& dc, const std::string& op)
+{
+    return dc.Find(op).size();
+}
 
-double DistanceFrom(const V3f& c, const Tensa::Vector3d& p) { return std::hypot(p.x - c.x, p.y - c.y); }
+double DistanceFrom(const V3f& c, const Tensa::Vector3d& p)
+{
+    return std::hypot(p.x - c.x, p.y - c.y);
+}
 
 // The outline drawn with MoveTo and LineTo, as the recorded line pieces.
-std::vector<const RecordingDrawContext::Call*> LinePath(const RecordingDrawContext& dc) { return dc.Find("LineTo"); }
+std::vector<const RecordingDrawContext::Call*> LinePath(const RecordingDrawContext& dc)
+{
+    return dc.Find("LineTo");
+}
 
 bool Picks(CDxfArc& arc, RecordingDrawContext& dc, int wx, int wy)
 {
@@ -59,7 +71,7 @@ TEST(DxfArcDraw, ChordCountsAreHeldToTheirRanges)
         double angle, step;
         int least, expected;
     } cases[] = {{0.01, 0.1, 2, 2}, {3.0, 1.0, 4, 4}, {1000.0, 1.0, 4, 720}, {2 * kPi, 0.1, 4, 63},
-                 {0.0, 0.0, 2, 2}, {nan, 0.1, 2, 2}, {1.0, 0.0, 2, 720}};
+                 {0.0, 0.0, 2, 2},  {nan, 0.1, 2, 2}, {1.0, 0.0, 2, 720}};
     for (const Case& c : cases) EXPECT_EQ(ChordCount(c.angle, c.step, c.least), c.expected) << c.angle << " " << c.step;
 }
 

@@ -128,8 +128,8 @@ TEST(DxfArcStorage, ArchiveRecords)
     util::ref_ptr<CDxfArc> plain(new CDxfArc);
     const std::string head = Bytes({0, 0});
     EXPECT_EQ(Store([&](fw::CArchive& ar) { plain->Serialize(ar); }),
-              head + Bytes({1}) + Floats({0, 0, 0}) + Bytes({2}) + LeFloat(1) + Bytes({3}) + LeDouble(0) +
-                  Bytes({4}) + LeDouble(0) + Bytes({8}) + LeFloat(0.6f) + Bytes({0}));
+              head + Bytes({1}) + Floats({0, 0, 0}) + Bytes({2}) + LeFloat(1) + Bytes({3}) + LeDouble(0) + Bytes({4}) +
+                  LeDouble(0) + Bytes({8}) + LeFloat(0.6f) + Bytes({0}));
 
     // Only values that differ from their defaults have tags.
     auto full = Arc(2, 0.5, 1, V3f(1, 2, 3), V3f(0, 0, -1));
@@ -154,9 +154,9 @@ TEST(DxfArcStorage, ArchiveRecords)
     EXPECT_EQ(back->GetEllipse()->radius[0], 2.0f);
 
     const std::vector<std::string> bad = {
-        head + Bytes({1}) + Floats({5, 5, 5}) + Bytes({12, 0}), // unknown tag
+        head + Bytes({1}) + Floats({5, 5, 5}) + Bytes({12, 0}),          // unknown tag
         head + Bytes({2}) + LeFloat(5) + Bytes({7}) + Floats({1, 2, 3}), // ellipse cut short
-        head + Bytes({3}) + LeFloat(1),                                   // angle cut short
+        head + Bytes({3}) + LeFloat(1),                                  // angle cut short
     };
     for (const std::string& b : bad) {
         auto target = Arc(4, 0.25, 1, V3f(7, 8, 9));
@@ -200,8 +200,9 @@ TEST(DxfArcStorage, OlderProjectRecords)
     for (const auto& [name, bytes] : bad) {
         SCOPED_TRACE(name);
         auto target = Arc(4, 0.25, 1, V3f(7, 8, 9));
-        EXPECT_EQ(curve_test::ReadFrom(bytes, [&](CBinInputFile& in) { return target->ReadFromProFile(in, 0x131313A6u); }),
-                  0);
+        EXPECT_EQ(
+            curve_test::ReadFrom(bytes, [&](CBinInputFile& in) { return target->ReadFromProFile(in, 0x131313A6u); }),
+            0);
         ExpectUntouched(*target);
         EXPECT_EQ(target->GetGroupNr(), 0);
     }

@@ -210,8 +210,10 @@ TEST(DxfArc, SegmentsDescribeTheArcsOwnPoints)
     std::vector<util::ref_ptr<CDxfArc>> arcs = {Arc(2, 0.3, 2.0, V3f(1, 1, 0)), Arc(1, 5.5, 1.0, V3f(1, 1, 0)),
                                                 Arc(1, 0.3, 2.0, V3f(1, 1, 0), V3f(0.6f, 0, 0.8f))};
     const float c30 = static_cast<float>(std::cos(kPi / 6)), s30 = 0.5f;
-    const Tensa::Ellipse2f longFirst(Tensa::Vector2f(1, 1), Tensa::Vector2f(c30, s30), Tensa::Vector2f(-s30, c30), 3, 1);
-    const Tensa::Ellipse2f longSecond(Tensa::Vector2f(1, 1), Tensa::Vector2f(c30, s30), Tensa::Vector2f(-s30, c30), 1, 2.5f);
+    const Tensa::Ellipse2f longFirst(Tensa::Vector2f(1, 1), Tensa::Vector2f(c30, s30), Tensa::Vector2f(-s30, c30), 3,
+                                     1);
+    const Tensa::Ellipse2f longSecond(Tensa::Vector2f(1, 1), Tensa::Vector2f(c30, s30), Tensa::Vector2f(-s30, c30), 1,
+                                      2.5f);
     arcs[1]->SetEllipse(&longFirst);
     arcs[2]->SetEllipse(&longSecond);
     for (size_t k = 0; k < arcs.size(); ++k) {

@@ -19,7 +19,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Ortho(RecordingDrawContext& dc) { dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0); }
+void Ortho(RecordingDrawContext& dc)
+{
+    dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0);
+}
 
 util::ref_ptr<CDxfCircle> Circle(float r, V3f centre = V3f(50, 50, 0), V3f normal = V3f(0, 0, 1))
 {
@@ -32,9 +35,15 @@ util::ref_ptr<CDxfCircle> Ellipse(float r1, float r2, V2f axis = V2f(1, 0))
         new CDxfCircle(Tensa::Ellipse2f(V2f(50, 50), axis, V2f(-axis.y, axis.x), r1, r2), 0));
 }
 
-size_t Count(const RecordingDrawContext& dc, const std::string& op) { return dc.Find(op).size(); }
+size_t Count(const RecordingDrawContext& dc, const std::string& op)
+{
+    return dc.Find(op).size();
+}
 
-double Radius(const Tensa::Vector3d& p) { return std::hypot(p.x - 50, p.y - 50); }
+double Radius(const Tensa::Vector3d& p)
+{
+    return std::hypot(p.x - 50, p.y - 50);
+}
 
 bool Picks(CDxfCircle& c, RecordingDrawContext& dc, int wx, int wy)
 {

@@ -73,10 +73,10 @@ TEST(DxfCircleStorage, ChunkEightAndItsOlderVersions)
     EXPECT_FALSE(v1->IsEllipse());
     // Version 2: the colours as well as the ellipse byte.
     util::ref_ptr<CDxfCircle> v2(new CDxfCircle);
-    ASSERT_EQ(curve_test::ReadChunkFrom(
-                  Chunk(8, 2, CommonChunkV0() + words + Floats({1, 2, 3, 5, 0, 0, 1, 0}) + Bytes({1}) +
-                                  Floats({1, 0, 0, 1, 5, 2})),
-                  *v2),
+    ASSERT_EQ(curve_test::ReadChunkFrom(Chunk(8, 2,
+                                              CommonChunkV0() + words + Floats({1, 2, 3, 5, 0, 0, 1, 0}) + Bytes({1}) +
+                                                  Floats({1, 0, 0, 1, 5, 2})),
+                                        *v2),
               1);
     EXPECT_EQ(v2->GetColor(), 0x00665544u);
     ASSERT_TRUE(v2->IsEllipse());
@@ -114,8 +114,8 @@ TEST(DxfCircleStorage, ObjectRecords)
     EXPECT_EQ(older.size(), expected.size() - 8);
 
     util::ref_ptr<CDxfCircle> back(new CDxfCircle);
-    ASSERT_EQ(curve_test::ReadFrom(bytes.substr(2), [&](CBinInputFile& in) { return back->ReadObject(in, 0x13131409u); }),
-              1);
+    ASSERT_EQ(
+        curve_test::ReadFrom(bytes.substr(2), [&](CBinInputFile& in) { return back->ReadObject(in, 0x13131409u); }), 1);
     EXPECT_EQ(back->GetCenter(), V3f(1, 2, 0));
     EXPECT_EQ(back->GetRadius(), 2.0f);
     EXPECT_EQ(back->GetColor(), 0x00332211u);
@@ -123,7 +123,8 @@ TEST(DxfCircleStorage, ObjectRecords)
     EXPECT_EQ(back->GetGroupNr(), 9);
 
     auto target = Circle(4, V3f(7, 8, 9));
-    EXPECT_EQ(curve_test::ReadFrom(bytes.substr(2, 30), [&](CBinInputFile& in) { return target->ReadObject(in, 0x13131409u); }),
+    EXPECT_EQ(curve_test::ReadFrom(bytes.substr(2, 30),
+                                   [&](CBinInputFile& in) { return target->ReadObject(in, 0x13131409u); }),
               0);
     ExpectUntouched(*target);
 }
@@ -138,7 +139,8 @@ TEST(DxfCircleStorage, OlderProjectRecords)
     EXPECT_EQ(bytes, Floats({0x0011, 0x2233, 4, -100, 400, 300, 300, 0, 300, -1}));
 
     util::ref_ptr<CDxfCircle> back(new CDxfCircle);
-    ASSERT_EQ(curve_test::ReadFrom(bytes, [&](CBinInputFile& in) { return back->ReadFromProFile(in, 0x131313A6u); }), 1);
+    ASSERT_EQ(curve_test::ReadFrom(bytes, [&](CBinInputFile& in) { return back->ReadFromProFile(in, 0x131313A6u); }),
+              1);
     EXPECT_EQ(back->GetCenter(), V3f(1, 2, 3));
     EXPECT_EQ(back->GetRadius(), 2.0f);
     EXPECT_EQ(back->GetColor(), 0x00332211u);

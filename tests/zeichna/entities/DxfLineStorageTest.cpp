@@ -18,11 +18,11 @@
 #include <vector>
 
 using namespace Zeichna;
+using symbol_test::Load;
+using symbol_test::Store;
 using test_support::Bytes;
 using test_support::Le32;
 using test_support::LeFloat;
-using symbol_test::Load;
-using symbol_test::Store;
 using V2f = Tensa::Vector2f;
 using V3f = Tensa::Vector3f;
 
@@ -40,7 +40,10 @@ float FloatAt(const std::string& bytes, size_t at)
     return f;
 }
 
-std::string Vec(float x, float y, float z) { return LeFloat(x) + LeFloat(y) + LeFloat(z); }
+std::string Vec(float x, float y, float z)
+{
+    return LeFloat(x) + LeFloat(y) + LeFloat(z);
+}
 
 // Reads one chunk from the bytes; the answer of ReadChunk.
 int ReadChunkBytes(const std::string& bytes, CDxfLine& line)
@@ -101,8 +104,8 @@ TEST(DxfLineStorage, ChunkCountsBeyondTheBytesAreRefused)
     const std::string good = ChunkBytes(*line);
     const size_t nAt = 12 + 32 + 8;
     const size_t mAt = nAt + 4 + 24;
-    for (auto [at, value] : {std::pair<size_t, int32_t>{nAt, 100}, {nAt, -1}, {nAt, 0x40000000}, {mAt, 20},
-                             {mAt, -5}}) {
+    for (auto [at, value] :
+         {std::pair<size_t, int32_t>{nAt, 100}, {nAt, -1}, {nAt, 0x40000000}, {mAt, 20}, {mAt, -5}}) {
         std::string bad = good;
         bad.replace(at, 4, Le32(value));
         util::ref_ptr<CDxfLine> target(new CDxfLine);
@@ -120,8 +123,8 @@ TEST(DxfLineStorage, ChunkVersionZero)
     const std::string common = Le32(17) + Le32(0) + Le32(20) + Le32(3) + Le32(1);
     const std::string body = Le32(0x0544) + Le32(0x5566) + Le32(0x0211) + Le32(0x2233) + LeFloat(0) + LeFloat(0) +
                              Le32(2) + Vec(0, 0, 0) + Vec(6, 0, 0) + Le32(1) + LeFloat(5);
-    const std::string bytes = Le32(11) + Le32(0) + Le32(static_cast<int32_t>(12 + common.size() + body.size())) +
-                              common + body;
+    const std::string bytes =
+        Le32(11) + Le32(0) + Le32(static_cast<int32_t>(12 + common.size() + body.size())) + common + body;
     util::ref_ptr<CDxfLine> line(new CDxfLine);
     ASSERT_EQ(ReadChunkBytes(bytes, *line), 1);
     EXPECT_EQ(line->GetColor(), 0x00665544u);
@@ -201,7 +204,7 @@ TEST(DxfLineStorage, BadArchiveRecordsChangeNothing)
 {
     const std::string head = Bytes({0, 0});
     const std::vector<std::string> bad = {
-        head + Bytes({17, 0}),                                                 // unknown tag
+        head + Bytes({17, 0}),                                                   // unknown tag
         head + Bytes({1}) + Le32(1000) + Bytes({0}) + Vec(1, 1, 1) + Bytes({0}), // more vertices than bytes
         head + Bytes({1}) + Le32(-2) + Bytes({0, 0}),
         head + Bytes({8}) + Le32(0x7FFFFFFF) + Bytes({0}),
@@ -235,7 +238,7 @@ TEST(DxfLineStorage, ProjectRecords)
     const std::string bytes = test_support::ReadFile(dir.Path("p.bin"));
     ASSERT_EQ(bytes.size(), 2u * 21 * 4);
     EXPECT_EQ(bytes.substr(0, 12), LeFloat(0x8010) + LeFloat(0x2030) + LeFloat(0));
-    EXPECT_EQ(bytes.substr(84, 4), LeFloat(0x0010)); // the mark only in the first record
+    EXPECT_EQ(bytes.substr(84, 4), LeFloat(0x0010));    // the mark only in the first record
     EXPECT_NEAR(FloatAt(bytes, 15 * 4), 100.0f, 1e-4f); // radius · 100
     EXPECT_NEAR(FloatAt(bytes, 84 + 15 * 4), 125.0f, 1e-4f);
 
@@ -269,8 +272,12 @@ TEST(DxfLineStorage, BadProjectRecordsChangeNothing)
         return r + LeFloat(layer);
     };
     ASSERT_EQ(record(0, 0, 0, 0).size(), 84u);
-    const std::vector<std::string> bad = {record(nan, 0, 0, 0), record(0, 70000, 0, 0), record(0, 0, -3, 0),
-                                          record(0, 0, 1e10f, 0), record(0, 0, 0, nan), record(0, 0, 0, 1e6f),
+    const std::vector<std::string> bad = {record(nan, 0, 0, 0),
+                                          record(0, 70000, 0, 0),
+                                          record(0, 0, -3, 0),
+                                          record(0, 0, 1e10f, 0),
+                                          record(0, 0, 0, nan),
+                                          record(0, 0, 0, 1e6f),
                                           record(0, 0, 0, 0).substr(0, 80)};
     test_support::TempFolder dir;
     for (const std::string& bytes : bad) {

@@ -289,7 +289,7 @@ TEST(DxfLineGeometry, TrimAndOpen)
     square->MakeOpenAtParam(1, 0.5);
     EXPECT_FALSE(square->IsClosed());
     EXPECT_EQ(Points(*square), (std::vector<V3f>{V3f(1, 0.5f, 0), V3f(1, 1, 0), V3f(0, 1, 0), V3f(0, 0, 0),
-                                                  V3f(1, 0, 0), V3f(1, 0.5f, 0)}));
+                                                 V3f(1, 0, 0), V3f(1, 0.5f, 0)}));
 
     auto closed = Planar({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
     EXPECT_FALSE(closed->Trim(1, 0.5, false));

@@ -19,11 +19,11 @@
 #include <gtest/gtest.h>
 
 using namespace Zeichna;
-using test_support::Bytes;
-using test_support::Le32;
 using symbol_test::Load;
 using symbol_test::RecordingListener;
 using symbol_test::Store;
+using test_support::Bytes;
+using test_support::Le32;
 
 namespace {
 
@@ -159,12 +159,12 @@ TEST(DxfObject, CommonChunkBytesAndReading)
         out.Close();
     }
     const std::string bytes = test_support::ReadFile(dir.Path("c17.bin"));
-    EXPECT_EQ(bytes, Le32(17) + Le32(1) + Le32(32) + Le32(0) + Le32(0) + Le32(0xFFFFFFFE) + Le32(0) +
-                         Bytes({0, 0, 2, 0}));
+    EXPECT_EQ(bytes,
+              Le32(17) + Le32(1) + Le32(32) + Le32(0) + Le32(0) + Le32(0xFFFFFFFE) + Le32(0) + Bytes({0, 0, 2, 0}));
 
     // Version 0 carries the group and layer numbers only; the rest is skipped.
     test_support::WriteFile(dir.Path("v0.bin"), Le32(17) + Le32(0) + Le32(40) + Le32(7) + Le32(0xFFFFFFFF) +
-                                                  std::string(20, 'x') + Le32(99));
+                                                    std::string(20, 'x') + Le32(99));
     CBinInputFile in;
     ASSERT_TRUE(in.Open(dir.Wide("v0.bin")));
     util::ref_ptr<CDxfPoint> q(new CDxfPoint);
@@ -191,8 +191,7 @@ TEST(DxfObjectStorage, ArchivePart)
     EXPECT_EQ(q->GetStyle(), 0x6000);
     EXPECT_EQ(q->GetLayerNr(), 9);
     EXPECT_EQ(q->GetFillStyle(), 3);
-    EXPECT_THROW(Load(Bytes({0, 9, 0}), [&](fw::CArchive& ar) { q->CDxfObject::Serialize(ar); }),
-                 fw::ArchiveException);
+    EXPECT_THROW(Load(Bytes({0, 9, 0}), [&](fw::CArchive& ar) { q->CDxfObject::Serialize(ar); }), fw::ArchiveException);
 }
 
 TEST(DxfObject, ClosestOfSeveralPicks)

@@ -18,12 +18,12 @@
 #include <gtest/gtest.h>
 
 using namespace Zeichna;
-using test_support::Bytes;
-using test_support::Le32;
-using test_support::LeFloat;
 using symbol_test::Load;
 using symbol_test::RecordingListener;
 using symbol_test::Store;
+using test_support::Bytes;
+using test_support::Le32;
+using test_support::LeFloat;
 
 namespace {
 

@@ -22,7 +22,10 @@ using V3f = Tensa::Vector3f;
 
 namespace {
 
-std::vector<int> List(const util::PodVector<int16_t>& v) { return std::vector<int>(v.begin(), v.end()); }
+std::vector<int> List(const util::PodVector<int16_t>& v)
+{
+    return std::vector<int>(v.begin(), v.end());
+}
 
 std::vector<V3f> Grid(int m, int n)
 {
@@ -77,10 +80,14 @@ TEST(DxfPolyline, IndexListsOfGridsAndFaces)
     };
     const Case cases[] = {
         {"open 2 x 2", PolygonMesh(2, 2, false, false), {0, 2, 0, 1, 1, 3, 2, 3}, {0, 1, 3, 3, 2, 0}},
-        {"2 x 3 closed in N", PolygonMesh(2, 3, false, true),
-         {0, 3, 0, 1, 1, 4, 1, 2, 2, 5, 2, 0, 3, 4, 4, 5, 5, 3}, {2, 0, 3, 3, 5, 2}},
-        {"3 x 2 closed in M", PolygonMesh(3, 2, true, false),
-         {0, 2, 0, 1, 1, 3, 2, 4, 2, 3, 3, 5, 4, 0, 4, 5, 5, 1}, {4, 5, 1, 1, 0, 4}},
+        {"2 x 3 closed in N",
+         PolygonMesh(2, 3, false, true),
+         {0, 3, 0, 1, 1, 4, 1, 2, 2, 5, 2, 0, 3, 4, 4, 5, 5, 3},
+         {2, 0, 3, 3, 5, 2}},
+        {"3 x 2 closed in M",
+         PolygonMesh(3, 2, true, false),
+         {0, 2, 0, 1, 1, 3, 2, 4, 2, 3, 3, 5, 4, 0, 4, 5, 5, 1},
+         {4, 5, 1, 1, 0, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

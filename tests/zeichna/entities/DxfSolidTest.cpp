@@ -41,7 +41,10 @@ util::ref_ptr<CDxfSolid> Solid(std::vector<V3f> c)
     return util::ref_ptr<CDxfSolid>(new CDxfSolid(c.data(), &n, false));
 }
 
-std::string Vec(float x, float y, float z) { return LeFloat(x) + LeFloat(y) + LeFloat(z); }
+std::string Vec(float x, float y, float z)
+{
+    return LeFloat(x) + LeFloat(y) + LeFloat(z);
+}
 
 std::string ChunkBytes(const CDxfSolid& solid)
 {

@@ -24,7 +24,10 @@ namespace {
 using V2f = Tensa::Vector2f;
 
 // World (0..100, 0..100) on a 1000 x 1000 window.
-void Ortho(RecordingDrawContext& dc) { dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0); }
+void Ortho(RecordingDrawContext& dc)
+{
+    dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0);
+}
 
 util::ref_ptr<Linetype> Pattern(std::vector<double> elements)
 {

@@ -178,14 +178,14 @@ TEST(DxfSplineFit, SmoothingKeepsEndsAndTradesClosenessForFairness)
 {
     // Points on a line with uneven spacing: the line has no jumps and no
     // residuals, so any smoothing leaves it.
-    const std::vector<V3f> line = {V3f(0, 0, 0), V3f(1, 0.5f, 0), V3f(3, 1.5f, 0), V3f(4, 2, 0), V3f(7, 3.5f, 0),
-                                   V3f(8, 4, 0)};
+    const std::vector<V3f> line = {V3f(0, 0, 0), V3f(1, 0.5f, 0), V3f(3, 1.5f, 0),
+                                   V3f(4, 2, 0), V3f(7, 3.5f, 0), V3f(8, 4, 0)};
     auto straight = Fit(line);
     straight->SetFitTolerance(0.5);
     straight->Refit();
     ExpectThroughFitPoints(*straight, line, false);
 
-    const std::vector<V3f> zigzag = {V3f(0, 0, 0), V3f(1, 1, 0), V3f(2, -1, 0), V3f(3, 1, 0),
+    const std::vector<V3f> zigzag = {V3f(0, 0, 0),  V3f(1, 1, 0), V3f(2, -1, 0), V3f(3, 1, 0),
                                      V3f(4, -1, 0), V3f(5, 1, 0), V3f(6, 0, 0)};
     const std::vector<double> u = ChordParams(zigzag);
     auto exact = Fit(zigzag);

@@ -15,7 +15,10 @@ using symbol_test::RecordingListener;
 
 namespace {
 
-V3d ToV3d(const gp::Pnt& p) { return V3d(p.X(), p.Y(), p.Z()); }
+V3d ToV3d(const gp::Pnt& p)
+{
+    return V3d(p.X(), p.Y(), p.Z());
+}
 
 // A cubic through (2, y, z) points: a curve in the plane x = 2.
 util::ref_ptr<DxfSpline> InPlaneXIs2(bool planar)
@@ -152,9 +155,9 @@ TEST(DxfSplineGeometry, TransformsTurnTheNormalOnlyWhenTheyRotateOrScale)
     ListenToSplineProperties(*moved, heard);
     moved->Transform3D(shift, Entity::TransformTranslates);
     EXPECT_EQ(moved->GetNormal(), V3d(1, 0, 0));
-    EXPECT_EQ(heard.Ids(), (std::vector<int>{DxfSpline::PropFitPoints, DxfSpline::PropControlPoints,
-                                             DxfSpline::PropStartTangent, DxfSpline::PropEndTangent,
-                                             DxfSpline::PropNormal}));
+    EXPECT_EQ(heard.Ids(),
+              (std::vector<int>{DxfSpline::PropFitPoints, DxfSpline::PropControlPoints, DxfSpline::PropStartTangent,
+                                DxfSpline::PropEndTangent, DxfSpline::PropNormal}));
     EXPECT_LT(Distance(moved->GetWorldControlPoint(1), V3d(2, 1, 6)), 1e-12);
 
     // A mirror in the plane x = 1 takes the plane x = 2 to x = 0 and turns its normal.

@@ -22,7 +22,10 @@ const std::string kHead = Bytes({0, 0});
 // The curve record of a curve without control points: degree 0, no points, one knot.
 const std::string kEmptyCurve = Bytes({1}) + Le32(0) + Bytes({2}) + Le32(0) + LeDouble(0.0) + Bytes({0});
 
-std::string Floats(float x, float y, float z) { return LeFloat(x) + LeFloat(y) + LeFloat(z); }
+std::string Floats(float x, float y, float z)
+{
+    return LeFloat(x) + LeFloat(y) + LeFloat(z);
+}
 
 } // namespace
 

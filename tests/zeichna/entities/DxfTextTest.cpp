@@ -51,7 +51,10 @@ gdi::TextMetrics StubMetrics(const gdi::LOGFONTW&, std::wstring_view text)
     return m;
 }
 
-std::string Vec(float x, float y, float z) { return LeFloat(x) + LeFloat(y) + LeFloat(z); }
+std::string Vec(float x, float y, float z)
+{
+    return LeFloat(x) + LeFloat(y) + LeFloat(z);
+}
 
 std::string SaveChunk(const CDxfText& text)
 {
@@ -105,8 +108,8 @@ TEST(DxfText, OrientedRectangleByAlignment)
         V2f first;
         V2f third;
     };
-    for (const Case& k : {Case{0x00, {10, 4.75f}, {14, 5.75f}}, Case{0x12, {6, 5}, {10, 6}},
-                          Case{0x33, {8, 4}, {12, 5}}}) {
+    for (const Case& k :
+         {Case{0x00, {10, 4.75f}, {14, 5.75f}}, Case{0x12, {6, 5}, {10, 6}}, Case{0x33, {8, 4}, {12, 5}}}) {
         text->SetAlignment(k.alignment);
         text->GetOrientedRect(c);
         EXPECT_EQ(c[0], k.first) << k.alignment;
@@ -234,7 +237,7 @@ TEST(DxfText, KeptLayoutsDrawTheSamePixelsAsLayingOut)
 {
     // Sizes from below one pixel (still drawn a pixel high) up, turned,
     // every alignment, across each edge of the clip and of the window.
-    const V3f at[] = {{120, 60, 0}, {17, 60, 0}, {215, 60, 0}, {120, 107, 0}, {120, 13, 0},
+    const V3f at[] = {{120, 60, 0}, {17, 60, 0},   {215, 60, 0}, {120, 107, 0}, {120, 13, 0},
                       {-4, 2, 0},   {236, 118, 0}, {60, 100, 0}, {180, 20, 0}};
     const int alignments[] = {0x00, 0x11, 0x21, 0x32, 0x12, 0x30};
     size_t inked = 0;
@@ -366,8 +369,7 @@ TEST(DxfText, TextsNotYetMeasuredAnswerAsMeasuredOnes)
 
     const std::vector<uint32_t> pixels = PaintSite(measured);
     EXPECT_TRUE(PaintSite(lazy) == pixels);
-    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFAF0C8; }),
-              500);
+    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFAF0C8; }), 500);
 
     // A text not measured yet that moves far out still moves the extents.
     CDxfDraw fresh;
@@ -417,8 +419,7 @@ TEST(DxfText, TextsMadeAheadOfThePaintDrawAsLaidOutOneByOne)
             ScopedTextCaching off(false);
             laidOut = PaintSite(whole);
         }
-        EXPECT_GT(std::count_if(laidOut.begin(), laidOut.end(),
-                                [](uint32_t p) { return (p & 0xFFFFFF) != 0xFAF0C8; }),
+        EXPECT_GT(std::count_if(laidOut.begin(), laidOut.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFAF0C8; }),
                   5000);
         const int before = gdi::SetTextThreads(threads);
         CDxfDraw ahead;

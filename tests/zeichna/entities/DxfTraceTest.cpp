@@ -35,7 +35,10 @@ util::ref_ptr<CDxfTrace> Trace(const V3f& direction = V3f(0, 0, 1), float thickn
     return util::ref_ptr<CDxfTrace>(new CDxfTrace(kBand, direction, thickness));
 }
 
-std::string Vec(float x, float y, float z) { return LeFloat(x) + LeFloat(y) + LeFloat(z); }
+std::string Vec(float x, float y, float z)
+{
+    return LeFloat(x) + LeFloat(y) + LeFloat(z);
+}
 
 } // namespace
 

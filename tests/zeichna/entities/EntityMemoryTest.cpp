@@ -121,8 +121,8 @@ TEST(EntityMemory, ADeletedEntityGoesBackToThePool)
 #else
     const size_t before = Zeichna::EntityPool().FreeCount(sizeof(Zeichna::CDxfLine));
     {
-        const util::ref_ptr<Zeichna::CDxfLine> line(new Zeichna::CDxfLine(
-            Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(1, 2, 0), Tensa::Vector3f(0, 0, 1), 0.0f));
+        const util::ref_ptr<Zeichna::CDxfLine> line(
+            new Zeichna::CDxfLine(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(1, 2, 0), Tensa::Vector3f(0, 0, 1), 0.0f));
         // The last reference going deletes it through its reference base.
     }
     EXPECT_EQ(Zeichna::EntityPool().FreeCount(sizeof(Zeichna::CDxfLine)), before + 1);

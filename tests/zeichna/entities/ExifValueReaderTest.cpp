@@ -11,7 +11,10 @@ using namespace Zeichna;
 
 namespace {
 
-std::vector<uint8_t> B(std::initializer_list<int> bytes) { return std::vector<uint8_t>(bytes.begin(), bytes.end()); }
+std::vector<uint8_t> B(std::initializer_list<int> bytes)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
 double Value(const std::vector<uint8_t>& bytes, int format, bool motorola)
 {

@@ -25,8 +25,9 @@ public:
         colors.children[0].colors = {0xFF0000};
         colors.name = L"car";
     }
-    FakeMesh(const FakeMesh& other) : Zeichna::CDXMesh(), colors(other.colors), marks(other.marks), m_box(other.m_box),
-        m_scale(other.m_scale), m_rotation(other.m_rotation), m_translation(other.m_translation), m_live(other.m_live)
+    FakeMesh(const FakeMesh& other)
+        : Zeichna::CDXMesh(), colors(other.colors), marks(other.marks), m_box(other.m_box), m_scale(other.m_scale),
+          m_rotation(other.m_rotation), m_translation(other.m_translation), m_live(other.m_live)
     {
         ++*m_live;
     }
@@ -127,10 +128,7 @@ public:
         delete static_cast<FakeMesh*>(mesh);
     }
     HDIB LoadPicture(std::wstring&, bool) override { return nullptr; }
-    Zeichna::CDXTexture* CreateTextureFromDIB(HDIB, bool, const gdi::ColorMatrix*, int32_t) override
-    {
-        return nullptr;
-    }
+    Zeichna::CDXTexture* CreateTextureFromDIB(HDIB, bool, const gdi::ColorMatrix*, int32_t) override { return nullptr; }
     Zeichna::CDXTexture* CreateTextureFromFile(const std::wstring&) override { return nullptr; }
     void ReleaseTexture(Zeichna::CDXTexture*) override {}
 };

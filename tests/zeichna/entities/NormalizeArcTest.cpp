@@ -18,8 +18,12 @@ TEST(NormalizeArc, WholeTurnsAreRemoved)
     };
     const Case cases[] = {
         // Two turns are needed for -7: the result lies in [0, 2π).
-        {-7.0f, 0, 2 * twoPi - 7.0f}, {7.0f, 0, 7.0f - twoPi}, {-1.0f, 0, twoPi - 1.0f},
-        {4.0f, 1, 4.0f - twoPi},  {-1.0f, 1, -1.0f},       {0.0f, 0, 0.0f},
+        {-7.0f, 0, 2 * twoPi - 7.0f},
+        {7.0f, 0, 7.0f - twoPi},
+        {-1.0f, 0, twoPi - 1.0f},
+        {4.0f, 1, 4.0f - twoPi},
+        {-1.0f, 1, -1.0f},
+        {0.0f, 0, 0.0f},
         {1.0f, 1, 1.0f},
     };
     for (const Case& c : cases)

@@ -17,7 +17,10 @@ namespace {
 
 const double kCubic[] = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
 
-KnotVector Knots(std::initializer_list<double> k) { return KnotVector(k.begin(), int(k.size())); }
+KnotVector Knots(std::initializer_list<double> k)
+{
+    return KnotVector(k.begin(), int(k.size()));
+}
 
 NurbCurve ClampedCubic()
 {
@@ -29,7 +32,7 @@ NurbCurve ClampedCubic()
 NurbCurve UnitCircle()
 {
     const double h = std::sqrt(0.5);
-    const R2POINT pts[9] = {{1, 0, 1},  {1, 1, h},   {0, 1, 1},  {-1, 1, h}, {-1, 0, 1},
+    const R2POINT pts[9] = {{1, 0, 1},   {1, 1, h},  {0, 1, 1},  {-1, 1, h}, {-1, 0, 1},
                             {-1, -1, h}, {0, -1, 1}, {1, -1, h}, {1, 0, 1}};
     const double knots[12] = {0, 0, 0, .25, .25, .5, .5, .75, .75, 1, 1, 1};
     return NurbCurve(pts, 9, sizeof(R2POINT), knots, 2);
@@ -48,11 +51,15 @@ TEST(KnotVector, FindSpan)
     const KnotVector twice = Knots({0, 0, 0, 1, 1, 2, 2, 2});
     const KnotVector single = Knots({0, 0, 0, 0, 1, 1, 1, 1});
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const KnotVector* k; int p; double u; int span; } cases[] = {
-        {&cubic, 3, 3, 5}, {&cubic, 3, 5, 5}, {&cubic, 3, 0, 3}, {&cubic, 3, 1, 4},
-        {&cubic, 3, -1, 3}, {&cubic, 3, 2.5, 5}, {&cubic, 3, 1.999, 4}, {&cubic, 3, nan, 3},
-        {&twice, 2, 1, 4}, {&twice, 2, 0.5, 2}, {&twice, 2, 2, 4},
-        {&single, 3, 0, 3}, {&single, 3, 0.7, 3}, {&single, 3, 1, 3}, {&single, 3, 9, 3},
+    struct Case {
+        const KnotVector* k;
+        int p;
+        double u;
+        int span;
+    } cases[] = {
+        {&cubic, 3, 3, 5},   {&cubic, 3, 5, 5},     {&cubic, 3, 0, 3},    {&cubic, 3, 1, 4},  {&cubic, 3, -1, 3},
+        {&cubic, 3, 2.5, 5}, {&cubic, 3, 1.999, 4}, {&cubic, 3, nan, 3},  {&twice, 2, 1, 4},  {&twice, 2, 0.5, 2},
+        {&twice, 2, 2, 4},   {&single, 3, 0, 3},    {&single, 3, 0.7, 3}, {&single, 3, 1, 3}, {&single, 3, 9, 3},
     };
     for (const Case& c : cases) EXPECT_EQ(c.span, c.k->FindSpan(c.p, c.u)) << c.u;
 }
@@ -95,8 +102,7 @@ TEST(KnotVector, BasisFunctionsAndDerivatives)
     const KnotVector cubic(kCubic, 10);
     double C[4 * 4];
     cubic.DersBasisFuns(3, 1.3, 3, C);
-    for (int r = 1; r <= 3; ++r)
-        EXPECT_NEAR(0.0, C[r * 4] + C[r * 4 + 1] + C[r * 4 + 2] + C[r * 4 + 3], 1e-13);
+    for (int r = 1; r <= 3; ++r) EXPECT_NEAR(0.0, C[r * 4] + C[r * 4 + 1] + C[r * 4 + 2] + C[r * 4 + 3], 1e-13);
 }
 
 TEST(KnotVector, DegreeThatDoesNotFitIsRefused)
@@ -315,7 +321,10 @@ void ReadRecord(const std::string& bytes, NurbCurve& c)
 }
 
 template <class T>
-void Put(std::string& s, T v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); }
+void Put(std::string& s, T v)
+{
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
 
 TEST(NurbCurve, ArchiveRoundTrip)
 {
@@ -344,7 +353,10 @@ TEST(NurbCurve, BadRecordsAreRefusedAndChangeNothing)
 {
     auto header = [](int32_t degree, int32_t count) {
         std::string s;
-        Put<uint8_t>(s, 1); Put(s, degree); Put<uint8_t>(s, 2); Put(s, count);
+        Put<uint8_t>(s, 1);
+        Put(s, degree);
+        Put<uint8_t>(s, 2);
+        Put(s, count);
         return s;
     };
     auto body = [](std::string s, std::vector<double> knots, int points) {
@@ -358,13 +370,16 @@ TEST(NurbCurve, BadRecordsAreRefusedAndChangeNothing)
     Put<uint8_t>(tag7, 7);
     std::string degreeAfterPoints = body(header(1, 2), {0, 0, 1, 1}, 2);
     degreeAfterPoints.insert(degreeAfterPoints.size() - 1, std::string("\x01\x03\x00\x00\x00", 5));
-    struct Case { const char* what; std::string bytes; int cause; } cases[] = {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int cause;
+    } cases[] = {
         {"tag 7", tag7, fw::ArchiveException::genericException},
         {"negative degree", body(header(-1, 2), {0, 0}, 2), fw::ArchiveException::genericException},
         {"degree above cap", body(header(33, 40), std::vector<double>(74, 0.0), 40),
          fw::ArchiveException::genericException},
-        {"too few points", body(header(3, 3), {0, 0, 0, 0, 1, 1, 1}, 3),
-         fw::ArchiveException::genericException},
+        {"too few points", body(header(3, 3), {0, 0, 0, 0, 1, 1, 1}, 3), fw::ArchiveException::genericException},
         {"count beyond data", header(1, 1000000), fw::ArchiveException::endOfFile},
         {"huge count", header(1, 0x7fffffff), fw::ArchiveException::endOfFile},
         {"decreasing knot", body(header(1, 2), {0, 0, 1, 0.5}, 2), fw::ArchiveException::genericException},

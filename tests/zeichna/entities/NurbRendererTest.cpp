@@ -36,7 +36,10 @@ struct Render : ::testing::Test {
 };
 
 // A straight cubic from (0, 0.5) to (1, 0.5) at constant speed, over [0, L].
-std::vector<H3POINT> StraightCubic() { return {{0, .5, 0, 1}, {1. / 3, .5, 0, 1}, {2. / 3, .5, 0, 1}, {1, .5, 0, 1}}; }
+std::vector<H3POINT> StraightCubic()
+{
+    return {{0, .5, 0, 1}, {1. / 3, .5, 0, 1}, {2. / 3, .5, 0, 1}, {1, .5, 0, 1}};
+}
 
 TEST_F(Render, StepsPerUnitOnTwoSpans)
 {
@@ -111,7 +114,7 @@ TEST_F(Render, RationalCircleThroughTheContext)
 {
     Map(100, -5);
     const double h = std::sqrt(0.5);
-    const R2POINT ring[9] = {{1, 0, 1},  {1, 1, h},   {0, 1, 1},  {-1, 1, h}, {-1, 0, 1},
+    const R2POINT ring[9] = {{1, 0, 1},   {1, 1, h},  {0, 1, 1},  {-1, 1, h}, {-1, 0, 1},
                              {-1, -1, h}, {0, -1, 1}, {1, -1, h}, {1, 0, 1}};
     const double knots[12] = {0, 0, 0, .25, .25, .5, .5, .75, .75, 1, 1, 1};
     const NurbCurve c(ring, 9, sizeof(R2POINT), knots, 2);
@@ -163,7 +166,8 @@ TEST_F(Render, PickingUsesTheVisibleStep)
 TEST_F(Render, NearlyEqualKnotsMerge)
 {
     const double knots[10] = {0, 0, 0, 0, 1, 1 + 5e-6, 2, 2, 2, 2};
-    const std::vector<H3POINT> pts = {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}, {3, 1, 0, 1}, {4, 0, 0, 1}, {5, 1, 0, 1}};
+    const std::vector<H3POINT> pts = {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1},
+                                      {3, 1, 0, 1}, {4, 0, 0, 1}, {5, 1, 0, 1}};
     r.SetSamplingMethod(NurbRenderer::StepsPerUnit);
     r.SetUStep(1);
     Points out;
@@ -181,7 +185,13 @@ TEST_F(Render, InputThatFormsNoCurveDrawsNothing)
     std::vector<double> knots(80);
     for (size_t i = 0; i < knots.size(); ++i) knots[i] = double(i);
     // The surface shares the checks of degree, count and knots.
-    struct Case { int count; int degree; int dim; double bad; bool surfaceToo; } cases[] = {
+    struct Case {
+        int count;
+        int degree;
+        int dim;
+        double bad;
+        bool surfaceToo;
+    } cases[] = {
         {40, 33, 2, 0, true}, {3, 3, 2, 0, true},   {5, -1, 2, 0, true},
         {5, 2, 4, 0, false},  {5, 2, 2, nan, true}, {5, 2, 2, -1, true},
     };

@@ -91,11 +91,11 @@ TEST(NurbSurface, RationalDerivativesOfACylinder)
         s.RDerivs(u, 0.4, 2, d);
         EXPECT_NEAR(0.0, p.x * d[3].x + p.y * d[3].y, 1e-12); // S_u is tangent to the arc
         EXPECT_NEAR(0.0, d[3].z, 1e-12);
-        EXPECT_NEAR(2.0, d[1].z, 1e-12);                      // S_v = (0, 0, 2)
+        EXPECT_NEAR(2.0, d[1].z, 1e-12); // S_v = (0, 0, 2)
         EXPECT_NEAR(0.0, d[1].x, 1e-12);
-        EXPECT_NEAR(0.0, d[4].x, 1e-12);                      // S_uv = 0
+        EXPECT_NEAR(0.0, d[4].x, 1e-12); // S_uv = 0
         EXPECT_NEAR(0.0, d[4].y, 1e-12);
-        EXPECT_NEAR(0.0, d[2].z, 1e-12);                      // S_vv = 0
+        EXPECT_NEAR(0.0, d[2].z, 1e-12); // S_vv = 0
     }
     // S_uu against central differences of the point.
     const double u = 0.4, h = 1e-4;

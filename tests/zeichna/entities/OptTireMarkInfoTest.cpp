@@ -18,8 +18,8 @@
 #include <vector>
 
 using namespace Zeichna;
-using symbol_test::RecordingListener;
 using symbol_test::Load;
+using symbol_test::RecordingListener;
 using symbol_test::Store;
 using test_support::Bytes;
 using test_support::Le16;
@@ -184,8 +184,8 @@ TEST_F(OptTireMarkRecord, StoredFieldsFollowTheVersion)
 
 TEST_F(OptTireMarkRecord, ShortRecordChangesNothing)
 {
-    const std::string seven = LeDouble(1) + LeDouble(2) + Le16(1) + LeDouble(3) + LeDouble(4) + LeDouble(5) +
-                              LeDouble(6);
+    const std::string seven =
+        LeDouble(1) + LeDouble(2) + Le16(1) + LeDouble(3) + LeDouble(4) + LeDouble(5) + LeDouble(6);
     for (const size_t cut : {size_t{0}, size_t{17}, seven.size() - 1}) {
         SCOPED_TRACE(cut);
         COptTireMarkInfo m(V3f(9, 9, 9));
@@ -256,9 +256,9 @@ TEST(OptTireMarkStorage, ArchiveKeepsEveryMember)
 {
     const auto m = Sample();
     const std::string bytes = Store([&](fw::CArchive& ar) { m->Serialize(ar); });
-    const std::string tagged = Bytes({1}) + Le32(2) + Bytes({2}) + Le32(3) + Bytes({3}) + LeFloat(1.5f) +
-                               LeFloat(-2) + LeFloat(0.25f) + Bytes({4}) + LeDouble(0.5) + Bytes({5}) +
-                               LeDouble(2) + Bytes({6}) + LeDouble(0.8) + Bytes({7}) + LeDouble(3) + Bytes({0});
+    const std::string tagged = Bytes({1}) + Le32(2) + Bytes({2}) + Le32(3) + Bytes({3}) + LeFloat(1.5f) + LeFloat(-2) +
+                               LeFloat(0.25f) + Bytes({4}) + LeDouble(0.5) + Bytes({5}) + LeDouble(2) + Bytes({6}) +
+                               LeDouble(0.8) + Bytes({7}) + LeDouble(3) + Bytes({0});
     ASSERT_GE(bytes.size(), tagged.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tagged.size()), tagged);
 
@@ -274,8 +274,7 @@ TEST(OptTireMarkStorage, ArchiveKeepsEveryMember)
     EXPECT_EQ(some->GetPenalty(), 4.0);
     EXPECT_EQ(some->GetWheelIndex(), 70000);
     EXPECT_EQ(some->GetWeighting(), 1.0);
-    EXPECT_THROW(Load(common + Bytes({8, 0}), [&](fw::CArchive& ar) { some->Serialize(ar); }),
-                 fw::ArchiveException);
+    EXPECT_THROW(Load(common + Bytes({8, 0}), [&](fw::CArchive& ar) { some->Serialize(ar); }), fw::ArchiveException);
 }
 
 TEST(OptTireMarkStorage, ChunkTwentyAndItsOlderVersions)
@@ -290,8 +289,8 @@ TEST(OptTireMarkStorage, ChunkTwentyAndItsOlderVersions)
         out.Close();
     }
     const std::string bytes = dir.Read("m.bin");
-    const std::string fields = LeFloat(1.5f) + LeFloat(-2) + LeFloat(0.25f) + Le16(3) + LeDouble(0.5) +
-                               LeDouble(2) + LeDouble(0.8) + LeDouble(3);
+    const std::string fields = LeFloat(1.5f) + LeFloat(-2) + LeFloat(0.25f) + Le16(3) + LeDouble(0.5) + LeDouble(2) +
+                               LeDouble(0.8) + LeDouble(3);
     ASSERT_EQ(bytes.size(), 12u + 32u + fields.size() + 2u);
     EXPECT_EQ(bytes.substr(0, 12), Le32(20) + Le32(2) + Le32(static_cast<uint32_t>(bytes.size())));
     EXPECT_EQ(bytes.substr(44), fields + Le16(2));

@@ -16,8 +16,8 @@ namespace spline_test {
 using V3d = Tensa::Vector3d;
 using V3f = Tensa::Vector3f;
 
-inline util::ref_ptr<Zeichna::DxfSpline> Fit(const std::vector<V3f>& points, bool closed = false,
-                                             V3d start = V3d(), V3d end = V3d())
+inline util::ref_ptr<Zeichna::DxfSpline> Fit(const std::vector<V3f>& points, bool closed = false, V3d start = V3d(),
+                                             V3d end = V3d())
 {
     return util::ref_ptr<Zeichna::DxfSpline>(
         new Zeichna::DxfSpline(points.data(), static_cast<int>(points.size()), start, end, closed));
@@ -41,9 +41,15 @@ inline std::vector<double> ChordParams(const std::vector<V3f>& points, double* t
     return u;
 }
 
-inline double Distance(const V3d& a, const V3d& b) { return (a - b).Length(); }
+inline double Distance(const V3d& a, const V3d& b)
+{
+    return (a - b).Length();
+}
 
-inline std::string Le16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+inline std::string Le16(uint16_t v)
+{
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
 
 inline std::string LeDouble(double d)
 {

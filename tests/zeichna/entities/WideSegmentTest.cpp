@@ -165,8 +165,7 @@ TEST(WideSegment, JoinsWithArcs)
     next.direction = V2d(0, -1);
     OffsetSegment(next, V2d(0, 0), V2d(2, 0), 0.1f, 0.1f, 0.1f, 0.1f);
     JoinSegments(in, V2d(0, 0), next);
-    EXPECT_EQ(in.flags & (Segment::NotJoined | Segment::NextIsArc),
-              uint32_t{Segment::NotJoined | Segment::NextIsArc});
+    EXPECT_EQ(in.flags & (Segment::NotJoined | Segment::NextIsArc), uint32_t{Segment::NotJoined | Segment::NextIsArc});
 }
 
 TEST(BinomialTable, RowTwentyFive)

@@ -55,8 +55,8 @@ struct Words {
 };
 
 // A line record of the binary variant: 84 bytes, 80 before version 103.
-std::string LineRecord(int version, Words w, V3f start, V3f end, float layer = 0, float leftWidth = 0,
-                       float fillA = 0, float fillB = 0)
+std::string LineRecord(int version, Words w, V3f start, V3f end, float layer = 0, float leftWidth = 0, float fillA = 0,
+                       float fillB = 0)
 {
     std::string r = Floats({w.a, w.b, w.group, start.x, start.y, start.z, end.x, end.y, end.z});
     r += Floats({9, 9, 9, 9, 9, 9}); // not used
@@ -148,7 +148,8 @@ std::vector<std::string> TextTables(int version, std::vector<std::vector<std::st
 void ReleaseTextures(CDxfDraw& d)
 {
     std::vector<util::ref_ptr<CTextureEntry>> held;
-    for (uint64_t i = 0; i < d.GetTextures().GetNrOfTextures(); ++i) held.emplace_back(d.GetTextures().GetTextureEntry(i));
+    for (uint64_t i = 0; i < d.GetTextures().GetNrOfTextures(); ++i)
+        held.emplace_back(d.GetTextures().GetTextureEntry(i));
 }
 
 template <class T>
@@ -178,8 +179,7 @@ protected:
 struct Snapshot {
     explicit Snapshot(const CDxfDraw& d)
         : entities(d.GetNumEntities()), layers(d.GetNumLayers()), textures(d.GetTextures().GetNrOfTextures())
-    {
-    }
+    {}
     bool operator==(const Snapshot&) const = default;
     uint64_t entities, layers, textures;
 };
@@ -553,9 +553,12 @@ TEST_F(DxfIntFileTest, DamagedFilesLoadNothing)
     whole.texts = {TextRecord(105, {}, 0, "t", 4)};
     whole.solids = {SolidRecord(105, {}, 1)};
     const std::string binary = whole.Bytes();
-    const std::string text = TextFile(TextTables(
-        105, {{"0 0 0|0 0 0|100 0 0|0 0 0|0 0 0|0|0 0|0 0|3"}, {"0 0 0|0 0 0|100 100 0|2"}, {}, {},
-              {"0 0 0|0 0 0|10 0|x|1"}, {"0 0 0|0 0 0|1 0 0|1 1 0|0 1 0|0 0 1|0 0 1|0 0 1|0 0 1|7"}}));
+    const std::string text = TextFile(TextTables(105, {{"0 0 0|0 0 0|100 0 0|0 0 0|0 0 0|0|0 0|0 0|3"},
+                                                       {"0 0 0|0 0 0|100 100 0|2"},
+                                                       {},
+                                                       {},
+                                                       {"0 0 0|0 0 0|10 0|x|1"},
+                                                       {"0 0 0|0 0 0|1 0 0|1 1 0|0 1 0|0 0 1|0 0 1|0 0 1|0 0 1|7"}}));
 
     {
         CDxfDraw fresh;

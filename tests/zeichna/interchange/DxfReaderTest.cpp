@@ -63,8 +63,14 @@ Groups operator+(Groups a, const Groups& b)
     return a;
 }
 
-std::string File(const Groups& body) { return Text(body + Groups{{0, "EOF"}}); }
-std::string Entities(const Groups& body) { return File(Section("ENTITIES", body)); }
+std::string File(const Groups& body)
+{
+    return Text(body + Groups{{0, "EOF"}});
+}
+std::string Entities(const Groups& body)
+{
+    return File(Section("ENTITIES", body));
+}
 
 class DxfReaderTest : public ::testing::Test {
 protected:
@@ -102,8 +108,8 @@ protected:
     std::wstring ReadFails(const std::string& bytes, uint32_t flags = 0)
     {
         m_folder.Write("bad.dxf", bytes);
-        const auto entities = draw.GetNumEntities(), layers = draw.GetNumLayers(),
-                   linetypes = draw.GetNumLinetypes(), blocks = draw.GetNumBlocks();
+        const auto entities = draw.GetNumEntities(), layers = draw.GetNumLayers(), linetypes = draw.GetNumLinetypes(),
+                   blocks = draw.GetNumBlocks();
         std::wstring message;
         try {
             ReadDXF(m_folder.Wide("bad.dxf"), &draw, flags);
@@ -130,7 +136,10 @@ Groups Line(float x0, float x1, const char* layer = "0")
     return {{0, "LINE"}, {8, layer}, {10, std::to_string(x0)}, {20, "0"}, {11, std::to_string(x1)}, {21, "0"}};
 }
 
-Groups TextEntity(const std::string& value) { return {{0, "TEXT"}, {8, "0"}, {40, "1"}, {1, value}}; }
+Groups TextEntity(const std::string& value)
+{
+    return {{0, "TEXT"}, {8, "0"}, {40, "1"}, {1, value}};
+}
 
 const std::wstring& FirstText(const CDxfDraw& d)
 {
@@ -214,8 +223,16 @@ TEST_F(DxfReaderTest, AZeroByteEndsTheValueOfItsLine)
     pad += "999\n" + std::string(before - pad.size() - 5, 'p') + "\n";
     ASSERT_EQ(pad.size(), before);
     Read(pad + head + "12\0zz\n20\n4\n"s +
-         Text({{0, "LINE"}, {10, "7\0junk"s}, {20, "8"}, {11, "9\0a"s}, {21, "10"}, {0, "TEXT"}, {40, "1"},
-               {1, "ab\0cd"s}, {0, "ENDSEC"}, {0, "EOF"}}));
+         Text({{0, "LINE"},
+               {10, "7\0junk"s},
+               {20, "8"},
+               {11, "9\0a"s},
+               {21, "10"},
+               {0, "TEXT"},
+               {40, "1"},
+               {1, "ab\0cd"s},
+               {0, "ENDSEC"},
+               {0, "EOF"}}));
     ASSERT_EQ(Count<CDxfLine>(), 2u);
     EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).x, 12.0f);
     EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).y, 4.0f);
@@ -230,8 +247,8 @@ TEST_F(DxfReaderTest, LongLinesAreCutAndLowerCaseEofIsNoEnd)
 {
     const std::string long3000(3000, 'a');
     const std::string exact2047(2047, 'b');
-    Read(Text(Section("ENTITIES", TextEntity(long3000) + TextEntity(exact2047) + Groups{{0, "eof"}, {8, "x"}} +
-                                      Line(0, 1))) +
+    Read(Text(Section("ENTITIES",
+                      TextEntity(long3000) + TextEntity(exact2047) + Groups{{0, "eof"}, {8, "x"}} + Line(0, 1))) +
          "0\nEOF\n");
     ASSERT_EQ(Count<CDxfText>(), 2u);
     EXPECT_EQ(Nth<CDxfText>(0)->GetContents(), std::wstring(2048, L'a'));
@@ -243,14 +260,13 @@ TEST_F(DxfReaderTest, TheEndOfTheFileDropsOnlyTheObjectItCuts)
 {
     // EOF right after the last entity loses it; a file cut inside a
     // table entry keeps what came before.
-    Read(Text(Section("ENTITIES", Line(0, 1)) + Groups{{0, "SECTION"}, {2, "ENTITIES"}} + Line(2, 3)) +
-         "0\nEOF\n");
+    Read(Text(Section("ENTITIES", Line(0, 1)) + Groups{{0, "SECTION"}, {2, "ENTITIES"}} + Line(2, 3)) + "0\nEOF\n");
     EXPECT_EQ(draw.GetNumEntities(), 1u);
 
     CDxfDraw before;
     const auto layers = draw.GetNumLayers();
-    Read(Text(Section("ENTITIES", Line(5, 6)) + Groups{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
-                                                       {0, "LAYER"}, {2, "CUT"}}));
+    Read(Text(Section("ENTITIES", Line(5, 6)) +
+              Groups{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "CUT"}}));
     EXPECT_EQ(draw.GetNumEntities(), 2u);
     EXPECT_EQ(draw.GetNumLayers(), layers);
 }
@@ -283,8 +299,8 @@ TEST_F(DxfReaderTest, NumbersThatAreNotFiniteAreRefused)
             {"spline knot", Entities({{0, "SPLINE"}, {71, "3"}, {72, "1"}, {40, v}})},
             {"text height", Entities({{0, "TEXT"}, {40, v}, {1, "a"}})},
             {"insert scale", Entities({{0, "INSERT"}, {2, "B"}, {41, v}})},
-            {"linetype dash", File(Section("TABLES", {{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "D"},
-                                                      {73, "1"}, {49, v}}))},
+            {"linetype dash",
+             File(Section("TABLES", {{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "D"}, {73, "1"}, {49, v}}))},
             {"block base", File(Section("BLOCKS", {{0, "BLOCK"}, {2, "B"}, {10, v}, {0, "ENDBLK"}}))},
         };
     };
@@ -314,7 +330,7 @@ TEST_F(DxfReaderTest, DamagedFilesThrowOrDropWhatTheyCut)
         File(Section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {62, "red"}})),
         File(Section("TABLES", {{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "XYZ"}})),
         Text({{0, "SECTION"}}) + "not a code\n",
-        Entities(Line(0, 1)) .substr(0, 10) + "\nx\n",
+        Entities(Line(0, 1)).substr(0, 10) + "\nx\n",
     };
     for (size_t i = 0; i < bad.size(); ++i) EXPECT_FALSE(ReadFails(bad[i]).empty()) << "case " << i;
 
@@ -361,7 +377,10 @@ TEST_F(DxfReaderTest, TextsAreDecodedWithEscapesAndCodePages)
         {Section("HEADER", {{9, "$DWGCODEPAGE"}, {3, "ANSI_1250"}}), "\xDF", L"\u00DF"},
         // From release 2007 (AC1021) on texts are UTF-8 whatever the code page; escapes still count.
         {release("AC1018", false), "\xDF", L"\u042F"},
-        {release("AC1021", false), "Stra\xC3\x9F" "e", L"Stra\u00DFe"},
+        {release("AC1021", false),
+         "Stra\xC3\x9F"
+         "e",
+         L"Stra\u00DFe"},
         {release("AC1032", true), "\xC3\x9F\\U+0416", L"\u00DF\u0416"},
         // An escaped surrogate pair is one character; a half alone is none.
         {{}, "\\U+D83D\\U+DE00!", std::wstring(1, static_cast<wchar_t>(0x1F600)) + L"!"},
@@ -388,9 +407,22 @@ TEST_F(DxfReaderTest, ATextBrokenOverLinesKeepsBothParts)
 
 TEST_F(DxfReaderTest, TextAlignmentPicksItsPoint)
 {
-    Read(Entities({{0, "TEXT"}, {10, "1"}, {11, "5"}, {72, "1"}, {73, "0"}, {1, "a"},
-                   {0, "TEXT"}, {10, "1"}, {11, "5"}, {1, "b"},
-                   {0, "TEXT"}, {10, "1"}, {11, "5"}, {72, "4"}, {73, "3"}, {1, "c"}}));
+    Read(Entities({{0, "TEXT"},
+                   {10, "1"},
+                   {11, "5"},
+                   {72, "1"},
+                   {73, "0"},
+                   {1, "a"},
+                   {0, "TEXT"},
+                   {10, "1"},
+                   {11, "5"},
+                   {1, "b"},
+                   {0, "TEXT"},
+                   {10, "1"},
+                   {11, "5"},
+                   {72, "4"},
+                   {73, "3"},
+                   {1, "c"}}));
     ASSERT_EQ(Count<CDxfText>(), 3u);
     EXPECT_EQ(Nth<CDxfText>(0)->GetPosition().x, 5.0f);
     EXPECT_EQ(Nth<CDxfText>(0)->GetAlignment(), 0x01);
@@ -411,8 +443,9 @@ TEST_F(DxfReaderTest, MTextIsSplitAtItsCodes)
     EXPECT_EQ(Nth<CDxfText>(1)->GetAlignment(), 0x30);
 
     CDxfDraw d;
-    m_folder.Write("m.dxf", Entities({{0, "MTEXT"}, {40, "1"}, {50, "90"},
-                                      {1, "{\\H2x;big}small\\A0;\\C1;\\S1/2;\\fArial|b1;\\Lx\\~y"}}));
+    m_folder.Write(
+        "m.dxf",
+        Entities({{0, "MTEXT"}, {40, "1"}, {50, "90"}, {1, "{\\H2x;big}small\\A0;\\C1;\\S1/2;\\fArial|b1;\\Lx\\~y"}}));
     ReadDXF(m_folder.Wide("m.dxf"), &d, 0);
     ASSERT_EQ(d.GetNumEntities(), 3u);
     auto* big = dynamic_cast<CDxfText*>(d.GetEntity(0));
@@ -433,12 +466,12 @@ TEST_F(DxfReaderTest, MTextIsSplitAtItsCodes)
 
 TEST_F(DxfReaderTest, LayersAndLinetypesFollowTheirEntries)
 {
-    const Groups tables = Section(
-        "TABLES", {{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "DASH"}, {3, "- -"}, {73, "2"}, {49, "1.5"},
-                   {49, "-0.5"}, {0, "LTYPE"}, {2, "CONTINUOUS"}, {49, "9"}, {0, "ENDTAB"},
-                   {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "OFF3"}, {62, "-3"}, {6, "DASH"},
-                   {0, "LAYER"}, {2, "ZERO"}, {62, "0"}, {6, "NOWHERE"}, {0, "LAYER"}, {2, "off3"}, {62, "5"},
-                   {0, "LAYER"}, {2, "0"}, {62, "1"}, {0, "ENDTAB"}});
+    const Groups tables =
+        Section("TABLES", {{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "DASH"},       {3, "- -"},   {73, "2"},
+                           {49, "1.5"},  {49, "-0.5"}, {0, "LTYPE"}, {2, "CONTINUOUS"}, {49, "9"},    {0, "ENDTAB"},
+                           {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "OFF3"},       {62, "-3"},   {6, "DASH"},
+                           {0, "LAYER"}, {2, "ZERO"},  {62, "0"},    {6, "NOWHERE"},    {0, "LAYER"}, {2, "off3"},
+                           {62, "5"},    {0, "LAYER"}, {2, "0"},     {62, "1"},         {0, "ENDTAB"}});
     Read(File(tables + Section("ENTITIES", Line(0, 1, "OFF3") + Groups{{6, "NOWHERE"}} + Line(1, 2, "MISSING"))));
     Layer* off = draw.GetLayer(L"OFF3");
     ASSERT_NE(off, nullptr);
@@ -468,8 +501,8 @@ TEST_F(DxfReaderTest, LayersAndLinetypesFollowTheirEntries)
 
 TEST_F(DxfReaderTest, ALayerMadeOnFirstUseWinsOverALaterEntry)
 {
-    const Groups layer = Section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "LATE"}, {62, "4"},
-                                            {0, "ENDTAB"}});
+    const Groups layer =
+        Section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "LATE"}, {62, "4"}, {0, "ENDTAB"}});
     Read(File(Section("ENTITIES", Line(0, 1, "LATE")) + layer + Section("ENTITIES", Line(1, 2, "late"))));
     ASSERT_EQ(draw.GetNumEntities(), 2u);
     Layer* late = draw.GetLayer(L"LATE");
@@ -485,8 +518,11 @@ namespace {
 
 Groups Mesh(int m, int n, int flags, int color = 256)
 {
-    Groups g{{0, "POLYLINE"}, {62, std::to_string(color)}, {70, std::to_string(flags)},
-             {71, std::to_string(m)}, {72, std::to_string(n)}};
+    Groups g{{0, "POLYLINE"},
+             {62, std::to_string(color)},
+             {70, std::to_string(flags)},
+             {71, std::to_string(m)},
+             {72, std::to_string(n)}};
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < n; ++j)
             g = g + Groups{{0, "VERTEX"}, {10, std::to_string(i)}, {20, std::to_string(j)}, {30, "0"}, {70, "64"}};
@@ -520,8 +556,8 @@ TEST_F(DxfReaderTest, MeshesBecomeFacesOrOneMesh)
         {Mesh(3, 4, 49), 0, 0, 1},
         {Polyface({{1, 2, 3, -4}}), DxfReader::MeshesAsFaces, 1, 0},
         // The grid does not match the points read, faces name points that are not there.
-        {Mesh(3, 4, 16) + Groups{{0, "POLYLINE"}, {70, "16"}, {71, "5"}, {72, "5"}, {0, "VERTEX"}, {0, "SEQEND"}},
-         0, 0, 1},
+        {Mesh(3, 4, 16) + Groups{{0, "POLYLINE"}, {70, "16"}, {71, "5"}, {72, "5"}, {0, "VERTEX"}, {0, "SEQEND"}}, 0, 0,
+         1},
         {Polyface({{1, 2, 9}, {1, 0, 2}, {1, 2, 3, 40000}}), 0, 0, 0},
         {Polyface({{1, 2, 9}, {2, 3, 4}}), DxfReader::MeshesAsFaces, 1, 0},
     };
@@ -562,9 +598,22 @@ TEST_F(DxfReaderTest, DecimalsRoundAsTheCLibraryReadsThem)
 {
     // Short plain decimals, and the forms beyond them: 16 and more digits,
     // exponents, signs, a bare point.
-    const std::vector<std::string> values = {
-        "0.1", "-2.675", "1.25", "123456789012345", "0.000000000000001", "99999.99999", "5.", ".5", "-0",
-        "+3.25", "1234567890123456", "9007199254740993", "0.30000000000000004", "1e-3", "-7.5E+2", "1.7976931348623157e308"};
+    const std::vector<std::string> values = {"0.1",
+                                             "-2.675",
+                                             "1.25",
+                                             "123456789012345",
+                                             "0.000000000000001",
+                                             "99999.99999",
+                                             "5.",
+                                             ".5",
+                                             "-0",
+                                             "+3.25",
+                                             "1234567890123456",
+                                             "9007199254740993",
+                                             "0.30000000000000004",
+                                             "1e-3",
+                                             "-7.5E+2",
+                                             "1.7976931348623157e308"};
     Groups ltype{{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "ALL"}};
     for (const std::string& v : values) ltype.push_back({49, v});
     Read(File(Section("TABLES", ltype + Groups{{0, "ENDTAB"}}) + Section("ENTITIES", Line(0, 1))));
@@ -590,11 +639,11 @@ TEST_F(DxfReaderTest, DecimalsRoundAsTheCLibraryReadsThem)
 
 TEST_F(DxfReaderTest, PolylinesKeepWidthsBulgesAndElevation)
 {
-    Read(Entities({{0, "LWPOLYLINE"}, {20, "7"}, {40, "3"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {40, "2"},
-                   {41, "4"}, {42, "0.5"}, {10, "2"}, {20, "1"},
-                   {0, "POLYLINE"}, {30, "5"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}, {30, "9"}, {0, "SEQEND"},
-                   {0, "POLYLINE"}, {30, "5"}, {70, "8"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}, {30, "2"},
-                   {0, "VERTEX"}, {10, "2"}, {0, "SEQEND"}}));
+    Read(Entities({{0, "LWPOLYLINE"}, {20, "7"},       {40, "3"},     {10, "0"},   {20, "0"},     {10, "1"},
+                   {20, "0"},         {40, "2"},       {41, "4"},     {42, "0.5"}, {10, "2"},     {20, "1"},
+                   {0, "POLYLINE"},   {30, "5"},       {0, "VERTEX"}, {10, "1"},   {20, "1"},     {30, "9"},
+                   {0, "SEQEND"},     {0, "POLYLINE"}, {30, "5"},     {70, "8"},   {0, "VERTEX"}, {10, "1"},
+                   {20, "1"},         {30, "2"},       {0, "VERTEX"}, {10, "2"},   {0, "SEQEND"}}));
     ASSERT_EQ(draw.GetNumEntities(), 3u);
     auto* lw = Nth<CDxfLine>(0);
     ASSERT_EQ(lw->GetNumPoints(), 3);
@@ -612,12 +661,11 @@ TEST_F(DxfReaderTest, PolylinesKeepWidthsBulgesAndElevation)
 
 TEST_F(DxfReaderTest, CurvesAndFacesTakeTheirGeometry)
 {
-    Read(Entities({{0, "ARC"}, {40, "2"}, {50, "0"}, {51, "90"},
-                   {0, "ELLIPSE"}, {11, "4"}, {21, "0"}, {40, "0.5"},
-                   {0, "ELLIPSE"}, {11, "3"}, {21, "4"}, {41, "0"}, {42, "3.14159"},
-                   {0, "SOLID"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}, {13, "1"}, {23, "1"},
-                   {0, "3DFACE"}, {70, "5"}, {11, "1"}, {12, "1"}, {22, "1"},
-                   {0, "SPLINE"}, {71, "30"}, {10, "0"}}));
+    Read(Entities({{0, "ARC"},      {40, "2"},    {50, "0"},      {51, "90"},    {0, "ELLIPSE"}, {11, "4"},
+                   {21, "0"},       {40, "0.5"},  {0, "ELLIPSE"}, {11, "3"},     {21, "4"},      {41, "0"},
+                   {42, "3.14159"}, {0, "SOLID"}, {10, "0"},      {20, "0"},     {11, "1"},      {21, "0"},
+                   {12, "0"},       {22, "1"},    {13, "1"},      {23, "1"},     {0, "3DFACE"},  {70, "5"},
+                   {11, "1"},       {12, "1"},    {22, "1"},      {0, "SPLINE"}, {71, "30"},     {10, "0"}}));
     auto* arc = Nth<CDxfArc>(0);
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->GetStartAngle(), 0.0);
@@ -663,10 +711,10 @@ Groups Insert(const char* name, float x = 0)
 
 TEST_F(DxfReaderTest, NestedReferencesExplodeUnderOneGroupNumber)
 {
-    const std::string bytes = File(Section("BLOCKS", BlockDef("A", Line(0, 1) + Insert("B")) +
-                                                         BlockDef("B", Line(5, 6)) + BlockDef("UNUSED", Line(0, 1)) +
-                                                         BlockDef("EMPTY", {})) +
-                                   Section("ENTITIES", Insert("A", 10) + Insert("EMPTY") + Insert("LATER")));
+    const std::string bytes =
+        File(Section("BLOCKS", BlockDef("A", Line(0, 1) + Insert("B")) + BlockDef("B", Line(5, 6)) +
+                                   BlockDef("UNUSED", Line(0, 1)) + BlockDef("EMPTY", {})) +
+             Section("ENTITIES", Insert("A", 10) + Insert("EMPTY") + Insert("LATER")));
     const uint16_t group = draw.GetNextGroupNr();
     const auto blocks = draw.GetNumBlocks();
     Read(bytes, DxfReader::ExplodeInserts);
@@ -708,10 +756,10 @@ TEST_F(DxfReaderTest, CirclesOfReferencesAndCopyFloodsAreSafe)
 
     // Kept as references, no block reaches itself: the closing reference is left out.
     CDxfDraw kept;
-    m_folder.Write("circle.dxf", File(Section("BLOCKS", BlockDef("SELF", Line(0, 1) + Insert("SELF")) +
-                                                                 BlockDef("P", Line(0, 1) + Insert("Q")) +
-                                                                 BlockDef("Q", Insert("P"))) +
-                                              Section("ENTITIES", Insert("SELF") + Insert("P"))));
+    m_folder.Write("circle.dxf",
+                   File(Section("BLOCKS", BlockDef("SELF", Line(0, 1) + Insert("SELF")) +
+                                              BlockDef("P", Line(0, 1) + Insert("Q")) + BlockDef("Q", Insert("P"))) +
+                        Section("ENTITIES", Insert("SELF") + Insert("P"))));
     ReadDXF(m_folder.Wide("circle.dxf"), &kept, 0);
     const auto reaches = [](Block* from, Block* to) {
         std::vector<Block*> work{from};
@@ -740,9 +788,9 @@ TEST_F(DxfReaderTest, CirclesOfReferencesAndCopyFloodsAreSafe)
         const std::string name = "L" + std::to_string(i), inner = "L" + std::to_string(i - 1);
         blocks = blocks + BlockDef(name.c_str(), Insert(inner.c_str()) + Insert(inner.c_str()));
     }
-    EXPECT_FALSE(ReadFails(File(Section("BLOCKS", blocks) + Section("ENTITIES", Insert("L30"))),
-                           DxfReader::ExplodeInserts)
-                     .empty());
+    EXPECT_FALSE(
+        ReadFails(File(Section("BLOCKS", blocks) + Section("ENTITIES", Insert("L30"))), DxfReader::ExplodeInserts)
+            .empty());
 }
 
 TEST_F(DxfReaderTest, DeepNestingNeedsNoCallStack)
@@ -784,11 +832,13 @@ TEST_F(DxfReaderTest, FlagsNameTheMainBlockAfterTheFile)
 
 TEST_F(DxfReaderTest, PaperSpaceIsLeftOut)
 {
-    Read(File(Section("TABLES", {{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "1F"},
-                                 {2, "*PAPER_SPACE"}, {0, "ENDTAB"}}) +
-              Section("BLOCKS", {{0, "BLOCK"}, {330, "1F"}, {2, "*PAPER_SPACE"}, {0, "ENDBLK"}}) +
-              Section("ENTITIES", Line(0, 1) + Groups{{67, "1"}} + Line(1, 2) + Groups{{330, "1f"}} + Line(2, 3) +
-                                      Groups{{67, "0"}})));
+    Read(File(
+        Section(
+            "TABLES",
+            {{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "*PAPER_SPACE"}, {0, "ENDTAB"}}) +
+        Section("BLOCKS", {{0, "BLOCK"}, {330, "1F"}, {2, "*PAPER_SPACE"}, {0, "ENDBLK"}}) +
+        Section("ENTITIES",
+                Line(0, 1) + Groups{{67, "1"}} + Line(1, 2) + Groups{{330, "1f"}} + Line(2, 3) + Groups{{67, "0"}})));
     ASSERT_EQ(draw.GetNumEntities(), 1u);
     EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).x, 2.0f);
 }
@@ -837,8 +887,9 @@ TEST_F(DxfReaderTest, ObjectsComputedBeyondTheFloatRangeAreLeftOutWithOneMessage
         {"MTEXT height that is no number", Entities(MText("1", "1", "\\Hnan;a") + Line(0, 1)), 0, 0},
         {"block reference scale", bigBlock, 0, 0},
         {"block reference scale, exploded", bigBlock, DxfReader::ExplodeInserts, 0},
-        {"nested scales", File(Section("BLOCKS", BlockDef("C", Line(0, 1)) + BlockDef("B", ScaledInsert("C", "1e20"))) +
-                               Section("ENTITIES", ScaledInsert("B", "1e20") + Line(0, 1))),
+        {"nested scales",
+         File(Section("BLOCKS", BlockDef("C", Line(0, 1)) + BlockDef("B", ScaledInsert("C", "1e20"))) +
+              Section("ENTITIES", ScaledInsert("B", "1e20") + Line(0, 1))),
          0, 0},
         {"ellipse axis", Entities(Groups{{0, "ELLIPSE"}, {11, "3e38"}, {21, "3e38"}, {40, "0.5"}} + Line(0, 1)), 0, 0},
         {"ellipse ratio", Entities(Groups{{0, "ELLIPSE"}, {11, "1e10"}, {21, "0"}, {40, "1e30"}} + Line(0, 1)), 0, 0},

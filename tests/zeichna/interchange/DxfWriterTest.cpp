@@ -53,7 +53,10 @@ struct Group {
 };
 using Groups = std::vector<Group>;
 
-std::ostream& operator<<(std::ostream& os, const Group& g) { return os << g.code << " '" << g.value << "'"; }
+std::ostream& operator<<(std::ostream& os, const Group& g)
+{
+    return os << g.code << " '" << g.value << "'";
+}
 
 // The groups of a written file; every line must end in CR LF and every code
 // line be right-aligned in three characters.
@@ -87,7 +90,10 @@ size_t Find(const Groups& g, const Group& wanted, size_t from = 0)
     return std::string::npos;
 }
 
-size_t Count(const Groups& g, const Group& wanted) { return static_cast<size_t>(std::count(g.begin(), g.end(), wanted)); }
+size_t Count(const Groups& g, const Group& wanted)
+{
+    return static_cast<size_t>(std::count(g.begin(), g.end(), wanted));
+}
 
 // The groups of the object that starts at index i, up to the next group 0.
 Groups ObjectAt(const Groups& g, size_t i)
@@ -125,7 +131,10 @@ std::string Value(const Groups& object, int code, size_t nth = 0)
     return "<none>";
 }
 
-bool Has(const Groups& object, int code) { return Value(object, code) != "<none>"; }
+bool Has(const Groups& object, int code)
+{
+    return Value(object, code) != "<none>";
+}
 
 class DxfWriterTest : public ::testing::Test {
 protected:
@@ -202,16 +211,16 @@ TEST_F(DxfWriterTest, AnEmptyDrawingAtRelease14HasTheFixedLayout)
         EXPECT_EQ(g[at + 3], (Group{70, counts[i]}));
     }
     // Records of the defaults with the handles the writer gave them.
-    for (const auto& [type, handle, name] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"VPORT", "1", "*Active"},
-             {"LAYER", "2", "0"},
-             {"LTYPE", "3", "BYLAYER"},
-             {"LTYPE", "4", "BYBLOCK"},
-             {"LTYPE", "5", "CONTINUOUS"},
-             {"BLOCK_RECORD", "6", "*MODEL_SPACE"},
-             {"BLOCK_RECORD", "9", "*PAPER_SPACE"},
-             {"STYLE", "C", "STANDARD"},
-             {"APPID", "D", "ACAD"}}) {
+    for (const auto& [type, handle, name] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{{"VPORT", "1", "*Active"},
+                                                                        {"LAYER", "2", "0"},
+                                                                        {"LTYPE", "3", "BYLAYER"},
+                                                                        {"LTYPE", "4", "BYBLOCK"},
+                                                                        {"LTYPE", "5", "CONTINUOUS"},
+                                                                        {"BLOCK_RECORD", "6", "*MODEL_SPACE"},
+                                                                        {"BLOCK_RECORD", "9", "*PAPER_SPACE"},
+                                                                        {"STYLE", "C", "STANDARD"},
+                                                                        {"APPID", "D", "ACAD"}}) {
         SCOPED_TRACE(type + " " + name);
         const size_t i = Find(g, {5, handle});
         ASSERT_NE(i, std::string::npos);
@@ -220,8 +229,16 @@ TEST_F(DxfWriterTest, AnEmptyDrawingAtRelease14HasTheFixedLayout)
     }
     // Two block definitions, handles after their end markers.
     const Groups model = ObjectAt(g, Find(g, {0, "BLOCK"}));
-    EXPECT_EQ(model, (Groups{{0, "BLOCK"}, {5, "8"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"},
-                             {2, "*MODEL_SPACE"}, {70, "     0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
+    EXPECT_EQ(model, (Groups{{0, "BLOCK"},
+                             {5, "8"},
+                             {100, "AcDbEntity"},
+                             {8, "0"},
+                             {100, "AcDbBlockBegin"},
+                             {2, "*MODEL_SPACE"},
+                             {70, "     0"},
+                             {10, "0.0"},
+                             {20, "0.0"},
+                             {30, "0.0"},
                              {3, "*MODEL_SPACE"}}));
     EXPECT_EQ(ObjectAt(g, Find(g, {0, "ENDBLK"})),
               (Groups{{0, "ENDBLK"}, {5, "7"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}}));
@@ -230,10 +247,17 @@ TEST_F(DxfWriterTest, AnEmptyDrawingAtRelease14HasTheFixedLayout)
     // The dictionaries of OBJECTS take E and F.
     const size_t objects = Find(g, {2, "OBJECTS"});
     ASSERT_NE(objects, std::string::npos);
-    EXPECT_EQ(ObjectAt(g, objects + 1), (Groups{{0, "DICTIONARY"}, {5, "E"}, {330, "0"}, {100, "AcDbDictionary"},
-                                                {280, "     0"}, {281, "     1"}, {3, "ACAD_GROUP"}, {350, "F"}}));
-    EXPECT_EQ(ObjectAt(g, objects + 9), (Groups{{0, "DICTIONARY"}, {5, "F"}, {330, "E"}, {100, "AcDbDictionary"},
-                                                {280, "     0"}, {281, "     1"}}));
+    EXPECT_EQ(ObjectAt(g, objects + 1), (Groups{{0, "DICTIONARY"},
+                                                {5, "E"},
+                                                {330, "0"},
+                                                {100, "AcDbDictionary"},
+                                                {280, "     0"},
+                                                {281, "     1"},
+                                                {3, "ACAD_GROUP"},
+                                                {350, "F"}}));
+    EXPECT_EQ(
+        ObjectAt(g, objects + 9),
+        (Groups{{0, "DICTIONARY"}, {5, "F"}, {330, "E"}, {100, "AcDbDictionary"}, {280, "     0"}, {281, "     1"}}));
 }
 
 TEST_F(DxfWriterTest, Release12LeavesOutHandlesOfTablesAndTheObjects)
@@ -252,8 +276,8 @@ TEST_F(DxfWriterTest, Release12LeavesOutHandlesOfTablesAndTheObjects)
     // Styles and applications keep their handles in every release.
     EXPECT_EQ(Value(ObjectAt(g, Find(g, {0, "STYLE"})), 5), "6");
     EXPECT_EQ(Value(ObjectAt(g, Find(g, {0, "APPID"})), 5), "7");
-    for (const Group& absent : {Group{2, "BLOCK_RECORD"}, Group{2, "OBJECTS"}, Group{0, "BLOCK"},
-                                Group{100, "AcDbSymbolTable"}})
+    for (const Group& absent :
+         {Group{2, "BLOCK_RECORD"}, Group{2, "OBJECTS"}, Group{0, "BLOCK"}, Group{100, "AcDbSymbolTable"}})
         EXPECT_EQ(Find(g, absent), std::string::npos) << absent;
     EXPECT_EQ(Find(g, {2, "BLOCKS"}) + 1, Find(g, {0, "ENDSEC"}, Find(g, {2, "BLOCKS"})));
 }
@@ -341,9 +365,8 @@ TEST_F(DxfWriterTest, NumbersAreWrittenAsTheFormatHasThemWhateverTheLocale)
     const locale_t previous = german ? uselocale(german) : static_cast<locale_t>(nullptr);
 
     const std::vector<std::pair<float, std::string>> floats = {
-        {1.0f, "1.0"},      {1e6f, "1e+006"},  {100000.0f, "100000.0"}, {0.5f, "0.5"},
-        {-0.0f, "-0.0"},    {1e-7f, "1e-007"}, {-2.5e-20f, "-2.5e-020"}, {123456.7f, "123457.0"},
-        {1.5e38f, "1.5e+038"}};
+        {1.0f, "1.0"},     {1e6f, "1e+006"},         {100000.0f, "100000.0"}, {0.5f, "0.5"},        {-0.0f, "-0.0"},
+        {1e-7f, "1e-007"}, {-2.5e-20f, "-2.5e-020"}, {123456.7f, "123457.0"}, {1.5e38f, "1.5e+038"}};
     draw.SetLinetypeScale(1e-7);
     DxfWriter writer(1);
     writer.SetDrawing(&draw, 0, nullptr);
@@ -389,7 +412,9 @@ TEST_F(DxfWriterTest, NamesAreCleanedAfterTheRelease)
         // the full case mapping, where one letter may become two.
         {1, L"Stra\u00DFe \u00E4", "STRASSE_\xC4"},
         {0, L"\uFB01x \u01C6\u03C9 \u0149", "FIX_\\U+01C4\\U+03A9_\\U+02BCN"},
-        {2, L"Stra\u00DFe", "Stra\xDF" "e"},
+        {2, L"Stra\u00DFe",
+         "Stra\xDF"
+         "e"},
         {2, L"\u03A9-$x*", "\\U+03A9-$x_"},
     };
     for (const Case& c : cases) {
@@ -414,14 +439,10 @@ TEST_F(DxfWriterTest, TextsAreWrittenInCodePage1252WithEscapesForTheRest)
         std::string written;
     };
     const std::vector<Case> cases = {
-        {L"\u00C4rger \u20AC", "\xC4rger \x80"},
-        {L"a\u0416b", "a\\U+0416b"},
-        {L"\U0001F600", "\\U+D83D\\U+DE00"},
-        {L"soft\u00ADhyphen", "soft\xADhyphen"},
-        {L"soft\u00AD\u0416", "soft\\U+00AD\\U+0416"},
-        {L"two\r\nlines", "two\\U+000D\\U+000Alines"},
-        {longPlain, std::string(3000, 'a')},
-        {longForeign, "\\U+0416" + std::string(2041, 'b')},
+        {L"\u00C4rger \u20AC", "\xC4rger \x80"},       {L"a\u0416b", "a\\U+0416b"},
+        {L"\U0001F600", "\\U+D83D\\U+DE00"},           {L"soft\u00ADhyphen", "soft\xADhyphen"},
+        {L"soft\u00AD\u0416", "soft\\U+00AD\\U+0416"}, {L"two\r\nlines", "two\\U+000D\\U+000Alines"},
+        {longPlain, std::string(3000, 'a')},           {longForeign, "\\U+0416" + std::string(2041, 'b')},
     };
     DxfWriter writer(1);
     for (const Case& c : cases) {
@@ -454,8 +475,17 @@ TEST_F(DxfWriterTest, CommonGroupsAppearOnlyWhenTheyDifferFromTheDefaults)
     const Groups g = WriteDrawing(1);
 
     const Groups plain = EntityAt(g, 0);
-    EXPECT_EQ(plain, (Groups{{0, "LINE"}, {5, "10"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"}, {10, "0.0"},
-                             {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"}}));
+    EXPECT_EQ(plain, (Groups{{0, "LINE"},
+                             {5, "10"},
+                             {100, "AcDbEntity"},
+                             {8, "0"},
+                             {100, "AcDbLine"},
+                             {10, "0.0"},
+                             {20, "0.0"},
+                             {30, "0.0"},
+                             {11, "1.0"},
+                             {21, "0.0"},
+                             {31, "0.0"}}));
     const Groups other = EntityAt(g, 1);
     EXPECT_EQ(Groups(other.begin() + 3, other.begin() + 7),
               (Groups{{8, "WALLS"}, {62, "     1"}, {6, "DASHED"}, {48, "2.0"}}));
@@ -489,22 +519,43 @@ TEST_F(DxfWriterTest, EachKindWritesItsOwnGroups)
     writer.AddEntityObject(*ellipseOut);
     const Groups g = Write(writer);
 
-    EXPECT_EQ(Tail(EntityAt(g, 4), 5),
-              (Groups{{100, "AcDbEllipse"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {11, "4.0"}, {21, "0.0"},
-                      {31, "0.0"}, {40, "0.5"}, {41, "0.0"}, {42, "6.283185307"}}));
+    EXPECT_EQ(Tail(EntityAt(g, 4), 5), (Groups{{100, "AcDbEllipse"},
+                                               {10, "1.0"},
+                                               {20, "1.0"},
+                                               {30, "0.0"},
+                                               {11, "4.0"},
+                                               {21, "0.0"},
+                                               {31, "0.0"},
+                                               {40, "0.5"},
+                                               {41, "0.0"},
+                                               {42, "6.283185307"}}));
     // Objects of entities outside a drawing have no linetype: "Continuous".
     EXPECT_EQ(EntityAt(g, 0)[4], (Group{6, "CONTINUOUS"}));
-    EXPECT_EQ(Tail(EntityAt(g, 0), 5),
-              (Groups{{100, "AcDbCircle"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {40, "3.0"}, {100, "AcDbArc"},
-                      {50, "0.0"}, {51, "90.0"}}));
+    EXPECT_EQ(Tail(EntityAt(g, 0), 5), (Groups{{100, "AcDbCircle"},
+                                               {10, "1.0"},
+                                               {20, "2.0"},
+                                               {30, "0.0"},
+                                               {40, "3.0"},
+                                               {100, "AcDbArc"},
+                                               {50, "0.0"},
+                                               {51, "90.0"}}));
     // An insert at scale 1 without turn or array: only its name and place.
     EXPECT_EQ(Tail(EntityAt(g, 1), 5),
               (Groups{{100, "AcDbBlockReference"}, {2, "CAR"}, {10, "4.0"}, {20, "5.0"}, {30, "6.0"}}));
     // The angle is a float: pi/2 in single precision is 1.5707963705062866 rad.
-    EXPECT_EQ(Tail(EntityAt(g, 2), 5),
-              (Groups{{100, "AcDbText"}, {1, "Ab"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {40, "2.5"},
-                      {50, "90.0000025"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"}, {72, "     2"}, {100, "AcDbText"},
-                      {73, "     1"}}));
+    EXPECT_EQ(Tail(EntityAt(g, 2), 5), (Groups{{100, "AcDbText"},
+                                               {1, "Ab"},
+                                               {10, "1.0"},
+                                               {20, "1.0"},
+                                               {30, "0.0"},
+                                               {40, "2.5"},
+                                               {50, "90.0000025"},
+                                               {11, "1.0"},
+                                               {21, "1.0"},
+                                               {31, "0.0"},
+                                               {72, "     2"},
+                                               {100, "AcDbText"},
+                                               {73, "     1"}}));
     const Groups s = EntityAt(g, 3);
     EXPECT_EQ(Value(s, 71), "     2");
     EXPECT_EQ(Value(s, 72), "     6");
@@ -612,17 +663,24 @@ TEST_F(DxfWriterTest, PolylinesWriteTheirVerticesWidthsAndFaces)
     const Groups g = WriteDrawing(1);
 
     const Groups c = EntityAt(g, 0);
-    EXPECT_EQ(Tail(c, 4), (Groups{{100, "AcDb2dPolyline"}, {66, "     1"}, {10, "0.0"},
-                                                      {20, "0.0"}, {30, "2.0"}, {70, "     1"}}));
-    EXPECT_EQ(EntityAt(g, 1), (Groups{{0, "VERTEX"}, {5, "E"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbVertex"},
-                                    {100, "AcDb2dVertex"}, {10, "0.0"}, {20, "0.0"}}));
+    EXPECT_EQ(Tail(c, 4),
+              (Groups{{100, "AcDb2dPolyline"}, {66, "     1"}, {10, "0.0"}, {20, "0.0"}, {30, "2.0"}, {70, "     1"}}));
+    EXPECT_EQ(EntityAt(g, 1), (Groups{{0, "VERTEX"},
+                                      {5, "E"},
+                                      {100, "AcDbEntity"},
+                                      {8, "0"},
+                                      {100, "AcDbVertex"},
+                                      {100, "AcDb2dVertex"},
+                                      {10, "0.0"},
+                                      {20, "0.0"}}));
     EXPECT_EQ(EntityAt(g, 4), (Groups{{0, "SEQEND"}, {5, "11"}, {100, "AcDbEntity"}, {8, "0"}}));
     EXPECT_EQ(Value(c, 5), "12"); // after its SEQEND
 
     const Groups e = EntityAt(g, 5);
     EXPECT_EQ(Value(e, 40), "0.5");
     EXPECT_EQ(Value(e, 41), "0.5");
-    for (size_t v = 6; v < 9; ++v) EXPECT_FALSE(Has(EntityAt(g, v), 40) || Has(EntityAt(g, v), 41) || Has(EntityAt(g, v), 42));
+    for (size_t v = 6; v < 9; ++v)
+        EXPECT_FALSE(Has(EntityAt(g, v), 40) || Has(EntityAt(g, v), 41) || Has(EntityAt(g, v), 42));
 
     const Groups u = EntityAt(g, 10);
     EXPECT_FALSE(Has(u, 40));
@@ -633,16 +691,27 @@ TEST_F(DxfWriterTest, PolylinesWriteTheirVerticesWidthsAndFaces)
     EXPECT_EQ(Value(EntityAt(g, 12), 42), "0.3");
 
     const Groups pf = EntityAt(g, 15);
-    EXPECT_EQ(Tail(pf, 4),
-              (Groups{{100, "AcDbPolyFaceMesh"}, {66, "     1"}, {70, "    64"}, {71, "     4"}, {72, "     2"},
-                      {10, "0.0"}, {20, "0.0"}, {30, "0.0"}}));
+    EXPECT_EQ(Tail(pf, 4), (Groups{{100, "AcDbPolyFaceMesh"},
+                                   {66, "     1"},
+                                   {70, "    64"},
+                                   {71, "     4"},
+                                   {72, "     2"},
+                                   {10, "0.0"},
+                                   {20, "0.0"},
+                                   {30, "0.0"}}));
     // The face bit beside the mesh bit marks a polyface vertex; polygon meshes keep 64.
     EXPECT_EQ(Value(EntityAt(g, 16), 70), "   192");
     EXPECT_EQ(Value(EntityAt(g, 19), 100, 2), "AcDbPolyFaceMeshVertex");
     const Groups face = EntityAt(g, 21);
-    EXPECT_EQ(Tail(face, 4),
-              (Groups{{100, "AcDbFaceRecord"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "   128"}, {71, "     1"},
-                      {72, "     3"}, {73, "     4"}, {74, "     0"}}));
+    EXPECT_EQ(Tail(face, 4), (Groups{{100, "AcDbFaceRecord"},
+                                     {10, "0.0"},
+                                     {20, "0.0"},
+                                     {30, "0.0"},
+                                     {70, "   128"},
+                                     {71, "     1"},
+                                     {72, "     3"},
+                                     {73, "     4"},
+                                     {74, "     0"}}));
     EXPECT_EQ(EntityAt(g, 22)[0], (Group{0, "SEQEND"}));
 
     const Groups mesh = EntityAt(g, 23);
@@ -748,14 +817,16 @@ TEST_F(DxfWriterTest, ColoursGoToTheNearestIndexAndExtrusionsAreTestedPerCompone
         int32_t colour;
         int index;
     };
-    for (const Case& c : std::vector<Case>{{-2, 256}, {-1, 0}, {0x102030, 20}, {0x102031, 20}, {0xFEFFFF, 40},
-                                           {0x010005, 5}, {0x0100FF, 255}})
+    for (const Case& c : std::vector<Case>{
+             {-2, 256}, {-1, 0}, {0x102030, 20}, {0x102031, 20}, {0xFEFFFF, 40}, {0x010005, 5}, {0x0100FF, 255}})
         EXPECT_EQ(GetNearestDxfColorIndex(c.colour), c.index) << std::hex << c.colour;
 
     util::ref_ptr<Block> block(new Block(L"B"));
-    for (const auto& [normal, differs] : std::vector<std::pair<V3d, bool>>{
-             {V3d(0, 0, 1), false}, {V3d(1e-5, -1e-5, 1 - 1e-5), false}, {V3d(2e-5, 0, 1), true},
-             {V3d(0, 0, 1 + 2e-5), true}, {V3d(0, 0, -1), true}}) {
+    for (const auto& [normal, differs] : std::vector<std::pair<V3d, bool>>{{V3d(0, 0, 1), false},
+                                                                           {V3d(1e-5, -1e-5, 1 - 1e-5), false},
+                                                                           {V3d(2e-5, 0, 1), true},
+                                                                           {V3d(0, 0, 1 + 2e-5), true},
+                                                                           {V3d(0, 0, -1), true}}) {
         util::ref_ptr<BlockRef> ref(new BlockRef(block.get(), V3d(), normal, 0, 1, 1, 1));
         util::ref_ptr<dxfout::EntityObject> out(ref->DxfOut());
         EXPECT_EQ(static_cast<dxfout::InsertObject*>(out.get())->HasExtrusion(), differs)
@@ -839,9 +910,18 @@ TEST_F(DxfWriterTest, EntryPointsWriteWholeDrawingsSelectionsAndSingleLines)
     move.SetTranslation(V3d(10, 0, 0));
     DXFLineWithTransform(&writer, move, 1, 2, 3, 4, 5, 6, 0xFFFFFFFEu);
     const Groups lines = Write(writer);
-    EXPECT_EQ(EntityAt(lines, 0), (Groups{{0, "LINE"}, {5, "E"}, {100, "AcDbEntity"}, {8, "0"}, {62, "     7"},
-                                        {100, "AcDbLine"}, {10, "1.0"}, {20, "2.0"}, {30, "3.0"}, {11, "4.0"},
-                                        {21, "5.0"}, {31, "6.0"}}));
+    EXPECT_EQ(EntityAt(lines, 0), (Groups{{0, "LINE"},
+                                          {5, "E"},
+                                          {100, "AcDbEntity"},
+                                          {8, "0"},
+                                          {62, "     7"},
+                                          {100, "AcDbLine"},
+                                          {10, "1.0"},
+                                          {20, "2.0"},
+                                          {30, "3.0"},
+                                          {11, "4.0"},
+                                          {21, "5.0"},
+                                          {31, "6.0"}}));
     EXPECT_EQ(Value(EntityAt(lines, 1), 10), "11.0");
     EXPECT_FALSE(Has(EntityAt(lines, 1), 62));
 }
@@ -968,17 +1048,16 @@ TEST_F(DxfWriterTest, DebiansDxfLibraryLoadsEveryRelease)
     // Loads the file and prints the entity types of the model space and of
     // block CAR in order, what it makes of each mesh, then what the audit
     // found, one line each.
-    const std::string script =
-        "import sys, ezdxf\n"
-        "doc = ezdxf.readfile(sys.argv[1])\n"
-        "msp = doc.modelspace()\n"
-        "print('TYPES', ' '.join(e.dxftype() for e in msp))\n"
-        "print('BLOCK', ' '.join(e.dxftype() for e in doc.blocks.get('CAR')))\n"
-        "for e in msp.query('POLYLINE'):\n"
-        "    if e.is_poly_face_mesh: print('POLYFACE', len(list(e.faces())))\n"
-        "    if e.is_polygon_mesh: print('MESH', e.dxf.m_count, e.dxf.n_count)\n"
-        "print('LAYER', doc.layers.get(sys.argv[2]).dxf.name)\n"
-        "for e in doc.audit().errors: print('ERROR', e.message)\n";
+    const std::string script = "import sys, ezdxf\n"
+                               "doc = ezdxf.readfile(sys.argv[1])\n"
+                               "msp = doc.modelspace()\n"
+                               "print('TYPES', ' '.join(e.dxftype() for e in msp))\n"
+                               "print('BLOCK', ' '.join(e.dxftype() for e in doc.blocks.get('CAR')))\n"
+                               "for e in msp.query('POLYLINE'):\n"
+                               "    if e.is_poly_face_mesh: print('POLYFACE', len(list(e.faces())))\n"
+                               "    if e.is_polygon_mesh: print('MESH', e.dxf.m_count, e.dxf.n_count)\n"
+                               "print('LAYER', doc.layers.get(sys.argv[2]).dxf.name)\n"
+                               "for e in doc.audit().errors: print('ERROR', e.message)\n";
     m_folder.Write("check.py", script);
 
     // Every entity kind the writer knows, and a spline and an ellipse in a block.
@@ -1031,8 +1110,8 @@ TEST_F(DxfWriterTest, DebiansDxfLibraryLoadsEveryRelease)
         const colvex_test::ToolResult r = colvex_test::RunTool(
             {"/usr/bin/python3", (m_folder / "check.py").string(), (m_folder / "lib.dxf").string(), c.layer});
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_EQ(r.output, "TYPES " + c.types + "\nBLOCK " + c.block + "\nPOLYFACE 2\nMESH 3 4\nLAYER " + c.layer +
-                                "\n");
+        EXPECT_EQ(r.output,
+                  "TYPES " + c.types + "\nBLOCK " + c.block + "\nPOLYFACE 2\nMESH 3 4\nLAYER " + c.layer + "\n");
     }
 }
 

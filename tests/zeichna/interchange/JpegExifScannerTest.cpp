@@ -38,9 +38,9 @@ struct Entry {
     uint16_t tag;
     uint16_t format;
     uint32_t count;
-    std::string value; // its bytes, in the data's order
-    int dir = -1;      // the value is the offset of that directory
-    int blob = -1;     // the value is the offset of that blob
+    std::string value;   // its bytes, in the data's order
+    int dir = -1;        // the value is the offset of that directory
+    int blob = -1;       // the value is the offset of that blob
     int64_t offset = -1; // the value is this offset, whatever it holds
 };
 
@@ -97,7 +97,10 @@ std::string Segment(int marker, const std::string& payload)
     return Bytes({0xFF, marker}) + Be16(static_cast<uint16_t>(payload.size() + 2)) + payload;
 }
 
-std::string ExifSegment(const std::string& tiff) { return Segment(0xE1, std::string("Exif\0\0", 6) + tiff); }
+std::string ExifSegment(const std::string& tiff)
+{
+    return Segment(0xE1, std::string("Exif\0\0", 6) + tiff);
+}
 
 // Frame of 480 x 640, three components, then the scan and its data.
 std::string FrameAndScan(const std::string& scanData = std::string(64, '\x5A'))
@@ -111,7 +114,10 @@ std::string Jpeg(const std::string& segments, const std::string& scanData = std:
     return Bytes({0xFF, 0xD8}) + segments + FrameAndScan(scanData);
 }
 
-std::string Ascii(const std::string& s) { return s + std::string(1, '\0'); }
+std::string Ascii(const std::string& s)
+{
+    return s + std::string(1, '\0');
+}
 
 struct Scan {
     bool ok;
@@ -307,8 +313,7 @@ TEST(JpegExifScanner, DamagedExifData)
         {"format 13", Tiff(mm, {Dir{{{271, 13, 1, "abcd"}}}}), false, "Illegal format code in EXIF dir"},
         {"value past the data", Tiff(ii, {entry(271, 2, 8, 30)}), false, "Illegal pointer offset value in EXIF."},
         // 0x20000001 rationals are 2^32 + 8 bytes, which 32 bits would wrap to 8.
-        {"size past 2^32", Tiff(ii, {entry(33434, 5, 0x20000001u, 8)}), false,
-         "Illegal pointer offset value in EXIF."},
+        {"size past 2^32", Tiff(ii, {entry(33434, 5, 0x20000001u, 8)}), false, "Illegal pointer offset value in EXIF."},
         {"directory past the data", Tiff(ii, {Dir{{{271, 2, 2, "a"}}}}).substr(0, 18), false,
          "Illegally sized directory"},
         {"subdirectory outside", Tiff(ii, {entry(34665, 4, 1, 5000)}), false, "Illegal subdirectory link"},
@@ -362,8 +367,9 @@ TEST(JpegExifScanner, RecordCopiesAndUnits)
         int code;
         bool known;
         float inches;
-    } units[] = {{1, true, 1.0f}, {2, true, 1.0f}, {3, true, 1 / 2.54f}, {4, true, 1 / 25.4f},
-                 {5, true, 1 / 25.4f / 1000}, {0, false, 7}, {6, false, 7}};
+    } units[] = {
+        {1, true, 1.0f}, {2, true, 1.0f}, {3, true, 1 / 2.54f}, {4, true, 1 / 25.4f}, {5, true, 1 / 25.4f / 1000},
+        {0, false, 7},   {6, false, 7}};
     for (const auto& u : units) {
         SCOPED_TRACE(u.code);
         inches = 7;
@@ -485,8 +491,9 @@ TEST(SaveExifInfo, FailuresLeaveTheFile)
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(folder.Read("ro/large.jpg"), large);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("ro")), std::filesystem::directory_iterator()),
-              2);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder.Path("ro")), std::filesystem::directory_iterator()),
+        2);
 
     // The same record into a writable JPEG works.
     EXPECT_EQ(items.SaveExifInfo(folder.Wide("a.jpg")), 1);

@@ -45,7 +45,10 @@ public:
 
 const char* kHeader = "#VRML V2.0 utf8\n";
 
-std::string FaceSet(const std::string& fields) { return "Shape { geometry IndexedFaceSet { " + fields + " } }\n"; }
+std::string FaceSet(const std::string& fields)
+{
+    return "Shape { geometry IndexedFaceSet { " + fields + " } }\n";
+}
 
 class VrmlTest : public ::testing::Test {
 protected:
@@ -68,7 +71,9 @@ protected:
 
 TEST_F(VrmlTest, FirstLine)
 {
-    EXPECT_EQ(Read("#VRML V1.0 ascii\n" + FaceSet("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]")), 0);
+    EXPECT_EQ(Read("#VRML V1.0 ascii\n" +
+                   FaceSet("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]")),
+              0);
     EXPECT_EQ(draw.GetNumEntities(), 0u);
     ASSERT_EQ(progress.calls.size(), 2u);
     EXPECT_EQ(progress.calls[0], L"create Reading VRML file... " + folder.Wide("model.wrl"));
@@ -115,10 +120,12 @@ TEST_F(VrmlTest, FacesNormalsAndTextureCoordinates)
     } cases[] = {
         {"five indices: the first four", points + "coordIndex [ 0 1 2 3 4 -1 ]", 1},
         {"a face not closed by -1", points + "coordIndex [ 0 1 2 -1 2 3 0 ]", 1},
-        {"an index outside the list", "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 7 -1 0 1 2 -1 ]", 1},
+        {"an index outside the list",
+         "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 7 -1 0 1 2 -1 ]", 1},
         {"twelve indices", points + "coordIndex [ 0 1 2 3 4 4 4 4 4 4 4 4 -1 ]", 1},
         {"two indices", points + "coordIndex [ 0 1 -1 ]", 0},
-        {"a corner that is not finite", "coord Coordinate { point [ 0 0 0, 1 0 0, 1e39 1 0 ] } coordIndex [ 0 1 2 -1 ]", 0},
+        {"a corner that is not finite", "coord Coordinate { point [ 0 0 0, 1 0 0, 1e39 1 0 ] } coordIndex [ 0 1 2 -1 ]",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +136,9 @@ TEST_F(VrmlTest, FacesNormalsAndTextureCoordinates)
     // A bracket against the first number passes over that number: the
     // points shift by one value.
     draw.RemoveAllEntities();
-    ASSERT_EQ(Read(kHeader + FaceSet("coord Coordinate { point [1 2 3, 4 5 6, 7 8 9, 10 11 12 ] } coordIndex [ 0 1 2 -1 ]")), 1);
+    ASSERT_EQ(
+        Read(kHeader + FaceSet("coord Coordinate { point [1 2 3, 4 5 6, 7 8 9, 10 11 12 ] } coordIndex [ 0 1 2 -1 ]")),
+        1);
     ASSERT_EQ(draw.GetNumEntities(), 1u);
     EXPECT_EQ(Solid(0)->GetPoint(0), V3f(2, -4, 3));
     EXPECT_EQ(Solid(0)->GetPoint(2), V3f(8, -10, 9));
@@ -160,14 +169,18 @@ TEST_F(VrmlTest, ColourTexturesAndNodesPassedOver)
     const std::string triangle = "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]";
     folder.Write("tex/road.bmp", "");
     const std::string text =
-        std::string(kHeader) + "# comment\n"
+        std::string(kHeader) +
+        "# comment\n"
         "Transform { translation 100 0 0 children [\n"
         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 }\n"
         "  texture ImageTexture { url \"tex\\road.bmp\" } }\n"
-        "  geometry IndexedFaceSet { " + triangle + " } }\n"
+        "  geometry IndexedFaceSet { " +
+        triangle +
+        " } }\n"
         "] }\n"
         "Shape { appearance Appearance { texture ImageTexture { url \"../secret.bmp\" } } geometry IndexedFaceSet { " +
-        triangle + " } }\n"
+        triangle +
+        " } }\n"
         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
         "  color Color { color [ 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n"
         "DEF X Shape { appearance Appearance { texture ImageTexture { url \"C:\\x.bmp\" } } geometry IndexedFaceSet { " +
@@ -192,7 +205,8 @@ TEST_F(VrmlTest, ColourTexturesAndNodesPassedOver)
 
 TEST_F(VrmlTest, CancelAndDamagedText)
 {
-    const std::string model = kHeader + FaceSet("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]") +
+    const std::string model = kHeader +
+                              FaceSet("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]") +
                               FaceSet("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]");
     progress.cancelAfter = 1;
     EXPECT_EQ(Read(model), 0);
@@ -209,14 +223,16 @@ TEST_F(VrmlTest, CancelAndDamagedText)
     for (int i = 0; i < (1 << 20); ++i) noise += static_cast<char>(random());
     EXPECT_EQ(Read(noise), 1);
     std::string tokens = kHeader;
-    for (int i = 0; i < 2000; ++i) tokens += "Shape IndexedFaceSet coord point [ 1e39 nan -1 ] coordIndex [ 0 -1 " + std::string(300, '7') + " ";
+    for (int i = 0; i < 2000; ++i)
+        tokens += "Shape IndexedFaceSet coord point [ 1e39 nan -1 ] coordIndex [ 0 -1 " + std::string(300, '7') + " ";
     EXPECT_EQ(Read(tokens), 1);
 }
 
 TEST(VrmlEntryPoint, ReadByExtension)
 {
     TempFolder folder;
-    folder.Write("m.WRL", std::string(kHeader) + FaceSet("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]"));
+    folder.Write("m.WRL", std::string(kHeader) +
+                              FaceSet("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ]"));
     CDxfDraw draw;
     EXPECT_EQ(ReadIDF(folder.Wide("m.WRL"), &draw, false), 1);
     EXPECT_EQ(draw.GetNumEntities(), 1u);

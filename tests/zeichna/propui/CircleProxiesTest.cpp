@@ -33,13 +33,17 @@ struct Scene {
     CDxfCircle* Circle(float r) { return Add(new CDxfCircle(Vector3f(1, 2, 0), r, Vector3f(0, 0, 1), 0.0f)); }
     CDxfArc* Arc(float r, double fromDeg, double toDeg)
     {
-        return Add(new CDxfArc(Vector3f(0, 0, 0), r, fromDeg * kPi / 180.0, toDeg * kPi / 180.0, Vector3f(0, 0, 1), 0.0f));
+        return Add(
+            new CDxfArc(Vector3f(0, 0, 0), r, fromDeg * kPi / 180.0, toDeg * kPi / 180.0, Vector3f(0, 0, 1), 0.0f));
     }
     CDxfDraw draw;
     DrawHandler handler;
 };
 
-double F() { return g_LibSettings.GetLengthFactor(); }
+double F()
+{
+    return g_LibSettings.GetLengthFactor();
+}
 
 void Type(PropertiesDlgModel& m, int id, double value, uint64_t data = 0)
 {

@@ -63,10 +63,10 @@ TEST(ColorPopupModel, Keys)
         int to;
     };
     const Case cases[] = {
-        {0, ColorKey::Down, 2},          {1, ColorKey::Down, 2},        {5, ColorKey::Up, 1},
-        {last, ColorKey::Up, last - 1},  {-1, ColorKey::Left, last},    {last, ColorKey::Right, 0},
-        {-1, ColorKey::Right, 0},        {-1, ColorKey::Down, 0},       {0, ColorKey::Up, last},
-        {20, ColorKey::Up, 12},          {20, ColorKey::Down, 28},      {last, ColorKey::Down, 0},
+        {0, ColorKey::Down, 2},         {1, ColorKey::Down, 2},     {5, ColorKey::Up, 1},
+        {last, ColorKey::Up, last - 1}, {-1, ColorKey::Left, last}, {last, ColorKey::Right, 0},
+        {-1, ColorKey::Right, 0},       {-1, ColorKey::Down, 0},    {0, ColorKey::Up, last},
+        {20, ColorKey::Up, 12},         {20, ColorKey::Down, 28},   {last, ColorKey::Down, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " key " << int(c.key));

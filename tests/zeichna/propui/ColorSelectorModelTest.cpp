@@ -59,10 +59,9 @@ TEST(ColorSelectorModel, Keys)
         int to;
     };
     const Case cases[] = {
-        {1, ColorKey::Up, 1},     {0, ColorKey::Down, 2},    {1, ColorKey::Down, 2},
-        {40, ColorKey::Down, last}, {33, ColorKey::Down, 41}, {last, ColorKey::Down, 0},
-        {0, ColorKey::Left, last}, {last, ColorKey::Right, 0}, {0, ColorKey::Up, last},
-        {last, ColorKey::Up, last - 1}, {20, ColorKey::Up, 12}, {-1, ColorKey::Down, 0},
+        {1, ColorKey::Up, 1},     {0, ColorKey::Down, 2},         {1, ColorKey::Down, 2},    {40, ColorKey::Down, last},
+        {33, ColorKey::Down, 41}, {last, ColorKey::Down, 0},      {0, ColorKey::Left, last}, {last, ColorKey::Right, 0},
+        {0, ColorKey::Up, last},  {last, ColorKey::Up, last - 1}, {20, ColorKey::Up, 12},    {-1, ColorKey::Down, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " key " << int(c.key));

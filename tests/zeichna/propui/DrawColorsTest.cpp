@@ -10,7 +10,10 @@ using namespace Zeichna;
 
 namespace {
 
-constexpr COLORREF Rgb(int r, int g, int b) { return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16; }
+constexpr COLORREF Rgb(int r, int g, int b)
+{
+    return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
+}
 
 } // namespace
 
@@ -64,7 +67,7 @@ TEST(DrawColors, TextFormsReadWhatUsersType)
 
 TEST(DrawColors, ContrastAndHexTexts)
 {
-    EXPECT_EQ(GetContrastColorImpl(Rgb(255, 255, 153)), 0u);       // Y about 240
+    EXPECT_EQ(GetContrastColorImpl(Rgb(255, 255, 153)), 0u);        // Y about 240
     EXPECT_EQ(GetContrastColorImpl(Rgb(0, 0, 128)), 0xFFFFFFu);     // Y about 15
     EXPECT_EQ(GetContrastColorImpl(Rgb(128, 128, 128)), 0xFFFFFFu); // Y exactly 128 is not above
     EXPECT_EQ(HexColorText(Rgb(255, 128, 0)), L"Hex=FF8000");

@@ -89,7 +89,10 @@ int Press(wxDialog& d, int id)
     return d.GetReturnCode();
 }
 
-bool Checked(wxDialog& d, int id) { return dynamic_cast<wxCheckBox*>(ui::FindControl(&d, id))->GetValue(); }
+bool Checked(wxDialog& d, int id)
+{
+    return dynamic_cast<wxCheckBox*>(ui::FindControl(&d, id))->GetValue();
+}
 
 } // namespace
 
@@ -150,8 +153,7 @@ TEST(LayerDlgGui, IconsAndColoursClickedInTheList)
         ui::drive::MouseRelease(popup, at);
         Settle();
         EXPECT_EQ(list->m_rows.Rows()[2].m_crColor, 0xFF0000u);
-        EXPECT_EQ(dynamic_cast<CXTPDrawColorPicker*>(ui::FindControl(&d, CLayerDlg::IDC_COLOR))->GetColor(),
-                  0xFF0000u);
+        EXPECT_EQ(dynamic_cast<CXTPDrawColorPicker*>(ui::FindControl(&d, CLayerDlg::IDC_COLOR))->GetColor(), 0xFF0000u);
         return Press(d, 1);
     });
     EXPECT_EQ(ok, 1);

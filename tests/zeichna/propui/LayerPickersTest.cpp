@@ -130,10 +130,8 @@ TEST(LayerPickers, ClicksOnTheIcons)
         bool off, locked, notPrinted;
     };
     const Case cases[] = {
-        {5, LayerBarModel::Click::Toggled, true, false, false},
-        {20, LayerBarModel::Click::Toggled, true, true, false},
-        {40, LayerBarModel::Click::Toggled, true, true, true},
-        {48, LayerBarModel::Click::Toggled, true, true, false},
+        {5, LayerBarModel::Click::Toggled, true, false, false}, {20, LayerBarModel::Click::Toggled, true, true, false},
+        {40, LayerBarModel::Click::Toggled, true, true, true},  {48, LayerBarModel::Click::Toggled, true, true, false},
         {60, LayerBarModel::Click::Choose, true, true, false},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,7 @@ TEST(LayerRows, NameRules)
         std::wstring name;
         int message, start, end;
     } cases[] = {
-        {L"Walls-2", 0, 0, 0}, {L"$A_B", 0, 0, 0},      {L"Wall 2", 65085, 4, 6},
+        {L"Walls-2", 0, 0, 0},   {L"$A_B", 0, 0, 0}, {L"Wall 2", 65085, 4, 6},
         {L"walls", 65084, 0, 5}, {L"", 65083, 0, 0}, {L"Windows", 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -34,7 +34,10 @@ struct Scene {
     DrawHandler handler;
 };
 
-double F() { return g_LibSettings.GetLengthFactor(); }
+double F()
+{
+    return g_LibSettings.GetLengthFactor();
+}
 
 void Type(PropertiesDlgModel& m, int id, double value, uint64_t data = 0)
 {
@@ -213,8 +216,8 @@ TEST(LineProxies, BulgeAndRadiusOnAChordOfTwo)
         bool fromBulge;
         float given, expected;
     } cases[] = {
-        {true, 1.0f, 1.0f},   {false, 1.0f, 1.0f}, {false, 0.5f, 0.0f},  {true, 0.5f, 1.25f},
-        {true, -0.5f, -1.25f}, {false, -1.25f, -0.5f}, {true, 0.0f, 0.0f}, {false, 1e-6f, 0.0f},
+        {true, 1.0f, 1.0f},    {false, 1.0f, 1.0f},    {false, 0.5f, 0.0f}, {true, 0.5f, 1.25f},
+        {true, -0.5f, -1.25f}, {false, -1.25f, -0.5f}, {true, 0.0f, 0.0f},  {false, 1e-6f, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.fromBulge ? RadiusFromBulge(c.given, 2.0f) : BulgeFromRadius(c.given, 2.0f), c.expected, 1e-5f)

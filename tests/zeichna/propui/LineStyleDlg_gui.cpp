@@ -73,8 +73,14 @@ struct Scene {
     int runs = 0;
 };
 
-wxWindow* Item(wxDialog& d, int id) { return ui::FindControl(&d, id); }
-bool Enabled(wxDialog& d, int id) { return Item(d, id) && Item(d, id)->IsEnabled(); }
+wxWindow* Item(wxDialog& d, int id)
+{
+    return ui::FindControl(&d, id);
+}
+bool Enabled(wxDialog& d, int id)
+{
+    return Item(d, id) && Item(d, id)->IsEnabled();
+}
 bool Ticked(wxDialog& d, int id)
 {
     if (auto* radio = dynamic_cast<wxRadioButton*>(Item(d, id))) return radio->GetValue();
@@ -123,9 +129,10 @@ TEST(LineStyleDlgGui, PermissionsOfTheSelection)
         for (int id : {CLineStyleDlg::IDC_LINETYPE, CLineStyleDlg::IDC_LAYER, CLineStyleDlg::IDC_LINECOLOR,
                        CLineStyleDlg::IDC_FILLCOLOR})
             EXPECT_TRUE(Enabled(d, id)) << id;
-        for (int id : std::initializer_list<int>{CLineStyleDlg::IDC_START_ARROW, CLineStyleDlg::IDC_END_BAR, CLineStyleDlg::IDC_CORNERS,
-                       CLineStyleDlg::IDC_FILL, CLineStyleDlg::IDC_FILLSTYLE0 + 3, CLineStyleDlg::IDC_LEFTWIDTH,
-                       CLineStyleDlg::IDC_RIGHTWIDTH})
+        for (int id : std::initializer_list<int>{CLineStyleDlg::IDC_START_ARROW, CLineStyleDlg::IDC_END_BAR,
+                                                 CLineStyleDlg::IDC_CORNERS, CLineStyleDlg::IDC_FILL,
+                                                 CLineStyleDlg::IDC_FILLSTYLE0 + 3, CLineStyleDlg::IDC_LEFTWIDTH,
+                                                 CLineStyleDlg::IDC_RIGHTWIDTH})
             EXPECT_FALSE(Enabled(d, id)) << id;
         return int(wxID_CANCEL);
     });

@@ -52,7 +52,10 @@ void Settle()
     wxYield();
 }
 
-wxTextCtrl* Edit(wxDialog& d, int id) { return dynamic_cast<wxTextCtrl*>(ui::FindControl(&d, id)); }
+wxTextCtrl* Edit(wxDialog& d, int id)
+{
+    return dynamic_cast<wxTextCtrl*>(ui::FindControl(&d, id));
+}
 
 // Runs DxfLtypesDlg; `user` acts in the open manager, file choosers end on *chosen.
 int RunManager(Drawing& drawing, std::function<int(CLinetypeDlg&)> user, const std::wstring* chosen = nullptr)
@@ -165,10 +168,7 @@ TEST(LinetypeDlgGui, PatternAndScaleEditsRefuseWhatTheRulesForbid)
             size_t messages;
             long caret;
         } cases[] = {
-            {"0.5; 0.25", 1, 4},
-            {"0.5", 2, 3},
-            {"0,5; 0,25", 3, 2},
-            {"1;-1;1;-1;1;-1;1;-1;1;-1;1;-1;1", 4, -1},
+            {"0.5; 0.25", 1, 4}, {"0.5", 2, 3}, {"0,5; 0,25", 3, 2}, {"1;-1;1;-1;1;-1;1;-1;1;-1;1;-1;1", 4, -1},
             {"101; -1", 5, -1},
         };
         for (const Case& c : cases) {

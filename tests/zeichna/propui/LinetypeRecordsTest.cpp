@@ -12,7 +12,8 @@ namespace {
 util::ref_ptr<SymbolTable> Table()
 {
     util::ref_ptr<SymbolTable> t(new SymbolTable);
-    for (const std::wstring& name : {Linetype::GetByLayerName(), Linetype::GetByBlockName(), Linetype::GetDefaultName()})
+    for (const std::wstring& name :
+         {Linetype::GetByLayerName(), Linetype::GetByBlockName(), Linetype::GetDefaultName()})
         t->InsertItem(t->GetNumItems(), new Linetype(name));
     for (const wchar_t* name : {L"DASHED", L"DOTTED", L"HIDDEN"}) {
         auto* lt = new Linetype(name);
@@ -76,9 +77,8 @@ TEST(LinetypeRecords, NameChecks)
         std::wstring name;
         int message, start, end;
     } cases[] = {
-        {L"Dash 2", 65081, 4, 6}, {L"dashed", 65080, 0, 6}, {L"$A-b_1", 0, 0, 0},
-        {L"", 65079, 0, 0},       {L"HIDDEN", 0, 0, 0},      {L"Straße", 0, 0, 0},
-        {L"continuous", 65080, 0, 10},
+        {L"Dash 2", 65081, 4, 6}, {L"dashed", 65080, 0, 6}, {L"$A-b_1", 0, 0, 0},          {L"", 65079, 0, 0},
+        {L"HIDDEN", 0, 0, 0},     {L"Straße", 0, 0, 0},     {L"continuous", 65080, 0, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.message << " " << c.start);

@@ -32,8 +32,7 @@ int RowsShowing(const Drawn& d, const RECT& rect, gdi::COLORREF colour)
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         gdi::COLORREF top = 0xFFFFFFFF;
         for (const gdi::DeviceCall& f : d.fills)
-            if (y >= f.rect.top && y < f.rect.bottom)
-                top = f.brushColor;
+            if (y >= f.rect.top && y < f.rect.bottom) top = f.brushColor;
         rows += top == colour;
     }
     return rows;

@@ -254,8 +254,7 @@ TEST(PhasePlanDlgGui, ContextMenusAddBlocksAndRowsAndRemoveAfterOneQuestion)
         const wxPoint at = At(layout, 1, 123);
         ui::drive::MousePress(track, at, ui::drive::RightButton);
         ui::drive::MouseRelease(track, at, ui::drive::RightButton);
-        EXPECT_EQ(tracks.Rows()[1].m_Blocks,
-                  (std::vector<PhaseTrackBlock>{{123, 50, 5}}));
+        EXPECT_EQ(tracks.Rows()[1].m_Blocks, (std::vector<PhaseTrackBlock>{{123, 50, 5}}));
         chosen = 7190;
         ui::drive::MousePress(track, At(layout, 0, 400), ui::drive::RightButton);
         EXPECT_EQ(tracks.Rows().size(), 4u);

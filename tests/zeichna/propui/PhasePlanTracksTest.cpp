@@ -15,8 +15,7 @@ CTrafficLightUnit Plan(const wchar_t* name, std::initializer_list<CTrafficLightD
 {
     CTrafficLightUnit plan;
     plan.m_strName = name;
-    for (const CTrafficLightDef& p : phases)
-        plan.m_Phases.PushBack(p);
+    for (const CTrafficLightDef& p : phases) plan.m_Phases.PushBack(p);
     return plan;
 }
 
@@ -150,7 +149,8 @@ TEST(PhasePlanTracks, DraggedRowsAndBlocksChangePlaceAsOneUndoStep)
 
 TEST(PhasePlanTracks, ContextMenuBlocksTakeTheCommandsState)
 {
-    const std::pair<int, int32_t> cases[] = {{132, 0}, {7183, 0}, {7184, 1}, {7185, 2}, {7186, 5}, {7187, 3}, {7188, 4}};
+    const std::pair<int, int32_t> cases[] = {{132, 0},  {7183, 0}, {7184, 1}, {7185, 2},
+                                             {7186, 5}, {7187, 3}, {7188, 4}};
     for (const auto& [command, state] : cases) {
         SCOPED_TRACE(command);
         PhasePlanTracks tracks({Plan(L"A", {})}, 0, 0);

@@ -76,7 +76,8 @@ TEST(PhaseTrackView, ColumnsResizeByTheirHeaderEdgesWithinBounds)
     struct Case {
         int column;
         int32_t width, check, name;
-    } cases[] = {{0, 50, 50, 80}, {0, 10, 30, 80}, {1, 200, 30, 200}, {1, 20, 30, 80}, {1, 900, 30, 300}, {2, 200, 30, 80}};
+    } cases[] = {{0, 50, 50, 80}, {0, 10, 30, 80},   {1, 200, 30, 200},
+                 {1, 20, 30, 80}, {1, 900, 30, 300}, {2, 200, 30, 80}};
     for (const Case& c : cases) {
         PhaseTrackLayout l = OnePixelPerTenth();
         l.SetColumnWidth(c.column, c.width);

@@ -18,12 +18,9 @@ TEST(PropGridTheme, CheckBoxStates)
         bool value, empty, changed, readOnly;
         int state;
     } cases[] = {
-        {"unchecked", false, false, false, false, 0},
-        {"checked", true, false, false, false, 4},
-        {"entities differ", true, true, false, false, 8},
-        {"differ, read-only", false, true, false, true, 11},
-        {"checked, read-only", true, false, false, true, 7},
-        {"typed over a mixed value", true, false, true, false, 4},
+        {"unchecked", false, false, false, false, 0},        {"checked", true, false, false, false, 4},
+        {"entities differ", true, true, false, false, 8},    {"differ, read-only", false, true, false, true, 11},
+        {"checked, read-only", true, false, false, true, 7}, {"typed over a mixed value", true, false, true, false, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,7 +58,8 @@ TEST(PropGridTheme, PrecisionChosenRebuildsTheFormats)
     DrawHandler handler;
     handler.SetDxfPointer(&draw);
     {
-        const util::ref_ptr<CDxfCircle> circle(new CDxfCircle(Tensa::Vector3f(0, 0, 0), 1.5f, Tensa::Vector3f(0, 0, 1), 0));
+        const util::ref_ptr<CDxfCircle> circle(
+            new CDxfCircle(Tensa::Vector3f(0, 0, 0), 1.5f, Tensa::Vector3f(0, 0, 1), 0));
         draw.AddEntityImpl(circle.get(), true);
         PropertiesDlgModel m(handler);
         m.CountSelection();
@@ -72,7 +70,8 @@ TEST(PropGridTheme, PrecisionChosenRebuildsTheFormats)
         const PropGridItem* radius = m.Grid().Find(2403);
         ASSERT_NE(radius, nullptr);
         const std::wstring unit = g_LibSettings.GetLengthUnitName();
-        EXPECT_EQ(radius->GetValueText(), FormatGridDouble(L"%.3f", 1.5 * g_LibSettings.GetLengthFactor()) + L" " + unit);
+        EXPECT_EQ(radius->GetValueText(),
+                  FormatGridDouble(L"%.3f", 1.5 * g_LibSettings.GetLengthFactor()) + L" " + unit);
         EXPECT_EQ(g_LibSettings.m_nAngularPrecision, 1);
     }
     handler.SetDxfPointer(nullptr);

@@ -181,8 +181,8 @@ TEST(PropertiesDlgModel, NothingSelectedEditsTheCurrentSettings)
     s.handler.SetActColor(0x00FF00);
     PropertiesDlgModel m(s.handler);
     m.CountSelection();
-    EXPECT_EQ(CategoryIds(m), (std::vector<int>{kCategoryGeneral, kCategoryWidths, kCategoryLineEnds,
-                                                kCategoryPoints, kCategoryText}));
+    EXPECT_EQ(CategoryIds(m),
+              (std::vector<int>{kCategoryGeneral, kCategoryWidths, kCategoryLineEnds, kCategoryPoints, kCategoryText}));
     EXPECT_EQ(ChildIds(*m.Grid().Find(kCategoryText)), (std::vector<int>{2701, 2702, 2703}));
     const double f = g_LibSettings.GetLengthFactor();
     EXPECT_DOUBLE_EQ(m.Grid().Find(2009)->GetDouble(), 0.75 * f);

@@ -48,7 +48,10 @@ struct Scene {
         ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
             auto* dialog = dynamic_cast<CPropertiesDlg*>(&d);
             if (!dialog) {
-                ADD_FAILURE() << "another dialog: " << d.GetClassInfo()->GetClassName() << " " << d.GetTitle() << " " << (dynamic_cast<wxMessageDialogBase*>(&d) ? dynamic_cast<wxMessageDialogBase*>(&d)->GetMessage() : wxString());
+                ADD_FAILURE() << "another dialog: " << d.GetClassInfo()->GetClassName() << " " << d.GetTitle() << " "
+                              << (dynamic_cast<wxMessageDialogBase*>(&d)
+                                      ? dynamic_cast<wxMessageDialogBase*>(&d)->GetMessage()
+                                      : wxString());
                 return int(wxID_CANCEL);
             }
             d.Show();
@@ -88,7 +91,8 @@ TEST(PropertiesDlgGui, ColourOfTwoLinesAppliedFromTheGridThenOk)
             return int(wxID_CANCEL);
         }
         EXPECT_TRUE(color->IsValueUnspecified()) << "the lines differ";
-        d.GetGrid()->ChangePropertyValue(color, wxVariant(wxString(CXTPDrawColorPropertyGridItem::RGBToString(0xFF0000))));
+        d.GetGrid()->ChangePropertyValue(color,
+                                         wxVariant(wxString(CXTPDrawColorPropertyGridItem::RGBToString(0xFF0000))));
         Scene::Settle();
         EXPECT_TRUE(d.Model().Grid().Find(Entity::PropColor)->IsChanged());
         EXPECT_EQ(a->GetColor(), 0x0000FFu) << "nothing before Apply";

@@ -25,7 +25,10 @@ struct DrawScene {
     Zeichna::DrawHandler handler;
 };
 
-inline double F() { return Zeichna::g_LibSettings.GetLengthFactor(); }
+inline double F()
+{
+    return Zeichna::g_LibSettings.GetLengthFactor();
+}
 
 // The grid's item; a dummy (and a failure) when the grid has none.
 inline Zeichna::PropGridItem& Item(Zeichna::PropertiesDlgModel& m, int id, uint64_t data = 0)

@@ -19,10 +19,10 @@ using Tensa::Vector3f;
 
 namespace {
 
-using propui_test::Item;
-using propui_test::Type;
 using propui_test::Choose;
 using propui_test::F;
+using propui_test::Item;
+using propui_test::Type;
 
 struct Scene : propui_test::DrawScene {
     CDxfSolid* Solid()

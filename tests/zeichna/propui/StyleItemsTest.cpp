@@ -43,8 +43,7 @@ TEST(StyleItems, LinetypeSampleArithmetic)
     const RECT sample{0, 0, 75, 16};
     // 67 usable pixels over 4 x 0.75: dashes of 11, gaps of 6, 6 and 5.
     int y = -1;
-    EXPECT_EQ(Strokes(sample, {0.5, -0.25}, 4, &y),
-              (std::vector<Segment>{{4, 15}, {21, 32}, {38, 49}, {54, 65}}));
+    EXPECT_EQ(Strokes(sample, {0.5, -0.25}, 4, &y), (std::vector<Segment>{{4, 15}, {21, 32}, {38, 49}, {54, 65}}));
     EXPECT_EQ(y, 8);
     // Zero-length dashes show as one-pixel dots.
     EXPECT_EQ(Strokes(sample, {0, -0.25}, 4), (std::vector<Segment>{{4, 5}, {21, 22}, {38, 39}, {54, 55}}));
@@ -61,9 +60,17 @@ TEST(StyleItems, FillStyleTextAndList)
         std::optional<int> style;
     };
     const Case cases[] = {
-        {L"25", 25},       {L"25 ", 25},        {L"0", 0},     {L"59", 59},
-        {L"25x", {}},      {L"", {}},           {L" 25", {}},  {L"-3", {}},
-        {L"60", {}},       {L"100", {}},        {L"99999999999999999999", {}},
+        {L"25", 25},
+        {L"25 ", 25},
+        {L"0", 0},
+        {L"59", 59},
+        {L"25x", {}},
+        {L"", {}},
+        {L" 25", {}},
+        {L"-3", {}},
+        {L"60", {}},
+        {L"100", {}},
+        {L"99999999999999999999", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "\"" << testing::PrintToString(std::wstring(c.text)) << "\"");
@@ -84,9 +91,8 @@ TEST(StyleItems, FillStyleTextAndList)
     };
     using K = FillStyleChoice::Key;
     const KeyCase keys[] = {
-        {59, K::Tab, 59},   {0, K::BackTab, 0}, {3, K::Tab, 4},    {4, K::BackTab, 3},
-        {0, K::Left, 0},    {3, K::Right, 3},   {1, K::Up, 1},     {57, K::Down, 57},
-        {5, K::Down, 9},    {9, K::Up, 5},      {6, K::Left, 5},   {6, K::Tab, 7},
+        {59, K::Tab, 59}, {0, K::BackTab, 0}, {3, K::Tab, 4},  {4, K::BackTab, 3}, {0, K::Left, 0}, {3, K::Right, 3},
+        {1, K::Up, 1},    {57, K::Down, 57},  {5, K::Down, 9}, {9, K::Up, 5},      {6, K::Left, 5}, {6, K::Tab, 7},
     };
     for (const KeyCase& k : keys) {
         SCOPED_TRACE(testing::Message() << k.from << " key " << int(k.key));

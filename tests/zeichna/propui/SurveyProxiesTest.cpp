@@ -17,9 +17,9 @@ using Tensa::Vector3f;
 
 namespace {
 
+using propui_test::F;
 using propui_test::Item;
 using propui_test::Type;
-using propui_test::F;
 
 struct Scene : propui_test::DrawScene {
     ~Scene() { CDxfTrafficLight::m_fT0 = 0.0f; }

@@ -134,7 +134,6 @@ TEST(TextProxies, TwoSplinesNeverShareControlPointsOrTolerance)
     EXPECT_TRUE(m.Grid().Find(3203)->IsEmpty());
     EXPECT_FALSE(m.Grid().Find(3202, 0)->IsEmpty()) << "the same fit points";
     EXPECT_FALSE(m.Grid().Find(kSplineControlCount)->IsEmpty());
-
 }
 
 TEST(TextProxies, AMovedControlPointDropsTheFitPointsAndApplyKeepsThemOff)

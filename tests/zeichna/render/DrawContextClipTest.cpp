@@ -228,8 +228,8 @@ TEST(DrawContextPerspective, NearPlaneAndWeights)
 namespace {
 
 struct ClipperView : RecordingDrawContext {
-    using DrawContext::ClipPolygonCV;
     using DrawContext::ClipArray;
+    using DrawContext::ClipPolygonCV;
     using DrawContext::ProcessVertices;
     ClipperView() { SetMapping(Zeichna::fRect(0, 1000, 1000, 0), RECT{0, 0, 1000, 1000}, 0); }
 };

@@ -35,7 +35,10 @@ TEST_F(View, CircleSegmentsFollowTheSizeOnScreen)
     // r 1000: k 500, acos(500/501) = 0.06317, n 99.5 -> 99 (floor of n + 0.5);
     // r 2: k 1, acos(1/2) = pi/3, n 6; r 0.4: k 0.2, acos(1/6) = 1.4033, n 4.48 -> 4.
     // r 100: k 50, n 31.6 -> 32.
-    struct Case { float r; size_t segments; };
+    struct Case {
+        float r;
+        size_t segments;
+    };
     for (const Case& c : {Case{1000, 99}, Case{2, 6}, Case{0.4f, 4}, Case{100, 32}, Case{1e6f, 355}}) {
         dc.Clear();
         Zeichna::DrawLogicCircle(dc, Vector3f(500, 500, 0), c.r, false);
@@ -112,9 +115,14 @@ TEST_F(View, ArcSweepsCounterClockwise)
 TEST_F(View, ArcsKeepTheirPointsWhateverWasDrawnBefore)
 {
     // Neighbours share a size, a start or a sweep.
-    struct Arc { float scale; float r; double start, end; };
-    const Arc arcs[] = {{1, 100, 0.2, 2.1}, {1, 100, 0.2, 2.1}, {1, 2, 0.2, 2.1},  {1, 100, 0.7, 2.6},
-                        {1, 100, 0.0, 1},   {4, 100, 0.2, 2.1}, {1, 100, 3 * Pi / 2, Pi / 2}};
+    struct Arc {
+        float scale;
+        float r;
+        double start, end;
+    };
+    const Arc arcs[] = {{1, 100, 0.2, 2.1},          {1, 100, 0.2, 2.1}, {1, 2, 0.2, 2.1},
+                        {1, 100, 0.7, 2.6},          {1, 100, 0.0, 1},   {4, 100, 0.2, 2.1},
+                        {1, 100, 3 * Pi / 2, Pi / 2}};
     auto draw = [&](const Arc& a) {
         Map(a.scale);
         dc.Clear();
@@ -237,7 +245,8 @@ TEST_F(View, ConeArrowHeads)
 TEST_F(View, TwoDimensionalArrowsHandTheWindowPointsOn)
 {
     Map(1);
-    dc.DrawArrows(Vector2f(100, 100), Vector2f(103, 104), 0.5f, DrawContext::ArrowAtEnd | DrawContext::ArrowSizeInUnits);
+    dc.DrawArrows(Vector2f(100, 100), Vector2f(103, 104), 0.5f,
+                  DrawContext::ArrowAtEnd | DrawContext::ArrowSizeInUnits);
     ASSERT_EQ(dc.calls.size(), 1u);
     const auto& c = dc.calls[0];
     EXPECT_EQ(c.op, "DrawArrowsCV");

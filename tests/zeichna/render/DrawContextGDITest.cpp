@@ -26,8 +26,7 @@ constexpr uint32_t kBlue = RGB(0, 0, 255);
 class DrawContextGDITest : public ::testing::Test {
 protected:
     DrawContextGDITest()
-        : metrics(fw::DeviceCaps{1280, 1024, 338, 270, 96, 96}),
-          cdc(std::make_unique<gdi::RecordingDevice>())
+        : metrics(fw::DeviceCaps{1280, 1024, 338, 270, 96, 96}), cdc(std::make_unique<gdi::RecordingDevice>())
     {
         rec = static_cast<gdi::RecordingDevice*>(cdc.m_hDC);
         dc = std::make_unique<DrawContextGDI>();
@@ -56,7 +55,10 @@ protected:
     std::unique_ptr<DrawContextGDI> dc;
 };
 
-Tensa::Vector2f W(float x, float y) { return {x, 1000 - y}; }  // world point of a window point
+Tensa::Vector2f W(float x, float y)
+{
+    return {x, 1000 - y};
+} // world point of a window point
 
 } // namespace
 
@@ -68,7 +70,7 @@ TEST_F(DrawContextGDITest, LinesBatchedByColourInAscendingOrder)
     dc->DrawLine(W(0, 5), W(10, 5), 0.0f);
     dc->SetPen(PenStyle{0, 1, kRed});
     dc->DrawLine(W(0, 9), W(10, 9), 0.0f);
-    EXPECT_TRUE(rec->Calls("PolyPolyline").empty());  // a colour change of the stock pen does not flush
+    EXPECT_TRUE(rec->Calls("PolyPolyline").empty()); // a colour change of the stock pen does not flush
     const auto lines = Output("PolyPolyline");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].penColor, kRed);
@@ -84,7 +86,7 @@ TEST_F(DrawContextGDITest, WidePenFlushesAndIsMadeOncePerPass)
     dc->SetPen(PenStyle{0, 1, kRed});
     dc->DrawLine(W(0, 0), W(10, 0), 0.0f);
     dc->SetPen(PenStyle{0, 2, kRed});
-    EXPECT_EQ(rec->Calls("PolyPolyline").size(), 1u);  // the thin line went out first
+    EXPECT_EQ(rec->Calls("PolyPolyline").size(), 1u); // the thin line went out first
     dc->DrawLine(W(0, 5), W(10, 5), 0.0f);
     dc->SetPen(PenStyle{0, 1, kRed});
     dc->SetPen(PenStyle{0, 2, kRed});
@@ -116,7 +118,7 @@ TEST_F(DrawContextGDITest, LinePointsClampedPolygonPointsNot)
 TEST_F(DrawContextGDITest, CurrentPositionDrawingMakesOnePolyline)
 {
     dc->MoveTo2f(0, 1000);
-    dc->LineTo2f(0, 1000);  // to the current position: nothing
+    dc->LineTo2f(0, 1000); // to the current position: nothing
     dc->LineTo2f(10, 1000);
     dc->LineTo2f(10, 990);
     dc->LineTo2f(0, 990);
@@ -146,8 +148,7 @@ TEST_F(DrawContextGDITest, EndDrawRestoresTheDeviceAndEmptiesTheCaches)
     gdi::RecordingDevice device;
     CDC other;
     other.Attach(&device);
-    const gdi::HGDIOBJ pen = device.GetCurrentPen(), brush = device.GetCurrentBrush(),
-                       font = device.GetCurrentFont();
+    const gdi::HGDIOBJ pen = device.GetCurrentPen(), brush = device.GetCurrentBrush(), font = device.GetCurrentFont();
     DrawContextGDI context;
     context.BeginDraw(&other);
     EXPECT_EQ(device.GetCurrentPen(), gdi::GetStockObject(gdi::DC_PEN));
@@ -220,7 +221,7 @@ TEST_F(DrawContextGDITest, BrushesSolidHatchedAndPatterned)
     dc->SetBrush(BrushStyle{0, 0, kRed});
     const Tensa::Vector2f poly[3] = {W(0, 0), W(10, 0), W(0, 10)};
     dc->DrawPolygon(3, poly, 0.0f);
-    dc->SetBrush(BrushStyle{0, 0, kBlue});  // another colour of the stock brush flushes
+    dc->SetBrush(BrushStyle{0, 0, kBlue}); // another colour of the stock brush flushes
     EXPECT_EQ(rec->Calls("PolyPolygon").size(), 1u);
     EXPECT_EQ(rec->Calls("PolyPolygon")[0].brushColor, kRed);
 
@@ -229,7 +230,7 @@ TEST_F(DrawContextGDITest, BrushesSolidHatchedAndPatterned)
     EXPECT_EQ(dc->GetCurrentBrush()->hatch, 3);
     dc->SetBrush(BrushStyle{2, 20, RGB(0, 128, 0)});
     EXPECT_EQ(dc->GetCurrentBrush()->style, gdi::BS_PATTERN);
-    EXPECT_EQ(rec->GetTextColor(), RGB(0, 128, 0));  // patterns are drawn in the text colour
+    EXPECT_EQ(rec->GetTextColor(), RGB(0, 128, 0)); // patterns are drawn in the text colour
     EXPECT_EQ(dc->GetCachedBrushes(), 2u);
 }
 
@@ -261,11 +262,12 @@ TEST_F(DrawContextGDITest, CircleMarkersAndDeviceMarkers)
     auto lines = Output("PolyPolyline");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].counts, (std::vector<int32_t>{721, 5}));
-    EXPECT_EQ(lines[0].points[0], (POINT{1000, 500}));   // angle 0 at radius 500
+    EXPECT_EQ(lines[0].points[0], (POINT{1000, 500})); // angle 0 at radius 500
     EXPECT_EQ(lines[0].points[720], lines[0].points[0]);
 
     rec->Clear();
-    dc->DrawMarkers(1, &centre, 0.0f, 0, 500, DrawContext::MarkerStyle(DrawContext::MarkerCircle | DrawContext::MarkerFilled));
+    dc->DrawMarkers(1, &centre, 0.0f, 0, 500,
+                    DrawContext::MarkerStyle(DrawContext::MarkerCircle | DrawContext::MarkerFilled));
     auto faces = Output("PolyPolygon");
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_EQ(faces[0].counts, (std::vector<int32_t>{720}));
@@ -278,14 +280,14 @@ TEST_F(DrawContextGDITest, CircleMarkersAndDeviceMarkers)
     lines = Output("PolyPolyline");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].counts, (std::vector<int32_t>{2, 2}));
-    EXPECT_EQ(lines[0].points[1], (POINT{10, 14}));  // one pixel longer
+    EXPECT_EQ(lines[0].points[1], (POINT{10, 14})); // one pixel longer
 }
 
 TEST_F(DrawContextGDITest, GridStartsAtTheFirstMultipleInside)
 {
     dc->DrawGrid(-2.5f, 500, 3, 0, 1, 1, kRed);
     auto dots = rec->Calls("SetPixel");
-    ASSERT_EQ(dots.size(), 4u);  // int(3 / 1) + 1 columns, one row
+    ASSERT_EQ(dots.size(), 4u); // int(3 / 1) + 1 columns, one row
     EXPECT_EQ(dots[0].points[0], (POINT{-2, 500}));
     EXPECT_EQ(dots[0].color, kRed);
     rec->Clear();
@@ -306,12 +308,9 @@ TEST_F(DrawContextGDITest, GridOfNonFiniteOrHugeRatioDrawsNothing)
         const char* name;
         float x, y, w, h, dx, dy;
     } cases[] = {
-        {"NaN spacing", 0, 0, 10, 10, nan, 1},
-        {"infinite spacing", 0, 0, 10, 10, 1, inf},
-        {"NaN width", 0, 0, nan, 10, 1, 1},
-        {"infinite height", 0, 0, 10, inf, 1, 1},
-        {"NaN origin", nan, 0, 10, 10, 1, 1},
-        {"huge ratio", 0, 0, 1e30f, 10, 1e-3f, 1},
+        {"NaN spacing", 0, 0, 10, 10, nan, 1}, {"infinite spacing", 0, 0, 10, 10, 1, inf},
+        {"NaN width", 0, 0, nan, 10, 1, 1},    {"infinite height", 0, 0, 10, inf, 1, 1},
+        {"NaN origin", nan, 0, 10, 10, 1, 1},  {"huge ratio", 0, 0, 1e30f, 10, 1e-3f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,7 +337,7 @@ TEST_F(DrawContextGDITest, ArrowHeadsSizedByTheScreen)
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_EQ(ticks[0].points, (std::vector<POINT>{{100, 503}, {100, 498}}));
     rec->Clear();
-    dc->DrawArrows(W(100, 500), W(100.4f, 500), 0.01f, DrawContext::ArrowAtEnd);  // under a pixel: nothing
+    dc->DrawArrows(W(100, 500), W(100.4f, 500), 0.01f, DrawContext::ArrowAtEnd); // under a pixel: nothing
     EXPECT_TRUE(Output("PolyPolygon").empty());
 }
 
@@ -386,17 +385,17 @@ TEST_F(DrawContextGDITest, TrianglesFilledWithoutOutline)
     dc->SetPen(PenStyle{0, 1, kRed});
     const Tensa::Vector2f tri[4] = {W(0, 0), W(10, 0), W(0, 10), W(10, 10)};
     dc->DrawTriangleStrip(2, tri, 0.0f, sizeof(Tensa::Vector2f));
-    const auto faces = rec->Calls("PolyPolygon");  // drawn at once, not left pending
+    const auto faces = rec->Calls("PolyPolygon"); // drawn at once, not left pending
     ASSERT_EQ(faces.size(), 2u);
     EXPECT_EQ(faces[0].pen, gdi::GetStockObject(gdi::NULL_PEN));
-    EXPECT_EQ(faces[1].points, (std::vector<POINT>{{10, 10}, {0, 10}, {10, 0}}));  // second one reversed
+    EXPECT_EQ(faces[1].points, (std::vector<POINT>{{10, 10}, {0, 10}, {10, 0}})); // second one reversed
     EXPECT_EQ(rec->GetCurrentPen(), gdi::GetStockObject(gdi::DC_PEN));
 }
 
 namespace {
 std::map<CDxfSolid*, float> g_depths;
 std::vector<CDxfSolid*> g_drawn;
-}
+} // namespace
 
 TEST_F(DrawContextGDITest, SortedSolidsDrawnBackToFront)
 {
@@ -545,15 +544,15 @@ TEST(DrawContextGDI, DrawsIntoTheBackBuffer)
     dc.DrawPolygon(4, square, 0.0f);
     dc.DrawLine(Tensa::Vector2f(0, 20), Tensa::Vector2f(100, 20), 0.0f);
     dc.EndDraw();
-    EXPECT_EQ(cdc.GetPixel(30, 30), kBlue);   // inside
-    EXPECT_EQ(cdc.GetPixel(10, 30), kRed);    // on the outline
+    EXPECT_EQ(cdc.GetPixel(30, 30), kBlue); // inside
+    EXPECT_EQ(cdc.GetPixel(10, 30), kRed);  // on the outline
     EXPECT_EQ(cdc.GetPixel(60, 30), RGB(255, 255, 255));
-    EXPECT_EQ(cdc.GetPixel(70, 80), kRed);    // the line at window y 80
+    EXPECT_EQ(cdc.GetPixel(70, 80), kRed); // the line at window y 80
 }
 
 TEST_F(DrawContextGDITest, PointsInsideTheClipAreSetInTheirColours)
 {
-    dc->DrawLine(W(0, 0), W(10, 0), 0.0f);  // pending lines go out first
+    dc->DrawLine(W(0, 0), W(10, 0), 0.0f); // pending lines go out first
     const Tensa::Vector2f pts[3] = {W(5, 5), W(-5, 5), W(7, 8)};
     const uint32_t colours[3] = {kRed, kBlue, RGB(0, 128, 0)};
     dc->DrawPoints(3, pts, 0.0f, sizeof(Tensa::Vector2f), colours, sizeof(uint32_t));

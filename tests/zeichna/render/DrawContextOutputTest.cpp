@@ -130,7 +130,11 @@ TEST(DrawContextOutput, CullingByWindowOrientation)
     // the window cross product of the first is negative.
     const Vector3f ccw[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
     const Vector3f cw[3] = {{0, 0, 0}, {0, 10, 0}, {10, 0, 0}};
-    struct Case { int cull; bool ccwDrawn; bool cwDrawn; };
+    struct Case {
+        int cull;
+        bool ccwDrawn;
+        bool cwDrawn;
+    };
     for (const Case& c : {Case{1, false, true}, Case{-1, true, false}, Case{0, true, true}}) {
         dc.Clear();
         dc.DrawPolygon(3, ccw, c.cull);

@@ -77,7 +77,10 @@ TEST(WVT, DegenerateExtentsGiveIdentity)
 TEST(WVT, RoundsWithFloorOfHalfUp)
 {
     const WVT id;
-    struct Case { float v; int32_t expected; };
+    struct Case {
+        float v;
+        int32_t expected;
+    };
     for (const Case& c : {Case{-0.5f, 0}, Case{-0.6f, -1}, Case{0.5f, 1}, Case{2.49f, 2}}) {
         POINT p;
         id.LogToDev(Tensa::Vector2f(c.v, c.v), p);
@@ -99,11 +102,36 @@ TEST(WVT, RoundingInDoublesMatchesTheFloorOfHalfUp)
         if (r > 2147483647.0) return INT32_MAX;
         return static_cast<int32_t>(r);
     };
-    const double cases[] = {0.0, -0.0, 0.5, -0.5, -0.5000000000000001, 0.49999999999999994, -1.5, -2.5, 3.5,
-                            -3.4999999, 1e-300, -1e-300, 123456.5, -123456.5, 2147483646.5, 2147483647.0,
-                            2147483647.4999998, 2147483647.5, -2147483648.0, -2147483648.5, -2147483648.5000005,
-                            -2147483649.0, 1e12, -1e12, 4e18, -4e18, 1e300, -1e300,
-                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            -0.5000000000000001,
+                            0.49999999999999994,
+                            -1.5,
+                            -2.5,
+                            3.5,
+                            -3.4999999,
+                            1e-300,
+                            -1e-300,
+                            123456.5,
+                            -123456.5,
+                            2147483646.5,
+                            2147483647.0,
+                            2147483647.4999998,
+                            2147483647.5,
+                            -2147483648.0,
+                            -2147483648.5,
+                            -2147483648.5000005,
+                            -2147483649.0,
+                            1e12,
+                            -1e12,
+                            4e18,
+                            -4e18,
+                            1e300,
+                            -1e300,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()};
     for (double v : cases) EXPECT_EQ(Zeichna::RoundToDevice(v), reference(v)) << v;
 }

@@ -30,8 +30,8 @@ namespace {
 
 using Light = util::ref_ptr<CDxfTrafficLight>;
 
-constexpr uint32_t kRed = 0x0000FF, kDarkRed = 0x000080, kYellow = 0x00FFFF, kDarkYellow = 0x008080,
-                   kGreen = 0x00FF00, kDarkGreen = 0x008000;
+constexpr uint32_t kRed = 0x0000FF, kDarkRed = 0x000080, kYellow = 0x00FFFF, kDarkYellow = 0x008080, kGreen = 0x00FF00,
+                   kDarkGreen = 0x008000;
 
 bool IsLamp(uint32_t c)
 {
@@ -89,11 +89,9 @@ TEST_F(TrafficLight, LampsFollowTheDefaultPlansAtTheDisplayTime)
         std::vector<uint32_t> lamps;
     };
     const Case cases[] = {
-        {0, 11.5f, {kRed, kYellow, kDarkGreen}},
-        {0, 15.0f, {kDarkRed, kDarkYellow, kGreen}},
-        {0, 19.5f, {kDarkRed, kYellow, kDarkGreen}},
-        {0, 20.0f, {kRed, kDarkYellow, kDarkGreen}}, // wraps to 0 s
-        {0, 21.0f, {kRed, kDarkYellow, kDarkGreen}}, // wraps to 1 s
+        {0, 11.5f, {kRed, kYellow, kDarkGreen}},     {0, 15.0f, {kDarkRed, kDarkYellow, kGreen}},
+        {0, 19.5f, {kDarkRed, kYellow, kDarkGreen}}, {0, 20.0f, {kRed, kDarkYellow, kDarkGreen}}, // wraps to 0 s
+        {0, 21.0f, {kRed, kDarkYellow, kDarkGreen}},                                              // wraps to 1 s
         {1, 10.0f, {kDarkRed, kYellow, kDarkGreen}}, // the earlier phase wins
         {1, 10.1f, {kRed, kDarkYellow, kDarkGreen}},
     };
@@ -116,7 +114,8 @@ TEST_F(TrafficLight, FlashingAndTheCommonCycle)
         float t;
         uint32_t yellow;
     };
-    for (const Flash& f : {Flash{0.25f, kDarkYellow}, Flash{1.2f, kDarkYellow}, Flash{0.75f, kYellow}, Flash{1.9f, kYellow}}) {
+    for (const Flash& f :
+         {Flash{0.25f, kDarkYellow}, Flash{1.2f, kDarkYellow}, Flash{0.75f, kYellow}, Flash{1.9f, kYellow}}) {
         SCOPED_TRACE(f.t);
         EXPECT_EQ(Lamps(*flash, f.t)[1], f.yellow);
     }
@@ -301,8 +300,8 @@ TEST_F(TrafficLight, ArchiveWritesTaggedValues)
     l->SetTimeOffset(2);
     l->SetDrawMode(3);
     const std::string bytes = Store([&](fw::CArchive& ar) { l->Serialize(ar); });
-    const std::string tail = Bytes({7}) + LeFloat(2) + Bytes({8}) + LeFloat(0.5f) + Bytes({9}) + Le32(1) +
-                             Bytes({10, 3}) + Bytes({0});
+    const std::string tail =
+        Bytes({7}) + LeFloat(2) + Bytes({8}) + LeFloat(0.5f) + Bytes({9}) + Le32(1) + Bytes({10, 3}) + Bytes({0});
     EXPECT_EQ(bytes, common + Bytes({1}) + LeFloat(1) + LeFloat(2) + LeFloat(3) + tail);
     l->SetPointSize(0.3f);
     const std::string sized = Store([&](fw::CArchive& ar) { l->Serialize(ar); });
@@ -340,7 +339,8 @@ TEST_F(TrafficLight, RefusesDamagedArchives)
         {"huge old list", Bytes({4}) + Le32(0x7FFFFFFF) + Le32(1) + Le32(2), fw::ArchiveException::endOfFile},
         {"cut position", Bytes({1}) + LeFloat(1) + LeFloat(2), fw::ArchiveException::endOfFile},
         {"no end", Bytes({8}) + LeFloat(1), fw::ArchiveException::endOfFile},
-        {"old lists dropped", Bytes({3}) + Le32(9) + Bytes({5}) + Le32(1) + Le32(1) + Le32(2) + Le32(3) + Bytes({0}), -1},
+        {"old lists dropped", Bytes({3}) + Le32(9) + Bytes({5}) + Le32(1) + Le32(1) + Le32(2) + Le32(3) + Bytes({0}),
+         -1},
         {"NaN size and direction", Bytes({2}) + LeFloat(nan) + Bytes({8}) + LeFloat(nan) + Bytes({0}), -1},
         {"infinite size and direction", Bytes({2}) + LeFloat(inf) + Bytes({8}) + LeFloat(-inf) + Bytes({0}), -1},
     };

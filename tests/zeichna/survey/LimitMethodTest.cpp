@@ -62,7 +62,10 @@ std::vector<Curve> Curves(const RecordingDrawContext& dc)
     return out;
 }
 
-void Plan(RecordingDrawContext& dc) { dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0); }
+void Plan(RecordingDrawContext& dc)
+{
+    dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0);
+}
 
 std::vector<V3f> Points(const RecordingDrawContext::Call& c)
 {
@@ -247,7 +250,7 @@ TEST(LimitMethodStorage, ArchiveTagsAndRoundTrips)
     std::vector<int> tags;
     size_t at = common.size();
     const size_t sizes[35] = {0, 16, 8, 16, 8, 8, 8, 8, 8, 0, 8, 8, 4, 4, 4, 4, 4, 4,
-                              4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 0, 4, 4, 4, 4, 4};
+                              4, 4,  8, 8,  8, 8, 8, 8, 8, 8, 8, 0, 4, 4, 4, 4, 4};
     while (at < bytes.size()) {
         const int tag = static_cast<unsigned char>(bytes[at]);
         tags.push_back(tag);
@@ -342,8 +345,8 @@ TEST(LimitMethod, SpacingsAndScalingsADialogWouldRefuseDrawInTimeAndAreKept)
         float spacing;
         double scaling;
     } cases[] = {
-        {"spacing 0", 0.0f, 0.2}, {"spacing -1", -1.0f, 0.2}, {"spacing NaN", float(nan), 0.2},
-        {"tiny spacing", 1e-6f, 0.2}, {"scaling 0", 1.0f, 0.0}, {"scaling NaN", 1.0f, nan},
+        {"spacing 0", 0.0f, 0.2},     {"spacing -1", -1.0f, 0.2}, {"spacing NaN", float(nan), 0.2},
+        {"tiny spacing", 1e-6f, 0.2}, {"scaling 0", 1.0f, 0.0},   {"scaling NaN", 1.0f, nan},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,10 +26,9 @@ TEST(MeshSheetRules, SharedSideAndButtons)
         bool three, four;
         SubMeshButton b3, b4;
     } cases[] = {
-        {1171, true, true, {0, 0}, {0, 0}},   {1172, true, true, {1, 1}, {1, 1}},
-        {1173, true, true, {2, 2}, {2, 2}},   {1174, false, true, {}, {3, 3}},
-        {1811, true, false, {3, 0}, {}},      {1812, true, false, {4, 1}, {}},
-        {1813, true, false, {5, 2}, {}},      {1170, false, false, {}, {}},
+        {1171, true, true, {0, 0}, {0, 0}}, {1172, true, true, {1, 1}, {1, 1}}, {1173, true, true, {2, 2}, {2, 2}},
+        {1174, false, true, {}, {3, 3}},    {1811, true, false, {3, 0}, {}},    {1812, true, false, {4, 1}, {}},
+        {1813, true, false, {5, 2}, {}},    {1170, false, false, {}, {}},
     };
     for (const auto& c : cases) {
         SubMeshButton b{-9, -9};

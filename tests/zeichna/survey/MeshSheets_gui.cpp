@@ -94,14 +94,23 @@ struct Host {
     int refusals = 0;
 };
 
-wxTextCtrl* Edit(wxWindow* page, int id) { return ui::FindControlAs<wxTextCtrl>(page, id); }
+wxTextCtrl* Edit(wxWindow* page, int id)
+{
+    return ui::FindControlAs<wxTextCtrl>(page, id);
+}
 void Enter(wxWindow* page, int id, const char* text)
 {
     ui::drive::TypeOver(Edit(page, id), text);
     ui::drive::Leave(Edit(page, id));
 }
-void Press(wxWindow* parent, int id) { ui::drive::Click(ui::FindControl(parent, id)); }
-bool Enabled(wxWindow* page, int id) { return ui::FindControl(page, id)->IsEnabled(); }
+void Press(wxWindow* parent, int id)
+{
+    ui::drive::Click(ui::FindControl(parent, id));
+}
+bool Enabled(wxWindow* page, int id)
+{
+    return ui::FindControl(page, id)->IsEnabled();
+}
 
 } // namespace
 

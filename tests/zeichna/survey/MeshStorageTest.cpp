@@ -260,13 +260,12 @@ TEST(Mesh4Record, FieldsByVersionAndDamagedRecords)
     root->SetTextSize(0.75f);
     root->SetLineColor(0x0A0B0C);
     root->AddSubObject(new CMesh4Object(3, 2.0, 1));
-    const std::string bytes =
-        curve_test::Written([&](CBinOutputFile& out) { root->SaveObject(out, nullptr, 105, 1); });
+    const std::string bytes = curve_test::Written([&](CBinOutputFile& out) { root->SaveObject(out, nullptr, 105, 1); });
     const CMesh4Data& d = root->GetData();
     std::string expected = Le16(1) + Le32(0) + Le32(0) + Le16(1) + Le16(0);
     for (double s : d.m_dSide) expected += LeDouble(s);
-    expected += LeDouble(d.m_dDiagonal) + LeDouble(0.5) + LeDouble(1) + LeDouble(2) + Bytes({1}) + LeFloat(0.75f) +
-                Le16(1);
+    expected +=
+        LeDouble(d.m_dDiagonal) + LeDouble(0.5) + LeDouble(1) + LeDouble(2) + Bytes({1}) + LeFloat(0.75f) + Le16(1);
     expected += Le32(0) + Le32(0) + Le16(1) + Le16(1);
     for (int i = 0; i < 4; ++i) expected += LeDouble(2.0);
     const CMeshObject* sub = root->GetSubMeshAt(0);

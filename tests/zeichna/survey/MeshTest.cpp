@@ -31,7 +31,10 @@ using Mesh4 = util::ref_ptr<CMesh4Object>;
     } while (0)
 
 // A plan view of 100 x 100 m on a recording context: texts are drawn.
-void Plan(RecordingDrawContext& dc) { dc.SetMapping(fRect(-50, 50, 50, -50), RECT{0, 0, 1000, 1000}, 0); }
+void Plan(RecordingDrawContext& dc)
+{
+    dc.SetMapping(fRect(-50, 50, 50, -50), RECT{0, 0, 1000, 1000}, 0);
+}
 
 std::vector<std::wstring> Texts(const RecordingDrawContext& dc)
 {
@@ -304,10 +307,10 @@ TEST(MeshDrawing, LinesTextsAndNumbersInDrawingOrder)
     EXPECT_EQ(ctx.m_nCounter, 3);
     // Three sides of each triangle and four sides plus the diagonal of the square.
     EXPECT_EQ(dc.Find("DrawLine").size(), 3u + 3u + 5u);
-    EXPECT_EQ(Texts(dc), (std::vector<std::wstring>{
-                             L"4.00 m", L"P1", L"4.00 m", L"P2", L"4.00 m", L"P3", L"M01", // the root
-                             L"4.00 m", L"P1", L"4.00 m", L"P2", L"4.00 m", L"P3", L"M02", // its sub-mesh
-                             L"P3.1", L"P3.2", L"P3.3", L"P3.4", L"M03"}));
+    EXPECT_EQ(Texts(dc),
+              (std::vector<std::wstring>{L"4.00 m", L"P1", L"4.00 m", L"P2", L"4.00 m", L"P3", L"M01", // the root
+                                         L"4.00 m", L"P1", L"4.00 m", L"P2", L"4.00 m", L"P3", L"M02", // its sub-mesh
+                                         L"P3.1", L"P3.2", L"P3.3", L"P3.4", L"M03"}));
 
     // Imperial distances.
     UnitSystem imperial(1);

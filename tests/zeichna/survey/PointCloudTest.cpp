@@ -33,7 +33,10 @@ namespace {
 
 using Ref = util::ref_ptr<PointCloud>;
 
-Ref Cloud() { return Ref(new PointCloud); }
+Ref Cloud()
+{
+    return Ref(new PointCloud);
+}
 
 // Leaves of the tree in slot order, with their depth.
 void Leaves(const PointCloud::Node* n, std::vector<const PointCloud::LeafNode*>& out)
@@ -57,7 +60,8 @@ std::vector<const PointCloud::LeafNode*> Leaves(const PointCloud& c)
 Ref GridCloud(int n)
 {
     Ref c = Cloud();
-    for (int i = 0; i < n; ++i) c->AddPoint(V3f(float(i % 20) * 0.1f, float(i / 20 % 20) * 0.1f, float(i / 400) * 0.1f), uint32_t(i));
+    for (int i = 0; i < n; ++i)
+        c->AddPoint(V3f(float(i % 20) * 0.1f, float(i / 20 % 20) * 0.1f, float(i / 400) * 0.1f), uint32_t(i));
     return c;
 }
 
@@ -249,8 +253,10 @@ TEST(PointCloud, SavesSelectionsOfThreeOrMorePointsInTheCLocale)
         std::string text = dir.Read("colvex_points.asc");
         // The order is the leaf's: the selected block runs from the back.
         std::multiset<std::string> lines, want;
-        for (size_t s = 0, e; (e = text.find('\n', s)) != std::string::npos; s = e + 1) lines.insert(text.substr(s, e - s));
-        for (size_t s = 0, e; (e = k.text.find('\n', s)) != std::string::npos; s = e + 1) want.insert(k.text.substr(s, e - s));
+        for (size_t s = 0, e; (e = text.find('\n', s)) != std::string::npos; s = e + 1)
+            lines.insert(text.substr(s, e - s));
+        for (size_t s = 0, e; (e = k.text.find('\n', s)) != std::string::npos; s = e + 1)
+            want.insert(k.text.substr(s, e - s));
         EXPECT_EQ(lines, want);
     }
 }
@@ -293,7 +299,9 @@ TEST(PointCloud, ArchiveRoundTripsPointsAndSize)
 TEST(PointCloud, RefusesDamagedArchives)
 {
     const std::string common = Store([&](fw::CArchive& ar) { Cloud()->CDxfObject::Serialize(ar); });
-    auto point = [](float x, float y, float z, uint32_t colour) { return LeFloat(x) + LeFloat(y) + LeFloat(z) + Le32(colour); };
+    auto point = [](float x, float y, float z, uint32_t colour) {
+        return LeFloat(x) + LeFloat(y) + LeFloat(z) + Le32(colour);
+    };
     struct Case {
         const char* name;
         std::string body;
@@ -303,12 +311,14 @@ TEST(PointCloud, RefusesDamagedArchives)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {"count beyond the bytes", Bytes({1}) + Le32(0x7FFFFFFF) + point(0, 0, 0, 0), fw::ArchiveException::endOfFile, 0},
+        {"count beyond the bytes", Bytes({1}) + Le32(0x7FFFFFFF) + point(0, 0, 0, 0), fw::ArchiveException::endOfFile,
+         0},
         {"cut point", Bytes({1}) + Le32(1) + LeFloat(1), fw::ArchiveException::endOfFile, 0},
         {"unknown tag", Bytes({3}), fw::ArchiveException::genericException, 0},
         {"no end tag", Bytes({2}) + LeFloat(3), fw::ArchiveException::endOfFile, 0},
-        {"points without a place", Bytes({1}) + Le32(4) + point(nan, 0, 0, 0) + point(inf, 0, 0, 0) +
-                                       point(0, 0, -inf, 0) + point(3e38f, -3e38f, 0, 0) + Bytes({0}),
+        {"points without a place",
+         Bytes({1}) + Le32(4) + point(nan, 0, 0, 0) + point(inf, 0, 0, 0) + point(0, 0, -inf, 0) +
+             point(3e38f, -3e38f, 0, 0) + Bytes({0}),
          -1, 1},
     };
     for (const Case& k : cases) {

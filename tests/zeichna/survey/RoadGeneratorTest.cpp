@@ -472,8 +472,10 @@ TEST_F(RoadTest, DamagedVectorsAndProfilesGenerateQuicklyAndFinite)
             for (int round = 0; round < 2; ++round) {
                 float v[RoadProps::kProRecordValues];
                 for (float& x : v) x = f;
-                if (kind == 1) v[6 + 31] = static_cast<float>(round);
-                else v[6 + 19] = static_cast<float>(round);
+                if (kind == 1)
+                    v[6 + 31] = static_cast<float>(round);
+                else
+                    v[6 + 19] = static_cast<float>(round);
                 CDxfDraw draw;
                 RoadProps* p = draw.AppendToRoadProp(32001, static_cast<int16_t>(kind), v);
                 ASSERT_NE(p, nullptr);
@@ -490,12 +492,14 @@ TEST_F(RoadTest, DamagedVectorsAndProfilesGenerateQuicklyAndFinite)
         int kind, index;
         float value;
     };
-    const Case cases[] = {{0, 6, 0},  {0, 6, 7},  {0, 6, 1e9f}, {1, 6, 0},     {1, 6, 1},    {1, 6, 7},
-                          {0, 4, 0},  {0, 5, 0},  {1, 38, 0},   {1, 39, nan},  {0, 24, 0},   {1, 40, 1e9f}};
+    const Case cases[] = {{0, 6, 0}, {0, 6, 7}, {0, 6, 1e9f}, {1, 6, 0},    {1, 6, 1},  {1, 6, 7},
+                          {0, 4, 0}, {0, 5, 0}, {1, 38, 0},   {1, 39, nan}, {0, 24, 0}, {1, 40, 1e9f}};
     for (const auto& c : cases) {
         float v[RoadProps::kProRecordValues] = {};
-        if (c.kind == 0) StreetProps().GetProRecord(v);
-        else CrossProps().GetProRecord(v);
+        if (c.kind == 0)
+            StreetProps().GetProRecord(v);
+        else
+            CrossProps().GetProRecord(v);
         v[c.index] = c.value;
         if (c.kind == 1 && c.index >= 38) v[6 + 31] = 1;
         CDxfDraw draw;
@@ -531,7 +535,8 @@ TEST_F(RoadTest, AppliedRoadsKeepTheirPlaceAndTakeANewGroup)
         s->m_bStraight = straight;
         return s;
     };
-    Case cases[] = {{"straight", street(1), street(1)}, {"curved", street(0), street(0)},
+    Case cases[] = {{"straight", street(1), street(1)},
+                    {"curved", street(0), street(0)},
                     {"crossing", new CrossProps, new CrossProps}};
     static_cast<StreetProps*>(cases[0].second.get())->m_aWidths[1] = 3.5f;
     for (auto& c : cases) {

@@ -38,9 +38,9 @@ TEST(RoadPageRules, ProfileLengthsAreHeldToTheirLimits)
         const wchar_t* text;
         float expected;
     } cases[] = {
-        {L"9.0", 9.0f},       {L" 25.5m", 25.5f},     {L"abc", 0.01f},   {L"", 0.01f},
-        {L"-5", 0.01f},       {L"0.01", 0.01f},       {L"0.02", 0.02f},  {L"1e999", 10000.0f},
-        {L"10000", 10000.0f}, {L"9999.5", 9999.5f},   {L"nan", 0.01f},   {L"9,5", 9.0f},
+        {L"9.0", 9.0f},       {L" 25.5m", 25.5f},   {L"abc", 0.01f},  {L"", 0.01f},
+        {L"-5", 0.01f},       {L"0.01", 0.01f},     {L"0.02", 0.02f}, {L"1e999", 10000.0f},
+        {L"10000", 10000.0f}, {L"9999.5", 9999.5f}, {L"nan", 0.01f},  {L"9,5", 9.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(ParseRoadLength(c.text), c.expected) << c.text;
 }

@@ -165,7 +165,8 @@ TEST(RoadSheetsWindow, ANewStreetIsBuiltAppliedAndReopenedByItsGroup)
     // The engineer's way: a double click on the middle of one of the road's lines.
     const CDxfLine* edge = nullptr;
     for (const auto& e : h.draw.GetEntities())
-        if (const auto* l = dynamic_cast<const CDxfLine*>(e.get()); l && l->GetGroupNr() == roads[0] && l->GetNumPoints() >= 2) {
+        if (const auto* l = dynamic_cast<const CDxfLine*>(e.get());
+            l && l->GetGroupNr() == roads[0] && l->GetNumPoints() >= 2) {
             edge = l;
             break;
         }

@@ -58,8 +58,10 @@ TEST(Triangulator, TrianglesCoverTheHullAndKeepCircumcirclesEmpty)
         const double ax = p[tri.a].x, ay = p[tri.a].y, bx = p[tri.b].x, by = p[tri.b].y, cx = p[tri.c].x,
                      cy = p[tri.c].y;
         const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-        const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
-        const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
+        const double ux =
+            ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
+        const double uy =
+            ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
         const double r2 = (ax - ux) * (ax - ux) + (ay - uy) * (ay - uy);
         for (const auto& q : p) EXPECT_GE((q.x - ux) * (q.x - ux) + (q.y - uy) * (q.y - uy), r2 - 1e-6);
     }
@@ -206,7 +208,8 @@ TEST(Triangulator, BothModesGiveTheSameTrianglesOfRandomPoints)
         std::vector<std::array<float, 6>> out;
         for (const auto& tri : t.GetTriangles()) {
             std::array<Vector3f, 3> c{t.GetPoints()[tri.a], t.GetPoints()[tri.b], t.GetPoints()[tri.c]};
-            std::sort(c.begin(), c.end(), [](const Vector3f& a, const Vector3f& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+            std::sort(c.begin(), c.end(),
+                      [](const Vector3f& a, const Vector3f& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
             out.push_back({c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y});
         }
         std::sort(out.begin(), out.end());

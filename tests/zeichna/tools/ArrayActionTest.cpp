@@ -13,8 +13,8 @@
 #include <vector>
 
 using namespace Zeichna;
-using tool_test::DrawToolScene;
 using Tensa::Vector3f;
+using tool_test::DrawToolScene;
 using XY = std::pair<float, float>;
 
 namespace {
@@ -27,7 +27,8 @@ std::vector<XY> Positions(const DrawToolScene& s, size_t skip = 1)
 {
     std::vector<XY> out;
     const auto points = s.All<CDxfPoint>();
-    for (size_t i = skip; i < points.size(); ++i) out.emplace_back(points[i]->GetPosition().x, points[i]->GetPosition().y);
+    for (size_t i = skip; i < points.size(); ++i)
+        out.emplace_back(points[i]->GetPosition().x, points[i]->GetPosition().y);
     return out;
 }
 
@@ -86,8 +87,7 @@ TEST(ArrayActionTest, TypedCountsAndSpacingsPlaceTheCopies)
         EXPECT_EQ(s.handler.GetAction(), nullptr);
         ExpectPositions(Positions(s), c.copies);
         EXPECT_TRUE(point->IsSelected());
-        for (CDxfPoint* p : s.All<CDxfPoint>())
-            EXPECT_EQ(p->IsSelected(), p == point);
+        for (CDxfPoint* p : s.All<CDxfPoint>()) EXPECT_EQ(p->IsSelected(), p == point);
     }
 }
 

@@ -11,9 +11,9 @@
 #include <numbers>
 
 using namespace Zeichna;
-using tool_test::DrawToolScene;
 using Tensa::Vector3d;
 using Tensa::Vector3f;
+using tool_test::DrawToolScene;
 
 namespace {
 

@@ -87,8 +87,9 @@ int ChooseFile(void*, std::wstring& path)
     return 1;
 }
 
-const char kSmallDxf[] = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n2.0\n21\n0.0\n31\n0.0\n"
-                         "0\nENDSEC\n0\nEOF\n";
+const char kSmallDxf[] =
+    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n2.0\n21\n0.0\n31\n0.0\n"
+    "0\nENDSEC\n0\nEOF\n";
 
 } // namespace
 
@@ -247,7 +248,13 @@ TEST(BlockDialogsGui, PickPointAndPickObjectsCloseTheDialogAndReopenItInModeOne)
     s.Line(3, 10, 5, 10, true);
     s.Line(3, 20, 5, 20, false);
     int reopened = 0;
-    ui::CommandRouter::Instance().Add(7325, [&](int) { ++reopened; s.handler.BMakeDlg(nullptr, 1); }, &s);
+    ui::CommandRouter::Instance().Add(
+        7325,
+        [&](int) {
+            ++reopened;
+            s.handler.BMakeDlg(nullptr, 1);
+        },
+        &s);
 
     std::vector<int> results;
     int run = 0;
@@ -267,9 +274,7 @@ TEST(BlockDialogsGui, PickPointAndPickObjectsCloseTheDialogAndReopenItInModeOne)
             EXPECT_TRUE(dynamic_cast<wxRadioButton*>(ui::FindControl(&d, 1617))->GetValue());
             ui::drive::Click(ui::FindControl(&d, 1616));
             break;
-        default:
-            EXPECT_DOUBLE_EQ(Number(d, 1620), 3.0);
-            return wxID_CANCEL;
+        default: EXPECT_DOUBLE_EQ(Number(d, 1620), 3.0); return wxID_CANCEL;
         }
         results.push_back(d.GetReturnCode());
         return d.GetReturnCode();

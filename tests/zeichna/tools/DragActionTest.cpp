@@ -3,9 +3,9 @@
 #include "zeichna/tools/DragAction.h"
 
 using namespace Zeichna;
+using Tensa::Vector3f;
 using tool_test::ExpectEnds;
 using tool_test::Scene;
-using Tensa::Vector3f;
 
 namespace {
 
@@ -107,7 +107,8 @@ TEST(DragAction, EndingMidDragReleasesTheCapture)
         float x, y;
         bool byEscape;
     };
-    for (const Case& c : {Case{1, 55, 50, true}, Case{1, 55, 50, false}, Case{1, 70, 50, true}, Case{59, 15, 10, true}}) {
+    for (const Case& c :
+         {Case{1, 55, 50, true}, Case{1, 55, 50, false}, Case{1, 70, 50, true}, Case{59, 15, 10, true}}) {
         SCOPED_TRACE(c.code * 100 + int(c.x) + (c.byEscape ? 1000 : 0));
         Scene s;
         CDxfLine* line = s.Line(10, 10, 20, 10);

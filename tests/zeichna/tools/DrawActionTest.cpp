@@ -16,9 +16,11 @@ using tool_test::RecordingTool;
 
 TEST(DrawAction, RestrictHoldsThePointStraightOrDiagonal)
 {
-    struct Case { float x, y, ex, ey; } cases[] = {
-        {1, 3, 0, 3}, {3, 1, 3, 0}, {2, 1.5f, 1.5f, 1.5f}, {-2, 1.5f, -1.5f, 1.5f},
-        {-2, -1.5f, -1.5f, -1.5f}, {2, 1, 2, 0}, // 2·dy = dx is still horizontal
+    struct Case {
+        float x, y, ex, ey;
+    } cases[] = {
+        {1, 3, 0, 3}, {3, 1, 3, 0}, {2, 1.5f, 1.5f, 1.5f}, {-2, 1.5f, -1.5f, 1.5f}, {-2, -1.5f, -1.5f, -1.5f},
+        {2, 1, 2, 0}, // 2·dy = dx is still horizontal
     };
     for (const Case& c : cases) {
         float x = c.x, y = c.y;
@@ -35,19 +37,29 @@ TEST(DrawAction, RestrictHoldsThePointStraightOrDiagonal)
 
 TEST(DrawAction, NumberCharactersFromKeysAndCharacters)
 {
-    struct Case { unsigned code; wchar_t expected; } cases[] = {
-        {'0', L'0'}, {'9', L'9'}, {'+', L'+'}, {'-', L'-'}, {'.', L'.'}, {0x60, L'0'}, {0x64, L'4'},
-        {0x69, L'9'}, {0x6B, L'+'}, {0x6D, L'-'}, {0x6E, L'.'}, {0x6A, 0}, {0x6C, 0}, {0x6F, 0},
-        {',', 0}, {'@', 0}, {'z', 0}, {'a', L'1'}, // 'a' is the code of keypad 1
+    struct Case {
+        unsigned code;
+        wchar_t expected;
+    } cases[] = {
+        {'0', L'0'},  {'9', L'9'},  {'+', L'+'},  {'-', L'-'},  {'.', L'.'}, {0x60, L'0'}, {0x64, L'4'},
+        {0x69, L'9'}, {0x6B, L'+'}, {0x6D, L'-'}, {0x6E, L'.'}, {0x6A, 0},   {0x6C, 0},    {0x6F, 0},
+        {',', 0},     {'@', 0},     {'z', 0},     {'a', L'1'}, // 'a' is the code of keypad 1
     };
     for (const Case& c : cases) EXPECT_EQ(DrawAction::IsNumChar(c.code), c.expected) << c.code;
 }
 
 TEST(DrawAction, OptionLetterTakenFromTheCaption)
 {
-    struct Case { std::wstring caption, after; wchar_t letter; } cases[] = {
-        {L"<C>lose", L"Close", L'c'},   {L"<x>", L"x", L'x'},       {L"a<bc>", L"a<bc>", L'?'},
-        {L"<A>nd <B>", L"And <B>", L'a'}, {L"no marker", L"no marker", L'?'}, {L"end<", L"end<", L'?'},
+    struct Case {
+        std::wstring caption, after;
+        wchar_t letter;
+    } cases[] = {
+        {L"<C>lose", L"Close", L'c'},
+        {L"<x>", L"x", L'x'},
+        {L"a<bc>", L"a<bc>", L'?'},
+        {L"<A>nd <B>", L"And <B>", L'a'},
+        {L"no marker", L"no marker", L'?'},
+        {L"end<", L"end<", L'?'},
         {L"<x", L"<x", L'?'},
     };
     for (const Case& c : cases) {
@@ -192,8 +204,8 @@ TEST(DrawAction, DefaultKeysCharactersAndButtons)
     EXPECT_FALSE(tool->HandleChar(','));
     tool->Apply();
     // Enter on the one-letter entry "@" offers it to the option letters.
-    EXPECT_EQ(f.log, (Log{"bar.text=7", "bar.text=@", "t.HandleOptionChar ,", "t.KeyPressed 13",
-                          "t.HandleOptionChar @"}));
+    EXPECT_EQ(f.log,
+              (Log{"bar.text=7", "bar.text=@", "t.HandleOptionChar ,", "t.KeyPressed 13", "t.HandleOptionChar @"}));
     EXPECT_FALSE(tool->KeyPressed('A', 0));
     EXPECT_FALSE(tool->KeyReleased('A', 0));
     EXPECT_FALSE(tool->HandleOption(26, false));

@@ -120,8 +120,8 @@ TEST(DrawControlEdit, OptionButtonsStayForAPushedToolAndGoWithThePoppedOne)
     EXPECT_EQ(f.log, (Log{"t.DoneInput", "bar.text=", "c.InitOptions", "c.InitInput", "c.StartInput"}));
     f.log.clear();
     f.handler.PopAction();
-    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "bar.text=", "t.InitInput", "t.StartInput",
-                          "bar.text=10", "c.Deactivate", "c.Destroy"}));
+    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "bar.text=", "t.InitInput", "t.StartInput", "bar.text=10",
+                          "c.Deactivate", "c.Destroy"}));
     // Flags 2 without the stack: the new tool is not asked for its buttons.
     f.log.clear();
     RecordingTool other(&f.handler, "o", &f.log);
@@ -179,9 +179,9 @@ TEST(DrawControlEdit, EnterOnTheEntry)
 {
     struct Case {
         const char* name;
-        bool typed;       // the user changed the text
+        bool typed; // the user changed the text
         std::wstring text;
-        double value;     // the length the tool reads
+        double value; // the length the tool reads
         int nextInputs;
         bool ended;
         bool refused;

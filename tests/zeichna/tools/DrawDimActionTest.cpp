@@ -39,7 +39,8 @@ TEST(DrawDimAction, ShiftHoldsTheDimensionStraightOrDiagonal)
         float x, y;
     };
     // 10 units long at each angle.
-    for (const Case& c : {Case{20, 9.396926f, 0}, Case{30, 5, 5}, Case{45, 7.071068f, 7.071068f}, Case{70, 0, 9.396926f}}) {
+    for (const Case& c :
+         {Case{20, 9.396926f, 0}, Case{30, 5, 5}, Case{45, 7.071068f, 7.071068f}, Case{70, 0, 9.396926f}}) {
         SCOPED_TRACE(c.degrees);
         DrawScene s;
         s.Start<DrawDimAction>(2);

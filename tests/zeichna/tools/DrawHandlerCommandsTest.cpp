@@ -36,11 +36,11 @@ struct DrawHandlerCommandsTestAccess {
 } // namespace Zeichna
 
 using namespace Zeichna;
+using Tensa::Vector3d;
+using Tensa::Vector3f;
 using tool_test::Log;
 using tool_test::RecordingDialogs;
 using tool_test::RecordingTool;
-using Tensa::Vector3d;
-using Tensa::Vector3f;
 
 namespace {
 
@@ -276,7 +276,7 @@ TEST(DrawHandlerCommands, RedefineQuestionTakesOnlyTheConversionsItExpects)
 {
     struct Case {
         const char* pattern;
-        const wchar_t* question;  // null: the built-in question
+        const wchar_t* question; // null: the built-in question
     };
     const Case cases[] = {
         {"Block %s has %d references. Redefine?", L"Block B has 2 references. Redefine?"},
@@ -331,7 +331,8 @@ TEST(DrawHandlerCommands, AnUnusedBlockIsRedefinedAfterTheQuestionWithoutACount)
 {
     Commands t;
     util::ref_ptr<Block> b(new Block(L"B"));
-    b->AddEntity(util::ref_ptr<CDxfLine>(new CDxfLine(Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), 0)).get());
+    b->AddEntity(
+        util::ref_ptr<CDxfLine>(new CDxfLine(Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), 0)).get());
     t.draw.AddBlock(b.get());
     CDxfLine* line = t.Line(3, 3, 4, 4);
     t.dialogs.blockMake = BlockMakeValues{L"B", Vector3d(0, 0, 0), 2};
@@ -351,7 +352,7 @@ TEST(DrawHandlerCommands, BlockTreatmentsKeepMoveOrReplaceButNeverTakeAReference
     struct Case {
         const char* name;
         int treatment;
-        size_t drawingAfter;  // entities left in the drawing
+        size_t drawingAfter; // entities left in the drawing
     };
     // The drawing: two unselected references to B, a selected reference to
     // B and a selected line; making "B" again.
@@ -414,8 +415,8 @@ TEST(DrawHandlerCommands, PropertyItemsExchangeTheCurrentSettings)
         uint8_t italic;
         const wchar_t* text;
     };
-    for (const FontCase& c : {FontCase{800, 0, L"Arial"}, FontCase{700, 1, L"Arial; bold; italic"},
-                              FontCase{400, 1, L"Arial; italic"}}) {
+    for (const FontCase& c :
+         {FontCase{800, 0, L"Arial"}, FontCase{700, 1, L"Arial; bold; italic"}, FontCase{400, 1, L"Arial; italic"}}) {
         font.lfWeight = c.weight;
         font.lfItalic = c.italic;
         t.handler.SetActFont(font);
@@ -692,9 +693,8 @@ TEST(DrawHandlerCommands, DirectToolsRestartAndNeedTheirInputControl)
     DrawHandler::SetVertexToolFactory(DrawHandler::ToolChamferPoint, [](DrawHandler& h, CDxfLine*, int vertex) {
         return static_cast<DrawAction*>(new RecordingTool(&h, "chamfer" + std::to_string(vertex), &s_log));
     });
-    DrawHandler::SetToolFactory(67, [](DrawHandler& h) {
-        return static_cast<DrawAction*>(new RecordingTool(&h, "explode", &s_log));
-    });
+    DrawHandler::SetToolFactory(
+        67, [](DrawHandler& h) { return static_cast<DrawAction*>(new RecordingTool(&h, "explode", &s_log)); });
     {
         Commands t;
         t.handler.ChamferPoint(nullptr, 2);
@@ -719,7 +719,7 @@ TEST(DrawHandlerCommands, DirectToolsRestartAndNeedTheirInputControl)
         for (const std::string& e : s_log)
             if (e.ends_with(".Execute") || e.ends_with(".Deactivate")) starts.push_back(e);
         EXPECT_EQ(starts, (Log{"chamfer2.Execute", "chamfer2.Deactivate", "chamfer3.Execute", "chamfer3.Deactivate",
-                              "explode.Execute"}));
+                               "explode.Execute"}));
         t.handler.EndAction();
         t.handler.SetInputBar(nullptr, nullptr);
     }

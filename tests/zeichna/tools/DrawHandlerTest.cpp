@@ -13,11 +13,11 @@
 #include <limits>
 
 using namespace Zeichna;
+using Tensa::Vector3f;
 using tool_test::Log;
 using tool_test::OffscreenWindow;
 using tool_test::RecordingBar;
 using tool_test::RecordingTool;
-using Tensa::Vector3f;
 
 namespace {
 
@@ -39,10 +39,7 @@ struct Fixture {
     }
     ~Fixture() { handler.SetInputBar(nullptr, nullptr); }
 
-    RecordingTool* Tool(const std::string& name)
-    {
-        return new RecordingTool(&handler, name, &log, &destroyed);
-    }
+    RecordingTool* Tool(const std::string& name) { return new RecordingTool(&handler, name, &log, &destroyed); }
 
     Log log;
     int destroyed = 0;
@@ -97,9 +94,9 @@ TEST(DrawHandler, SetActionHandsOverInOrderAndEndsTheWholeStack)
 
     RecordingTool* d = f.Tool("d");
     f.handler.SetAction(d, 5);
-    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "b.DoneOptions", "a.DoneOptions", "bar.text=",
-                          "d.InitOptions", "d.InitInput", "d.StartInput", "c.Deactivate", "c.Destroy", "b.Destroy",
-                          "a.Destroy", "d.Execute"}));
+    EXPECT_EQ(f.log,
+              (Log{"c.DoneInput", "c.DoneOptions", "b.DoneOptions", "a.DoneOptions", "bar.text=", "d.InitOptions",
+                   "d.InitInput", "d.StartInput", "c.Deactivate", "c.Destroy", "b.Destroy", "a.Destroy", "d.Execute"}));
     EXPECT_EQ(f.destroyed, 3);
     EXPECT_EQ(f.handler.GetAction(), d);
     EXPECT_EQ(f.handler.GetCurrDrawAction(), 5);
@@ -144,8 +141,8 @@ TEST(DrawHandler, PushAndPopKeepTheParentsButtonsAndRestoreTheCode)
     f.log.clear();
 
     f.handler.PopAction();
-    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "bar.text=", "p.InitInput", "p.StartInput",
-                          "c.Deactivate", "c.Destroy"}));
+    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "bar.text=", "p.InitInput", "p.StartInput", "c.Deactivate",
+                          "c.Destroy"}));
     EXPECT_EQ(f.handler.GetAction(), parent);
     EXPECT_EQ(f.handler.GetCurrDrawAction(), 4);
     EXPECT_EQ(f.destroyed, 1);
@@ -320,7 +317,9 @@ TEST(DrawHandler, GridSnapRoundsToTheUnitAndRefusesAUselessUnit)
     EXPECT_FALSE(handler.SnapPoint(p)); // snapping off
     EXPECT_EQ(p, Vector3f(1.26f, -0.74f, 3));
     handler.EnableSnapGrid(true);
-    struct Case { Vector3f in, out; } cases[] = {
+    struct Case {
+        Vector3f in, out;
+    } cases[] = {
         {{1.26f, -0.74f, 3}, {1.5f, -0.5f, 3}},
         {{0.25f, -0.25f, 0}, {0.5f, 0, 0}},
         {{-0.26f, 0.74f, -1}, {-0.5f, 0.5f, -1}},
@@ -352,7 +351,10 @@ TEST(DrawHandler, SettingsWithRulesOfTheirOwn)
     EXPECT_EQ(h.GetActFillStyle(), 2);
     EXPECT_EQ(h.GetActFillStyleEx(), 0);
 
-    struct Case { int style; uint16_t startBits, endBits; } cases[] = {
+    struct Case {
+        int style;
+        uint16_t startBits, endBits;
+    } cases[] = {
         {0, 0, 0}, {1, 0x20, 0x40}, {2, 0x08, 0x10}, {3, 0x28, 0x50}, {4, 0, 0},
     };
     for (const Case& c : cases) {

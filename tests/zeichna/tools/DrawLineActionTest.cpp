@@ -295,8 +295,17 @@ TEST(DrawPolylineAction, ArcModesPushTheirToolsAndShowTheirOptions)
         unsigned id;
         bool shown;
     };
-    for (const Expect& e : {Expect{29, false}, {30, true}, {31, true}, {32, true}, {33, true}, {34, false},
-                            {35, false}, {36, false}, {26, true}, {27, true}, {28, true}}) {
+    for (const Expect& e : {Expect{29, false},
+                            {30, true},
+                            {31, true},
+                            {32, true},
+                            {33, true},
+                            {34, false},
+                            {35, false},
+                            {36, false},
+                            {26, true},
+                            {27, true},
+                            {28, true}}) {
         EXPECT_EQ(s.Shown(int(e.id)), e.shown) << "option " << e.id;
     }
     // Letters of hidden buttons do not act: 'r' (Radius) falls through.

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace Zeichna;
-using tool_test::DrawToolScene;
 using Tensa::Vector3f;
+using tool_test::DrawToolScene;
 
 namespace {
 
@@ -65,12 +65,30 @@ TEST(DrawRectActionTest, PolylineCornersFollowTheFilletOrChamferValues)
         float bulge; // on points 1, 3, 5, 7
     };
     const std::vector<Case> cases = {
-        {"fillet up right", 1, 0, 0, {0, 0, 0}, {4, 3, 0},
-         {{1, 0}, {3, 0}, {4, 1}, {4, 2}, {3, 3}, {1, 3}, {0, 2}, {0, 1}, {1, 0}}, 0.41421357f},
-        {"fillet up left", 1, 0, 0, {0, 0, 0}, {-4, 3, 0},
-         {{-1, 0}, {-3, 0}, {-4, 1}, {-4, 2}, {-3, 3}, {-1, 3}, {0, 2}, {0, 1}, {-1, 0}}, -0.41421357f},
-        {"chamfers 1 and 2", 0, 1, 2, {0, 0, 0}, {10, 10, 0},
-         {{2, 0}, {9, 0}, {10, 2}, {10, 9}, {8, 10}, {1, 10}, {0, 8}, {0, 1}, {2, 0}}, 0},
+        {"fillet up right",
+         1,
+         0,
+         0,
+         {0, 0, 0},
+         {4, 3, 0},
+         {{1, 0}, {3, 0}, {4, 1}, {4, 2}, {3, 3}, {1, 3}, {0, 2}, {0, 1}, {1, 0}},
+         0.41421357f},
+        {"fillet up left",
+         1,
+         0,
+         0,
+         {0, 0, 0},
+         {-4, 3, 0},
+         {{-1, 0}, {-3, 0}, {-4, 1}, {-4, 2}, {-3, 3}, {-1, 3}, {0, 2}, {0, 1}, {-1, 0}},
+         -0.41421357f},
+        {"chamfers 1 and 2",
+         0,
+         1,
+         2,
+         {0, 0, 0},
+         {10, 10, 0},
+         {{2, 0}, {9, 0}, {10, 2}, {10, 9}, {8, 10}, {1, 10}, {0, 8}, {0, 1}, {2, 0}},
+         0},
         {"no corner values", 0, 0, 0, {0, 0, 0}, {4, 3, 0}, {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 0},
     };
     for (const Case& c : cases) {

@@ -406,7 +406,8 @@ TEST(DrawHostWindow, RightClickOnTheSelectedLineOffersItsMenuAndRoutesTheChoice)
     ASSERT_EQ(lang.SetLangFile(L"M.dll"), 1);
     std::vector<int> routed;
     int owner = 0;
-    ui::CommandRouter::Instance().Add(4242, [&](int id) { routed.push_back(id); }, &owner);
+    ui::CommandRouter::Instance().Add(
+        4242, [&](int id) { routed.push_back(id); }, &owner);
 
     Host h;
     h.handler.EndAction();

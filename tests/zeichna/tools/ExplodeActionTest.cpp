@@ -38,9 +38,8 @@ TEST(ExplodeTool, ExplodesTheSelectedReferencesAndSelectsWhatTheyAdded)
 {
     SnapScene s;
     Blocks blocks(s);
-    BlockRef* r1 = s.Add(new BlockRef(blocks.twoLines.get(), Tensa::Vector3d(10, 0, 0), Tensa::Vector3d::UNIT_Z, 0, 1,
-                                      1, 1),
-                         true);
+    BlockRef* r1 = s.Add(
+        new BlockRef(blocks.twoLines.get(), Tensa::Vector3d(10, 0, 0), Tensa::Vector3d::UNIT_Z, 0, 1, 1, 1), true);
     CDxfLine* line = s.Line(-20, 0, -10, 0, true);
     BlockRef* r2 =
         s.Add(new BlockRef(blocks.ring.get(), Tensa::Vector3d(0, 10, 0), Tensa::Vector3d::UNIT_Z, 0, 1, 1, 1), true);

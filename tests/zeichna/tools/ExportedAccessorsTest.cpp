@@ -116,8 +116,7 @@ TEST(TrafficLightTable, ResetEmptiesTheTableAndKeepsItsStorage)
 
 TEST(TransformRoot, PlainEntitiesAnswerThemselves)
 {
-    util::ref_ptr<Entity> entities[] = {util::ref_ptr<Entity>(new CDxfLine),
-                                        util::ref_ptr<Entity>(new CDxfArc),
+    util::ref_ptr<Entity> entities[] = {util::ref_ptr<Entity>(new CDxfLine), util::ref_ptr<Entity>(new CDxfArc),
                                         util::ref_ptr<Entity>(new BlockRef)};
     for (auto& e : entities) {
         EXPECT_EQ(e->GetTransformRoot(false), e.get());

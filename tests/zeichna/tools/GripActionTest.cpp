@@ -82,10 +82,7 @@ struct GripFixture {
         handler.SetCurrDrawAction(39);
         return dynamic_cast<GripAction*>(handler.GetAction());
     }
-    void Press(const Vector3f& at, uint32_t mods = kLeft)
-    {
-        handler.GetAction()->MousePressed(Pixel(at), at, mods);
-    }
+    void Press(const Vector3f& at, uint32_t mods = kLeft) { handler.GetAction()->MousePressed(Pixel(at), at, mods); }
 
     Log log;
     DrawHandler handler;

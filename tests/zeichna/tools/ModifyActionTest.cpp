@@ -11,10 +11,10 @@
 #include <stdexcept>
 
 using namespace Zeichna;
+using Tensa::Vector3f;
 using tool_test::ExpectEnds;
 using tool_test::Log;
 using tool_test::Scene;
-using Tensa::Vector3f;
 
 namespace {
 
@@ -33,8 +33,10 @@ public:
     }
     void StartInput(CDrawControlEdit* bar) override
     {
-        if (m_nStage == 0) ShowSelectionPrompt(bar);
-        else if (bar) bar->SetStaticText(L"first", false);
+        if (m_nStage == 0)
+            ShowSelectionPrompt(bar);
+        else if (bar)
+            bar->SetStaticText(L"first", false);
     }
     void SetStage(int32_t s) { m_nStage = s; }
     int m_failAt = -1;
@@ -237,8 +239,8 @@ private:
 
 class PreviewTool : public ShiftTool {
 public:
-    using ShiftTool::ShiftTool;
     using ModifyAction::MakePreview;
+    using ShiftTool::ShiftTool;
 };
 
 } // namespace
@@ -311,8 +313,10 @@ TEST(ModifyAction, PicksByClickOrWindowWhileWaiting)
         EXPECT_EQ(tool->GetStage(), 0);
         EXPECT_EQ(tool->GetSources().size(), 2u);
         EXPECT_EQ(s.bar.GetStaticText(), prompt + L" (2)");
-        if (byRightClick) tool->MouseReleased(Scene::Px(50, 50), Scene::At(50, 50), DrawAction::ModRightButton);
-        else tool->KeyPressed(13, 0);
+        if (byRightClick)
+            tool->MouseReleased(Scene::Px(50, 50), Scene::At(50, 50), DrawAction::ModRightButton);
+        else
+            tool->KeyPressed(13, 0);
         ASSERT_EQ(s.handler.GetAction(), tool);
         EXPECT_EQ(tool->GetStage(), 2);
         EXPECT_EQ(s.bar.GetStaticText(), L"first");

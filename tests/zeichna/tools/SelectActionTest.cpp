@@ -5,9 +5,9 @@
 #include <algorithm>
 
 using namespace Zeichna;
+using Tensa::Vector3f;
 using tool_test::Log;
 using tool_test::Scene;
-using Tensa::Vector3f;
 
 namespace {
 

@@ -21,7 +21,10 @@ namespace Zeichna {
 // Reaches the object-snap state of a viewport.
 class ViewportSnapTestAccess {
 public:
-    static bool Pick(Viewport& v, POINT pt, Tensa::Vector3f P, bool canLine) { return v.PickObjectSnap(pt, P, canLine); }
+    static bool Pick(Viewport& v, POINT pt, Tensa::Vector3f P, bool canLine)
+    {
+        return v.PickObjectSnap(pt, P, canLine);
+    }
     static const std::vector<Viewport::SnapCandidate>& Candidates(const Viewport& v) { return v.m_candidates; }
     static int32_t Current(const Viewport& v) { return v.m_nCurrentCandidate; }
     static const Viewport::SnapCandidate& Shown(const Viewport& v) { return v.m_shown; }

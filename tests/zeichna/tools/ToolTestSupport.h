@@ -26,15 +26,18 @@ class RecordingTool : public Zeichna::DrawAction {
 public:
     RecordingTool(Zeichna::DrawHandler* handler, std::string name, Log* log, int* destroyed = nullptr)
         : DrawAction(handler), m_name(std::move(name)), m_log(log), m_destroyed(destroyed)
-    {
-    }
+    {}
     ~RecordingTool() override
     {
         Note("Destroy");
         if (m_destroyed) ++*m_destroyed;
     }
 
-    void Deactivate() override { Note("Deactivate"); DrawAction::Deactivate(); }
+    void Deactivate() override
+    {
+        Note("Deactivate");
+        DrawAction::Deactivate();
+    }
     void Execute() override { Note("Execute"); }
     bool KeyPressed(unsigned key, uint32_t modifiers) override
     {

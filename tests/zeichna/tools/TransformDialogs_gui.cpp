@@ -101,8 +101,10 @@ TEST(TransformDialogs, MoveAndScaleTheSelection)
         DialogScene s;
         CDxfLine* line = s.Line(1, 1, 2, 1);
         auto answer = Fill({{1033, c.x}, {102, c.y}, {106, c.z}}, 1);
-        if (c.scale) s.handler.ScaleSel3DDlg(nullptr);
-        else s.handler.MoveSel3DDlg(nullptr);
+        if (c.scale)
+            s.handler.ScaleSel3DDlg(nullptr);
+        else
+            s.handler.MoveSel3DDlg(nullptr);
         EXPECT_EQ(answer.Count(), 1);
         ExpectEnds(*line, c.a, c.b);
         EXPECT_EQ(s.handler.GetAction(), nullptr);
@@ -156,8 +158,8 @@ TEST(TransformDialogs, AForcedPreviewBoxDoesNotOverwriteTheUsersChoice)
     DialogScene s;
     s.Line(1, 1, 2, 1);
     bool enabled = true;
-    auto answer = Fill({{1033, "2"}, {102, "2"}, {106, "2"}}, 1,
-                       [&](wxDialog& d) { enabled = Item(d, 1123)->IsEnabled(); });
+    auto answer =
+        Fill({{1033, "2"}, {102, "2"}, {106, "2"}}, 1, [&](wxDialog& d) { enabled = Item(d, 1123)->IsEnabled(); });
     Vector3d v;
     EXPECT_TRUE(s.handler.ScaleSel3DDlgWODxf(nullptr, v));
     EXPECT_FALSE(enabled);
@@ -172,8 +174,10 @@ TEST(TransformDialogs, RotateAboutTheOriginOrTheUpperLeftCorner)
         g_LibSettings.WriteProfileInt(L"PARAMETERS", L"ROTCENTER00", centre);
         auto answer = Fill({{106, "90"}}, 1);
         s.handler.RotSel3DDlg(nullptr);
-        if (centre) ExpectEnds(*line, {-1, 2, 0}, {-3, 4, 0});
-        else ExpectEnds(*line, {4, 3, 0}, {2, 5, 0});
+        if (centre)
+            ExpectEnds(*line, {-1, 2, 0}, {-3, 4, 0});
+        else
+            ExpectEnds(*line, {4, 3, 0}, {2, 5, 0});
         EXPECT_EQ(g_LibSettings.GetProfileInt(L"PARAMETERS", L"ROTCENTER00", 7), centre);
     }
 }

@@ -128,8 +128,7 @@ TEST_F(TransformTools, EnterRepeatsTheLastDisplacement)
         for (int i = 0; i < 3; ++i) s.bar.OnExecute();
         const std::vector<CDxfLine*> lines = Lines(s);
         ASSERT_EQ(lines.size(), c.starts.size());
-        for (size_t i = 0; i < lines.size(); ++i)
-            ExpectEnds(*lines[i], c.starts[i], c.starts[i] + Vector3f(1, 0, 0));
+        for (size_t i = 0; i < lines.size(); ++i) ExpectEnds(*lines[i], c.starts[i], c.starts[i] + Vector3f(1, 0, 0));
         EXPECT_EQ(Stage(s), 2);
         if (c.code == 33) {
             EXPECT_EQ(s.handler.GetLastMoveVector(), Vector3f(3, 4, 0));

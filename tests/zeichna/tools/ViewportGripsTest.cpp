@@ -95,7 +95,7 @@ TEST(ViewportGrips, OneActiveGripPerEntityAtTheNearestPosition)
     CDxfLine* closed = v.NewLine();
     CDxfLine* locked = v.NewLine();
     locked->SetLocked(true);
-    v.AddGrip(a, 30, 10, 1);      // shared end point of a and b
+    v.AddGrip(a, 30, 10, 1); // shared end point of a and b
     v.AddGrip(b, 30, 10, 0);
     v.AddGrip(a, 31, 10, 0);      // 2 pixels away: found, but not the nearest
     v.AddGrip(closed, 20, 20, 0); // an outline that returns to its start
@@ -194,8 +194,10 @@ TEST(ViewportGrips, EmptyingTheGripsForgetsTheirPositions)
         CDxfLine* line = v.NewLine();
         v.AddGrip(line, 50, 50, 0);
         EXPECT_TRUE(v.Pick(100, 100));
-        if (byRedraw) v.view.RedrawNotify(nullptr, true);
-        else v.view.ClearGrips();
+        if (byRedraw)
+            v.view.RedrawNotify(nullptr, true);
+        else
+            v.view.ClearGrips();
         EXPECT_EQ(v.Active(), 0u);
         v.AddGrip(line, 10, 10, 0);
         EXPECT_FALSE(v.Pick(100, 100));

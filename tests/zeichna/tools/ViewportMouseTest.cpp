@@ -26,10 +26,10 @@ struct DrawHandlerCommandsTestAccess {
 } // namespace Zeichna
 
 using namespace Zeichna;
+using Tensa::Vector3f;
 using tool_test::Log;
 using tool_test::OffscreenWindow;
 using tool_test::RecordingTool;
-using Tensa::Vector3f;
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST(ViewportSelection, ReleaseWithinSevenPixelsIsAClick)
     for (const Case& c : {Case{{57, 57}, true}, Case{{58, 50}, false}, Case{{50, 58}, false}}) {
         SCOPED_TRACE(c.release.x * 1000 + c.release.y);
         Scene s;
-        s.Line(28.5f, 80, 28.5f, 65);  // pixels (57,40)-(57,70)
-        s.Line(20, 71, 35, 71);        // pixels (40,58)-(70,58)
+        s.Line(28.5f, 80, 28.5f, 65); // pixels (57,40)-(57,70)
+        s.Line(20, 71, 35, 71);       // pixels (40,58)-(70,58)
         EXPECT_EQ(s.Drag({50, 50}, c.release), c.selects);
         EXPECT_EQ(s.draw.HasSelection(), c.selects);
         EXPECT_FALSE(s.view.IsRubberBandActive());
@@ -128,10 +128,8 @@ TEST(ViewportSelection, ClicksByPickAddAndShift)
         bool aAfter, bAfter;
     };
     const Case cases[] = {
-        {"replace", false, false, false, false, true},
-        {"toggle on", false, true, false, true, true},
-        {"toggle off", false, true, true, true, false},
-        {"add", true, false, false, true, true},
+        {"replace", false, false, false, false, true},  {"toggle on", false, true, false, true, true},
+        {"toggle off", false, true, true, true, false}, {"add", true, false, false, true, true},
         {"remove", true, true, true, true, false},
     };
     for (const Case& c : cases) {
@@ -225,8 +223,8 @@ public:
     void Note(const std::string& s) { log->push_back(s); }
     void Event(const char* what, POINT pt, const Vector3f& p, uint32_t m)
     {
-        Note(std::string(what) + " " + std::to_string(pt.x) + "," + std::to_string(pt.y) + " x=" +
-             std::to_string(int(p.x)) + " m=" + std::to_string(m));
+        Note(std::string(what) + " " + std::to_string(pt.x) + "," + std::to_string(pt.y) +
+             " x=" + std::to_string(int(p.x)) + " m=" + std::to_string(m));
     }
     Log* log;
 };
@@ -255,8 +253,7 @@ TEST(ViewportPress, TheCurrentToolGetsTheEventsInTheProtocolsOrder)
     EXPECT_FALSE(s.view.IsRubberBandActive());
     EXPECT_EQ(s.window.m_captures, 0);
     EXPECT_EQ(log, (Log{"Snap", "Pressed 20,20 x=11 m=4098", "Snap", "Snap", "Moved 40,20 x=21 m=2", "Snap",
-                        "Released 40,20 x=21 m=4098", "Pressed 50,60 x=25 m=16384",
-                        "Released 50,60 x=25 m=16386"}));
+                        "Released 40,20 x=21 m=4098", "Pressed 50,60 x=25 m=16384", "Released 50,60 x=25 m=16386"}));
 }
 
 namespace {

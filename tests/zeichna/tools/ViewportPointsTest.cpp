@@ -167,7 +167,7 @@ TEST(ViewportPoints, ChamferAndFilletStartOnInnerOrClosedVertices)
     struct Case {
         bool closed;
         float x;
-        int vertex;  // -1: nothing starts
+        int vertex; // -1: nothing starts
     };
     const Case cases[] = {{false, 0, -1}, {false, 30, -1}, {false, 10, 1}, {true, 0, 0}};
     for (bool fillet : {false, true}) {
@@ -175,8 +175,10 @@ TEST(ViewportPoints, ChamferAndFilletStartOnInnerOrClosedVertices)
             Scene s(true);
             CDxfLine* line = Polyline(s, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}, c.closed);
             At(s, c.x, 0);
-            if (fillet) s.view.FilletPoint();
-            else s.view.ChamferPoint();
+            if (fillet)
+                s.view.FilletPoint();
+            else
+                s.view.ChamferPoint();
             auto* tool = dynamic_cast<TestVertexTool*>(s.handler.GetAction());
             if (c.vertex < 0) {
                 EXPECT_EQ(tool, nullptr);

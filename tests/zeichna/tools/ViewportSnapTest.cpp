@@ -15,7 +15,10 @@ using tool_test::SnapScene;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr uint32_t Bit(int mode) { return 1u << mode; }
+constexpr uint32_t Bit(int mode)
+{
+    return 1u << mode;
+}
 
 size_t CountAt(const std::vector<Viewport::SnapCandidate>& c, float x, float y)
 {
@@ -218,7 +221,8 @@ TEST(ObjectSnap, NearEntitiesAmongManyFollowingChanges)
     c = s.Snap(21, 21);
     EXPECT_EQ(CountAt(c, 18, 25), 1u);
     const auto crossing = std::find_if(c.begin(), c.end(), [](const auto& k) {
-        return k.mode == Entity::SnapIntersection && std::fabs(k.point.x - 18) < 1e-5f && std::fabs(k.point.y - 20) < 1e-5f;
+        return k.mode == Entity::SnapIntersection && std::fabs(k.point.x - 18) < 1e-5f &&
+               std::fabs(k.point.y - 20) < 1e-5f;
     });
     EXPECT_NE(crossing, c.end());
 

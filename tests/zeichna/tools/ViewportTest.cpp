@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace Zeichna;
+using Tensa::Vector3f;
 using tool_test::OffscreenWindow;
 using tool_test::RecordingTool;
-using Tensa::Vector3f;
 
 TEST(Viewport, OwnObjectSnapModesAreBitsOfOneSet)
 {

@@ -13,8 +13,7 @@
 namespace Zeichna {
 
 TexEditArea::TexEditArea(wxWindow* parent, TexEditCorners& corners)
-    : wxPanel(parent, IDC_TEXEDIT_PICTURE, wxDefaultPosition, wxSize(400, 300), wxBORDER_SUNKEN),
-      m_corners(corners)
+    : wxPanel(parent, IDC_TEXEDIT_PICTURE, wxDefaultPosition, wxSize(400, 300), wxBORDER_SUNKEN), m_corners(corners)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &TexEditArea::OnPaint, this);

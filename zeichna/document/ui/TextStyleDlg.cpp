@@ -55,8 +55,8 @@ CTextStyleDlg::CTextStyleDlg(DrawHandler* handler, gdi::LOGFONTW* font, wxWindow
     m_pHeight = new KZVLib::CKZVNumEdit(this, IDC_TEXTSTYLE_HEIGHT);
     m_pScroll = new wxScrollBar(this, IDC_TEXTSTYLE_SCROLL, wxDefaultPosition, wxSize(-1, 64), wxSB_VERTICAL);
     m_pText = new wxTextCtrl(this, IDC_TEXTSTYLE_TEXT);
-    m_pLayers = new wxComboBox(this, IDC_TEXTSTYLE_LAYER, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                               nullptr, wxCB_READONLY);
+    m_pLayers = new wxComboBox(this, IDC_TEXTSTYLE_LAYER, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                               wxCB_READONLY);
 
     auto* height = new wxBoxSizer(wxHORIZONTAL);
     height->Add(m_pHeight, 1, wxALIGN_CENTER_VERTICAL);
@@ -77,11 +77,14 @@ CTextStyleDlg::CTextStyleDlg(DrawHandler* handler, gdi::LOGFONTW* font, wxWindow
     m_pLayers->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
         Hook(TSH_COMMAND, MakeCommandParam(IDC_TEXTSTYLE_LAYER, TSH_CBN_SELCHANGE), 0);
     });
-    const std::pair<wxEventTypeTag<wxScrollEvent>, int> scrolls[] = {
-        {wxEVT_SCROLL_LINEUP, TSH_SB_LINEUP},       {wxEVT_SCROLL_LINEDOWN, TSH_SB_LINEDOWN},
-        {wxEVT_SCROLL_PAGEUP, TSH_SB_PAGEUP},       {wxEVT_SCROLL_PAGEDOWN, TSH_SB_PAGEDOWN},
-        {wxEVT_SCROLL_TOP, TSH_SB_TOP},             {wxEVT_SCROLL_BOTTOM, TSH_SB_BOTTOM},
-        {wxEVT_SCROLL_THUMBTRACK, TSH_SB_THUMBTRACK}, {wxEVT_SCROLL_THUMBRELEASE, TSH_SB_THUMBPOSITION}};
+    const std::pair<wxEventTypeTag<wxScrollEvent>, int> scrolls[] = {{wxEVT_SCROLL_LINEUP, TSH_SB_LINEUP},
+                                                                     {wxEVT_SCROLL_LINEDOWN, TSH_SB_LINEDOWN},
+                                                                     {wxEVT_SCROLL_PAGEUP, TSH_SB_PAGEUP},
+                                                                     {wxEVT_SCROLL_PAGEDOWN, TSH_SB_PAGEDOWN},
+                                                                     {wxEVT_SCROLL_TOP, TSH_SB_TOP},
+                                                                     {wxEVT_SCROLL_BOTTOM, TSH_SB_BOTTOM},
+                                                                     {wxEVT_SCROLL_THUMBTRACK, TSH_SB_THUMBTRACK},
+                                                                     {wxEVT_SCROLL_THUMBRELEASE, TSH_SB_THUMBPOSITION}};
     for (const auto& [type, code] : scrolls)
         m_pScroll->Bind(type, [this, code = code](wxScrollEvent&) { Hook(TSH_VSCROLL, uintptr_t(code), 0); });
 }
@@ -99,7 +102,10 @@ void CTextStyleDlg::OnOK()
     Hook(TSH_COMMAND, MakeCommandParam(TSH_IDOK, 0), 0);
 }
 
-void CTextStyleDlg::OnCancel() { Hook(TSH_COMMAND, MakeCommandParam(TSH_IDCANCEL, 0), 0); }
+void CTextStyleDlg::OnCancel()
+{
+    Hook(TSH_COMMAND, MakeCommandParam(TSH_IDCANCEL, 0), 0);
+}
 
 std::wstring CTextStyleDlg::GetItemText(int id) const
 {
@@ -111,8 +117,10 @@ std::wstring CTextStyleDlg::GetItemText(int id) const
 void CTextStyleDlg::SetItemText(int id, const std::wstring& text)
 {
     wxWindow* w = GetDlgItem(id);
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) edit->ChangeValue(text);
-    else if (w) w->SetLabel(text);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w))
+        edit->ChangeValue(text);
+    else if (w)
+        w->SetLabel(text);
 }
 
 void CTextStyleDlg::SetScrollRange(int low, int high)
@@ -121,7 +129,10 @@ void CTextStyleDlg::SetScrollRange(int low, int high)
     m_pScroll->SetScrollbar(0, 1, high - low + 2, 10);
 }
 
-void CTextStyleDlg::SetScrollPos(int pos) { m_pScroll->SetThumbPosition(pos); }
+void CTextStyleDlg::SetScrollPos(int pos)
+{
+    m_pScroll->SetThumbPosition(pos);
+}
 
 void CTextStyleDlg::ResetLayers(CDxfDraw* drawing)
 {
@@ -148,7 +159,10 @@ Layer* CTextStyleDlg::GetCurLayer() const
     return i >= 0 && static_cast<size_t>(i) < m_layers.size() ? m_layers[static_cast<size_t>(i)] : nullptr;
 }
 
-void CTextStyleDlg::SetupWindowTexts() { KZVLib::SetupWindowTexts(this); }
+void CTextStyleDlg::SetupWindowTexts()
+{
+    KZVLib::SetupWindowTexts(this);
+}
 
 void CTextStyleDlg::ShowContextHelp(int controlId)
 {

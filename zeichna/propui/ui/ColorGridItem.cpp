@@ -105,7 +105,10 @@ bool CXTPDrawColorPropertyGridItem::OnAfterEdit(const wxString& text)
     return grid->ChangePropertyValue(this, wxVariant(text));
 }
 
-wxSize CXTPDrawColorPropertyGridItem::OnMeasureImage(int) const { return wxSize(25, -1); }
+wxSize CXTPDrawColorPropertyGridItem::OnMeasureImage(int) const
+{
+    return wxSize(25, -1);
+}
 
 void CXTPDrawColorPropertyGridItem::OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData&)
 {
@@ -157,8 +160,7 @@ bool CXTPDrawColorPropertyGridItem::OnInplaceButtonDown(wxPropertyGrid* grid)
 
 CPropertyGridItemColorPopup::CPropertyGridItemColorPopup(wxPropertyGrid* grid, CXTPDrawColorPropertyGridItem* item)
     : CXTPDrawColorPopup(grid, true, 0), m_grid(grid), m_pItem(item), m_itemName(item->GetName())
-{
-}
+{}
 
 CXTPDrawColorPropertyGridItem* CPropertyGridItemColorPopup::Item() const
 {

@@ -33,7 +33,8 @@ void DrawThroughDevice(wxDC& target, const wxRect& rect, const wxColour& backgro
 {
     if (rect.width <= 0 || rect.height <= 0) return;
     CDC dc(std::make_unique<gdi::RasterDevice>(rect.width, rect.height));
-    dc.FillSolidRect(RECT{0, 0, rect.width, rect.height}, gdi::RGB(background.Red(), background.Green(), background.Blue()));
+    dc.FillSolidRect(RECT{0, 0, rect.width, rect.height},
+                     gdi::RGB(background.Red(), background.Green(), background.Blue()));
     draw(dc);
     const gdi::Bitmap* pixels = dc.GetSafeHdc()->GetPixels();
     if (!pixels) return;

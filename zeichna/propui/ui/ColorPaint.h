@@ -14,7 +14,6 @@ namespace Zeichna {
 void PaintThroughDevice(wxWindow& window, const std::function<void(CDC&)>& draw);
 // The same for a part of a device context: the drawing sees the part's top
 // left as (0, 0) and starts on the background colour.
-void DrawThroughDevice(wxDC& dc, const wxRect& rect, const wxColour& background,
-                       const std::function<void(CDC&)>& draw);
+void DrawThroughDevice(wxDC& dc, const wxRect& rect, const wxColour& background, const std::function<void(CDC&)>& draw);
 
 } // namespace Zeichna

@@ -17,12 +17,21 @@ namespace {
 
 FullColorDialog* g_replacement = nullptr;
 
-RECT ToRect(const wxRect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
+RECT ToRect(const wxRect& r)
+{
+    return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+}
 
 } // namespace
 
-void WxFullColorDialog::SetReplacement(FullColorDialog* dialog) { g_replacement = dialog; }
-FullColorDialog* WxFullColorDialog::Replacement() { return g_replacement; }
+void WxFullColorDialog::SetReplacement(FullColorDialog* dialog)
+{
+    g_replacement = dialog;
+}
+FullColorDialog* WxFullColorDialog::Replacement()
+{
+    return g_replacement;
+}
 
 bool WxFullColorDialog::Run(COLORREF current, uint32_t styleBits, COLORREF& chosen)
 {

@@ -15,7 +15,8 @@ namespace Zeichna {
 class ColorChoiceEvent : public wxCommandEvent {
 public:
     ColorChoiceEvent(wxEventType type = wxEVT_NULL, uint32_t message = 0, COLORREF color = 0, int caller = 0)
-        : wxCommandEvent(type), m_message(message), m_color(color), m_caller(caller) {}
+        : wxCommandEvent(type), m_message(message), m_color(color), m_caller(caller)
+    {}
     wxEvent* Clone() const override { return new ColorChoiceEvent(*this); }
     uint32_t GetMessage() const { return m_message; }
     COLORREF GetColor() const { return m_color; }

@@ -67,7 +67,10 @@ RECT CXTPDrawColorSelectorControl::ControlRect() const
     return RECT{0, 0, size.x, size.y};
 }
 
-void CXTPDrawColorSelectorControl::Redraw() { Refresh(false); }
+void CXTPDrawColorSelectorControl::Redraw()
+{
+    Refresh(false);
+}
 
 void CXTPDrawColorSelectorControl::SetColor(COLORREF color)
 {
@@ -79,7 +82,10 @@ void CXTPDrawColorSelectorControl::SetSelectedItem(int index)
     if (m_model.SetSelectedItem(index)) Redraw();
 }
 
-int CXTPDrawColorSelectorControl::HitTest(POINT p) const { return m_model.HitTest(ControlRect(), p); }
+int CXTPDrawColorSelectorControl::HitTest(POINT p) const
+{
+    return m_model.HitTest(ControlRect(), p);
+}
 
 void CXTPDrawColorSelectorControl::OnSetSelected(int code)
 {

@@ -26,7 +26,10 @@ wxString Str(unsigned id)
     return text;
 }
 
-int StyleOf(const gdi::LOGFONTW& font) { return (font.lfWeight >= 700 ? 2 : 0) + (font.lfItalic ? 1 : 0); }
+int StyleOf(const gdi::LOGFONTW& font)
+{
+    return (font.lfWeight >= 700 ? 2 : 0) + (font.lfItalic ? 1 : 0);
+}
 
 } // namespace
 
@@ -51,13 +54,17 @@ CFontChoiceDlg::CFontChoiceDlg(wxWindow* parent, const gdi::LOGFONTW& font, uint
     SetSizerAndFit(column);
 }
 
-wxListBox* CFontChoiceDlg::GetList(int id) const { return dynamic_cast<wxListBox*>(FindWindow(id)); }
+wxListBox* CFontChoiceDlg::GetList(int id) const
+{
+    return dynamic_cast<wxListBox*>(FindWindow(id));
+}
 
 int CFontChoiceDlg::OnInitDialog()
 {
     KZVLib::CKZVDialog::OnInitDialog();
     // Parts the texts do not share open with no entry chosen.
-    const std::wstring face(m_font.lfFaceName, std::find(std::begin(m_font.lfFaceName), std::end(m_font.lfFaceName), L'\0'));
+    const std::wstring face(m_font.lfFaceName,
+                            std::find(std::begin(m_font.lfFaceName), std::end(m_font.lfFaceName), L'\0'));
     for (int id : {IDC_FACES, IDC_STYLES, IDC_SCRIPTS}) GetList(id)->SetSelection(wxNOT_FOUND);
     // A focused list would choose its first entry by itself.
     if (wxWindow* ok = FindWindow(1)) ok->SetFocus();
@@ -88,8 +95,10 @@ void CFontChoiceDlg::OnOK()
         m_font.lfItalic = style % 2;
     }
     const int script = GetList(IDC_SCRIPTS)->GetSelection();
-    if (script == wxNOT_FOUND) m_nUnchosen |= PropertiesDlgModel::kFontScript;
-    else m_font.lfCharSet = kScripts[script];
+    if (script == wxNOT_FOUND)
+        m_nUnchosen |= PropertiesDlgModel::kFontScript;
+    else
+        m_font.lfCharSet = kScripts[script];
     KZVLib::CKZVDialog::OnOK();
 }
 

@@ -12,14 +12,16 @@ namespace Zeichna {
 
 namespace {
 
-gdi::COLORREF ToColorRef(const wxColour& c) { return gdi::RGB(c.Red(), c.Green(), c.Blue()); }
+gdi::COLORREF ToColorRef(const wxColour& c)
+{
+    return gdi::RGB(c.Red(), c.Green(), c.Blue());
+}
 
 } // namespace
 
 CLayerComboBox::CLayerComboBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size)
     : wxComboBox(parent, id, wxString(), pos, size, 0, nullptr, wxCB_READONLY)
-{
-}
+{}
 
 void CLayerComboBox::Reset(CDxfDraw* draw)
 {
@@ -39,7 +41,10 @@ void CLayerComboBox::SetCurLayer(const Layer* layer)
     SetSelection(index >= 0 && unsigned(index) < GetCount() ? index : wxNOT_FOUND);
 }
 
-Layer* CLayerComboBox::GetCurLayer() const { return LayerOfEntry(m_pDraw, GetSelection()); }
+Layer* CLayerComboBox::GetCurLayer() const
+{
+    return LayerOfEntry(m_pDraw, GetSelection());
+}
 
 bool CXTPLayerControlComboBoxList::Create(wxWindow* parent)
 {
@@ -66,8 +71,7 @@ void CXTPLayerControlComboBoxList::OnLButtonUp(wxMouseEvent& event)
 }
 
 CXTPLayerControlComboBox::CXTPLayerControlComboBox(wxWindow* parent, int id, const wxSize& size)
-    : wxOwnerDrawnComboBox(parent, id, wxString(), wxDefaultPosition, size, 0, nullptr, wxCB_READONLY),
-      m_model(this)
+    : wxOwnerDrawnComboBox(parent, id, wxString(), wxDefaultPosition, size, 0, nullptr, wxCB_READONLY), m_model(this)
 {
     m_pList = new CXTPLayerControlComboBoxList(this);
     SetPopupControl(m_pList);
@@ -86,14 +90,20 @@ CXTPLayerControlComboBox::CXTPLayerControlComboBox(wxWindow* parent, int id, con
     });
 }
 
-CXTPLayerControlComboBox::~CXTPLayerControlComboBox() { m_model.SetLayers(nullptr); }
+CXTPLayerControlComboBox::~CXTPLayerControlComboBox()
+{
+    m_model.SetLayers(nullptr);
+}
 
 CXTPLayerControlComboBox* CXTPLayerControlComboBox::Clone(wxWindow* parent) const
 {
     return new CXTPLayerControlComboBox(parent, GetId(), GetSize());
 }
 
-void CXTPLayerControlComboBox::OnIdleUpdate() { m_model.OnIdleUpdate(); }
+void CXTPLayerControlComboBox::OnIdleUpdate()
+{
+    m_model.OnIdleUpdate();
+}
 
 void CXTPLayerControlComboBox::EntriesChanged()
 {

@@ -15,7 +15,8 @@ class Layer;
 
 class CLayerComboBox : public wxComboBox {
 public:
-    CLayerComboBox(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    CLayerComboBox(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
+                   const wxSize& size = wxDefaultSize);
 
     void Reset(CDxfDraw* draw);
     void SetCurLayer(const Layer* layer);

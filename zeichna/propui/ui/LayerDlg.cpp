@@ -27,7 +27,10 @@ namespace Zeichna {
 
 namespace {
 
-std::wstring Text(uint32_t id) { return KZVLib::KZVResourceHandler::GetSingleton().LoadStringW(id); }
+std::wstring Text(uint32_t id)
+{
+    return KZVLib::KZVResourceHandler::GetSingleton().LoadStringW(id);
+}
 
 gdi::COLORREF Colour(wxSystemColour which)
 {

@@ -50,8 +50,18 @@ private:
 class CLayerDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     static constexpr int kTemplateId = 1561;
-    enum : int { IDC_CURRENTNAME = 1571, IDC_NAME = 1573, IDC_COLOR = 1574, IDC_LINETYPE = 1575, IDC_OFF = 1576,
-                 IDC_LOCKED = 1577, IDC_NOPRINT = 1578, IDC_CURRENT = 1579, IDC_NEW = 1580, IDC_DELETE = 1581 };
+    enum : int {
+        IDC_CURRENTNAME = 1571,
+        IDC_NAME = 1573,
+        IDC_COLOR = 1574,
+        IDC_LINETYPE = 1575,
+        IDC_OFF = 1576,
+        IDC_LOCKED = 1577,
+        IDC_NOPRINT = 1578,
+        IDC_CURRENT = 1579,
+        IDC_NEW = 1580,
+        IDC_DELETE = 1581
+    };
 
     class DDXName : public Tavlin::DDXString {
     public:

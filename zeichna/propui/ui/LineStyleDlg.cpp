@@ -97,8 +97,8 @@ CLineStyleDlg::CLineStyleDlg(DrawHandler& handler, wxWindow* parent)
     column->Add(options, 0, wxALL, 6);
 
     auto* widths = new wxFlexGridSizer(3, 4, 6);
-    for (auto [edit, unit, label] : {std::tuple{IDC_LEFTWIDTH, IDC_UNIT1, "ID_1615"},
-                                     std::tuple{IDC_RIGHTWIDTH, IDC_UNIT2, "ID_1616"}}) {
+    for (auto [edit, unit, label] :
+         {std::tuple{IDC_LEFTWIDTH, IDC_UNIT1, "ID_1615"}, std::tuple{IDC_RIGHTWIDTH, IDC_UNIT2, "ID_1616"}}) {
         widths->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         widths->Add(new wxTextCtrl(this, edit, wxString(), wxDefaultPosition, wxSize(90, -1)));
         widths->Add(new wxStaticText(this, unit, "m"), 0, wxALIGN_CENTER_VERTICAL);
@@ -111,9 +111,10 @@ CLineStyleDlg::CLineStyleDlg(DrawHandler& handler, wxWindow* parent)
                                      k == 0 ? wxRB_GROUP : 0),
                    0, wxALIGN_CENTER);
     for (int k = 0; k < 7; ++k)
-        fills->Add(new StylePicture(this, IDC_FILLSAMPLE0 + k, wxSize(36, 20), [this, k](CDC& dc, int32_t w, int32_t h) {
-            DrawFillSample(dc, w, h, k, m_values.m_crFill);
-        }));
+        fills->Add(
+            new StylePicture(this, IDC_FILLSAMPLE0 + k, wxSize(36, 20), [this, k](CDC& dc, int32_t w, int32_t h) {
+                DrawFillSample(dc, w, h, k, m_values.m_crFill);
+            }));
     column->Add(fills, 0, wxALL, 6);
     column->Add(MakeOkCancel(), 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizerAndFit(column);
@@ -131,8 +132,10 @@ CLineStyleDlg::CLineStyleDlg(DrawHandler& handler, wxWindow* parent)
 void CLineStyleDlg::Check(int id, bool on)
 {
     wxWindow* w = FindWindow(id);
-    if (auto* box = dynamic_cast<wxCheckBox*>(w)) box->SetValue(on);
-    else if (auto* radio = dynamic_cast<wxRadioButton*>(w)) radio->SetValue(on);
+    if (auto* box = dynamic_cast<wxCheckBox*>(w))
+        box->SetValue(on);
+    else if (auto* radio = dynamic_cast<wxRadioButton*>(w))
+        radio->SetValue(on);
 }
 
 bool CLineStyleDlg::IsChecked(int id) const
@@ -223,8 +226,10 @@ void CLineStyleDlg::RedrawPictures()
 bool CLineStyleDlg::OnCommand(int code, int id, wxWindow* control)
 {
     if (code == int(kColorChoiceChanged) && (id == IDC_LINECOLOR || id == IDC_FILLCOLOR)) {
-        if (id == IDC_LINECOLOR) m_values.ChooseLineColor(m_pLineColor->GetColor());
-        else m_values.ChooseFillColor(m_pFillColor->GetColor());
+        if (id == IDC_LINECOLOR)
+            m_values.ChooseLineColor(m_pLineColor->GetColor());
+        else
+            m_values.ChooseFillColor(m_pFillColor->GetColor());
         RedrawPictures();
         return true;
     }

@@ -34,11 +34,28 @@ class CLineStyleDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     static constexpr int kTemplateId = 122;
     static constexpr int kIconId = 178;
-    enum : int { IDC_LINETYPE = 1000, IDC_START_NONE = 1001, IDC_START_ARROW = 1002, IDC_START_BAR = 1003,
-                 IDC_END_NONE = 1004, IDC_END_ARROW = 1005, IDC_END_BAR = 1006, IDC_SAMPLE_PLAIN = 1007,
-                 IDC_FILL = 1010, IDC_LINECOLOR = 1011, IDC_PREVIEW = 1012, IDC_FILLCOLOR = 1013,
-                 IDC_CORNERS = 1028, IDC_LEFTWIDTH = 1089, IDC_RIGHTWIDTH = 1090, IDC_FILLSTYLE0 = 1091,
-                 IDC_FILLSAMPLE0 = 1098, IDC_UNIT1 = 1105, IDC_UNIT2 = 1106, IDC_LAYER = 1111 };
+    enum : int {
+        IDC_LINETYPE = 1000,
+        IDC_START_NONE = 1001,
+        IDC_START_ARROW = 1002,
+        IDC_START_BAR = 1003,
+        IDC_END_NONE = 1004,
+        IDC_END_ARROW = 1005,
+        IDC_END_BAR = 1006,
+        IDC_SAMPLE_PLAIN = 1007,
+        IDC_FILL = 1010,
+        IDC_LINECOLOR = 1011,
+        IDC_PREVIEW = 1012,
+        IDC_FILLCOLOR = 1013,
+        IDC_CORNERS = 1028,
+        IDC_LEFTWIDTH = 1089,
+        IDC_RIGHTWIDTH = 1090,
+        IDC_FILLSTYLE0 = 1091,
+        IDC_FILLSAMPLE0 = 1098,
+        IDC_UNIT1 = 1105,
+        IDC_UNIT2 = 1106,
+        IDC_LAYER = 1111
+    };
 
     CLineStyleDlg(DrawHandler& handler, wxWindow* parent);
 

@@ -25,7 +25,10 @@ namespace {
 
 constexpr wchar_t kLinFilter[] = L"Linetype Definition Files (*.lin)|*.lin||";
 
-std::wstring Text(uint32_t id) { return KZVLib::KZVResourceHandler::GetSingleton().LoadStringW(id); }
+std::wstring Text(uint32_t id)
+{
+    return KZVLib::KZVResourceHandler::GetSingleton().LoadStringW(id);
+}
 
 gdi::COLORREF Colour(wxSystemColour which)
 {
@@ -175,9 +178,9 @@ void CLinetypeDlg::DDXPattern::Parse(std::wstring& text)
         }
     }
     if (fields > size_t(GetMaximumDimension()))
-        Tavlin::ParseException::_Raise(Tavlin::FormatString2(Tavlin::LoadLanguageString(65076), L"0",
-                                                              std::to_wstring(GetMaximumDimension())),
-                                       int(text.size()), int(text.size()));
+        Tavlin::ParseException::_Raise(
+            Tavlin::FormatString2(Tavlin::LoadLanguageString(65076), L"0", std::to_wstring(GetMaximumDimension())),
+            int(text.size()), int(text.size()));
     DDXDoubleVector::Parse(text);
 }
 
@@ -204,8 +207,11 @@ CLinetypeDlg::CLinetypeDlg(CDxfDraw* draw, wxWindow* parent)
     column->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
     auto* fields = new wxFlexGridSizer(2, 4, 6);
     fields->AddGrowableCol(1);
-    for (auto [id, text] : {std::pair{IDC_NAME, "ID_1585"}, {IDC_DESCRIPTION, "ID_1586"}, {IDC_PATTERN, "ID_1587"},
-                            {IDC_GLOBALSCALE, "ID_1588"}, {IDC_NEWSCALE, "ID_1589"}}) {
+    for (auto [id, text] : {std::pair{IDC_NAME, "ID_1585"},
+                            {IDC_DESCRIPTION, "ID_1586"},
+                            {IDC_PATTERN, "ID_1587"},
+                            {IDC_GLOBALSCALE, "ID_1588"},
+                            {IDC_NEWSCALE, "ID_1589"}}) {
         fields->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL);
         fields->Add(new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxSize(260, -1)), 1, wxEXPAND);
     }
@@ -256,7 +262,7 @@ void CLinetypeDlg::PreTranslateData(ui::DataExchange* pDX)
     if (wxWindow* active = FindWindow(IDC_ACTIVE)) {
         const int a = records.GetActive();
         active->SetLabel(a >= 0 && size_t(a) < records.Records().size() ? records.Records()[size_t(a)].m_strName
-                                                                         : std::wstring());
+                                                                        : std::wstring());
     }
     const bool editable = records.GetCurrent() >= kFixedLinetypes;
     for (int id : {IDC_NAME, IDC_DESCRIPTION, IDC_PATTERN}) Tavlin::DDXControlList::EnableDlgItem(id, editable);
@@ -332,7 +338,10 @@ void CLinetypeDlg::SetActive()
     m_pList->RedrawRows();
 }
 
-void CLinetypeDlg::UpdateTable() { m_pList->m_records.UpdateTable(*m_pDraw->GetLinetypes()); }
+void CLinetypeDlg::UpdateTable()
+{
+    m_pList->m_records.UpdateTable(*m_pDraw->GetLinetypes());
+}
 
 void CLinetypeDlg::Export()
 {

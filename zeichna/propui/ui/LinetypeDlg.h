@@ -46,9 +46,19 @@ private:
 class CLinetypeDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     static constexpr int kTemplateId = 1560;
-    enum : int { IDC_ACTIVE = 1561, IDC_NAME = 1563, IDC_DESCRIPTION = 1564, IDC_PATTERN = 1565,
-                 IDC_GLOBALSCALE = 1566, IDC_NEWSCALE = 1567, IDC_SETACTIVE = 1568, IDC_NEW = 1569,
-                 IDC_DELETE = 1570, IDC_EXPORT = 1582, IDC_IMPORT = 1583 };
+    enum : int {
+        IDC_ACTIVE = 1561,
+        IDC_NAME = 1563,
+        IDC_DESCRIPTION = 1564,
+        IDC_PATTERN = 1565,
+        IDC_GLOBALSCALE = 1566,
+        IDC_NEWSCALE = 1567,
+        IDC_SETACTIVE = 1568,
+        IDC_NEW = 1569,
+        IDC_DELETE = 1570,
+        IDC_EXPORT = 1582,
+        IDC_IMPORT = 1583
+    };
 
     class DDXName : public Tavlin::DDXString {
     public:

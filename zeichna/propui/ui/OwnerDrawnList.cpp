@@ -69,7 +69,10 @@ int OwnerDrawnList::ScrollY() const
     return y * kRowHeight;
 }
 
-int OwnerDrawnList::TopRow() const { return ScrollY() / kRowHeight; }
+int OwnerDrawnList::TopRow() const
+{
+    return ScrollY() / kRowHeight;
+}
 
 RECT OwnerDrawnList::CellRect(int row, int column) const
 {
@@ -124,8 +127,10 @@ void OwnerDrawnList::EnsureVisible(int row)
 {
     const int visible = std::max(1, (GetClientSize().y - kHeaderHeight) / kRowHeight);
     const int top = TopRow();
-    if (row < top) Scroll(0, row);
-    else if (row >= top + visible) Scroll(0, row - visible + 1);
+    if (row < top)
+        Scroll(0, row);
+    else if (row >= top + visible)
+        Scroll(0, row - visible + 1);
 }
 
 void OwnerDrawnList::OnPaint(wxPaintEvent&)
@@ -189,9 +194,12 @@ void OwnerDrawnList::OnKeyDown(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
     if (m_onKey && m_onKey(key)) return;
-    if (key == WXK_UP && m_nCurrent > 0) SetCurrentRow(m_nCurrent - 1);
-    else if (key == WXK_DOWN && m_nCurrent + 1 < m_nRows) SetCurrentRow(m_nCurrent + 1);
-    else event.Skip();
+    if (key == WXK_UP && m_nCurrent > 0)
+        SetCurrentRow(m_nCurrent - 1);
+    else if (key == WXK_DOWN && m_nCurrent + 1 < m_nRows)
+        SetCurrentRow(m_nCurrent + 1);
+    else
+        event.Skip();
 }
 
 bool OwnerDrawnList::EditLabel(int row)
@@ -202,9 +210,8 @@ bool OwnerDrawnList::EditLabel(int row)
     EnsureVisible(row);
     const RECT cell = CellRect(row, 0);
     m_nEditRow = row;
-    m_pEdit = new wxTextCtrl(this, wxID_ANY, m_labelOf ? m_labelOf(row) : std::wstring(),
-                             wxPoint(cell.left, cell.top), wxSize(cell.right - cell.left, cell.bottom - cell.top),
-                             wxTE_PROCESS_ENTER);
+    m_pEdit = new wxTextCtrl(this, wxID_ANY, m_labelOf ? m_labelOf(row) : std::wstring(), wxPoint(cell.left, cell.top),
+                             wxSize(cell.right - cell.left, cell.bottom - cell.top), wxTE_PROCESS_ENTER);
     // Enter and Escape end the edit before the dialog sees them as OK or Cancel.
     auto keys = [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER)

@@ -26,9 +26,9 @@ PhaseTrackControl::PhaseTrackControl(wxWindow* parent, PhasePlanTracks& tracks)
     Bind(wxEVT_LEFT_DCLICK, &PhaseTrackControl::OnLeftDouble, this);
     Bind(wxEVT_RIGHT_DOWN, &PhaseTrackControl::OnRightDown, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &PhaseTrackControl::OnCaptureLost, this);
-    for (auto type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
-                      wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
-                      wxEVT_SCROLLWIN_THUMBRELEASE})
+    for (auto type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         Bind(type, &PhaseTrackControl::OnScroll, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         Refresh(false);
@@ -114,8 +114,10 @@ void PhaseTrackControl::OnLeftDown(wxMouseEvent& event)
     case PhaseTrackHitKind::BlockEdge: {
         const auto row = size_t(hit.m_nRow), index = size_t(hit.m_nBlock);
         const PhaseTrackBlock& block = m_tracks.Rows()[row].m_Blocks[index];
-        if (event.ControlDown()) m_tracks.SelectBlock(row, index, !block.m_bSelected);
-        else if (!block.m_bSelected) m_tracks.SelectBlock(row, index, false);
+        if (event.ControlDown())
+            m_tracks.SelectBlock(row, index, !block.m_bSelected);
+        else if (!block.m_bSelected)
+            m_tracks.SelectBlock(row, index, false);
         if (block.m_bLocked || m_tracks.Rows()[row].m_bLocked) break;
         m_dragKind = hit.m_kind == PhaseTrackHitKind::Block ? DragKind::Move : DragKind::Stretch;
         m_drag = {hit.m_nRow, hit.m_nBlock, block.m_nPosition, block.m_nLength};
@@ -168,8 +170,10 @@ void PhaseTrackControl::OnMotion(wxMouseEvent& event)
         int start = m_nPressPosition + (t - m_nPressTenths);
         const int snappedStart = SnapPhaseTime(m_tracks, layout, m_drag, start);
         const int snappedEnd = SnapPhaseTime(m_tracks, layout, m_drag, start + m_drag.m_nLength);
-        if (snappedStart != start) start = snappedStart;
-        else if (snappedEnd != start + m_drag.m_nLength) start = snappedEnd - m_drag.m_nLength;
+        if (snappedStart != start)
+            start = snappedStart;
+        else if (snappedEnd != start + m_drag.m_nLength)
+            start = snappedEnd - m_drag.m_nLength;
         m_drag.m_nPosition = start;
     } else {
         const int end = SnapPhaseTime(m_tracks, layout, m_drag, t);
@@ -248,9 +252,8 @@ void PhaseTrackControl::EditName(int row)
     const PhaseTrackLayout layout = Layout();
     const int32_t top = layout.RowTop(size_t(row));
     m_nNameRow = row;
-    m_pNameEdit = new wxTextCtrl(this, wxID_ANY, m_tracks.Rows()[size_t(row)].m_strName,
-                                 wxPoint(m_nCheckWidth, top), wxSize(m_nNameWidth, PhaseTrackLayout::kRowHeight),
-                                 wxTE_PROCESS_ENTER);
+    m_pNameEdit = new wxTextCtrl(this, wxID_ANY, m_tracks.Rows()[size_t(row)].m_strName, wxPoint(m_nCheckWidth, top),
+                                 wxSize(m_nNameWidth, PhaseTrackLayout::kRowHeight), wxTE_PROCESS_ENTER);
     // Enter and Escape end the edit before the dialog sees them as OK or Cancel.
     auto keys = [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER)

@@ -9,11 +9,12 @@
 
 namespace Zeichna {
 
-CPropGridCheckItem::CPropGridCheckItem(const wxString& caption, const wxString& name) : wxBoolProperty(caption, name)
-{
-}
+CPropGridCheckItem::CPropGridCheckItem(const wxString& caption, const wxString& name) : wxBoolProperty(caption, name) {}
 
-wxSize CPropGridCheckItem::OnMeasureImage(int) const { return wxSize(13, 13); }
+wxSize CPropGridCheckItem::OnMeasureImage(int) const
+{
+    return wxSize(13, 13);
+}
 
 void CPropGridCheckItem::OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData&)
 {
@@ -47,8 +48,7 @@ void DrawCheckState(wxDC& dc, const wxRect& rect, int state)
 CVertexIndexPropertyGridItem::CVertexIndexPropertyGridItem(const wxString& caption, const wxString& name,
                                                            wxPGChoices& choices)
     : wxEnumProperty(caption, name, choices)
-{
-}
+{}
 
 void CVertexIndexPropertyGridItem::SetEnum(int value)
 {
@@ -57,7 +57,10 @@ void CVertexIndexPropertyGridItem::SetEnum(int value)
     SetValue(long(value));
 }
 
-void CVertexIndexPropertyGridItem::SetEnum(const wxPGChoiceEntry& constraint) { SetEnum(constraint.GetValue()); }
+void CVertexIndexPropertyGridItem::SetEnum(const wxPGChoiceEntry& constraint)
+{
+    SetEnum(constraint.GetValue());
+}
 
 namespace {
 
@@ -85,8 +88,10 @@ wxPGEditor* ButtonOnly()
 CInplaceTextItem::CInplaceTextItem(const wxString& caption, const wxString& name, InplaceButton pressed, bool typed)
     : wxStringProperty(caption, name), m_pressed(std::move(pressed))
 {
-    if (typed) SetEditor(wxPGEditor_TextCtrlAndButton);
-    else SetEditor(ButtonOnly());
+    if (typed)
+        SetEditor(wxPGEditor_TextCtrlAndButton);
+    else
+        SetEditor(ButtonOnly());
 }
 
 bool CInplaceTextItem::OnEvent(wxPropertyGrid* grid, wxWindow* editor, wxEvent& event)

@@ -10,8 +10,7 @@
 
 namespace Zeichna {
 
-CPropGridSettingsDlg::CPropGridSettingsDlg(wxWindow* parent)
-    : DDXDialogBase<KZVLib::CKZVDialog>(kTemplateId, parent)
+CPropGridSettingsDlg::CPropGridSettingsDlg(wxWindow* parent) : DDXDialogBase<KZVLib::CKZVDialog>(kTemplateId, parent)
 {
     SetTitle("ID_2751");
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -38,8 +38,10 @@ CPropertiesDlg::CPropertiesDlg(DrawHandler& handler, wxWindow* parent)
     top->Add(m_pKinds, 1, wxRIGHT, 4);
     // The text stands in only where the picture is not beside the program.
     const wxBitmap sliders = KZVLib::LoadLibraryBitmap(kSettingsBitmap);
-    if (sliders.IsOk()) top->Add(new wxBitmapButton(this, IDC_SETTINGS, sliders));
-    else top->Add(new wxButton(this, IDC_SETTINGS, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
+    if (sliders.IsOk())
+        top->Add(new wxBitmapButton(this, IDC_SETTINGS, sliders));
+    else
+        top->Add(new wxButton(this, IDC_SETTINGS, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
     column->Add(top, 0, wxEXPAND | wxALL, 6);
     m_pGrid = new KZVLib::CKZVPropertyGrid(this, IDC_GRID, wxDefaultPosition, wxSize(300, 200),
                                            wxPG_DEFAULT_STYLE | wxPG_BOLD_MODIFIED);
@@ -49,12 +51,14 @@ CPropertiesDlg::CPropertiesDlg(DrawHandler& handler, wxWindow* parent)
     buttons->Add(MakeOkCancel(), 0, wxALIGN_CENTER_VERTICAL);
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
     SetSizerAndFit(column);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, IDC_APPLY);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, IDC_APPLY);
     m_pKinds->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
         m_model.OnKindChanged(size_t(e.GetSelection()));
         RebuildGrid();
     });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSettings(); }, IDC_SETTINGS);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSettings(); }, IDC_SETTINGS);
     m_theme.m_crReadOnlyBack = uint32_t(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE).GetRGB());
     m_model.m_onInplaceButton = [this](PropGridItem& item) { OnInplaceButton(item); };
     m_pGrid->Bind(wxEVT_PG_CHANGED, &CPropertiesDlg::OnGridChanged, this);
@@ -90,8 +94,10 @@ wxPGProperty* CPropertiesDlg::PropertyOf(int id, uint64_t data) const
 
 wxPGProperty* CPropertiesDlg::MakeProperty(PropGridItem& item)
 {
-    const wxString caption = item.GetCaption().empty() ? wxString::Format("%d", item.GetID()) : wxString(item.GetCaption());
-    const wxString name = wxString::Format("%d.%llu", item.GetID(), static_cast<unsigned long long>(item.GetItemData()));
+    const wxString caption =
+        item.GetCaption().empty() ? wxString::Format("%d", item.GetID()) : wxString(item.GetCaption());
+    const wxString name =
+        wxString::Format("%d.%llu", item.GetID(), static_cast<unsigned long long>(item.GetItemData()));
     PropGridItem* bound = &item;
     const auto button = [this, bound] { m_model.OnGridNotify(5, *bound); };
     switch (item.GetID()) {
@@ -158,7 +164,8 @@ void CPropertiesDlg::ShowValues()
 {
     for (const auto& [property, item] : m_items) {
         if (item->IsCategory()) continue;
-        if (auto* check = dynamic_cast<CPropGridCheckItem*>(property)) check->SetState(CPropertiesDlgTheme::CheckBoxState(*item));
+        if (auto* check = dynamic_cast<CPropGridCheckItem*>(property))
+            check->SetState(CPropertiesDlgTheme::CheckBoxState(*item));
         if (item->IsEmpty()) {
             property->SetValueToUnspecified();
             continue;
@@ -174,7 +181,8 @@ void CPropertiesDlg::ShowValues()
             property->SetBackgroundColour(back);
             property->SetTextColour(fore);
         }
-        if (auto* check = dynamic_cast<CPropGridCheckItem*>(property)) check->SetState(CPropertiesDlgTheme::CheckBoxState(*item));
+        if (auto* check = dynamic_cast<CPropGridCheckItem*>(property))
+            check->SetState(CPropertiesDlgTheme::CheckBoxState(*item));
         if (auto* index = dynamic_cast<CVertexIndexPropertyGridItem*>(property)) {
             if (!item->IsEmpty()) index->SetEnum(item->GetIndex());
             property->SetModifiedStatus(item->IsChanged());
@@ -218,8 +226,10 @@ void CPropertiesDlg::OnGridChanged(wxPropertyGridEvent& event)
     }
     m_model.OnGridNotify(3, item);
     // A refill may have removed items; the grid follows the logic's tree.
-    if (m_model.Grid().Find(item.GetID(), item.GetItemData()) != &item) RebuildGrid();
-    else ShowValues();
+    if (m_model.Grid().Find(item.GetID(), item.GetItemData()) != &item)
+        RebuildGrid();
+    else
+        ShowValues();
 }
 
 void CPropertiesDlg::OnGridExpanded(wxPropertyGridEvent& event, bool expanded)

@@ -111,13 +111,17 @@ CGroupNrDlg::CGroupNrDlg(wxWindow* parent) : DDXDialogBase<KZVLib::CKZVDialog>(k
     SetTitle("ID_1078");
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxStaticText(this, wxID_ANY, "ID_1079"), 0, wxALL, 6);
-    column->Add(new wxTextCtrl(this, IDC_GROUP, wxString(), wxDefaultPosition, wxSize(120, -1)), 0, wxALL | wxEXPAND, 6);
+    column->Add(new wxTextCtrl(this, IDC_GROUP, wxString(), wxDefaultPosition, wxSize(120, -1)), 0, wxALL | wxEXPAND,
+                6);
     column->Add(MakeOkCancel(), 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizerAndFit(column);
     AddControl(&m_nGroup);
 }
 
-CStatusDlg::~CStatusDlg() { Destroy(); }
+CStatusDlg::~CStatusDlg()
+{
+    Destroy();
+}
 
 void CStatusDlg::Create(const std::wstring& status, const std::wstring& stage, const std::wstring& fileName)
 {

@@ -27,9 +27,19 @@ public:
 class CDxfOptionsDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     static constexpr int kTemplateId = 130;
-    enum : int { IDC_GRIDSNAP = 1084, IDC_SNAPUNIT = 1085, IDC_OBJSNAP = 1086, IDC_TRIANGDIST = 1087,
-                 IDC_UNIT1 = 1088, IDC_UNIT2 = 1089, IDC_GRIPCOLOR = 1189, IDC_SELGRIPCOLOR = 1190,
-                 IDC_HIGHLIGHTCOLOR = 1191, IDC_SHIFTADD = 1197, IDC_HIGHLIGHT = 1198 };
+    enum : int {
+        IDC_GRIDSNAP = 1084,
+        IDC_SNAPUNIT = 1085,
+        IDC_OBJSNAP = 1086,
+        IDC_TRIANGDIST = 1087,
+        IDC_UNIT1 = 1088,
+        IDC_UNIT2 = 1089,
+        IDC_GRIPCOLOR = 1189,
+        IDC_SELGRIPCOLOR = 1190,
+        IDC_HIGHLIGHTCOLOR = 1191,
+        IDC_SHIFTADD = 1197,
+        IDC_HIGHLIGHT = 1198
+    };
 
     explicit CDxfOptionsDlg(wxWindow* parent);
 

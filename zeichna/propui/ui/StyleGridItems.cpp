@@ -15,7 +15,10 @@ namespace Zeichna {
 
 namespace {
 
-gdi::COLORREF ToColorRef(const wxColour& c) { return gdi::RGB(c.Red(), c.Green(), c.Blue()); }
+gdi::COLORREF ToColorRef(const wxColour& c)
+{
+    return gdi::RGB(c.Red(), c.Green(), c.Blue());
+}
 
 // The constraint a paint request is for: the value's own for the value cell.
 int PaintedIndex(const wxPGProperty& item, const wxPGPaintData& paint)
@@ -54,16 +57,18 @@ void CXTPDrawStylePropertyGridItem::SetImages(StyleImageSet set)
     if (!value.IsNull()) SetValue(value);
 }
 
-wxSize CXTPDrawStylePropertyGridItem::OnMeasureImage(int) const { return wxSize(25, m_nHeight > 0 ? m_nHeight : -1); }
+wxSize CXTPDrawStylePropertyGridItem::OnMeasureImage(int) const
+{
+    return wxSize(25, m_nHeight > 0 ? m_nHeight : -1);
+}
 
 void CXTPDrawStylePropertyGridItem::OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData& paint)
 {
     const int index = PaintedIndex(*this, paint);
     if (index < 0 || index >= m_nImages) return;
     const int width = m_nWidth;
-    DrawThroughDevice(dc, rect, Background(dc), [&](CDC& cdc) {
-        DrawStyleImage(cdc, m_set, index, (25 - width) / 2, 1);
-    });
+    DrawThroughDevice(dc, rect, Background(dc),
+                      [&](CDC& cdc) { DrawStyleImage(cdc, m_set, index, (25 - width) / 2, 1); });
 }
 
 void CXTPDrawStylePropertyGridItem::OnSetValue()
@@ -87,7 +92,10 @@ CXTPFillStylePropertyGridInplaceList::CXTPFillStylePropertyGridInplaceList(wxWin
     auto keys = [this](wxKeyEvent& e) {
         switch (e.GetKeyCode()) {
         case WXK_RETURN:
-        case WXK_NUMPAD_ENTER: Apply(); Dismiss(); return;
+        case WXK_NUMPAD_ENTER:
+            Apply();
+            Dismiss();
+            return;
         case WXK_ESCAPE: Dismiss(); return;
         default: OnKey(e.GetKeyCode(), e.ShiftDown());
         }
@@ -159,8 +167,8 @@ void CXTPFillStylePropertyGridInplaceList::OnPaint(wxPaintEvent&)
                 const bool chosen = r == m_choice.Row() && c == m_choice.Column();
                 if (chosen) {
                     DrawSwatch(dc, cell, ToColorRef(highlight), gdi::RGB(255, 0, 0));
-                    DrawSwatch(dc, RECT{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1}, ToColorRef(highlight),
-                               gdi::RGB(255, 0, 0));
+                    DrawSwatch(dc, RECT{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1},
+                               ToColorRef(highlight), gdi::RGB(255, 0, 0));
                 } else {
                     DrawSwatch(dc, cell, ToColorRef(window), 0);
                 }
@@ -270,7 +278,10 @@ void CLinetypePropertyGridItem::SetLinetypes(const SymbolTable* linetypes)
     if (linetypes && linetypes->GetActiveIndex() >= 0) SetValue(wxVariant(long(linetypes->GetActiveIndex())));
 }
 
-wxSize CLinetypePropertyGridItem::OnMeasureImage(int) const { return wxSize(kLinetypeSampleWidth, -1); }
+wxSize CLinetypePropertyGridItem::OnMeasureImage(int) const
+{
+    return wxSize(kLinetypeSampleWidth, -1);
+}
 
 void CLinetypePropertyGridItem::OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData& paint)
 {

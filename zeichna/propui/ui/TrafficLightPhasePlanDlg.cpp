@@ -34,7 +34,10 @@ constexpr wchar_t kXmlFilter[] = L"XML Document (*.xml)|*.xml|All files (*.*)|*.
 constexpr std::streamoff kMaxXmlBytes = 64 * 1024 * 1024;
 
 // The commands with a check mark in the menus.
-bool IsCheckCommand(uint32_t id) { return id == 129 || id == 131 || id == 140 || id == 141; }
+bool IsCheckCommand(uint32_t id)
+{
+    return id == 129 || id == 131 || id == 140 || id == 141;
+}
 
 void FillPopup(wxMenu& menu, const std::vector<KZVLib::MenuEntry>& entries)
 {
@@ -211,8 +214,8 @@ CTrafficLightPhasePlanDlg::CTrafficLightPhasePlanDlg(wxWindow* parent)
         return t;
     }();
     for (size_t i = 0; i < titles.size(); ++i) {
-        auto* button = new wxButton(bar, wxID_ANY, titles[i], wxDefaultPosition, wxDefaultSize,
-                                    wxBU_EXACTFIT | wxBORDER_NONE);
+        auto* button =
+            new wxButton(bar, wxID_ANY, titles[i], wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
         button->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { ShowBarMenu(int(i)); });
         barRow->Add(button, 0, wxRIGHT, 2);
     }
@@ -239,8 +242,8 @@ CTrafficLightPhasePlanDlg::CTrafficLightPhasePlanDlg(wxWindow* parent)
     SetSizerAndFit(column);
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenuCommand(e.GetId()); });
     wxAcceleratorEntry keys[] = {
-        {wxACCEL_CTRL, 'O', 57601},       {wxACCEL_CTRL, 'S', 57603}, {wxACCEL_CTRL, 'Z', 57643},
-        {wxACCEL_ALT, WXK_BACK, 57643},   {wxACCEL_CTRL, 'Y', 57644},
+        {wxACCEL_CTRL, 'O', 57601},     {wxACCEL_CTRL, 'S', 57603}, {wxACCEL_CTRL, 'Z', 57643},
+        {wxACCEL_ALT, WXK_BACK, 57643}, {wxACCEL_CTRL, 'Y', 57644},
     };
     SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
     ui::KeepPlacement(this, "CTrafficLightPhasePlanDlg");

@@ -114,8 +114,7 @@ CCrossPage::CCrossPage(wxWindow* parent)
     AddControl(&m_arms);
     for (int i = 0; i < kArms; ++i)
         for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{
-                 m_widths[i].get(), m_directions[i].get(), m_offsets[i].get(), m_radii[i].get(),
-                 m_pavements[i].get()})
+                 m_widths[i].get(), m_directions[i].get(), m_offsets[i].get(), m_radii[i].get(), m_pavements[i].get()})
             AddControl(c);
     for (Tavlin::DDXControl* c :
          std::initializer_list<Tavlin::DDXControl*>{&m_roundabout, &m_inner, &m_outer, &m_lanes, &m_marking})

@@ -18,8 +18,15 @@ public:
     static constexpr int kTemplateId = 111;
     static constexpr unsigned kTitle = 453;
     static constexpr int kArms = 6;
-    enum : int { IDC_ARMS = 1066, IDC_ROUNDABOUT = 1183, IDC_INNER = 1067, IDC_OUTER = 1069, IDC_LANES = 1059,
-                 IDC_MARKING = 1186, IDC_MARK_COLOR = 1187 };
+    enum : int {
+        IDC_ARMS = 1066,
+        IDC_ROUNDABOUT = 1183,
+        IDC_INNER = 1067,
+        IDC_OUTER = 1069,
+        IDC_LANES = 1059,
+        IDC_MARKING = 1186,
+        IDC_MARK_COLOR = 1187
+    };
     static constexpr int kWidthIds[kArms] = {1065, 1008, 1009, 1010, 1011, 1012};
     enum : unsigned { ArmControls = 1, RingControls = 2 };
 

@@ -10,8 +10,7 @@
 
 namespace Zeichna {
 
-CCrossSheet::CCrossSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent,
-                         int firstPage)
+CCrossSheet::CCrossSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent, int firstPage)
     : CRoadSheet(draw, group, title, parent, firstPage), m_pCrossPage(new CCrossPage(GetBookCtrl())),
       m_pGenPage(new CRoadGenPage(GetBookCtrl()))
 {

@@ -11,7 +11,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-
 namespace Zeichna {
 
 namespace {
@@ -161,7 +160,10 @@ CLimitObjectPageSetting::CLimitObjectPageSetting(wxWindow* parent, CDxfDraw* dra
     m_pColumn->Add(row, 0, wxALL, 8);
 }
 
-void CLimitObjectPageSetting::LoadExtra() { m_pColor->SetColor(m_pObject->GetValues().m_crCurve); }
+void CLimitObjectPageSetting::LoadExtra()
+{
+    m_pColor->SetColor(m_pObject->GetValues().m_crCurve);
+}
 
 void CLimitObjectPageSetting::StoreExtra()
 {
@@ -172,8 +174,7 @@ void CLimitObjectPageSetting::StoreExtra()
 
 CLimitObjectPageLimits::CLimitObjectPageLimits(wxWindow* parent, CDxfDraw* draw)
     : CLimitObjectPage(parent, draw, 48027, LimitLimitsFields(), LimitLimitsFlags())
-{
-}
+{}
 
 CLimitObjectPageDiag::CLimitObjectPageDiag(wxWindow* parent, CDxfDraw* draw)
     : CLimitObjectPage(parent, draw, 48011, LimitDiagFields(),

@@ -63,8 +63,10 @@ wxBitmap DrawMeshPicture(int kind)
         dc.DrawLine(p3, p4);
         dc.DrawLine(p4, p1);
         dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SHORT_DASH));
-        if (kind == 4) dc.DrawLine(p1, p3);
-        else dc.DrawLine(p2, p4);
+        if (kind == 4)
+            dc.DrawLine(p1, p3);
+        else
+            dc.DrawLine(p2, p4);
         dc.DrawText("P1", p1.x - 18, p1.y - 16);
         dc.DrawText("P2", p2.x - 18, p2.y);
         dc.DrawText("P3", p3.x + 2, p3.y);
@@ -111,8 +113,7 @@ DoubleSpinForLength::DoubleSpinForLength(int editId, int spinId) : DDXDoubleSpin
 void DoubleSpinForDiagonal::TransferData(ui::DataExchange* pDX)
 {
     if (pDX->m_bSaveAndValidate) {
-        const double sides[4] = {m_pSides[0].m_value, m_pSides[1].m_value, m_pSides[2].m_value,
-                                 m_pSides[3].m_value};
+        const double sides[4] = {m_pSides[0].m_value, m_pSides[1].m_value, m_pSides[2].m_value, m_pSides[3].m_value};
         SetMaximum(MeshDiagonalLimit(sides));
     }
     DoubleSpinForLength::TransferData(pDX);
@@ -137,8 +138,10 @@ void CMeshObjectPageInput::AddLengthRow(wxWindow* box, wxFlexGridSizer* grid, co
     grid->Add(new wxSpinButton(box, ui::ToWindowId(spin), wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL), 0,
               wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(box, ui::ToWindowId(unit), "m"), 0, wxALIGN_CENTER_VERTICAL);
-    if (button) grid->Add(PlusButton(box, button), 0, wxALIGN_CENTER_VERTICAL);
-    else grid->AddSpacer(1);
+    if (button)
+        grid->Add(PlusButton(box, button), 0, wxALIGN_CENTER_VERTICAL);
+    else
+        grid->AddSpacer(1);
 }
 
 void CMeshObjectPageInput::SetUpButtons(std::initializer_list<int> ids)
@@ -196,15 +199,14 @@ void CMeshObjectPageInput::AttachPending()
 }
 
 CMesh3ObjectPageInput::CMesh3ObjectPageInput(wxWindow* parent, CDxfDraw* draw, CMesh3Object* mesh)
-    : CMeshObjectPageInput(parent, draw, mesh), m_data(mesh->GetData()),
-      m_side{{1155, 1192}, {1156, 1193}, {1157, 1194}}
+    : CMeshObjectPageInput(parent, draw, mesh),
+      m_data(mesh->GetData()), m_side{{1155, 1192}, {1156, 1193}, {1157, 1194}}
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticBitmap(this, ui::ToWindowId(IDC_PICTURE_B), DrawMeshPicture(3)), 0, wxALL, 8);
     auto* grid = new wxFlexGridSizer(5, 4, 6);
     const char* labels[3] = {"L1", "L2", "L3"};
-    for (int i = 0; i < 3; ++i)
-        AddLengthRow(this, grid, labels[i], 1155 + i, 1192 + i, 1142 + i, 1171 + i);
+    for (int i = 0; i < 3; ++i) AddLengthRow(this, grid, labels[i], 1155 + i, 1192 + i, 1142 + i, 1171 + i);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxALL, 4);
     // The same sides again, the new mesh lying inside the triangle.
@@ -261,22 +263,20 @@ void CMesh3ObjectPageInput::Attach(CMeshObject* sub)
 }
 
 CMesh4ObjectPageInput::CMesh4ObjectPageInput(wxWindow* parent, CDxfDraw* draw, CMesh4Object* mesh)
-    : CMeshObjectPageInput(parent, draw, mesh), m_data(mesh->GetData()),
-      m_side{{1155, 1192}, {1156, 1193}, {1157, 1194}, {1158, 1195}}, m_diagonal(1159, 1196, m_side),
-      m_type(1153, 1154, Tavlin::DDXControl::Immediate)
+    : CMeshObjectPageInput(parent, draw, mesh),
+      m_data(mesh->GetData()), m_side{{1155, 1192}, {1156, 1193}, {1157, 1194}, {1158, 1195}},
+      m_diagonal(1159, 1196, m_side), m_type(1153, 1154, Tavlin::DDXControl::Immediate)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* pictures = new wxBoxSizer(wxVERTICAL);
-    pictures->Add(new wxRadioButton(this, ui::ToWindowId(1153), "P1-P3", wxDefaultPosition, wxDefaultSize,
-                                    wxRB_GROUP));
+    pictures->Add(new wxRadioButton(this, ui::ToWindowId(1153), "P1-P3", wxDefaultPosition, wxDefaultSize, wxRB_GROUP));
     pictures->Add(new wxRadioButton(this, ui::ToWindowId(1154), "P2-P4"));
     pictures->Add(new wxStaticBitmap(this, ui::ToWindowId(IDC_PICTURE_A), DrawMeshPicture(4)), 0, wxTOP, 8);
     pictures->Add(new wxStaticBitmap(this, ui::ToWindowId(IDC_PICTURE_B), DrawMeshPicture(5)), 0, wxTOP, 8);
     row->Add(pictures, 0, wxALL, 8);
     auto* grid = new wxFlexGridSizer(5, 4, 6);
     const char* labels[4] = {"L1", "L2", "L3", "L4"};
-    for (int i = 0; i < 4; ++i)
-        AddLengthRow(this, grid, labels[i], 1155 + i, 1192 + i, 1142 + i, 1171 + i);
+    for (int i = 0; i < 4; ++i) AddLengthRow(this, grid, labels[i], 1155 + i, 1192 + i, 1142 + i, 1171 + i);
     AddLengthRow(this, grid, "L5", 1159, 1196, 1146, 0);
     row->Add(grid, 0, wxALL, 8);
     SetSizer(row);
@@ -379,8 +379,10 @@ CMeshObjectPageOptions::CMeshObjectPageOptions(wxWindow* parent, CDxfDraw* draw,
     const struct {
         int id;
         const char* label;
-    } colors[] = {{IDC_LINE_COLOR, "ID_8045"}, {IDC_DISTANCE_COLOR, "ID_8046"},
-                  {IDC_POINT_COLOR, "ID_8047"}, {IDC_NUMBER_COLOR, "ID_8048"}};
+    } colors[] = {{IDC_LINE_COLOR, "ID_8045"},
+                  {IDC_DISTANCE_COLOR, "ID_8046"},
+                  {IDC_POINT_COLOR, "ID_8047"},
+                  {IDC_NUMBER_COLOR, "ID_8048"}};
     for (const auto& c : colors) {
         grid->Add(new wxStaticText(this, wxID_ANY, c.label), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new CXTPDrawColorPicker(this, ui::ToWindowId(c.id)));
@@ -392,7 +394,7 @@ CMeshObjectPageOptions::CMeshObjectPageOptions(wxWindow* parent, CDxfDraw* draw,
     KZVLib::SetupWindowTexts(this);
     column->SetSizeHints(this);
     for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{&m_textHeight, &m_showDistances,
-                                                                          &m_showMeshNumbers, &m_showPointNames})
+                                                                            &m_showMeshNumbers, &m_showPointNames})
         AddControl(c);
 }
 
@@ -446,8 +448,10 @@ void CMeshObjectPageOptions::PreTranslateData(ui::DataExchange*)
     const struct {
         int id;
         uint32_t color;
-    } colors[] = {{IDC_LINE_COLOR, m_pMesh->GetLineColor()}, {IDC_DISTANCE_COLOR, m_pMesh->GetDistanceColor()},
-                  {IDC_NUMBER_COLOR, m_pMesh->GetMeshNumberColor()}, {IDC_POINT_COLOR, m_pMesh->GetPointNameColor()}};
+    } colors[] = {{IDC_LINE_COLOR, m_pMesh->GetLineColor()},
+                  {IDC_DISTANCE_COLOR, m_pMesh->GetDistanceColor()},
+                  {IDC_NUMBER_COLOR, m_pMesh->GetMeshNumberColor()},
+                  {IDC_POINT_COLOR, m_pMesh->GetPointNameColor()}};
     for (const auto& c : colors)
         if (CXTPDrawColorPicker* p = Picker(c.id)) p->SetColor(c.color);
     m_pLayers->SetCurLayer(m_pMesh->GetLayer());
@@ -489,8 +493,7 @@ void CMeshObjectSheet::OnPageModified(int index, bool changed)
 
 CMesh3ObjectSheet::CMesh3ObjectSheet(CDxfDraw* draw, CMesh3Object* mesh, const wxString& title, wxWindow* parent,
                                      int startPage)
-    : CMeshObjectSheet(mesh, title, parent, startPage),
-      m_pInput(new CMesh3ObjectPageInput(GetBookCtrl(), draw, mesh)),
+    : CMeshObjectSheet(mesh, title, parent, startPage), m_pInput(new CMesh3ObjectPageInput(GetBookCtrl(), draw, mesh)),
       m_pOptions(new CMeshObjectPageOptions(GetBookCtrl(), draw, mesh))
 {
     AddPage(m_pInput);
@@ -500,8 +503,7 @@ CMesh3ObjectSheet::CMesh3ObjectSheet(CDxfDraw* draw, CMesh3Object* mesh, const w
 
 CMesh4ObjectSheet::CMesh4ObjectSheet(CDxfDraw* draw, CMesh4Object* mesh, const wxString& title, wxWindow* parent,
                                      int startPage)
-    : CMeshObjectSheet(mesh, title, parent, startPage),
-      m_pInput(new CMesh4ObjectPageInput(GetBookCtrl(), draw, mesh)),
+    : CMeshObjectSheet(mesh, title, parent, startPage), m_pInput(new CMesh4ObjectPageInput(GetBookCtrl(), draw, mesh)),
       m_pOptions(new CMeshObjectPageOptions(GetBookCtrl(), draw, mesh))
 {
     AddPage(m_pInput);

@@ -33,7 +33,9 @@ public:
 // taken from the side bindings just read, before the diagonal is checked.
 class DoubleSpinForDiagonal : public DoubleSpinForLength {
 public:
-    DoubleSpinForDiagonal(int editId, int spinId, const DoubleSpinForLength* sides) : DoubleSpinForLength(editId, spinId), m_pSides(sides) {}
+    DoubleSpinForDiagonal(int editId, int spinId, const DoubleSpinForLength* sides)
+        : DoubleSpinForLength(editId, spinId), m_pSides(sides)
+    {}
     void TransferData(ui::DataExchange* pDX) override;
 
 private:
@@ -123,9 +125,16 @@ public:
     static constexpr int kTemplateId = 1553;
     static constexpr uint32_t kTitle = 48022;
     enum : int {
-        IDC_LAYER = 1179, IDC_SHOW_DISTANCES = 1165, IDC_TEXT_HEIGHT = 1012, IDC_TEXT_UNIT = 1146,
-        IDC_SHOW_MESH_NUMBERS = 1166, IDC_SHOW_POINT_NAMES = 1167,
-        IDC_LINE_COLOR = 1174, IDC_DISTANCE_COLOR = 1175, IDC_POINT_COLOR = 1176, IDC_NUMBER_COLOR = 1177,
+        IDC_LAYER = 1179,
+        IDC_SHOW_DISTANCES = 1165,
+        IDC_TEXT_HEIGHT = 1012,
+        IDC_TEXT_UNIT = 1146,
+        IDC_SHOW_MESH_NUMBERS = 1166,
+        IDC_SHOW_POINT_NAMES = 1167,
+        IDC_LINE_COLOR = 1174,
+        IDC_DISTANCE_COLOR = 1175,
+        IDC_POINT_COLOR = 1176,
+        IDC_NUMBER_COLOR = 1177,
     };
     CMeshObjectPageOptions(wxWindow* parent, CDxfDraw* draw, CMeshObject* mesh);
 

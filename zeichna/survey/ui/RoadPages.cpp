@@ -324,9 +324,9 @@ CStreetPage::CStreetPage(wxWindow* parent) : DDXDialogBase<ui::PropertyPage>(par
     SetSizer(column);
     KZVLib::SetupWindowTexts(this);
     column->SetSizeHints(this);
-    for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{
-             &m_length, &m_radius, &m_straight, &m_rounded, &m_leftPavement, &m_leftWidth, &m_rightPavement,
-             &m_rightWidth})
+    for (Tavlin::DDXControl* c :
+         std::initializer_list<Tavlin::DDXControl*>{&m_length, &m_radius, &m_straight, &m_rounded, &m_leftPavement,
+                                                    &m_leftWidth, &m_rightPavement, &m_rightWidth})
         AddControl(c);
 }
 
@@ -357,8 +357,7 @@ void CStreetPage::ClampArcLength()
 void CStreetPage::ControlNotify(Tavlin::ControlEvent& event, bool)
 {
     const int id = event.GetId();
-    if ((id == IDC_LENGTH || id == IDC_RADIUS) && event.GetType() == ui::EN_KILLFOCUS)
-        ClampArcLength();
+    if ((id == IDC_LENGTH || id == IDC_RADIUS) && event.GetType() == ui::EN_KILLFOCUS) ClampArcLength();
     if (id == IDC_STRAIGHT && m_straight.m_value != 0 && m_rounded.m_value != 0) {
         // Only a curve has corners to round.
         m_rounded.m_value = 0;

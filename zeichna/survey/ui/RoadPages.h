@@ -19,8 +19,16 @@ class CRoadGenPage : public Tavlin::DDXDialogBase<ui::PropertyPage> {
 public:
     static constexpr int kTemplateId = 112;
     static constexpr unsigned kTitle = 454;
-    enum : int { IDC_FILL = 1010, IDC_GAP = 1055, IDC_DASH = 1056, IDC_ROAD_COLOR = 1029, IDC_PAVEMENT_COLOR = 1030,
-                 IDC_MARK_COLOR = 1031, IDC_UNIT1 = 1001, IDC_UNIT2 = 1002 };
+    enum : int {
+        IDC_FILL = 1010,
+        IDC_GAP = 1055,
+        IDC_DASH = 1056,
+        IDC_ROAD_COLOR = 1029,
+        IDC_PAVEMENT_COLOR = 1030,
+        IDC_MARK_COLOR = 1031,
+        IDC_UNIT1 = 1001,
+        IDC_UNIT2 = 1002
+    };
 
     explicit CRoadGenPage(wxWindow* parent);
 
@@ -44,8 +52,14 @@ class CRoadMarkPage : public Tavlin::DDXDialogBase<ui::PropertyPage> {
 public:
     static constexpr int kTemplateId = 114;
     static constexpr unsigned kTitle = 452;
-    enum : int { IDC_LANES = 1059, IDC_RIGHT_MARGIN = 1057, IDC_LANE1 = 1068, IDC_LEFT_MARGIN = 1065,
-                 IDC_LINE0 = 1500, IDC_UNIT = 1001 };
+    enum : int {
+        IDC_LANES = 1059,
+        IDC_RIGHT_MARGIN = 1057,
+        IDC_LANE1 = 1068,
+        IDC_LEFT_MARGIN = 1065,
+        IDC_LINE0 = 1500,
+        IDC_UNIT = 1001
+    };
     // The colour buttons of lines 0 to 6.
     static constexpr int kColorIds[7] = {1182, 1029, 1183, 1184, 1185, 1186, 1187};
 
@@ -62,15 +76,18 @@ public:
 
     Tavlin::DDXCBIndex m_lanes{IDC_LANES, Tavlin::DDXControl::Immediate};
     // [0] right margin, [1..6] lanes, [7] left margin.
-    Tavlin::DDXFloat m_widths[8] = {
-        {IDC_RIGHT_MARGIN, Tavlin::DDXControl::Manual}, {1068, Tavlin::DDXControl::Manual},
-        {1069, Tavlin::DDXControl::Manual},             {1070, Tavlin::DDXControl::Manual},
-        {1071, Tavlin::DDXControl::Manual},             {1072, Tavlin::DDXControl::Manual},
-        {1073, Tavlin::DDXControl::Manual},             {IDC_LEFT_MARGIN, Tavlin::DDXControl::Manual}};
-    Tavlin::DDXCBIndex m_markings[7] = {
-        {1500, Tavlin::DDXControl::Manual}, {1501, Tavlin::DDXControl::Manual}, {1502, Tavlin::DDXControl::Manual},
-        {1503, Tavlin::DDXControl::Manual}, {1504, Tavlin::DDXControl::Manual}, {1505, Tavlin::DDXControl::Manual},
-        {1506, Tavlin::DDXControl::Manual}};
+    Tavlin::DDXFloat m_widths[8] = {{IDC_RIGHT_MARGIN, Tavlin::DDXControl::Manual},
+                                    {1068, Tavlin::DDXControl::Manual},
+                                    {1069, Tavlin::DDXControl::Manual},
+                                    {1070, Tavlin::DDXControl::Manual},
+                                    {1071, Tavlin::DDXControl::Manual},
+                                    {1072, Tavlin::DDXControl::Manual},
+                                    {1073, Tavlin::DDXControl::Manual},
+                                    {IDC_LEFT_MARGIN, Tavlin::DDXControl::Manual}};
+    Tavlin::DDXCBIndex m_markings[7] = {{1500, Tavlin::DDXControl::Manual}, {1501, Tavlin::DDXControl::Manual},
+                                        {1502, Tavlin::DDXControl::Manual}, {1503, Tavlin::DDXControl::Manual},
+                                        {1504, Tavlin::DDXControl::Manual}, {1505, Tavlin::DDXControl::Manual},
+                                        {1506, Tavlin::DDXControl::Manual}};
     COLORREF m_colors[7] = {};
 };
 
@@ -78,9 +95,16 @@ class CStreetPage : public Tavlin::DDXDialogBase<ui::PropertyPage> {
 public:
     static constexpr int kTemplateId = 110;
     static constexpr unsigned kTitle = 455;
-    enum : int { IDC_LENGTH = 1037, IDC_RADIUS = 1039, IDC_STRAIGHT = 1053, IDC_ROUNDED = 1028,
-                 IDC_LEFT_PAVEMENT = 1062, IDC_LEFT_WIDTH = 1063, IDC_RIGHT_PAVEMENT = 1061,
-                 IDC_RIGHT_WIDTH = 1064 };
+    enum : int {
+        IDC_LENGTH = 1037,
+        IDC_RADIUS = 1039,
+        IDC_STRAIGHT = 1053,
+        IDC_ROUNDED = 1028,
+        IDC_LEFT_PAVEMENT = 1062,
+        IDC_LEFT_WIDTH = 1063,
+        IDC_RIGHT_PAVEMENT = 1061,
+        IDC_RIGHT_WIDTH = 1064
+    };
 
     explicit CStreetPage(wxWindow* parent);
 

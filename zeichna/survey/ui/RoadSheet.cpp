@@ -11,8 +11,7 @@ namespace {
 constexpr int kColorChosen = 10028;
 } // namespace
 
-CRoadSheet::CRoadSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent,
-                       int firstPage)
+CRoadSheet::CRoadSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent, int firstPage)
     : ui::PropertySheet(wxString(title), parent, firstPage), m_draw(draw), m_nGroup(group)
 {
     if (m_nGroup != 0) m_draw.GetLocation(m_nGroup, m_location, m_fAngle);

@@ -8,8 +8,7 @@
 
 namespace Zeichna {
 
-CStreetSheet::CStreetSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent,
-                           int firstPage)
+CStreetSheet::CStreetSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent, int firstPage)
     : CRoadSheet(draw, group, title, parent, firstPage), m_pStreetPage(new CStreetPage(GetBookCtrl())),
       m_pMarkPage(new CRoadMarkPage(GetBookCtrl())), m_pGenPage(new CRoadGenPage(GetBookCtrl()))
 {

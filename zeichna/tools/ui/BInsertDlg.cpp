@@ -56,9 +56,8 @@ CBInsertDlg::CBInsertDlg(DrawHandler* handler, wxWindow* parent)
     column->Add(fileRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     m_pPreview = new ui::DrawingSurface(this, IdPreview, wxSize(200, 100));
-    m_pPreview->SetRedraw([this](CDC& dc, const RECT& client) {
-        m_previewArea = PaintBlockPreview(dc, client, ChosenBlock());
-    });
+    m_pPreview->SetRedraw(
+        [this](CDC& dc, const RECT& client) { m_previewArea = PaintBlockPreview(dc, client, ChosenBlock()); });
     column->Add(m_pPreview, 1, wxEXPAND | wxALL, 6);
 
     auto* groups = new wxBoxSizer(wxHORIZONTAL);
@@ -114,7 +113,8 @@ CBInsertDlg::CBInsertDlg(DrawHandler* handler, wxWindow* parent)
     AddControl(&m_forceColor);
     AddControl(&m_explode);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFile(); }, IdFile);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnFile(); }, IdFile);
 }
 
 CBInsertDlg::~CBInsertDlg()
@@ -166,7 +166,8 @@ void CBInsertDlg::PreTranslateData(ui::DataExchange*)
 
 void CBInsertDlg::PostTranslateData(ui::DataExchange*)
 {
-    if (CDxfDraw* draw = m_pHandler ? m_pHandler->GetDxfPointer() : nullptr) draw->GetBlocks()->Activate(m_list.m_value + 1);
+    if (CDxfDraw* draw = m_pHandler ? m_pHandler->GetDxfPointer() : nullptr)
+        draw->GetBlocks()->Activate(m_list.m_value + 1);
     BInsertAction::Settings& s = BInsertAction::s_settings;
     s.pointOnScreen = m_pointOnScreen.m_value != 0;
     s.scaleOnScreen = m_scaleOnScreen.m_value != 0;

@@ -26,10 +26,23 @@ class CBInsertDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     using BInsertAction = Zeichna::BInsertAction;
     enum ControlId : int {
-        IdBlockList = 1622, IdFile = 1623, IdFileName = 1624, IdPointX = 1625, IdPointY = 1626, IdPointZ = 1627,
-        IdScaleX = 1628, IdScaleY = 1629, IdScaleZ = 1630, IdUniform = 1631, IdRotation = 1632,
-        IdPointOnScreen = 1633, IdScaleOnScreen = 1634, IdRotationOnScreen = 1635, IdExplode = 1636,
-        IdPreview = 1637, IdForceColor = 1638,
+        IdBlockList = 1622,
+        IdFile = 1623,
+        IdFileName = 1624,
+        IdPointX = 1625,
+        IdPointY = 1626,
+        IdPointZ = 1627,
+        IdScaleX = 1628,
+        IdScaleY = 1629,
+        IdScaleZ = 1630,
+        IdUniform = 1631,
+        IdRotation = 1632,
+        IdPointOnScreen = 1633,
+        IdScaleOnScreen = 1634,
+        IdRotationOnScreen = 1635,
+        IdExplode = 1636,
+        IdPreview = 1637,
+        IdForceColor = 1638,
     };
     static constexpr int kTemplate = 1621;
 

@@ -91,8 +91,10 @@ CBMakeDlg::CBMakeDlg(DrawHandler* handler, int mode, wxWindow* parent)
     }
     m_count.m_value = draw ? draw->GetNumSelectedObjects() : 0;
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Pick(IdPickObjects); }, IdPickObjects);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Pick(IdPickPoint); }, IdPickPoint);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Pick(IdPickObjects); }, IdPickObjects);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Pick(IdPickPoint); }, IdPickPoint);
 }
 
 CBMakeDlg::~CBMakeDlg()
@@ -112,7 +114,8 @@ int CBMakeDlg::OnInitDialog()
         list->Bind(wxEVT_COMBOBOX, [this, list](wxCommandEvent& e) {
             e.Skip();
             // An existing block is picked to be defined anew.
-            if (list->GetSelection() != wxNOT_FOUND) m_name.m_value = list->GetString(list->GetSelection()).ToStdWstring();
+            if (list->GetSelection() != wxNOT_FOUND)
+                m_name.m_value = list->GetString(list->GetSelection()).ToStdWstring();
         });
     }
     if (m_pHandler) {
@@ -175,8 +178,10 @@ void CBMakeDlg::Pick(int which)
 {
     if (!m_pHandler || !UpdateData(true)) return;
     DrawAction* tool = nullptr;
-    if (which == IdPickObjects) tool = new PickObjectsAction(m_pHandler, MakeLink());
-    else tool = new PickBasePointAction(m_pHandler, MakeLink());
+    if (which == IdPickObjects)
+        tool = new PickObjectsAction(m_pHandler, MakeLink());
+    else
+        tool = new PickBasePointAction(m_pHandler, MakeLink());
     m_pHandler->SetAction(tool, kPickCommand);
 }
 

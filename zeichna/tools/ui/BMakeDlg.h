@@ -20,8 +20,16 @@ public:
     using PickObjectsAction = BMakePickObjectsAction;
     using PickBasePointAction = BMakePickBasePointAction;
     enum ControlId : int {
-        IdName = 1611, IdBaseX = 1612, IdBaseY = 1613, IdBaseZ = 1614, IdPickPoint = 1615, IdPickObjects = 1616,
-        IdKeep = 1617, IdConvert = 1618, IdDelete = 1619, IdCount = 1620,
+        IdName = 1611,
+        IdBaseX = 1612,
+        IdBaseY = 1613,
+        IdBaseZ = 1614,
+        IdPickPoint = 1615,
+        IdPickObjects = 1616,
+        IdKeep = 1617,
+        IdConvert = 1618,
+        IdDelete = 1619,
+        IdCount = 1620,
     };
     static constexpr int kTemplate = 1610;
     // The tools' command code.

@@ -35,9 +35,9 @@ DrawHostWindow::DrawHostWindow(DrawHandler& handler, const wxSize& client)
     m_handler.SetInputBar(m_pBar, &m_pBar->GetDrawControl());
 
     // The bar takes entries only while it serves a tool.
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(m_pBar->GetDrawControl().GetDrawAction() != nullptr);
-    }, CDrawControlEdit::kControlId);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_pBar->GetDrawControl().GetDrawAction() != nullptr); },
+        CDrawControlEdit::kControlId);
     m_pSurface->Bind(wxEVT_KEY_DOWN, &DrawHostWindow::OnKeyDown, this);
     m_pSurface->Bind(wxEVT_KEY_UP, &DrawHostWindow::OnKeyUp, this);
     m_pSurface->Bind(wxEVT_CHAR, &DrawHostWindow::OnChar, this);
@@ -135,12 +135,18 @@ void DrawHostWindow::OnMouse(wxMouseEvent& e)
     const wxEventType type = e.GetEventType();
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN) m_pSurface->SetFocus();
     Viewport& view = *m_pView;
-    if (type == wxEVT_LEFT_DOWN) view.LeftButtonDown(pt, world);
-    else if (type == wxEVT_MOTION) view.MouseMove(pt, world);
-    else if (type == wxEVT_LEFT_UP) view.LeftButtonUp(pt, world);
-    else if (type == wxEVT_LEFT_DCLICK) view.LeftButtonDblClick(this);
-    else if (type == wxEVT_RIGHT_DOWN) view.RightButtonPressed(pt, world);
-    else if (type == wxEVT_RIGHT_UP) view.RightButtonReleased();
+    if (type == wxEVT_LEFT_DOWN)
+        view.LeftButtonDown(pt, world);
+    else if (type == wxEVT_MOTION)
+        view.MouseMove(pt, world);
+    else if (type == wxEVT_LEFT_UP)
+        view.LeftButtonUp(pt, world);
+    else if (type == wxEVT_LEFT_DCLICK)
+        view.LeftButtonDblClick(this);
+    else if (type == wxEVT_RIGHT_DOWN)
+        view.RightButtonPressed(pt, world);
+    else if (type == wxEVT_RIGHT_UP)
+        view.RightButtonReleased();
 }
 
 void DrawHostWindow::TrackPopupMenu(uint32_t menuId, POINT pt)

@@ -86,8 +86,10 @@ protected:
     bool IsEditModified() const override { return m_bar.m_pEdit->IsModified(); }
     void SetEditModified(bool modified) override
     {
-        if (modified) m_bar.m_pEdit->MarkDirty();
-        else m_bar.m_pEdit->DiscardEdits();
+        if (modified)
+            m_bar.m_pEdit->MarkDirty();
+        else
+            m_bar.m_pEdit->DiscardEdits();
     }
     void FocusEdit() override { m_bar.m_pEdit->SetFocus(); }
     void SelectAllText() override { m_bar.m_pEdit->SelectAll(); }
@@ -140,8 +142,8 @@ private:
 };
 
 DrawInputToolBar::DrawInputToolBar(wxWindow* parent, int id)
-    : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT
-                                                                       | wxAUI_TB_HORZ_TEXT)
+    : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize,
+                   wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT | wxAUI_TB_HORZ_TEXT)
 {
     m_pLabel = new wxStaticText(this, wxID_ANY, wxString());
     m_pEdit = new wxTextCtrl(this, ui::ToWindowId(CDrawControlEdit::kControlId), wxString(), wxDefaultPosition,
@@ -151,12 +153,16 @@ DrawInputToolBar::DrawInputToolBar(wxWindow* parent, int id)
     m_control = std::make_unique<Control>(*this);
     // The edit may still send its last messages while the bar goes away.
     m_pEdit->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-        if (m_control) m_control->OnEditKeyDown(e);
-        else e.Skip();
+        if (m_control)
+            m_control->OnEditKeyDown(e);
+        else
+            e.Skip();
     });
     m_pEdit->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-        if (m_control) m_control->OnEditLeftDown(e);
-        else e.Skip();
+        if (m_control)
+            m_control->OnEditLeftDown(e);
+        else
+            e.Skip();
     });
     m_pEdit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
         if (m_control) m_control->OnExecute();

@@ -52,16 +52,10 @@ void CMoveDxfDlg::MyAction::TransformEntity(Entity* entity, size_t)
 }
 
 CMoveDxfDlg::CMoveDxfDlg(DrawHandler* handler, int mode, bool previewAllowed, wxWindow* parent, bool apply)
-    : DDXDialogBase<KZVLib::CKZVDialog>(kTemplateId, parent),
-      m_x(IDC_X, IDC_SPIN_X, Tavlin::DDXControl::OnKillFocus),
-      m_y(IDC_Y, IDC_SPIN_Y, Tavlin::DDXControl::OnKillFocus),
-      m_z(IDC_Z, IDC_SPIN_Z, Tavlin::DDXControl::OnKillFocus),
-      m_preview(IDC_PREVIEW, Tavlin::DDXControl::Immediate),
-      m_pHandler(handler),
-      m_nMode(mode),
-      m_bPreviewAllowed(previewAllowed && apply),
-      m_bApply(apply),
-      m_tool(handler, this, apply)
+    : DDXDialogBase<KZVLib::CKZVDialog>(kTemplateId, parent), m_x(IDC_X, IDC_SPIN_X, Tavlin::DDXControl::OnKillFocus),
+      m_y(IDC_Y, IDC_SPIN_Y, Tavlin::DDXControl::OnKillFocus), m_z(IDC_Z, IDC_SPIN_Z, Tavlin::DDXControl::OnKillFocus),
+      m_preview(IDC_PREVIEW, Tavlin::DDXControl::Immediate), m_pHandler(handler), m_nMode(mode),
+      m_bPreviewAllowed(previewAllowed && apply), m_bApply(apply), m_tool(handler, this, apply)
 {
     SetTitle("ID_595");
     const int labels[3] = {171, 172, 173};
@@ -164,8 +158,8 @@ void CMoveDxfDlg::ControlNotify(Tavlin::ControlEvent& event, bool adjusting)
         }
         return;
     }
-    const bool ours = id == IDC_X || id == IDC_Y || id == IDC_Z || id == IDC_SPIN_X || id == IDC_SPIN_Y ||
-                      id == IDC_SPIN_Z;
+    const bool ours =
+        id == IDC_X || id == IDC_Y || id == IDC_Z || id == IDC_SPIN_X || id == IDC_SPIN_Y || id == IDC_SPIN_Z;
     const int code = event.GetType();
     if (!ours || (code != kKillFocus && code != kSpinStep) || !m_preview.m_value) return;
     HidePreview();

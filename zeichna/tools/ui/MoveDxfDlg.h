@@ -12,10 +12,25 @@ namespace Zeichna {
 
 class CMoveDxfDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
-    enum Mode : int { ModeScale = 0, ModeMove = 1, ModeExtrude = 2, ModeDimension = 3, ModeScaleOnly = 4, ModeMoveOnly = 5 };
+    enum Mode : int {
+        ModeScale = 0,
+        ModeMove = 1,
+        ModeExtrude = 2,
+        ModeDimension = 3,
+        ModeScaleOnly = 4,
+        ModeMoveOnly = 5
+    };
     static constexpr int kTemplateId = 123;
-    enum : int { IDC_X = 1033, IDC_Y = 102, IDC_Z = 106, IDC_SPIN_X = 1131, IDC_SPIN_Y = 1132, IDC_SPIN_Z = 1133,
-                 IDC_PREVIEW = 1123, IDC_UNIT_X = 1000 };
+    enum : int {
+        IDC_X = 1033,
+        IDC_Y = 102,
+        IDC_Z = 106,
+        IDC_SPIN_X = 1131,
+        IDC_SPIN_Y = 1132,
+        IDC_SPIN_Z = 1133,
+        IDC_PREVIEW = 1123,
+        IDC_UNIT_X = 1000
+    };
 
     // The tool the dialog shows its preview with and applies the values by;
     // the dialog owns it.

@@ -47,13 +47,9 @@ void CRotDxfDlg::MyAction::TransformEntity(Entity* entity, size_t)
 }
 
 CRotDxfDlg::CRotDxfDlg(DrawHandler* handler, wxWindow* parent, bool apply)
-    : DDXDialogBase<KZVLib::CKZVDialog>(kTemplateId, parent),
-      m_x(IDC_X, IDC_SPIN_X, Tavlin::DDXControl::OnKillFocus),
-      m_y(IDC_Y, IDC_SPIN_Y, Tavlin::DDXControl::OnKillFocus),
-      m_z(IDC_Z, IDC_SPIN_Z, Tavlin::DDXControl::OnKillFocus),
-      m_centre(IDC_CENTRE, Tavlin::DDXControl::Immediate),
-      m_pHandler(handler),
-      m_bApply(apply),
+    : DDXDialogBase<KZVLib::CKZVDialog>(kTemplateId, parent), m_x(IDC_X, IDC_SPIN_X, Tavlin::DDXControl::OnKillFocus),
+      m_y(IDC_Y, IDC_SPIN_Y, Tavlin::DDXControl::OnKillFocus), m_z(IDC_Z, IDC_SPIN_Z, Tavlin::DDXControl::OnKillFocus),
+      m_centre(IDC_CENTRE, Tavlin::DDXControl::Immediate), m_pHandler(handler), m_bApply(apply),
       m_tool(handler, this, apply)
 {
     SetTitle("ID_599");
@@ -120,8 +116,8 @@ void CRotDxfDlg::ControlNotify(Tavlin::ControlEvent& event, bool adjusting)
     if (adjusting) return;
     const int id = event.GetId();
     const int code = event.GetType();
-    const bool edit = id == IDC_X || id == IDC_Y || id == IDC_Z || id == IDC_SPIN_X || id == IDC_SPIN_Y ||
-                      id == IDC_SPIN_Z;
+    const bool edit =
+        id == IDC_X || id == IDC_Y || id == IDC_Z || id == IDC_SPIN_X || id == IDC_SPIN_Y || id == IDC_SPIN_Z;
     if (!(id == IDC_CENTRE || (edit && (code == kKillFocus || code == kSpinStep)))) return;
     HidePreview();
     if (UpdateData(true)) ShowPreview();

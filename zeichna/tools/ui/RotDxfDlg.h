@@ -13,8 +13,15 @@ namespace Zeichna {
 class CRotDxfDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     static constexpr int kTemplateId = 125;
-    enum : int { IDC_X = 1033, IDC_Y = 102, IDC_Z = 106, IDC_SPIN_X = 1131, IDC_SPIN_Y = 1132, IDC_SPIN_Z = 1133,
-                 IDC_CENTRE = 1099 };
+    enum : int {
+        IDC_X = 1033,
+        IDC_Y = 102,
+        IDC_Z = 106,
+        IDC_SPIN_X = 1131,
+        IDC_SPIN_Y = 1132,
+        IDC_SPIN_Z = 1133,
+        IDC_CENTRE = 1099
+    };
 
     class MyAction : public ModifyAction {
     public:

@@ -34,7 +34,10 @@ namespace Zeichna {
 
 namespace {
 
-wxWindow* AsWindow(void* parent) { return static_cast<wxWindow*>(parent); }
+wxWindow* AsWindow(void* parent)
+{
+    return static_cast<wxWindow*>(parent);
+}
 
 // Dialog 200: which of the drawing's tables lose the entries nothing uses.
 class PurgeDialog : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
@@ -57,9 +60,8 @@ public:
         SetSizerAndFit(column);
     }
 
-    Tavlin::DDXCheck m_boxes[3] = {{1802, Tavlin::DDXControl::Manual},
-                                   {1803, Tavlin::DDXControl::Manual},
-                                   {1804, Tavlin::DDXControl::Manual}};
+    Tavlin::DDXCheck m_boxes[3] = {
+        {1802, Tavlin::DDXControl::Manual}, {1803, Tavlin::DDXControl::Manual}, {1804, Tavlin::DDXControl::Manual}};
 };
 
 } // namespace
@@ -74,13 +76,14 @@ void WxDrawDialogs::PropertiesDlg(DrawHandler& handler, void* parent)
 
 void WxDrawDialogs::ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& draw)
 {
-    if (auto* mesh4 = dynamic_cast<CMesh4Object*>(&entity)) ChangeSelObjAttributes(*mesh4, &draw, AsWindow(parent));
-    else if (auto* mesh3 = dynamic_cast<CMesh3Object*>(&entity)) ChangeSelObjAttributes(*mesh3, &draw, AsWindow(parent));
+    if (auto* mesh4 = dynamic_cast<CMesh4Object*>(&entity))
+        ChangeSelObjAttributes(*mesh4, &draw, AsWindow(parent));
+    else if (auto* mesh3 = dynamic_cast<CMesh3Object*>(&entity))
+        ChangeSelObjAttributes(*mesh3, &draw, AsWindow(parent));
     else if (auto* diagram = dynamic_cast<CLimitMethodObject*>(&entity))
         ChangeSelObjAttributes(*diagram, &draw, AsWindow(parent));
 }
-void WxDrawDialogs::LineStyleDlg(DrawHandler& handler, CDxfDraw* draw, int splineOption, int fillOptions,
-                                 void* parent)
+void WxDrawDialogs::LineStyleDlg(DrawHandler& handler, CDxfDraw* draw, int splineOption, int fillOptions, void* parent)
 {
     if (!draw) return;
     CLineStyleDlg dialog(handler, static_cast<wxWindow*>(parent));
@@ -91,8 +94,14 @@ void WxDrawDialogs::LineStyleDlg(DrawHandler& handler, CDxfDraw* draw, int splin
 }
 
 // The table dialogs run without a parent, as their exported functions do.
-bool WxDrawDialogs::LayersDlg(CDxfDraw& draw, void*) { return DxfLayersDlg(&draw) != 0; }
-bool WxDrawDialogs::LtypesDlg(CDxfDraw& draw, void*) { return DxfLtypesDlg(&draw) != 0; }
+bool WxDrawDialogs::LayersDlg(CDxfDraw& draw, void*)
+{
+    return DxfLayersDlg(&draw) != 0;
+}
+bool WxDrawDialogs::LtypesDlg(CDxfDraw& draw, void*)
+{
+    return DxfLtypesDlg(&draw) != 0;
+}
 void WxDrawDialogs::RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group, const std::wstring& caption,
                               RoadProps* props, void* parent)
 {
@@ -108,8 +117,7 @@ void WxDrawDialogs::RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group
     sheet.DoModal();
 }
 
-bool WxDrawDialogs::MoveDlg(DrawHandler& handler, void* parent, const MoveDlgRequest& request,
-                            Tensa::Vector3f& values)
+bool WxDrawDialogs::MoveDlg(DrawHandler& handler, void* parent, const MoveDlgRequest& request, Tensa::Vector3f& values)
 {
     CMoveDxfDlg dialog(&handler, request.mode, request.preview, AsWindow(parent), request.apply);
     if (request.proposed) {

@@ -11,16 +11,14 @@ public:
     bool OptionsDlg(void* parent, DxfOptionsValues& values) override;
     void PropertiesDlg(DrawHandler& handler, void* parent) override;
     void ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& draw) override;
-    void LineStyleDlg(DrawHandler& handler, CDxfDraw* draw, int splineOption, int fillOptions,
-                      void* parent) override;
-    bool MoveDlg(DrawHandler& handler, void* parent, const MoveDlgRequest& request,
-                 Tensa::Vector3f& values) override;
+    void LineStyleDlg(DrawHandler& handler, CDxfDraw* draw, int splineOption, int fillOptions, void* parent) override;
+    bool MoveDlg(DrawHandler& handler, void* parent, const MoveDlgRequest& request, Tensa::Vector3f& values) override;
     bool RotDlg(DrawHandler& handler, void* parent, bool apply, Tensa::Vector3d& angles) override;
     bool ZoomDlg(DrawHandler& handler, void* parent) override;
     void BInsertDlg(DrawHandler& handler, void* parent, BlockFileChooser chooser) override;
     bool BMakeDlg(DrawHandler& handler, int mode, void* parent, BlockMakeValues& values) override;
-    void RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group, const std::wstring& caption,
-                   RoadProps* props, void* parent) override;
+    void RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group, const std::wstring& caption, RoadProps* props,
+                   void* parent) override;
     bool TextStyleDlg(DrawHandler& handler, void* parent, gdi::LOGFONTW& font, uint32_t& color) override;
     bool SaveFileDlg(void* parent, const SaveFileRequest& request, std::wstring& path) override;
     bool SegmentCountDlg(void* parent, int& count) override;

@@ -31,7 +31,8 @@ constexpr float kLargest = 5.0f;
 
 } // namespace
 
-CZoomDxfDlg::MyAction::MyAction(DrawHandler* handler, CZoomDxfDlg* dialog) : ModifyAction(handler, false), m_pDlg(dialog)
+CZoomDxfDlg::MyAction::MyAction(DrawHandler* handler, CZoomDxfDlg* dialog)
+    : ModifyAction(handler, false), m_pDlg(dialog)
 {
     m_bAutoDelete = false;
     GatherSelection();
@@ -54,13 +55,9 @@ void CZoomDxfDlg::MyAction::TransformEntity(Entity* entity, size_t)
 }
 
 CZoomDxfDlg::CZoomDxfDlg(DrawHandler* handler, wxWindow* parent)
-    : DDXDialogBase<KZVLib::CKZVDialog>(kTemplateId, parent),
-      m_factor(IDC_FACTOR, Tavlin::DDXControl::OnKillFocus),
-      m_x(IDC_X, IDC_SPIN_X, Tavlin::DDXControl::OnKillFocus),
-      m_y(IDC_Y, IDC_SPIN_Y, Tavlin::DDXControl::OnKillFocus),
-      m_preview(IDC_PREVIEW, Tavlin::DDXControl::Immediate),
-      m_pHandler(handler),
-      m_tool(handler, this)
+    : DDXDialogBase<KZVLib::CKZVDialog>(kTemplateId, parent), m_factor(IDC_FACTOR, Tavlin::DDXControl::OnKillFocus),
+      m_x(IDC_X, IDC_SPIN_X, Tavlin::DDXControl::OnKillFocus), m_y(IDC_Y, IDC_SPIN_Y, Tavlin::DDXControl::OnKillFocus),
+      m_preview(IDC_PREVIEW, Tavlin::DDXControl::Immediate), m_pHandler(handler), m_tool(handler, this)
 {
     SetTitle("ID_601");
     auto* factorRow = new wxBoxSizer(wxHORIZONTAL);
@@ -184,13 +181,20 @@ void CZoomDxfDlg::OnScroll(wxScrollEvent& event)
 {
     const wxEventType type = event.GetEventType();
     int code = ThumbTrack;
-    if (type == wxEVT_SCROLL_LINEUP) code = LineLeft;
-    else if (type == wxEVT_SCROLL_LINEDOWN) code = LineRight;
-    else if (type == wxEVT_SCROLL_PAGEUP) code = PageLeft;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) code = PageRight;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) code = ThumbPosition;
-    else if (type == wxEVT_SCROLL_TOP) code = LeftEnd;
-    else if (type == wxEVT_SCROLL_BOTTOM) code = RightEnd;
+    if (type == wxEVT_SCROLL_LINEUP)
+        code = LineLeft;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        code = LineRight;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        code = PageLeft;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        code = PageRight;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        code = ThumbPosition;
+    else if (type == wxEVT_SCROLL_TOP)
+        code = LeftEnd;
+    else if (type == wxEVT_SCROLL_BOTTOM)
+        code = RightEnd;
     OnHScroll(code, event.GetPosition());
 }
 

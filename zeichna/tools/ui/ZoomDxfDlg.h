@@ -14,11 +14,28 @@ namespace Zeichna {
 class CZoomDxfDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     static constexpr int kTemplateId = 127;
-    enum : int { IDC_FACTOR = 101, IDC_BAR = 104, IDC_X = 1134, IDC_SPIN_X = 1131, IDC_Y = 1133, IDC_SPIN_Y = 1132,
-                 IDC_PREVIEW = 1123, IDC_UNIT_X = 1000, IDC_UNIT_Y = 1001 };
+    enum : int {
+        IDC_FACTOR = 101,
+        IDC_BAR = 104,
+        IDC_X = 1134,
+        IDC_SPIN_X = 1131,
+        IDC_Y = 1133,
+        IDC_SPIN_Y = 1132,
+        IDC_PREVIEW = 1123,
+        IDC_UNIT_X = 1000,
+        IDC_UNIT_Y = 1001
+    };
     // The scroll codes of the factor bar.
-    enum : int { LineLeft = 0, LineRight = 1, PageLeft = 2, PageRight = 3, ThumbPosition = 4, ThumbTrack = 5,
-                 LeftEnd = 6, RightEnd = 7 };
+    enum : int {
+        LineLeft = 0,
+        LineRight = 1,
+        PageLeft = 2,
+        PageRight = 3,
+        ThumbPosition = 4,
+        ThumbTrack = 5,
+        LeftEnd = 6,
+        RightEnd = 7
+    };
 
     class MyAction : public ModifyAction {
     public:

@@ -16,7 +16,10 @@
 
 namespace {
 
-std::wstring Wide(const std::string& text) { return wxString::FromUTF8(text).ToStdWstring(); }
+std::wstring Wide(const std::string& text)
+{
+    return wxString::FromUTF8(text).ToStdWstring();
+}
 
 } // namespace
 
@@ -25,8 +28,8 @@ CFEAddConstrMatDlg::CFEAddConstrMatDlg()
 {
     SetTitle("ID_2814 Library");
     auto* column = new wxBoxSizer(wxVERTICAL);
-    m_pList = new KZVLib::CKZVListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(320, 200),
-                                       wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_pList =
+        new KZVLib::CKZVListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(320, 200), wxLC_REPORT | wxLC_SINGLE_SEL);
     // The rows keep the library's order, which their indexes refer to.
     m_pList->Bind(wxEVT_LIST_COL_CLICK, [](wxListEvent&) {});
     column->Add(m_pList, 1, wxEXPAND | wxALL, 6);
@@ -41,7 +44,10 @@ CFEAddConstrMatDlg::CFEAddConstrMatDlg()
 
 CFEAddConstrMatDlg::~CFEAddConstrMatDlg() = default;
 
-int CFEAddConstrMatDlg::DoModal() { return ui::FromWindowId(ui::RunModal(*this)); }
+int CFEAddConstrMatDlg::DoModal()
+{
+    return ui::FromWindowId(ui::RunModal(*this));
+}
 
 int CFEAddConstrMatDlg::OnInitDialog()
 {

@@ -50,7 +50,7 @@ private:
     void FillList();
 
     KZVLib::CKZVListCtrl* m_pList = nullptr;
-    std::vector<int> m_RowIndex;  // each row's index in the library's list
+    std::vector<int> m_RowIndex; // each row's index in the library's list
     std::unique_ptr<run::ModelSmp> m_pLibrary;
     std::wstring m_strLibrary;
 };

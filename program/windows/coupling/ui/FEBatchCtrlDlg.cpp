@@ -20,7 +20,10 @@ CFEBatchCtrlDlg* g_pFEBatchCtrlDlg = nullptr;
 
 namespace {
 
-std::wstring Wide(const std::string& text) { return wxString::FromUTF8(text).ToStdWstring(); }
+std::wstring Wide(const std::string& text)
+{
+    return wxString::FromUTF8(text).ToStdWstring();
+}
 
 std::unique_ptr<run::ModelSmp> LibraryModel(int threads, const std::string& path)
 {
@@ -34,8 +37,8 @@ CFEBatchCtrlDlg::CFEBatchCtrlDlg(wxWindow* parent) : KZVLib::CKZVDialog(IDD, par
     SetTitle("ID_2815 Batch run");
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    m_pFiles = new KZVLib::CKZVListCtrl(this, IDC_FILES, wxDefaultPosition, wxSize(380, 160),
-                                        wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_pFiles =
+        new KZVLib::CKZVListCtrl(this, IDC_FILES, wxDefaultPosition, wxSize(380, 160), wxLC_REPORT | wxLC_SINGLE_SEL);
     // A row's place is the run's number for it.
     m_pFiles->Bind(wxEVT_LIST_COL_CLICK, [](wxListEvent&) {});
     top->Add(m_pFiles, 1, wxEXPAND | wxALL, 4);
@@ -81,7 +84,10 @@ CFEBatchCtrlDlg::~CFEBatchCtrlDlg()
     if (g_pFEBatchCtrlDlg == this) g_pFEBatchCtrlDlg = nullptr;
 }
 
-int CFEBatchCtrlDlg::DoModal() { return ui::FromWindowId(ui::RunModal(*this)); }
+int CFEBatchCtrlDlg::DoModal()
+{
+    return ui::FromWindowId(ui::RunModal(*this));
+}
 
 int CFEBatchCtrlDlg::OnInitDialog()
 {
@@ -91,7 +97,7 @@ int CFEBatchCtrlDlg::OnInitDialog()
         m_pFiles->SetOptWidth(0, 0);
         m_pFiles->SetOptWidth(1, 1);
         static const wchar_t* const headings[] = {L"Simulation time", L"Elapsed time", L"Remaining time",
-                                                  L"Remaining time", L"Time step", L"Est. total time"};
+                                                  L"Remaining time",  L"Time step",    L"Est. total time"};
         for (int i = 0; i < 6; ++i) {
             m_pProgress->InsertColumn(i, headings[i]);
             m_pProgress->SetOptWidth(i, 1);
@@ -104,7 +110,10 @@ int CFEBatchCtrlDlg::OnInitDialog()
     return 1;
 }
 
-void CFEBatchCtrlDlg::DoDataExchange(ui::DataExchange* pDX) { ui::DDX_CBIndex(pDX, IDC_THREADS, m_nProcessors); }
+void CFEBatchCtrlDlg::DoDataExchange(ui::DataExchange* pDX)
+{
+    ui::DDX_CBIndex(pDX, IDC_THREADS, m_nProcessors);
+}
 
 bool CFEBatchCtrlDlg::OnCommand(int code, int id, wxWindow* control)
 {
@@ -151,7 +160,10 @@ void CFEBatchCtrlDlg::OnRemove()
     if (row >= 0) m_pFiles->DeleteRow(row);
 }
 
-int CFEBatchCtrlDlg::ThreadCount(int choice) { return choice > 0 ? choice : std::max(1, omp_get_num_procs()); }
+int CFEBatchCtrlDlg::ThreadCount(int choice)
+{
+    return choice > 0 ? choice : std::max(1, omp_get_num_procs());
+}
 
 std::vector<std::wstring> CFEBatchCtrlDlg::SplitStatusLine(const std::string& line)
 {

@@ -19,8 +19,13 @@ class CKZVListCtrl;
 class CFEBatchCtrlDlg : public KZVLib::CKZVDialog {
 public:
     enum : int {
-        IDD = 7333, IDC_FILES = 1809, IDC_THREADS = 1810, IDC_PROGRESS = 1811, IDC_ADD = 1812,
-        IDC_REMOVE = 1638, IDC_START = 1636,
+        IDD = 7333,
+        IDC_FILES = 1809,
+        IDC_THREADS = 1810,
+        IDC_PROGRESS = 1811,
+        IDC_ADD = 1812,
+        IDC_REMOVE = 1638,
+        IDC_START = 1636,
     };
 
     explicit CFEBatchCtrlDlg(wxWindow* parent = nullptr);
@@ -82,7 +87,7 @@ private:
     wxButton* m_pCancel = nullptr;
     std::thread m_Worker;
     std::atomic<bool> m_bStop{false};
-    bool m_bRefused = false;  // the worker's: the running model was told to stop
+    bool m_bRefused = false; // the worker's: the running model was told to stop
     bool m_bRunning = false;
     FEModelFactory m_Factory = nullptr;
 };

@@ -43,9 +43,9 @@
 
 namespace {
 
-constexpr int kScrollCentre = 100;   // the bars run -100 ... 100 and rest at 0
+constexpr int kScrollCentre = 100; // the bars run -100 ... 100 and rest at 0
 constexpr int kRopNot = 6;
-constexpr int kBandMinimum = 1;      // a band narrower than this in either direction is a click [pixels]
+constexpr int kBandMinimum = 1; // a band narrower than this in either direction is a click [pixels]
 constexpr const wchar_t* kLayoutName = L"CFEConfigWndLayout";
 constexpr const wchar_t* kBarsName = L"CFEConfigWnd";
 
@@ -67,14 +67,30 @@ struct Tip {
 // The views' tips 42800 to 42806 name the font scripts in our one language
 // file; the views take the numbers of this block instead.
 constexpr Tip kTips[] = {
-    {303, 1054, L"Zoom in"},          {304, 1055, L"Zoom out"},        {32822, 6900, L"Zoom window"},
-    {6901, 6901, L"Fit"},             {7159, 42830, L"Top"},           {7150, 42831, L"Bottom"},
-    {7151, 42832, L"Left"},           {7152, 42833, L"Right"},         {7153, 42834, L"Front"},
-    {7154, 42835, L"Back"},           {7155, 42836, L"Isometric"},     {7156, 42807, L"Isometric"},
-    {7157, 42808, L"Isometric"},      {7158, 42809, L"Isometric"},     {7165, 42811, L"Properties of the selection"},
-    {7166, 42810, L"Add material"},   {7198, 42810, L"Add material"},  {7167, 42812, L"Add constraint"},
-    {7199, 42812, L"Add constraint"}, {7168, 42813, L"Add load"},      {7211, 42813, L"Add load"},
-    {7201, 747, L"Move"},             {7202, 746, L"Rotate"},          {7204, 748, L"Scale"},
+    {303, 1054, L"Zoom in"},
+    {304, 1055, L"Zoom out"},
+    {32822, 6900, L"Zoom window"},
+    {6901, 6901, L"Fit"},
+    {7159, 42830, L"Top"},
+    {7150, 42831, L"Bottom"},
+    {7151, 42832, L"Left"},
+    {7152, 42833, L"Right"},
+    {7153, 42834, L"Front"},
+    {7154, 42835, L"Back"},
+    {7155, 42836, L"Isometric"},
+    {7156, 42807, L"Isometric"},
+    {7157, 42808, L"Isometric"},
+    {7158, 42809, L"Isometric"},
+    {7165, 42811, L"Properties of the selection"},
+    {7166, 42810, L"Add material"},
+    {7198, 42810, L"Add material"},
+    {7167, 42812, L"Add constraint"},
+    {7199, 42812, L"Add constraint"},
+    {7168, 42813, L"Add load"},
+    {7211, 42813, L"Add load"},
+    {7201, 747, L"Move"},
+    {7202, 746, L"Rotate"},
+    {7204, 748, L"Scale"},
     {32808, 42751, L"Settings"},
 };
 
@@ -98,7 +114,7 @@ class TagData : public wxTreeItemData {
 public:
     TagData(uint32_t tag, size_t root) : m_tag(tag), m_root(root) {}
     uint32_t m_tag;
-    size_t m_root;   // which of the document's roots, for the children still to come
+    size_t m_root; // which of the document's roots, for the children still to come
     bool m_bFilled = false;
 };
 
@@ -175,14 +191,10 @@ bool FEConfigFrame::OnCreate()
     m_props = new CPropertiesBar(m_dockHost, CPropertiesBar::IDD);
 
     m_aui.AddPane(centre, wxAuiPaneInfo().Name("view").CenterPane());
-    m_aui.AddPane(m_tree, wxAuiPaneInfo()
-                              .Name("1001")
-                              .Caption("Objects")
-                              .Left()
-                              .Layer(1)
-                              .Position(0)
-                              .BestSize(200, 120)
-                              .CloseButton(true));
+    m_aui.AddPane(
+        m_tree,
+        wxAuiPaneInfo().Name("1001").Caption("Objects").Left().Layer(1).Position(0).BestSize(200, 120).CloseButton(
+            true));
     m_aui.AddPane(m_props, wxAuiPaneInfo()
                                .Name("1002")
                                .Caption("Properties")
@@ -208,10 +220,10 @@ bool FEConfigFrame::OnCreate()
 
     m_aui.Bind(wxEVT_AUI_PANE_CLOSE, [](wxAuiManagerEvent& event) { event.Veto(); });
     for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-                                                     wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE})
+                                                      wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE})
         Bind(type, &FEConfigFrame::OnScroll, this);
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                                                     wxEVT_MOTION, wxEVT_MOUSEWHEEL})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL})
         m_canvas->Bind(type, &FEConfigFrame::OnMouse, this);
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) { OnTreeSelectionChanged(event.GetItem()); });
     m_tree->Bind(wxEVT_TREE_ITEM_EXPANDING, &FEConfigFrame::OnTreeExpanding, this);
@@ -547,8 +559,7 @@ std::vector<uint32_t> FEConfigFrame::SelectedTags() const
 void FEConfigFrame::OnTreeSelectionChanged(const wxTreeItemId& item)
 {
     if (item.IsOk() && m_tree->IsSelected(item))
-        if (auto* data = dynamic_cast<TagData*>(m_tree->GetItemData(item)))
-            m_props->ShowFEItem(data->m_tag);
+        if (auto* data = dynamic_cast<TagData*>(m_tree->GetItemData(item))) m_props->ShowFEItem(data->m_tag);
     m_pWnd->SelectFromTree(SelectedTags());
     Redraw();
 }
@@ -557,15 +568,33 @@ const std::vector<int>& FEConfigFrame::HandledCommands()
 {
     using W = CFEConfigWnd;
     static const std::vector<int> ids = [] {
-        std::vector<int> own = {W::ID_ZOOM_IN,       W::ID_ZOOM_OUT,         W::ID_ZOOM_WINDOW,
-                                W::ID_FIT,           W::ID_SEL_PROPERTIES,   W::ID_ADD_MATERIAL,
-                                W::ID_ADD_MATERIAL2, W::ID_ADD_CONSTRAINT,   W::ID_ADD_CONSTRAINT2,
-                                W::ID_ADD_LOAD,      W::ID_ADD_LOAD2,        W::ID_SETTINGS,
-                                W::ID_BATCH,         W::ID_DELETE_NODES,     W::ID_DELETE_ELEMENTS,
-                                W::ID_DELETE_TREE_ELEMENTS, W::ID_MULTI_THREAD, W::ID_MOVE,
-                                W::ID_SCALE,         W::ID_ROTATE,           W::ID_RESULTS,
-                                W::ID_GMSH,          W::ID_SAVE,             W::ID_SAVE_AS,
-                                W::ID_CUSTOMIZE,     W::ID_PREVIEW,          W::ID_PRINT};
+        std::vector<int> own = {W::ID_ZOOM_IN,
+                                W::ID_ZOOM_OUT,
+                                W::ID_ZOOM_WINDOW,
+                                W::ID_FIT,
+                                W::ID_SEL_PROPERTIES,
+                                W::ID_ADD_MATERIAL,
+                                W::ID_ADD_MATERIAL2,
+                                W::ID_ADD_CONSTRAINT,
+                                W::ID_ADD_CONSTRAINT2,
+                                W::ID_ADD_LOAD,
+                                W::ID_ADD_LOAD2,
+                                W::ID_SETTINGS,
+                                W::ID_BATCH,
+                                W::ID_DELETE_NODES,
+                                W::ID_DELETE_ELEMENTS,
+                                W::ID_DELETE_TREE_ELEMENTS,
+                                W::ID_MULTI_THREAD,
+                                W::ID_MOVE,
+                                W::ID_SCALE,
+                                W::ID_ROTATE,
+                                W::ID_RESULTS,
+                                W::ID_GMSH,
+                                W::ID_SAVE,
+                                W::ID_SAVE_AS,
+                                W::ID_CUSTOMIZE,
+                                W::ID_PREVIEW,
+                                W::ID_PRINT};
         for (int view = W::ID_VIEW_FIRST; view <= W::ID_VIEW_LAST; ++view) own.push_back(view);
         return own;
     }();

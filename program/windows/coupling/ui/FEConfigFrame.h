@@ -31,11 +31,18 @@ class DrawingSurface;
 class FEConfigFrame : public KZVLib::CKZVXTPWindowBase {
 public:
     enum : int {
-        IDC_OBJECTS_PANE = 1001, IDC_PROPERTIES_PANE = 1002, IDC_TREE = 1004, IDC_CANVAS = 1005,
-        IDR_MENU = 15134, IDR_CONTEXT_MENU = 15135, IDR_TOOLBAR = 444, IDR_ACCELERATORS = 291,
+        IDC_OBJECTS_PANE = 1001,
+        IDC_PROPERTIES_PANE = 1002,
+        IDC_TREE = 1004,
+        IDC_CANVAS = 1005,
+        IDR_MENU = 15134,
+        IDR_CONTEXT_MENU = 15135,
+        IDR_TOOLBAR = 444,
+        IDR_ACCELERATORS = 291,
         ID_MENU_BAR = 187,
         // What the print buttons post to the main frame.
-        ID_PRINT_PLAN = 7215, ID_PREVIEW_PLAN = 7216,
+        ID_PRINT_PLAN = 7215,
+        ID_PREVIEW_PLAN = 7216,
     };
     static constexpr uint32_t kCursorZoomWindow = 399, kCursorPan = 377;
 
@@ -116,8 +123,8 @@ private:
     // The document's tree; a root's children go into the control when it first opens.
     std::vector<FETreeItem> m_treeModel;
     bool m_bFirstShow = true;
-    bool m_bBand = false;            // a rubber band is being dragged
-    bool m_bBandZooms = false;       // and it is the zoom window's
+    bool m_bBand = false;      // a rubber band is being dragged
+    bool m_bBandZooms = false; // and it is the zoom window's
     POINT m_ptBandStart{0, 0}, m_ptBandEnd{0, 0};
     std::map<uint32_t, wxCursor> m_cursors;
     class Tool;

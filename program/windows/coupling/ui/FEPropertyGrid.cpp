@@ -10,9 +10,15 @@
 
 namespace {
 
-wxString Caption(const std::string& caption) { return wxString::FromUTF8(caption); }
+wxString Caption(const std::string& caption)
+{
+    return wxString::FromUTF8(caption);
+}
 // Names must be unique in a grid; the captions of one object need not be.
-wxString Name(int id) { return wxString::Format("fe%d", id); }
+wxString Name(int id)
+{
+    return wxString::Format("fe%d", id);
+}
 
 void Append(KZVLib::CKZVPropertyGrid& grid, wxPGProperty* item, int id)
 {
@@ -20,7 +26,10 @@ void Append(KZVLib::CKZVPropertyGrid& grid, wxPGProperty* item, int id)
     grid.Append(item);
 }
 
-run::ModelSmp* CurrentModel() { return g_pFEData ? g_pFEData->Model() : nullptr; }
+run::ModelSmp* CurrentModel()
+{
+    return g_pFEData ? g_pFEData->Model() : nullptr;
+}
 
 // The object at index in one of the model's lists, null when there is none.
 template <class List>
@@ -52,43 +61,50 @@ void FromGrid(Get get, int index, KZVLib::CKZVPropertyGrid& grid)
 
 // Hands the object of one list to a function; the lists of owned objects are dereferenced.
 struct Nodes {
-    template <class F> void operator()(run::ModelSmp& m, int i, F f) const
+    template <class F>
+    void operator()(run::ModelSmp& m, int i, F f) const
     {
         if (auto* o = At(m.GetNodeList(), i)) f(*o);
     }
 };
 struct Elements {
-    template <class F> void operator()(run::ModelSmp& m, int i, F f) const
+    template <class F>
+    void operator()(run::ModelSmp& m, int i, F f) const
     {
         if (auto* o = At(m.GetElementList(), i)) f(*o);
     }
 };
 struct Trackers {
-    template <class F> void operator()(run::ModelSmp& m, int i, F f) const
+    template <class F>
+    void operator()(run::ModelSmp& m, int i, F f) const
     {
         if (auto* o = At(m.GetTrackerList(), i)) f(*o);
     }
 };
 struct Parts {
-    template <class F> void operator()(run::ModelSmp& m, int i, F f) const
+    template <class F>
+    void operator()(run::ModelSmp& m, int i, F f) const
     {
         if (auto* o = At(m.GetPartList(), i)) f(*o);
     }
 };
 struct Materials {
-    template <class F> void operator()(run::ModelSmp& m, int i, F f) const
+    template <class F>
+    void operator()(run::ModelSmp& m, int i, F f) const
     {
         if (auto* o = At(m.GetMaterialList(), i); o && *o) f(**o);
     }
 };
 struct Constraints {
-    template <class F> void operator()(run::ModelSmp& m, int i, F f) const
+    template <class F>
+    void operator()(run::ModelSmp& m, int i, F f) const
     {
         if (auto* o = At(m.GetConstraintList(), i); o && *o) f(**o);
     }
 };
 struct Loads {
-    template <class F> void operator()(run::ModelSmp& m, int i, F f) const
+    template <class F>
+    void operator()(run::ModelSmp& m, int i, F f) const
     {
         if (auto* o = At(m.GetLoadList(), i); o && *o) f(**o);
     }
@@ -159,13 +175,34 @@ bool CFEGridSink::GetFlag(int id, bool& value) const
     return true;
 }
 
-void CFEGridTransfer::FENodeToGrid(int i, KZVLib::CKZVPropertyGrid& g) { ToGrid(Nodes{}, i, g); }
-void CFEGridTransfer::FEElementToGrid(int i, KZVLib::CKZVPropertyGrid& g) { ToGrid(Elements{}, i, g); }
-void CFEGridTransfer::FEMaterialToGrid(int i, KZVLib::CKZVPropertyGrid& g) { ToGrid(Materials{}, i, g); }
-void CFEGridTransfer::FETrackerToGrid(int i, KZVLib::CKZVPropertyGrid& g) { ToGrid(Trackers{}, i, g); }
-void CFEGridTransfer::FEConstraintToGrid(int i, KZVLib::CKZVPropertyGrid& g) { ToGrid(Constraints{}, i, g); }
-void CFEGridTransfer::FELoadToGrid(int i, KZVLib::CKZVPropertyGrid& g) { ToGrid(Loads{}, i, g); }
-void CFEGridTransfer::FEPartToGrid(int i, KZVLib::CKZVPropertyGrid& g) { ToGrid(Parts{}, i, g); }
+void CFEGridTransfer::FENodeToGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    ToGrid(Nodes{}, i, g);
+}
+void CFEGridTransfer::FEElementToGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    ToGrid(Elements{}, i, g);
+}
+void CFEGridTransfer::FEMaterialToGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    ToGrid(Materials{}, i, g);
+}
+void CFEGridTransfer::FETrackerToGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    ToGrid(Trackers{}, i, g);
+}
+void CFEGridTransfer::FEConstraintToGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    ToGrid(Constraints{}, i, g);
+}
+void CFEGridTransfer::FELoadToGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    ToGrid(Loads{}, i, g);
+}
+void CFEGridTransfer::FEPartToGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    ToGrid(Parts{}, i, g);
+}
 
 void CFEGridTransfer::FEControlsetToGrid(KZVLib::CKZVPropertyGrid& grid)
 {
@@ -178,13 +215,34 @@ void CFEGridTransfer::FEControlsetToGrid(KZVLib::CKZVPropertyGrid& grid)
     c.FillGrid(sink);
 }
 
-void CFEGridTransfer::FENodeFromGrid(int i, KZVLib::CKZVPropertyGrid& g) { FromGrid(Nodes{}, i, g); }
-void CFEGridTransfer::FEElementFromGrid(int i, KZVLib::CKZVPropertyGrid& g) { FromGrid(Elements{}, i, g); }
-void CFEGridTransfer::FEMaterialFromGrid(int i, KZVLib::CKZVPropertyGrid& g) { FromGrid(Materials{}, i, g); }
-void CFEGridTransfer::FETrackerFromGrid(int i, KZVLib::CKZVPropertyGrid& g) { FromGrid(Trackers{}, i, g); }
-void CFEGridTransfer::FEConstraintFromGrid(int i, KZVLib::CKZVPropertyGrid& g) { FromGrid(Constraints{}, i, g); }
-void CFEGridTransfer::FELoadFromGrid(int i, KZVLib::CKZVPropertyGrid& g) { FromGrid(Loads{}, i, g); }
-void CFEGridTransfer::FEPartFromGrid(int i, KZVLib::CKZVPropertyGrid& g) { FromGrid(Parts{}, i, g); }
+void CFEGridTransfer::FENodeFromGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    FromGrid(Nodes{}, i, g);
+}
+void CFEGridTransfer::FEElementFromGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    FromGrid(Elements{}, i, g);
+}
+void CFEGridTransfer::FEMaterialFromGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    FromGrid(Materials{}, i, g);
+}
+void CFEGridTransfer::FETrackerFromGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    FromGrid(Trackers{}, i, g);
+}
+void CFEGridTransfer::FEConstraintFromGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    FromGrid(Constraints{}, i, g);
+}
+void CFEGridTransfer::FELoadFromGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    FromGrid(Loads{}, i, g);
+}
+void CFEGridTransfer::FEPartFromGrid(int i, KZVLib::CKZVPropertyGrid& g)
+{
+    FromGrid(Parts{}, i, g);
+}
 
 void CFEGridTransfer::FEControlsetFromGrid(KZVLib::CKZVPropertyGrid& grid)
 {
@@ -203,6 +261,12 @@ void CFEGridTransfer::FEControlsetFromGrid(KZVLib::CKZVPropertyGrid& grid)
     }
 }
 
-void InstallFEGridTransfer() { CPropertiesBar::SetDefaultTransfer(&g_transfer); }
+void InstallFEGridTransfer()
+{
+    CPropertiesBar::SetDefaultTransfer(&g_transfer);
+}
 
-void RemoveFEGridTransfer() { CPropertiesBar::SetDefaultTransfer(nullptr); }
+void RemoveFEGridTransfer()
+{
+    CPropertiesBar::SetDefaultTransfer(nullptr);
+}

@@ -31,7 +31,10 @@ CFESettingsDlg::CFESettingsDlg(wxWindow* parent) : KZVLib::CKZVDialog(IDD, paren
     ui::KeepPlacement(this, "CFESettingsDlg");
 }
 
-int CFESettingsDlg::DoModal() { return ui::FromWindowId(ui::RunModal(*this)); }
+int CFESettingsDlg::DoModal()
+{
+    return ui::FromWindowId(ui::RunModal(*this));
+}
 
 int CFESettingsDlg::OnInitDialog()
 {

@@ -19,8 +19,7 @@ class ThicknessItem : public KZVLib::CKZVXTPPropertyGridItemDouble {
 public:
     ThicknessItem(const wxString& caption, double value)
         : KZVLib::CKZVXTPPropertyGridItemDouble(caption, value, "%G mm")
-    {
-    }
+    {}
     bool StringToValue(wxVariant& variant, const wxString& text, int argFlags) const override
     {
         wxString number = text;
@@ -34,10 +33,7 @@ public:
 class FEChoiceList : public FEChoiceSink {
 public:
     explicit FEChoiceList(wxPGChoices& list) : m_list(list) {}
-    void AddChoice(const std::wstring& name, int64_t value) override
-    {
-        m_list.Add(name, static_cast<int>(value));
-    }
+    void AddChoice(const std::wstring& name, int64_t value) override { m_list.Add(name, static_cast<int>(value)); }
 
 private:
     wxPGChoices& m_list;
@@ -58,8 +54,7 @@ KZVLib::CKZVPropertyGrid* MakeFEDialogGrid(KZVLib::CKZVDialog* dialog, uint32_t 
     return grid;
 }
 
-CFEThicknessDlg::CFEThicknessDlg(const CFEData* doc, wxWindow* parent)
-    : KZVLib::CKZVDialog(IDD, parent), m_pDoc(doc)
+CFEThicknessDlg::CFEThicknessDlg(const CFEData* doc, wxWindow* parent) : KZVLib::CKZVDialog(IDD, parent), m_pDoc(doc)
 {
     SetTitle("ID_2751 Settings");
     wxPGProperty* root = nullptr;
@@ -74,11 +69,15 @@ CFEThicknessDlg::CFEThicknessDlg(const CFEData* doc, wxWindow* parent)
     add(new wxEnumProperty("Material", "material"), ID_MATERIAL);
     add(new wxEnumProperty("Constraint", "constraint"), ID_CONSTRAINT);
     add(new wxEnumProperty("Load", "load"), ID_LOAD);
-    m_pGrid->Bind(wxEVT_PG_CHANGED, [this](wxPropertyGridEvent& e) { m_Edited.insert(KZVLib::GetItemID(e.GetProperty())); });
+    m_pGrid->Bind(wxEVT_PG_CHANGED,
+                  [this](wxPropertyGridEvent& e) { m_Edited.insert(KZVLib::GetItemID(e.GetProperty())); });
     ui::KeepPlacement(this, "CFEThicknessDlg");
 }
 
-int CFEThicknessDlg::DoModal() { return ui::FromWindowId(ui::RunModal(*this)); }
+int CFEThicknessDlg::DoModal()
+{
+    return ui::FromWindowId(ui::RunModal(*this));
+}
 
 int CFEThicknessDlg::OnInitDialog()
 {

@@ -23,12 +23,12 @@ struct FEThicknessValues {
     // Chosen for a constraint or a load, it removes them from the selection.
     static constexpr int kRemoveAll = 1000;
 
-    double m_dThickness = 5.0;  // [mm]
+    double m_dThickness = 5.0; // [mm]
     double m_dFriction = 0.3;
     double m_dFactor = 100.0;
-    int m_nMaterial = -1;    // index into the model's materials
-    int m_nConstraint = -1;  // index into the constraints, or kRemoveAll
-    int m_nLoad = -1;        // index into the loads, or kRemoveAll
+    int m_nMaterial = -1;   // index into the model's materials
+    int m_nConstraint = -1; // index into the constraints, or kRemoveAll
+    int m_nLoad = -1;       // index into the loads, or kRemoveAll
 
     // In the order they are applied.
     bool m_bThicknessChanged = false;
@@ -55,9 +55,15 @@ void ApplyFEThickness(const FEThicknessValues& v, Document& doc)
 class CFEThicknessDlg : public KZVLib::CKZVDialog, public FEThicknessValues {
 public:
     enum : int {
-        IDD = 7331, IDC_PLACEHOLDER = 1781, IDC_GRID = 10001,
-        ID_THICKNESS = 1000, ID_FRICTION = 1001, ID_FACTOR = 1002,
-        ID_MATERIAL = 1003, ID_CONSTRAINT = 1004, ID_LOAD = 1005,
+        IDD = 7331,
+        IDC_PLACEHOLDER = 1781,
+        IDC_GRID = 10001,
+        ID_THICKNESS = 1000,
+        ID_FRICTION = 1001,
+        ID_FACTOR = 1002,
+        ID_MATERIAL = 1003,
+        ID_CONSTRAINT = 1004,
+        ID_LOAD = 1005,
     };
 
     // The choices come from doc (none without one).
@@ -76,5 +82,5 @@ private:
 
     const CFEData* m_pDoc;
     KZVLib::CKZVPropertyGrid* m_pGrid = nullptr;
-    std::set<int> m_Edited;  // item ids the user changed
+    std::set<int> m_Edited; // item ids the user changed
 };

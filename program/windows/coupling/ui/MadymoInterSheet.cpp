@@ -45,7 +45,10 @@ double Cm2In()
     return app ? app->Getcm2In() : 1.0;
 }
 
-bool Imperial() { return Cm2In() != 1.0; }
+bool Imperial()
+{
+    return Cm2In() != 1.0;
+}
 
 wxTextCtrl* AddEdit(wxWindow* parent, wxSizer* sizer, int id)
 {
@@ -109,7 +112,10 @@ void DDX_Shown(ui::DataExchange* pDX, int id, double& value, double factor, int 
     if (!untouched) value = shown / factor;
 }
 
-int SelectedCar(const CMadymoInterSheet* sheet) { return sheet ? sheet->GetSelCar() : -1; }
+int SelectedCar(const CMadymoInterSheet* sheet)
+{
+    return sheet ? sheet->GetSelCar() : -1;
+}
 
 // Loads the record of the vehicle selected in the pulse page.
 void LoadSelected(CMadymoInterSheet* sheet, ui::PropertyPage* page)
@@ -140,7 +146,10 @@ double ProfileDouble(const wchar_t* key, double def)
     }
 }
 
-std::wstring FormatDouble(double value) { return fw::FromUtf8(KZVLib::FormatC("%lf", value)); }
+std::wstring FormatDouble(double value)
+{
+    return fw::FromUtf8(KZVLib::FormatC("%lf", value));
+}
 
 } // namespace
 
@@ -228,11 +237,20 @@ void CMadymoInterPagePuls::OnSetActive()
     UpdateData(false);
 }
 
-bool CMadymoInterPagePuls::OnKillActive() { return StoreSelected(m_pSheet, this); }
+bool CMadymoInterPagePuls::OnKillActive()
+{
+    return StoreSelected(m_pSheet, this);
+}
 
-double CMadymoInterPagePuls::GetPulseDuration() const { return ::GetPulseDuration(m_nPulse); }
+double CMadymoInterPagePuls::GetPulseDuration() const
+{
+    return ::GetPulseDuration(m_nPulse);
+}
 
-int CMadymoInterPagePuls::GetSelCar() const { return m_pCombo->GetSelCar(); }
+int CMadymoInterPagePuls::GetSelCar() const
+{
+    return m_pCombo->GetSelCar();
+}
 
 // ---- seat page ----
 
@@ -272,9 +290,15 @@ void CMadymoInterPageSeat::DoDataExchange(ui::DataExchange* pDX)
     DDX_Shown(pDX, IDC_MAD_V, m_v, f, 2, -50 * f, 50 * f);
 }
 
-void CMadymoInterPageSeat::OnSetActive() { LoadSelected(m_pSheet, this); }
+void CMadymoInterPageSeat::OnSetActive()
+{
+    LoadSelected(m_pSheet, this);
+}
 
-bool CMadymoInterPageSeat::OnKillActive() { return StoreSelected(m_pSheet, this); }
+bool CMadymoInterPageSeat::OnKillActive()
+{
+    return StoreSelected(m_pSheet, this);
+}
 
 // ---- seat-stiffness page ----
 
@@ -353,9 +377,15 @@ bool CMadymoInterPageSeatStiffness::OnCommand(int code, int id, wxWindow* contro
     return ui::PropertyPage::OnCommand(code, id, control);
 }
 
-void CMadymoInterPageSeatStiffness::OnSetActive() { LoadSelected(m_pSheet, this); }
+void CMadymoInterPageSeatStiffness::OnSetActive()
+{
+    LoadSelected(m_pSheet, this);
+}
 
-bool CMadymoInterPageSeatStiffness::OnKillActive() { return StoreSelected(m_pSheet, this); }
+bool CMadymoInterPageSeatStiffness::OnKillActive()
+{
+    return StoreSelected(m_pSheet, this);
+}
 
 // ---- occupant page ----
 
@@ -410,9 +440,15 @@ bool CMadymoInterPageOccupant::OnCommand(int code, int id, wxWindow* control)
     return ui::PropertyPage::OnCommand(code, id, control);
 }
 
-void CMadymoInterPageOccupant::OnSetActive() { LoadSelected(m_pSheet, this); }
+void CMadymoInterPageOccupant::OnSetActive()
+{
+    LoadSelected(m_pSheet, this);
+}
 
-bool CMadymoInterPageOccupant::OnKillActive() { return StoreSelected(m_pSheet, this); }
+bool CMadymoInterPageOccupant::OnKillActive()
+{
+    return StoreSelected(m_pSheet, this);
+}
 
 // ---- options page ----
 
@@ -436,12 +472,12 @@ CMadymoInterPageOptions::CMadymoInterPageOptions(wxWindow* parent, CMadymoInterS
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* files = new wxFlexGridSizer(3, 2, 4);
     AddLabel(this, files, L"ID_9707");
-    files->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_MAD_SOLVER), wxString(), wxDefaultPosition, wxSize(260, -1)),
-               0, wxALL, 2);
+    files->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_MAD_SOLVER), wxString(), wxDefaultPosition, wxSize(260, -1)), 0,
+               wxALL, 2);
     files->Add(new wxButton(this, ui::ToWindowId(IDC_MAD_SOLVER_BROWSE), L"..."), 0, wxALL, 2);
     AddLabel(this, files, L"ID_9708");
-    files->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_MAD_RESULTS), wxString(), wxDefaultPosition, wxSize(260, -1)),
-               0, wxALL, 2);
+    files->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_MAD_RESULTS), wxString(), wxDefaultPosition, wxSize(260, -1)), 0,
+               wxALL, 2);
     files->Add(new wxButton(this, ui::ToWindowId(IDC_MAD_RESULTS_BROWSE), L"..."), 0, wxALL, 2);
     column->Add(files, 0, wxALL, 4);
 
@@ -647,7 +683,10 @@ void CMadymoInterPageOptions::OnSetActive()
     UpdateControlStates();
 }
 
-bool CMadymoInterPageOptions::OnKillActive() { return StoreSelected(m_pSheet, this); }
+bool CMadymoInterPageOptions::OnKillActive()
+{
+    return StoreSelected(m_pSheet, this);
+}
 
 // ---- sheet ----
 
@@ -665,13 +704,18 @@ CMadymoInterSheet::CMadymoInterSheet(wxWindow* parent)
     AddPage(m_pOptions);
     // The title bar's close is refused; OK and Cancel close the sheet.
     Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
-        if (!event.CanVeto()) event.Skip();
-        else event.Veto();
+        if (!event.CanVeto())
+            event.Skip();
+        else
+            event.Veto();
     });
     Fit();
 }
 
-int CMadymoInterSheet::GetSelCar() const { return m_pPuls->GetSelCar(); }
+int CMadymoInterSheet::GetSelCar() const
+{
+    return m_pPuls->GetSelCar();
+}
 
 void CMadymoInterSheet::ExchangeCarParams(int car, bool store)
 {
@@ -710,4 +754,7 @@ void InstallOccupantCouplingSheet(wxWindow* parent)
     };
 }
 
-void RemoveOccupantCouplingSheet() { TheModelCommandHooks().occupantCouplingSheet = nullptr; }
+void RemoveOccupantCouplingSheet()
+{
+    TheModelCommandHooks().occupantCouplingSheet = nullptr;
+}

@@ -77,7 +77,7 @@ public:
     int m_nCollision = 0;
     double m_tStart = 0;
     int m_nPulse = 0;
-    int m_nCar = 0;  // the vehicle whose record the pages hold
+    int m_nCar = 0; // the vehicle whose record the pages hold
 
 private:
     void OnCollisionChanged();

@@ -48,7 +48,10 @@ void CMadymoStatus::SetProgress(int percent)
     m_pDialog->Update();
 }
 
-int CMadymoStatus::GetProgress() const { return m_pProgress ? m_pProgress->GetValue() : 0; }
+int CMadymoStatus::GetProgress() const
+{
+    return m_pProgress ? m_pProgress->GetValue() : 0;
+}
 
 void CMadymoStatus::Close()
 {
@@ -59,4 +62,7 @@ void CMadymoStatus::Close()
     m_pProgress = nullptr;
 }
 
-void CMadymoStatus::Pump() { ui::RunPendingEvents(); }
+void CMadymoStatus::Pump()
+{
+    ui::RunPendingEvents();
+}

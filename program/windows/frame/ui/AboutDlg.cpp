@@ -52,8 +52,8 @@ CAboutDlg::CAboutDlg(wxWindow* parent) : KZVLib::CKZVDialog(IDD, parent)
     SetTitle("ID_131");
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* head = new wxBoxSizer(wxHORIZONTAL);
-    head->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)),
-              0, wxALL, 8);
+    head->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)), 0,
+              wxALL, 8);
     auto* title = new wxBoxSizer(wxVERTICAL);
     title->Add(new wxStaticText(this, wxID_ANY, "Colvex"), 0, wxBOTTOM, 4);
     title->Add(new wxStaticText(this, IDC_VERSION, wxString()), 0, wxEXPAND);
@@ -70,9 +70,8 @@ CAboutDlg::CAboutDlg(wxWindow* parent) : KZVLib::CKZVDialog(IDD, parent)
     for (const Link& link : kLinks) {
         auto* control = new wxHyperlinkCtrl(this, link.id, link.label, link.address);
         // Links leave the program through the desktop's opener, never a shell.
-        control->Bind(wxEVT_HYPERLINK, [](wxHyperlinkEvent& event) {
-            fw::StartProgram("xdg-open", {event.GetURL().ToStdWstring()});
-        });
+        control->Bind(wxEVT_HYPERLINK,
+                      [](wxHyperlinkEvent& event) { fw::StartProgram("xdg-open", {event.GetURL().ToStdWstring()}); });
         column->Add(control, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     }
     auto* ok = new wxButton(this, ui::ToWindowId(ui::IDOK), "OK");

@@ -103,14 +103,24 @@ void CDefaultSettingsDlg::FillGrid()
     wxPGProperty* refresh = g.Category(nullptr, GridLabel(40080));
     sub = g.Category(refresh, GridLabel(40586));
     g.Check(sub, GridLabel(365), &v.useDirectX);
-    for (auto [label, bit] : {std::pair{40090u, 0x10u}, {40091u, 0x40u}, {40092u, 0x20u}, {6250u, 0x200000u},
-                              {6251u, 0x400000u}, {6267u, 0x800000u}, {6268u, 0x1000000u}})
+    for (auto [label, bit] : {std::pair{40090u, 0x10u},
+                              {40091u, 0x40u},
+                              {40092u, 0x20u},
+                              {6250u, 0x200000u},
+                              {6251u, 0x400000u},
+                              {6267u, 0x800000u},
+                              {6268u, 0x1000000u}})
         g.Bit(sub, GridLabel(label), &v.refreshMode, bit);
     g.Check(sub, GridLabel(334), &v.refreshOnMouseMove);
     g.Bit(sub, GridLabel(40093), &v.when2Save, 0x8);
     sub = g.Category(refresh, GridLabel(40500));
-    for (auto [label, bit] : {std::pair{40085u, 0x800u}, {40086u, 0x80u}, {40089u, 0x8u}, {6252u, 0x2000000u},
-                              {132u, 0x20000000u}, {6258u, 0x40000000u}, {6259u, 0x10000u}})
+    for (auto [label, bit] : {std::pair{40085u, 0x800u},
+                              {40086u, 0x80u},
+                              {40089u, 0x8u},
+                              {6252u, 0x2000000u},
+                              {132u, 0x20000000u},
+                              {6258u, 0x40000000u},
+                              {6259u, 0x10000u}})
         g.Bit(sub, GridLabel(label), &v.refreshMode, bit, bit == 0x20000000u);
     g.Check(sub, GridLabel(6257), &v.drawTimeLabels);
     g.Check(sub, GridLabel(347), &v.drawWheelCross);

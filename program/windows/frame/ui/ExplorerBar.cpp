@@ -40,8 +40,8 @@ COutlookBar* OwnerBar(wxWindow* tree)
 wxImageList* MakeImages()
 {
     static const wxArtID kArt[] = {
-        wxART_FOLDER,       wxART_NORMAL_FILE, wxART_EDIT,        wxART_REPORT_VIEW, wxART_FILE_OPEN,
-        wxART_MISSING_IMAGE, wxART_LIST_VIEW,  wxART_EXECUTABLE_FILE, wxART_FOLDER,
+        wxART_FOLDER,    wxART_NORMAL_FILE,     wxART_EDIT,   wxART_REPORT_VIEW, wxART_FILE_OPEN, wxART_MISSING_IMAGE,
+        wxART_LIST_VIEW, wxART_EXECUTABLE_FILE, wxART_FOLDER,
     };
     auto* images = new wxImageList(16, 16, true, 8);
     for (const wxArtID& art : kArt) {
@@ -148,7 +148,8 @@ void CMyXTShellTreeCtrl::TunnelTree(const std::wstring& path)
     wxTreeItemId item;
     size_t matched = 0;
     wxTreeItemIdValue cookie;
-    for (wxTreeItemId top = GetFirstChild(GetRootItem(), cookie); top.IsOk(); top = GetNextChild(GetRootItem(), cookie)) {
+    for (wxTreeItemId top = GetFirstChild(GetRootItem(), cookie); top.IsOk();
+         top = GetNextChild(GetRootItem(), cookie)) {
         const std::wstring& base = static_cast<PathData*>(GetItemData(top))->m_path;
         const bool inside = path == base || (path.compare(0, base.size(), base) == 0 &&
                                              (base.back() == L'/' || path[base.size()] == L'/'));

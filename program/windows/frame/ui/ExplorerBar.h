@@ -17,7 +17,11 @@ public:
     // the folder set under DIRECTORIES/key, only the kinds of the filter.
     CMyXTShellTreeCtrl(wxWindow* parent, int id, int explorer);
 
-    void SetSetting(const std::wstring& section, const std::wstring& key) { m_section = section; m_key = key; }
+    void SetSetting(const std::wstring& section, const std::wstring& key)
+    {
+        m_section = section;
+        m_key = key;
+    }
     void SetFilter(const std::wstring& filter) { m_filter = filter; }
     int IsExplorer() const { return m_explorer; }
     const std::wstring& GetKey() const { return m_key; }
@@ -40,8 +44,8 @@ public:
     std::wstring GetShownFolder() const;
 
 private:
-    wxTreeItemId AddEntry(const wxTreeItemId& parent, const std::wstring& name, const std::wstring& path,
-                          bool isFolder, int icon);
+    wxTreeItemId AddEntry(const wxTreeItemId& parent, const std::wstring& name, const std::wstring& path, bool isFolder,
+                          int icon);
     void FillChildren(const wxTreeItemId& item);
     // Opens the tree down to the path, filling the levels on the way.
     void TunnelTree(const std::wstring& path);

@@ -19,13 +19,13 @@ const ToolbarResource* FindToolbarResource(int number);
 enum class FrameBarKind { Toolbar, DialogBar, InputBar };
 
 struct FrameBarSpec {
-    uint32_t caption;       // language text
-    int captionLetters;     // " I" (1) or " II" (2) after it; 0 for none
+    uint32_t caption;   // language text
+    int captionLetters; // " I" (1) or " II" (2) after it; 0 for none
     ui::BarPosition position;
-    int row;                // row on its side at creation
-    int resource;           // toolbar resource; 0 for the bars that hold a window
+    int row;      // row on its side at creation
+    int resource; // toolbar resource; 0 for the bars that hold a window
     FrameBarKind kind;
-    int barId;              // the dialog and input bars' own ids; 0: one of the range
+    int barId; // the dialog and input bars' own ids; 0: one of the range
 };
 
 // The creation order; toolbar 259 stands in for 128 when the add-on
@@ -54,7 +54,7 @@ std::vector<ui::CommandBarControl> ToolbarControls(int resource);
 struct FrameAccelerator {
     enum : int { Ctrl = 1, Shift = 2 };
     int modifiers;
-    int key;  // 'A'.. for letters, 1001..1012 for F1..F12, 127 for Delete
+    int key; // 'A'.. for letters, 1001..1012 for F1..F12, 127 for Delete
     int command;
 };
 const std::vector<FrameAccelerator>& FrameAccelerators();

@@ -149,12 +149,15 @@ void CMainFrame::OnTimeEditFocusLost(wxFocusEvent& event)
     event.Skip();
 }
 
-void CMainFrame::OnTimeEditEnter(wxCommandEvent&) { OnTimeEditKillFocus(); }
+void CMainFrame::OnTimeEditEnter(wxCommandEvent&)
+{
+    OnTimeEditKillFocus();
+}
 
 void CMainFrame::OnTimeEditKillFocus()
 {
     const double t = GetTimeEdit(true);
-    m_dTime = DBL_MAX;  // the edit is always written anew
+    m_dTime = DBL_MAX; // the edit is always written anew
     SetTimeSlider(t);
     GotoTime(ui::SB_ENDSCROLL, true);
     Refresh();
@@ -189,8 +192,7 @@ void CMainFrame::FillCarCombo(bool reset)
     for (int j = static_cast<int>(combo->GetCount()); j < n; ++j)
         combo->Append(CarComboText(j, ListedCar(j)->m_strName));
     const int current = g_pCarList ? g_pCarList->GetCurrentIndex() : -1;
-    if (combo->GetSelection() != current && current < static_cast<int>(combo->GetCount()))
-        combo->SetSelection(current);
+    if (combo->GetSelection() != current && current < static_cast<int>(combo->GetCount())) combo->SetSelection(current);
 }
 
 int CMainFrame::GetComboCarIndex() const
@@ -275,9 +277,14 @@ void CMainFrame::TearOffColourSelector()
     selector->SetExecuteHandler([](int code, uint32_t colour) { OnColourSelectorNotify(g_DrawHandler, code, colour); });
     selector->OnIdleUpdate();
     wxAuiPaneInfo pane;
-    pane.Name("colourSelector").Caption(wxString(Zeichna::LoadColorString(42627)))
-        .ToolbarPane().Float().FloatingPosition(wxGetMousePosition()).BestSize(selector->GetBestSize())
-        .DestroyOnClose(false).CloseButton(true);
+    pane.Name("colourSelector")
+        .Caption(wxString(Zeichna::LoadColorString(42627)))
+        .ToolbarPane()
+        .Float()
+        .FloatingPosition(wxGetMousePosition())
+        .BestSize(selector->GetBestSize())
+        .DestroyOnClose(false)
+        .CloseButton(true);
     m_aui.AddPane(selector, pane);
     m_aui.Update();
 }
@@ -317,8 +324,10 @@ void CMainFrame::DisableCommandsWithoutHandler()
     std::function<void(const std::vector<ui::CommandBarControl>&)> collect =
         [&](const std::vector<ui::CommandBarControl>& controls) {
             for (const ui::CommandBarControl& c : controls) {
-                if (c.type == ui::BarControlType::Popup) collect(c.controls);
-                else if (c.id > 0 && !m_ownControls.count(c.id)) commands.insert(c.id);
+                if (c.type == ui::BarControlType::Popup)
+                    collect(c.controls);
+                else if (c.id > 0 && !m_ownControls.count(c.id))
+                    commands.insert(c.id);
             }
         };
     if (m_pCommandBars)
@@ -327,9 +336,8 @@ void CMainFrame::DisableCommandsWithoutHandler()
     commands.erase(Zeichna::CDrawControlEdit::kControlId);
     ui::CommandRouter& router = ui::CommandRouter::Instance();
     for (const int id : commands)
-        router.AddUpdate(id, id, [&router](int command, ui::CommandState& s) {
-            s.enabled = router.HasHandler(command);
-        }, this);
+        router.AddUpdate(
+            id, id, [&router](int command, ui::CommandState& s) { s.enabled = router.HasHandler(command); }, this);
 }
 
 void CMainFrame::UpdateRecentFileItems()
@@ -363,7 +371,8 @@ void CMainFrame::BindCommands()
     DisableCommandsWithoutHandler();
 
     if (auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kSaveInterCombo)))
-        combo->Bind(wxEVT_COMBOBOX, [combo](wxCommandEvent&) { g_SaveInter = SaveInterFromItem(combo->GetSelection()); });
+        combo->Bind(wxEVT_COMBOBOX,
+                    [combo](wxCommandEvent&) { g_SaveInter = SaveInterFromItem(combo->GetSelection()); });
     if (auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kCarCombo)))
         combo->Bind(wxEVT_COMBOBOX, [combo](wxCommandEvent&) {
             if (g_pCarList) g_pCarList->SetCurrentCar(combo->GetSelection());
@@ -375,9 +384,14 @@ void CMainFrame::BindCommands()
     }
     if (m_pTimeSlider) {
         const std::pair<wxEventTypeTag<wxScrollEvent>, int> codes[] = {
-            {wxEVT_SCROLL_LINEUP, 0},     {wxEVT_SCROLL_LINEDOWN, 1},     {wxEVT_SCROLL_PAGEUP, SB_PAGELEFT},
-            {wxEVT_SCROLL_PAGEDOWN, SB_PAGERIGHT}, {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
-            {wxEVT_SCROLL_TOP, 6},        {wxEVT_SCROLL_BOTTOM, 7},       {wxEVT_SCROLL_CHANGED, ui::SB_ENDSCROLL},
+            {wxEVT_SCROLL_LINEUP, 0},
+            {wxEVT_SCROLL_LINEDOWN, 1},
+            {wxEVT_SCROLL_PAGEUP, SB_PAGELEFT},
+            {wxEVT_SCROLL_PAGEDOWN, SB_PAGERIGHT},
+            {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
+            {wxEVT_SCROLL_TOP, 6},
+            {wxEVT_SCROLL_BOTTOM, 7},
+            {wxEVT_SCROLL_CHANGED, ui::SB_ENDSCROLL},
         };
         for (const auto& [type, code] : codes) {
             const int scrollCode = code;
@@ -395,45 +409,82 @@ void CMainFrame::BindCommands()
     m_aui.Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
 
     const auto always = [](int, ui::CommandState& s) { s.enabled = true; };
-    for (int id : {static_cast<int>(kSaveInterCombo), static_cast<int>(kTimeSlider), static_cast<int>(kTimeEdit), static_cast<int>(kLayerCombo)}) router.AddUpdate(id, id, always, this);
+    for (int id : {static_cast<int>(kSaveInterCombo), static_cast<int>(kTimeSlider), static_cast<int>(kTimeEdit),
+                   static_cast<int>(kLayerCombo)})
+        router.AddUpdate(id, id, always, this);
     for (int id : {static_cast<int>(kCarCombo), 40005})
-        router.AddUpdate(id, id, [](int, ui::CommandState& s) { s.enabled = g_nCars >= 1; }, this);
-    router.Add(40005, [this](int) { OnWindSheet(); }, this);
+        router.AddUpdate(
+            id, id, [](int, ui::CommandState& s) { s.enabled = g_nCars >= 1; }, this);
+    router.Add(
+        40005, [this](int) { OnWindSheet(); }, this);
 
-    router.Add(32849, [](int) { g_bKeepBackwardResults = !g_bKeepBackwardResults; }, this);
-    router.Add(32848, [](int) { g_bKeepForwardResults = !g_bKeepForwardResults; }, this);
-    router.AddUpdate(32849, 32849, [](int, ui::CommandState& s) {
-        const ToggleState t = KeepResultsState(g_bKeepBackwardResults);
-        s.enabled = t.enabled;
-        s.checked = t.checked;
-    }, this);
-    router.AddUpdate(32848, 32848, [](int, ui::CommandState& s) {
-        const ToggleState t = KeepResultsState(g_bKeepForwardResults);
-        s.enabled = t.enabled;
-        s.checked = t.checked;
-    }, this);
-    router.Add(32777, [](int) {}, this);
+    router.Add(
+        32849, [](int) { g_bKeepBackwardResults = !g_bKeepBackwardResults; }, this);
+    router.Add(
+        32848, [](int) { g_bKeepForwardResults = !g_bKeepForwardResults; }, this);
+    router.AddUpdate(
+        32849, 32849,
+        [](int, ui::CommandState& s) {
+            const ToggleState t = KeepResultsState(g_bKeepBackwardResults);
+            s.enabled = t.enabled;
+            s.checked = t.checked;
+        },
+        this);
+    router.AddUpdate(
+        32848, 32848,
+        [](int, ui::CommandState& s) {
+            const ToggleState t = KeepResultsState(g_bKeepForwardResults);
+            s.enabled = t.enabled;
+            s.checked = t.checked;
+        },
+        this);
+    router.Add(
+        32777, [](int) {}, this);
     // The section report's print preview: the report is switched on when it
     // is off and built anew before the preview takes the text.
-    router.Add(32786, [this](int) {
-        if (!g_ValuesWnd.m_bSectionReport) g_ValuesWnd.OnReportCommand(32810);
-        else g_ValuesWnd.Refresh(0);
-        CallAfter([] { ui::CommandRouter::Instance().Route(32783); });
-    }, this);
-    router.Add(kCmdExit, [this](int) { Close(); }, this);
+    router.Add(
+        32786,
+        [this](int) {
+            if (!g_ValuesWnd.m_bSectionReport)
+                g_ValuesWnd.OnReportCommand(32810);
+            else
+                g_ValuesWnd.Refresh(0);
+            CallAfter([] { ui::CommandRouter::Instance().Route(32783); });
+        },
+        this);
+    router.Add(
+        kCmdExit, [this](int) { Close(); }, this);
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
         UpdateRecentFileItems();
         e.Skip();
     });
-    router.Add(35001, [this](int) { RunCustomizeBars(this); }, this);
+    router.Add(
+        35001, [this](int) { RunCustomizeBars(this); }, this);
 
     // Help: the general help; 57669 asks for a window to explain.
-    router.Add(57666, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
-    router.Add(57668, 57668, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
-    router.Add(57670, 57671, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
-    router.Add(57669, [this](int) { wxContextHelp help(this); }, this);
+    router.Add(
+        57666,
+        [](int) {
+            if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents);
+        },
+        this);
+    router.Add(
+        57668, 57668,
+        [](int) {
+            if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents);
+        },
+        this);
+    router.Add(
+        57670, 57671,
+        [](int) {
+            if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents);
+        },
+        this);
+    router.Add(
+        57669, [this](int) { wxContextHelp help(this); }, this);
     Bind(wxEVT_HELP, [](wxHelpEvent& e) {
-        if (CColvexApp* app = AppIfAny()) app->WinHelp(static_cast<uint32_t>(ui::FromWindowId(e.GetId())), KZVLib::HELP_CONTEXTPOPUP);
+        if (CColvexApp* app = AppIfAny())
+            app->WinHelp(static_cast<uint32_t>(ui::FromWindowId(e.GetId())), KZVLib::HELP_CONTEXTPOPUP);
     });
     // Dropped files open as the application opens documents.
     DragAcceptFiles(true);
@@ -441,7 +492,8 @@ void CMainFrame::BindCommands()
         CColvexApp* app = AppIfAny();
         for (int i = 0; app && i < e.GetNumberOfFiles(); ++i) app->OpenDocumentFile(e.GetFiles()[i].ToStdWstring());
     });
-    router.AddUpdate(35001, 35001, [](int, ui::CommandState& s) { s.enabled = true; }, this);
+    router.AddUpdate(
+        35001, 35001, [](int, ui::CommandState& s) { s.enabled = true; }, this);
 
     // The layer combo follows the drawing being edited when idle.
     Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
@@ -475,75 +527,104 @@ void CMainFrame::BindCommands()
     });
 
     // The drawing tools' input line.
-    router.AddUpdate(Zeichna::CDrawControlEdit::kControlId, Zeichna::CDrawControlEdit::kControlId,
-                     [](int, ui::CommandState& s) {
-                         Zeichna::CDrawControlEdit* input = g_DrawHandler.GetDrawInput();
-                         s.enabled = input && input->GetDrawAction();
-                     }, this);
-    router.Add(Zeichna::CDrawControlEdit::kFirstOptionId, Zeichna::CDrawControlEdit::kLastOptionId, [](int id) {
-        Zeichna::CDrawControlEdit* input = g_DrawHandler.GetDrawInput();
-        if (input && input->GetDrawAction()) input->GetDrawAction()->HandleOption(id, 0);
-    }, this);
+    router.AddUpdate(
+        Zeichna::CDrawControlEdit::kControlId, Zeichna::CDrawControlEdit::kControlId,
+        [](int, ui::CommandState& s) {
+            Zeichna::CDrawControlEdit* input = g_DrawHandler.GetDrawInput();
+            s.enabled = input && input->GetDrawAction();
+        },
+        this);
+    router.Add(
+        Zeichna::CDrawControlEdit::kFirstOptionId, Zeichna::CDrawControlEdit::kLastOptionId,
+        [](int id) {
+            Zeichna::CDrawControlEdit* input = g_DrawHandler.GetDrawInput();
+            if (input && input->GetDrawAction()) input->GetDrawAction()->HandleOption(id, 0);
+        },
+        this);
 
     // Edit modes.
     for (int id : {7188, 7190, 7194})
-        router.Add(id, [](int command) {
-            const EditFamily f = EditFamilyOf(command);
-            if (*f.flag && g_DrawHandler.GetCurrDrawAction() != 0) {
-                ResetPickStates();
-                *f.flag = 1;
-            } else if (*f.flag) {
-                *f.flag = 0;
-            } else {
-                EnterEditMode(f);
-            }
-            AddEditDisplayBit(f.displayBit);
-            SetActiveDrawingAgain();
-            g_DrawHandler.SetCurrDrawAction(0);
-        }, this);
+        router.Add(
+            id,
+            [](int command) {
+                const EditFamily f = EditFamilyOf(command);
+                if (*f.flag && g_DrawHandler.GetCurrDrawAction() != 0) {
+                    ResetPickStates();
+                    *f.flag = 1;
+                } else if (*f.flag) {
+                    *f.flag = 0;
+                } else {
+                    EnterEditMode(f);
+                }
+                AddEditDisplayBit(f.displayBit);
+                SetActiveDrawingAgain();
+                g_DrawHandler.SetCurrDrawAction(0);
+            },
+            this);
     for (int id : {32859, 32861, 32863})
-        router.Add(id, [](int command) {
-            const EditFamily f = EditFamilyOf(command);
-            if (*f.flag && g_DrawHandler.GetCurrDrawAction() == 1) {
+        router.Add(
+            id,
+            [](int command) {
+                const EditFamily f = EditFamilyOf(command);
+                if (*f.flag && g_DrawHandler.GetCurrDrawAction() == 1) {
+                    g_DrawHandler.SetCurrDrawAction(0);
+                    return;
+                }
+                EnterEditMode(f);
+                Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer();
+                g_DrawHandler.SetCurrDrawAction(draw && draw->HasSelection() ? 1 : 0);
+            },
+            this);
+    for (int id : {7189, 7191})
+        router.Add(
+            id, [](int command) { DrawPolygonCommand(command); }, this);
+    for (int id : {32860, 32862})
+        router.Add(
+            id, [this](int command) { PolygonPropertiesCommand(command, this); }, this);
+    router.Add(
+        7195,
+        [this](int command) {
+            EnterEditMode(EditFamilyOf(command));
+            if (g_nCars < 1) return;
+            Zeichna::CDxfDraw& path = g_Cars[GetComboCarIndex()].m_Path.GetTrackDxf();
+            if (path.GetLineObj(0, false)) {
                 g_DrawHandler.SetCurrDrawAction(0);
                 return;
             }
-            EnterEditMode(f);
-            Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer();
-            g_DrawHandler.SetCurrDrawAction(draw && draw->HasSelection() ? 1 : 0);
-        }, this);
-    for (int id : {7189, 7191}) router.Add(id, [](int command) { DrawPolygonCommand(command); }, this);
-    for (int id : {32860, 32862})
-        router.Add(id, [this](int command) { PolygonPropertiesCommand(command, this); }, this);
-    router.Add(7195, [this](int command) {
-        EnterEditMode(EditFamilyOf(command));
-        if (g_nCars < 1) return;
-        Zeichna::CDxfDraw& path = g_Cars[GetComboCarIndex()].m_Path.GetTrackDxf();
-        if (path.GetLineObj(0, false)) {
-            g_DrawHandler.SetCurrDrawAction(0);
-            return;
-        }
-        g_DrawHandler.SetActStyle(g_DrawHandler.GetActStyle() & 0xFF87);
-        g_DrawHandler.SetActSplineMode(3);
-        g_DrawHandler.SetCurrDrawAction(4);
-    }, this);
+            g_DrawHandler.SetActStyle(g_DrawHandler.GetActStyle() & 0xFF87);
+            g_DrawHandler.SetActSplineMode(3);
+            g_DrawHandler.SetCurrDrawAction(4);
+        },
+        this);
     for (int id : {7188, 7190, 7194})
-        router.AddUpdate(id, id, [](int command, ui::CommandState& s) {
-            s.checked = *EditFamilyOf(command).flag && g_DrawHandler.GetCurrDrawAction() == 0;
-        }, this);
+        router.AddUpdate(
+            id, id,
+            [](int command, ui::CommandState& s) {
+                s.checked = *EditFamilyOf(command).flag && g_DrawHandler.GetCurrDrawAction() == 0;
+            },
+            this);
     for (int id : {7189, 7191})
-        router.AddUpdate(id, id, [](int command, ui::CommandState& s) { s.checked = IsPolygonToolOn(command); }, this);
-    for (int id : {32860, 32862}) router.AddUpdate(id, id, [](int, ui::CommandState& s) { s.enabled = true; }, this);
+        router.AddUpdate(
+            id, id, [](int command, ui::CommandState& s) { s.checked = IsPolygonToolOn(command); }, this);
+    for (int id : {32860, 32862})
+        router.AddUpdate(
+            id, id, [](int, ui::CommandState& s) { s.enabled = true; }, this);
     for (int id : {32859, 32861, 32863})
-        router.AddUpdate(id, id, [](int command, ui::CommandState& s) {
-            s.checked = *EditFamilyOf(command).flag && g_DrawHandler.GetCurrDrawAction() == 1;
-        }, this);
-    router.AddUpdate(7195, 7195, [this](int, ui::CommandState& s) {
-        s.enabled = g_nCars >= 1;
-        s.checked = g_bEditFollowPath && g_DrawHandler.GetCurrDrawAction() == 4;
-        if (g_bEditFollowPath && s.enabled)
-            s.enabled = !g_Cars[GetComboCarIndex()].m_Path.GetTrackDxf().GetLineObj(0, false);
-    }, this);
+        router.AddUpdate(
+            id, id,
+            [](int command, ui::CommandState& s) {
+                s.checked = *EditFamilyOf(command).flag && g_DrawHandler.GetCurrDrawAction() == 1;
+            },
+            this);
+    router.AddUpdate(
+        7195, 7195,
+        [this](int, ui::CommandState& s) {
+            s.enabled = g_nCars >= 1;
+            s.checked = g_bEditFollowPath && g_DrawHandler.GetCurrDrawAction() == 4;
+            if (g_bEditFollowPath && s.enabled)
+                s.enabled = !g_Cars[GetComboCarIndex()].m_Path.GetTrackDxf().GetLineObj(0, false);
+        },
+        this);
 }
 
 void CMainFrame::OnWindSheet()

@@ -30,7 +30,7 @@ namespace {
 
 enum : uint32_t {
     kStrNoTimeLimit = 1208,
-    kStrVelUnits = 2087,   // 2087 .. 2090
+    kStrVelUnits = 2087,    // 2087 .. 2090
     kStrUnitSystems = 2100, // 2100, 2101
     kStrAngVelUnits = 5235, // 5235, 5236
     kStrAutoSaveOff = 6230,
@@ -52,11 +52,17 @@ wxSizer* Row(wxSizer* column)
     return row;
 }
 
-KZVLib::CKZVWinApp* App() { return AppObject(); }
+KZVLib::CKZVWinApp* App()
+{
+    return AppObject();
+}
 
 // A value from a damaged project that is no number shows as the lower end of
 // its range, so the page can be applied.
-double FiniteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+double FiniteOr(double v, double fallback)
+{
+    return std::isfinite(v) ? v : fallback;
+}
 
 } // namespace
 

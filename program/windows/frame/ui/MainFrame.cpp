@@ -58,8 +58,7 @@ CMainFrame::~CMainFrame()
 bool CMainFrame::Create(bool minimised)
 {
     g_pMainFrame = this;
-    if (!wxFrame::Create(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768),
-                         wxDEFAULT_FRAME_STYLE)) {
+    if (!wxFrame::Create(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768), wxDEFAULT_FRAME_STYLE)) {
         g_pMainFrame = nullptr;
         return false;
     }
@@ -96,8 +95,10 @@ bool CMainFrame::Create(bool minimised)
             if (CColvexApp* app = AppIfAny()) app->OnDDECommand(command);
         });
     Bind(EVT_CALCULATE_SOLUTION, [this](wxCommandEvent&) {
-        if (m_evaluate) PublishCalculatedSolution(m_evaluate);
-        else PublishCalculatedSolution(g_Optimizer);
+        if (m_evaluate)
+            PublishCalculatedSolution(m_evaluate);
+        else
+            PublishCalculatedSolution(g_Optimizer);
     });
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
@@ -116,8 +117,10 @@ bool CMainFrame::Create(bool minimised)
 
     SetHasMainWindow(true);
     SetAppMainFrame(this);
-    if (minimised) Iconize(true);
-    else Maximize(true);
+    if (minimised)
+        Iconize(true);
+    else
+        Maximize(true);
     // Once per process: the factor keeps the value the first frame measured.
     if (dx::g_SecondsPerTick == 0.0) dx::CalibrateCycleTimer();
     return true;

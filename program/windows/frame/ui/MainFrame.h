@@ -163,10 +163,10 @@ public:
     int m_bSliderFirstMove = 1;
     wxTextCtrl* m_pTimeEdit = nullptr;
     wxSlider* m_pTimeSlider = nullptr;
-    wxWindow* m_wndKinBar = nullptr;       // in dialog bar 1006
-    wxWindow* m_wndExplorerBar = nullptr;  // in dialog bar 1008
-    double m_dTime = 0;                    // [s]
-    int m_nSliderMin = 0, m_nSliderMax = 100, m_nSliderPos = 0;  // [ms]
+    wxWindow* m_wndKinBar = nullptr;                            // in dialog bar 1006
+    wxWindow* m_wndExplorerBar = nullptr;                       // in dialog bar 1008
+    double m_dTime = 0;                                         // [s]
+    int m_nSliderMin = 0, m_nSliderMax = 100, m_nSliderPos = 0; // [ms]
 
 private:
     bool CreateCommandBars();

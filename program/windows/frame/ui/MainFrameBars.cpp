@@ -35,7 +35,10 @@ namespace {
 
 const wchar_t* const kLayoutSection = L"CommandBars";
 
-wxString PaneName(int barId) { return wxString::Format("bar%d", barId); }
+wxString PaneName(int barId)
+{
+    return wxString::Format("bar%d", barId);
+}
 
 // The kinematics bar is taller than a docked pane of a small frame: it keeps
 // its controls' sizes and scrolls in its pane instead of the sizer squeezing
@@ -65,15 +68,15 @@ wxWindow* KinematicsBarPane(wxWindow* frame)
 // Commands whose buttons and menu items show a tick.
 bool IsCheckCommand(int id)
 {
-    static const std::set<int> ticks = {
-        7188, 7189, 7190, 7191, 7194, 7195, 32859, 32861, 32863, 32849, 32848, 7240, 7241, 7250, 7251, 7252,
-        7253, 7254, 7255, 7256, 7257, 7220, 7207, 7122, 7213, 7301, 7302, 7303, 7304, 7305, 7306, 7309, 7310,
-        7313, 7314, 7317, 7327, 7324, 7326, 309, 6900, 32773, 460, 128, 459, 531, 7403, 7404, 7405, 7406,
-        7407, 7408, 7409, 7410, 7411, 7412, 7413, 7414, 7130,
-        // The switches of the simulation and the display, and the windows
-        // whose command opens and closes them.
-        256, 7006, 7070, 7091, 32804, 7033, 305, 420, 421, 333, 395, 32850, 7460, 7461, 7464, 150, 300, 347,
-        383, 369, 7029, 7046, 7090, 7115, 7117, 7196, 7004};
+    static const std::set<int> ticks = {7188, 7189, 7190, 7191, 7194, 7195, 32859, 32861, 32863, 32849, 32848, 7240,
+                                        7241, 7250, 7251, 7252, 7253, 7254, 7255, 7256, 7257, 7220, 7207, 7122, 7213,
+                                        7301, 7302, 7303, 7304, 7305, 7306, 7309, 7310, 7313, 7314, 7317, 7327, 7324,
+                                        7326, 309, 6900, 32773, 460, 128, 459, 531, 7403, 7404, 7405, 7406, 7407, 7408,
+                                        7409, 7410, 7411, 7412, 7413, 7414, 7130,
+                                        // The switches of the simulation and the display, and the windows
+                                        // whose command opens and closes them.
+                                        256, 7006, 7070, 7091, 32804, 7033, 305, 420, 421, 333, 395, 32850, 7460, 7461,
+                                        7464, 150, 300, 347, 383, 369, 7029, 7046, 7090, 7115, 7117, 7196, 7004};
     return ticks.count(id) != 0;
 }
 
@@ -164,8 +167,8 @@ void CMainFrame::AddBarsOfTheTable()
     for (const FrameBarSpec& spec : FrameBarTable(app ? app->m_nFerrovanVersion : 0)) {
         std::wstring caption = LoadAppString(spec.caption);
         if (spec.captionLetters > 0) caption += spec.captionLetters == 1 ? L" I" : L" II";
-        ui::CommandBar* bar = spec.barId ? m_pCommandBars->AddBar(caption, spec.barId)
-                                         : &m_pCommandBars->AddBar(caption);
+        ui::CommandBar* bar =
+            spec.barId ? m_pCommandBars->AddBar(caption, spec.barId) : &m_pCommandBars->AddBar(caption);
         bar->position = spec.position;
         bar->row = spec.row;
         bar->rowPos = rowPos[static_cast<int>(spec.position)][spec.row]++;
@@ -188,8 +191,7 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
         wxWindow*& window = m_barWindows[model.barId];
         if (!window) {
             switch (model.barId) {
-            case kKinematicsBarId:
-            {
+            case kKinematicsBarId: {
                 window = KinematicsBarPane(this);
                 m_wndKinBar = window->GetChildren().front();
                 break;
@@ -238,7 +240,10 @@ void CMainFrame::ShowMenuBar(const ui::CommandBar& bar)
         if (!enabled[i]) menuBar->EnableTop(i, false);
 }
 
-bool CMainFrame::HasMenu() const { return m_pCommandBars && KZVLib::FindMenuBar(*m_pCommandBars); }
+bool CMainFrame::HasMenu() const
+{
+    return m_pCommandBars && KZVLib::FindMenuBar(*m_pCommandBars);
+}
 
 void CMainFrame::SetMenuItemText(int menu, int item, const std::wstring& text)
 {
@@ -274,8 +279,8 @@ void CMainFrame::DrawMenuBar()
 
 wxAuiToolBar* CMainFrame::MakeToolbar(const ui::CommandBar& model)
 {
-    auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                 wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
+    auto* bar =
+        new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
     // Bar numbers lie above the toolkit's id range: given after the creation.
     bar->SetId(model.barId);
     bar->SetToolBitmapSize(wxSize(16, 16));
@@ -291,8 +296,7 @@ void CMainFrame::CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& mode
         switch (c.id) {
         case kSaveInterCombo: {
             const wxString items[] = {L" 15 ms", L" 60 ms", L"300 ms"};
-            window = new wxComboBox(bar, kSaveInterCombo, wxString(), wxDefaultPosition, wxSize(60 + 30, -1), 3,
-                                    items);
+            window = new wxComboBox(bar, kSaveInterCombo, wxString(), wxDefaultPosition, wxSize(60 + 30, -1), 3, items);
             break;
         }
         case kTimeSlider:
@@ -310,9 +314,7 @@ void CMainFrame::CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& mode
             window = new wxComboBox(bar, kCarCombo, wxString(), wxDefaultPosition, wxSize(100 + 30, -1), 3, items);
             break;
         }
-        case kLayerCombo:
-            window = new Zeichna::CXTPLayerControlComboBox(bar, kLayerCombo, wxSize(180, -1));
-            break;
+        case kLayerCombo: window = new Zeichna::CXTPLayerControlComboBox(bar, kLayerCombo, wxSize(180, -1)); break;
         default: continue;
         }
         m_ownControls[c.id] = window;
@@ -373,7 +375,8 @@ void CMainFrame::PlacePane(const ui::CommandBar& model)
     if (!window) return;
     wxAuiPaneInfo& existing = m_aui.GetPane(window);
     wxAuiPaneInfo pane;
-    if (existing.IsOk()) pane = existing;
+    if (existing.IsOk())
+        pane = existing;
     else {
         pane.Name(PaneName(model.barId)).Caption(model.title).DestroyOnClose(false);
         switch (model.barId) {
@@ -382,9 +385,7 @@ void CMainFrame::PlacePane(const ui::CommandBar& model)
             // Dialog bars dock left or right, or float.
             pane.TopDockable(false).BottomDockable(false).Floatable(true).CloseButton(true);
             break;
-        case kInputBarId:
-            pane.ToolbarPane().LeftDockable(false).RightDockable(false).Floatable(true);
-            break;
+        case kInputBarId: pane.ToolbarPane().LeftDockable(false).RightDockable(false).Floatable(true); break;
         default: pane.ToolbarPane(); break;
         }
     }
@@ -400,11 +401,15 @@ void CMainFrame::PlacePane(const ui::CommandBar& model)
     case ui::BarPosition::Right: pane.Right(); break;
     }
     pane.Row(model.row).Position(model.rowPos);
-    if (model.floating) pane.Float().FloatingPosition(model.floatX, model.floatY);
-    else pane.Dock();
+    if (model.floating)
+        pane.Float().FloatingPosition(model.floatX, model.floatY);
+    else
+        pane.Dock();
     pane.Show(model.visible);
-    if (existing.IsOk()) existing = pane;
-    else m_aui.AddPane(window, pane);
+    if (existing.IsOk())
+        existing = pane;
+    else
+        m_aui.AddPane(window, pane);
 }
 
 void CMainFrame::FitBarRows()
@@ -451,7 +456,10 @@ void CMainFrame::OnSizeFitBarRows(wxSizeEvent& event)
     });
 }
 
-void CMainFrame::RecalcLayout() { m_aui.Update(); }
+void CMainFrame::RecalcLayout()
+{
+    m_aui.Update();
+}
 
 wxAuiPaneInfo& CMainFrame::GetBarPane(int barId)
 {
@@ -593,8 +601,10 @@ void CMainFrame::SetAccelerators()
         if (a.modifiers & FrameAccelerator::Ctrl) flags |= wxACCEL_CTRL;
         if (a.modifiers & FrameAccelerator::Shift) flags |= wxACCEL_SHIFT;
         int key = a.key;
-        if (key >= kKeyF1 && key < kKeyF1 + 12) key = WXK_F1 + (key - kKeyF1);
-        else if (key == kKeyDelete) key = WXK_DELETE;
+        if (key >= kKeyF1 && key < kKeyF1 + 12)
+            key = WXK_F1 + (key - kKeyF1);
+        else if (key == kKeyDelete)
+            key = WXK_DELETE;
         entries.emplace_back(flags, key, a.command);
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-CMainStatusBar::CMainStatusBar(wxWindow* parent)
-    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE | wxCLIP_CHILDREN)
+CMainStatusBar::CMainStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE | wxCLIP_CHILDREN)
 {
     // Numbers above the toolkit's id range are given after the creation.
     SetId(kId);
@@ -17,7 +16,10 @@ CMainStatusBar::CMainStatusBar(wxWindow* parent)
     Bind(wxEVT_SIZE, &CMainStatusBar::OnSize, this);
 }
 
-int CMainStatusBar::CommandToIndex(int paneId) const { return StatusPaneIndex(paneId); }
+int CMainStatusBar::CommandToIndex(int paneId) const
+{
+    return StatusPaneIndex(paneId);
+}
 
 void CMainStatusBar::SetPaneText(int paneId, const std::wstring& text)
 {

@@ -22,13 +22,14 @@ std::wstring FolderPreviewPicture(const std::wstring& folder)
     for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::wstring name = fw::FromUtf8(it->path().filename().string());
         std::error_code typeError;
-        if (fw::SameNameNoCase(name, L"QVL.jpg") && it->is_regular_file(typeError)) return fw::FromUtf8(it->path().string());
+        if (fw::SameNameNoCase(name, L"QVL.jpg") && it->is_regular_file(typeError))
+            return fw::FromUtf8(it->path().string());
     }
     return {};
 }
 
-CW61FileDialog::CW61FileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName,
-                               uint32_t flags, const std::wstring& filter, wxWindow* parent)
+CW61FileDialog::CW61FileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName, uint32_t flags,
+                               const std::wstring& filter, wxWindow* parent)
     : KZVLib::CKZVDialog(IDD, parent), m_defaultExt(defaultExt)
 {
     SetTitle(open ? "Open" : "Save As");
@@ -40,8 +41,8 @@ CW61FileDialog::CW61FileDialog(int open, const std::wstring& defaultExt, const s
     const wxString name = wxString::FromUTF8(start.filename().string());
     wxString wildcard = NoCaseWildcard(KZVLib::CKZVFileDialog::ToWxFilter(filter).ToStdWstring());
     if (wildcard.empty()) wildcard = wxFileSelectorDefaultWildcardStr;
-    m_files = new wxGenericFileCtrl(this, IDC_FILES, folder, name, wildcard, style, wxDefaultPosition,
-                                    wxSize(520, 320));
+    m_files =
+        new wxGenericFileCtrl(this, IDC_FILES, folder, name, wildcard, style, wxDefaultPosition, wxSize(520, 320));
 
     auto* preview = new wxBoxSizer(wxVERTICAL);
     preview->Add(new wxStaticText(this, wxID_ANY, "ID_332 Vorschau:"), 0, wxBOTTOM, 4);

@@ -29,9 +29,15 @@ constexpr uint32_t kEllipsoidBit = 0x20000;
 constexpr uint32_t kStrNotANumber = 65067;
 const wchar_t kTextureFilter[] = L"Texture file (*.dds,*.png,*.jpg,*.tga,*.bmp)|*.dds;*.png;*.jpg;*.tga;*.bmp||";
 
-std::wstring Str(uint32_t n) { return LoadAppString(n); }
+std::wstring Str(uint32_t n)
+{
+    return LoadAppString(n);
+}
 
-uint32_t Pack(const StatusColour& c) { return dx::ColorToABGR(D3DCOLORVALUE{c.r, c.g, c.b, c.a}); }
+uint32_t Pack(const StatusColour& c)
+{
+    return dx::ColorToABGR(D3DCOLORVALUE{c.r, c.g, c.b, c.a});
+}
 
 StatusColour Unpack(uint32_t abgr)
 {
@@ -56,8 +62,8 @@ COGLOptionsDlg::COGLOptionsDlg(wxWindow* parent, View3DWindowValues& window, OGL
     column->Add(row);
     row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, "ID_517 Textur Himmel:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
-    row->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_SKY), wxString(), wxDefaultPosition, wxSize(240, -1)), 1,
-             wxALL, 3);
+    row->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_SKY), wxString(), wxDefaultPosition, wxSize(240, -1)), 1, wxALL,
+             3);
     row->Add(new wxButton(this, ui::ToWindowId(IDC_SKYBUTTON), "ID_418 ändern"), 0, wxALL, 3);
     column->Add(row, 0, wxEXPAND);
     column->Add(new wxStaticText(this, wxID_ANY, "ID_511 Darstellung:"), 0, wxALL, 3);
@@ -172,7 +178,10 @@ void COGLOptionsDlg::FillGrid()
     g.Check(shown, GridLabel(6310), &s.m_bDispAcc);
 }
 
-void COGLOptionsDlg::DoDataExchange(ui::DataExchange* pDX) { ui::DDX_Text(pDX, IDC_SKY, m_values.skyPath); }
+void COGLOptionsDlg::DoDataExchange(ui::DataExchange* pDX)
+{
+    ui::DDX_Text(pDX, IDC_SKY, m_values.skyPath);
+}
 
 bool COGLOptionsDlg::OnCommand(int code, int id, wxWindow* control)
 {

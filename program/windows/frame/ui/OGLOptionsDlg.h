@@ -12,7 +12,11 @@ class OptionGrid;
 class COGLOptionsDlg : public KZVLib::CKZVDialog {
 public:
     enum : int {
-        IDD = 160, IDC_FORMAT = 1046, IDC_SKY = 1059, IDC_SKYBUTTON = 1742, IDC_DIRECTX = 3,
+        IDD = 160,
+        IDC_FORMAT = 1046,
+        IDC_SKY = 1059,
+        IDC_SKYBUTTON = 1742,
+        IDC_DIRECTX = 3,
         kCameraItem = 100,
     };
     COGLOptionsDlg(wxWindow* parent, View3DWindowValues& window, OGLDialogValues& values, OGLDialogLinks links);
@@ -26,11 +30,11 @@ public:
     void OnCameraButton();
     OptionGrid& Grid() { return *m_pGrid; }
 
-    double m_dFogDist = 0;      // display units
+    double m_dFogDist = 0; // display units
     int32_t m_nCamera = 0;
     int32_t m_bEllipsoids = 0;
-    uint32_t m_TextColor = 0;   // packed with alpha
-    uint32_t m_BackColor = 0;   // packed, alpha dropped
+    uint32_t m_TextColor = 0; // packed with alpha
+    uint32_t m_BackColor = 0; // packed, alpha dropped
     int32_t m_nTextPos = 0;
     bool m_bDeviceChanged = false;
 

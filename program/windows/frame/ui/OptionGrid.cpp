@@ -40,8 +40,7 @@ wxPGProperty* OptionGrid::Check(wxPGProperty* parent, const wxString& label, int
     return item;
 }
 
-wxPGProperty* OptionGrid::Bit(wxPGProperty* parent, const wxString& label, uint32_t* bits, uint32_t bit,
-                              bool inverted)
+wxPGProperty* OptionGrid::Bit(wxPGProperty* parent, const wxString& label, uint32_t* bits, uint32_t bit, bool inverted)
 {
     const bool set = (*bits & bit) != 0;
     wxPGProperty* item = Add(parent, new wxBoolProperty(label, Name(), set != inverted));
@@ -55,7 +54,10 @@ wxPGProperty* OptionGrid::Bit(wxPGProperty* parent, const wxString& label, uint3
     return item;
 }
 
-wxColour ToWx(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+wxColour ToWx(uint32_t c)
+{
+    return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 uint32_t FromWx(const wxColour& c)
 {
@@ -139,4 +141,7 @@ void OptionGrid::OnChanged(wxPropertyGridEvent& event)
     event.Skip();
 }
 
-wxString GridLabel(uint32_t n) { return LoadAppString(n); }
+wxString GridLabel(uint32_t n)
+{
+    return LoadAppString(n);
+}

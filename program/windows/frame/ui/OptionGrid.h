@@ -26,8 +26,7 @@ public:
     // A check box bound to an int (0/1).
     wxPGProperty* Check(wxPGProperty* parent, const wxString& label, int32_t* value);
     // A check box of one bit; inverted: ticked while the bit is clear.
-    wxPGProperty* Bit(wxPGProperty* parent, const wxString& label, uint32_t* bits, uint32_t bit,
-                      bool inverted = false);
+    wxPGProperty* Bit(wxPGProperty* parent, const wxString& label, uint32_t* bits, uint32_t bit, bool inverted = false);
     // A colour bound to a Windows colour value (red in the low byte); the top byte is kept.
     wxPGProperty* Colour(wxPGProperty* parent, const wxString& label, uint32_t* colour);
     // A choice list of (text, value); a stored value off the list shows no entry.
@@ -39,8 +38,7 @@ public:
     wxPGProperty* Integer(wxPGProperty* parent, const wxString& label, int32_t* value);
     wxPGProperty* Text(wxPGProperty* parent, const wxString& label, std::wstring* value);
     wxPGProperty* Folder(wxPGProperty* parent, const wxString& label, std::wstring* value);
-    wxPGProperty* File(wxPGProperty* parent, const wxString& label, std::wstring* value,
-                       const std::wstring& filter);
+    wxPGProperty* File(wxPGProperty* parent, const wxString& label, std::wstring* value, const std::wstring& filter);
 
     // Called after a bound value took an edit.
     std::function<void(wxPGProperty*)> onChanged;

@@ -38,13 +38,11 @@ std::wstring FormatCountText(uint32_t n, int number)
 {
     // Only "%d" is filled in: a language text never supplies the format.
     std::wstring text = LoadAppString(n);
-    if (const size_t at = text.find(L"%d"); at != std::wstring::npos)
-        text.replace(at, 2, std::to_wstring(number));
+    if (const size_t at = text.find(L"%d"); at != std::wstring::npos) text.replace(at, 2, std::to_wstring(number));
     return text;
 }
 
-COptionPage::COptionPage(wxWindow* parent, const wchar_t* caption)
-    : ui::PropertyPage(parent, PlaceholderText(caption))
+COptionPage::COptionPage(wxWindow* parent, const wchar_t* caption) : ui::PropertyPage(parent, PlaceholderText(caption))
 {
     KZVLib::BindContextHelp(this);
 }
@@ -73,8 +71,8 @@ wxWindow* COptionPage::AddCheck(wxSizer* sizer, int id, const wchar_t* text)
 
 wxWindow* COptionPage::AddRadio(wxSizer* sizer, int id, const wchar_t* text, bool first)
 {
-    auto* w = new wxRadioButton(this, ui::ToWindowId(id), text, wxDefaultPosition, wxDefaultSize,
-                                first ? wxRB_GROUP : 0);
+    auto* w =
+        new wxRadioButton(this, ui::ToWindowId(id), text, wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0);
     sizer->Add(w, 0, wxALL, 3);
     return w;
 }
@@ -137,9 +135,9 @@ COptionsSheet::COptionsSheet(wxWindow* parent)
       m_pPageMaba(new CPageMaba(GetBookCtrl()))
 {
     SetExtraStyle(GetExtraStyle() | wxDIALOG_EX_CONTEXTHELP);
-    for (ui::PropertyPage* page : std::initializer_list<ui::PropertyPage*>{
-             m_pPageDirectories, m_pPageColors, m_pPageSimulation, m_pPageRefresh, m_pPageDefaults, m_pPageSave,
-             m_pPageMaba})
+    for (ui::PropertyPage* page :
+         std::initializer_list<ui::PropertyPage*>{m_pPageDirectories, m_pPageColors, m_pPageSimulation, m_pPageRefresh,
+                                                  m_pPageDefaults, m_pPageSave, m_pPageMaba})
         AddPage(page);
     Fit();
     ui::KeepPlacement(this, "COptionsSheet");

@@ -98,9 +98,20 @@ class CPageSimulation : public COptionPage {
 public:
     enum : int {
         IDD = 149,
-        IDC_ENDSIM = 1022, IDC_CLIPCOL = 1023, IDC_DETECT = 1056, IDC_PENETRATION = 1024,
-        IDC_INTEGR = 1025, IDC_SAVEINTER = 1006, IDC_TMAX = 1057, IDC_AUTO = 1160, IDC_ASPRIMARY = 1171,
-        IDC_USEK = 1172, IDC_USEVSEP = 1173, IDC_K = 1174, IDC_VSEP = 1175, IDC_VELUNIT = 101,
+        IDC_ENDSIM = 1022,
+        IDC_CLIPCOL = 1023,
+        IDC_DETECT = 1056,
+        IDC_PENETRATION = 1024,
+        IDC_INTEGR = 1025,
+        IDC_SAVEINTER = 1006,
+        IDC_TMAX = 1057,
+        IDC_AUTO = 1160,
+        IDC_ASPRIMARY = 1171,
+        IDC_USEK = 1172,
+        IDC_USEVSEP = 1173,
+        IDC_K = 1174,
+        IDC_VSEP = 1175,
+        IDC_VELUNIT = 101,
     };
     explicit CPageSimulation(wxWindow* parent);
 
@@ -122,10 +133,26 @@ class CPageRefresh : public COptionPage {
 public:
     enum : int {
         IDD = 151,
-        IDC_LAST = 970, IDC_INTERMEDIATE = 971, IDC_WHEELTRACES = 973, IDC_VISIBLE = 975, IDC_LIMIT = 405,
-        IDC_IMPACTS = 976, IDC_VTRIANGLE = 978, IDC_FACTOR = 979, IDC_TIME = 1036, IDC_DIST = 1037,
-        IDC_EVERY = 1038, IDC_TINCR = 1046, IDC_TBAR = 1044, IDC_SINCR = 1047, IDC_SBAR = 1045,
-        IDC_CRITERION = 1000, IDC_TUNIT = 1740, IDC_SUNIT = 141, IDC_TLABEL = 1039, IDC_SLABEL = 1042,
+        IDC_LAST = 970,
+        IDC_INTERMEDIATE = 971,
+        IDC_WHEELTRACES = 973,
+        IDC_VISIBLE = 975,
+        IDC_LIMIT = 405,
+        IDC_IMPACTS = 976,
+        IDC_VTRIANGLE = 978,
+        IDC_FACTOR = 979,
+        IDC_TIME = 1036,
+        IDC_DIST = 1037,
+        IDC_EVERY = 1038,
+        IDC_TINCR = 1046,
+        IDC_TBAR = 1044,
+        IDC_SINCR = 1047,
+        IDC_SBAR = 1045,
+        IDC_CRITERION = 1000,
+        IDC_TUNIT = 1740,
+        IDC_SUNIT = 141,
+        IDC_TLABEL = 1039,
+        IDC_SLABEL = 1042,
     };
     explicit CPageRefresh(wxWindow* parent);
     ~CPageRefresh() override;
@@ -146,10 +173,10 @@ public:
         m_bDrawSensorPos = 0, m_bDrawImpactOutlines = 0, m_bShowRurovDetectShape = 0, m_bShowCustomVehPos = 0,
         m_bShowSightLines = 0;
     int m_bLast = 0, m_bIntermediate = 0, m_bWheelTraces = 0, m_bVisible = 0, m_bImpacts = 0, m_bVTriangle = 0;
-    double m_dLimit = 0;  // [%]
+    double m_dLimit = 0; // [%]
     double m_dFactor = 0;
-    double m_dSIncr = 0;  // display units
-    double m_dTIncr = 0;  // [s]
+    double m_dSIncr = 0; // display units
+    double m_dTIncr = 0; // [s]
     int m_nRadio = 0;
 
 private:
@@ -174,8 +201,16 @@ class CPageDefaults : public COptionPage {
 public:
     enum : int {
         IDD = 147,
-        IDC_MUE = 1030, IDC_REACT = 1031, IDC_THRESHOLD = 1033, IDC_LINRISE = 1225, IDC_COGHEIGHT = 1045,
-        IDC_UNITV = 1039, IDC_UNITWAY = 1041, IDC_ANGVEL = 1042, IDC_LANGUAGE = 1043, IDC_COGUNIT = 2001,
+        IDC_MUE = 1030,
+        IDC_REACT = 1031,
+        IDC_THRESHOLD = 1033,
+        IDC_LINRISE = 1225,
+        IDC_COGHEIGHT = 1045,
+        IDC_UNITV = 1039,
+        IDC_UNITWAY = 1041,
+        IDC_ANGVEL = 1042,
+        IDC_LANGUAGE = 1043,
+        IDC_COGUNIT = 2001,
     };
     explicit CPageDefaults(wxWindow* parent);
 
@@ -213,8 +248,14 @@ class CPageMaba : public COptionPage {
 public:
     enum : int {
         IDD = 268,
-        IDC_MODEL = 1330, IDC_SLOPES = 1331, IDC_RAIL = 1332, IDC_NOTRAILER = 1334, IDC_DURATION = 1333,
-        IDC_MAXDISP = 1067, IDC_2D = 1410, IDC_3D = 1411,
+        IDC_MODEL = 1330,
+        IDC_SLOPES = 1331,
+        IDC_RAIL = 1332,
+        IDC_NOTRAILER = 1334,
+        IDC_DURATION = 1333,
+        IDC_MAXDISP = 1067,
+        IDC_2D = 1410,
+        IDC_3D = 1411,
     };
     explicit CPageMaba(wxWindow* parent);
 

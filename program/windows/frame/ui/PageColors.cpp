@@ -26,9 +26,18 @@ namespace {
 
 // Grid labels.
 enum : uint32_t {
-    kStrBodyColours = 269, kStrFront = 40481, kStrRear = 40482, kStrImpact = 40483, kStrCogTrace = 274,
-    kStrCornerTrace = 280, kStrTargets = 40669, kStrTarget = 55018, kStrRestTarget = 128, kStrWheels = 273,
-    kStrAxleLeft = 281, kStrAxleRight = 282,
+    kStrBodyColours = 269,
+    kStrFront = 40481,
+    kStrRear = 40482,
+    kStrImpact = 40483,
+    kStrCogTrace = 274,
+    kStrCornerTrace = 280,
+    kStrTargets = 40669,
+    kStrTarget = 55018,
+    kStrRestTarget = 128,
+    kStrWheels = 273,
+    kStrAxleLeft = 281,
+    kStrAxleRight = 282,
 };
 
 std::wstring ChooseFolderDialog(wxWindow* parent, const std::wstring& title)
@@ -47,8 +56,8 @@ CPageDirectories::CPageDirectories(wxWindow* parent) : COptionPage(parent, L"ID_
     AddLabel(column, L"ID_423 Dateiablage", 1738);
     AddLabel(column, L"ID_424 KFZ-Datenbank");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_DBDIR), wxString(), wxDefaultPosition, wxSize(260, -1)), 1,
-             wxALL, 3);
+    row->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_DBDIR), wxString(), wxDefaultPosition, wxSize(260, -1)), 1, wxALL,
+             3);
     AddButton(row, IDC_CHANGE, L"ID_418 ändern");
     column->Add(row, 0, wxEXPAND);
     AddButton(column, IDC_CONVERT, L"ID_435 Specs konvertieren");

@@ -32,8 +32,14 @@ constexpr CheckBit kCheckBits[] = {{970, 0x1}, {971, 0x2}, {973, 0x400}, {975, 0
 constexpr int kCriterionControls[] = {1000, 1036, 1037, 1038, 1046, 1044, 1045, 1047, 1740, 1039, 141, 1042};
 
 // Without an application there are no settings: the page shows zeros and applies nothing.
-int16_t StoredWhen2Save() { return g_pRefreshParams ? g_pRefreshParams->m_nWhen2Save : 0; }
-double StoredSIncr() { return g_pRefreshParams ? g_pRefreshParams->m_dSIncr : 0; }
+int16_t StoredWhen2Save()
+{
+    return g_pRefreshParams ? g_pRefreshParams->m_nWhen2Save : 0;
+}
+double StoredSIncr()
+{
+    return g_pRefreshParams ? g_pRefreshParams->m_dSIncr : 0;
+}
 
 int BarPosition(double value, int min, int max)
 {
@@ -96,19 +102,26 @@ CPageRefresh::CPageRefresh(wxWindow* parent) : COptionPage(parent, L"ID_80 Refre
         auto handler = [this, barId, min, max](wxScrollEvent& e) {
             const wxEventType type = e.GetEventType();
             int code = kThumbTrack;
-            if (type == wxEVT_SCROLL_LINEUP) code = kLineLeft;
-            else if (type == wxEVT_SCROLL_LINEDOWN) code = kLineRight;
-            else if (type == wxEVT_SCROLL_PAGEUP) code = kPageLeft;
-            else if (type == wxEVT_SCROLL_PAGEDOWN) code = kPageRight;
-            else if (type == wxEVT_SCROLL_TOP) code = kLeft;
-            else if (type == wxEVT_SCROLL_BOTTOM) code = kRight;
-            else if (type == wxEVT_SCROLL_THUMBRELEASE) code = kThumbPosition;
+            if (type == wxEVT_SCROLL_LINEUP)
+                code = kLineLeft;
+            else if (type == wxEVT_SCROLL_LINEDOWN)
+                code = kLineRight;
+            else if (type == wxEVT_SCROLL_PAGEUP)
+                code = kPageLeft;
+            else if (type == wxEVT_SCROLL_PAGEDOWN)
+                code = kPageRight;
+            else if (type == wxEVT_SCROLL_TOP)
+                code = kLeft;
+            else if (type == wxEVT_SCROLL_BOTTOM)
+                code = kRight;
+            else if (type == wxEVT_SCROLL_THUMBRELEASE)
+                code = kThumbPosition;
             (void)max;
             OnHScroll(barId, code, e.GetPosition() + min);
         };
-        for (const auto type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
-                                wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_THUMBTRACK,
-                                wxEVT_SCROLL_THUMBRELEASE})
+        for (const auto type :
+             {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP,
+              wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
             bar->Bind(type, handler);
     }
 }
@@ -163,7 +176,7 @@ void CPageRefresh::BuildGrid()
     g.Clear();
     struct Item {
         uint32_t label;
-        uint32_t bit;     // 0: a flag
+        uint32_t bit; // 0: a flag
         int* flag;
     };
     auto fill = [&](uint32_t category, std::initializer_list<Item> items) {
@@ -175,16 +188,33 @@ void CPageRefresh::BuildGrid()
                 g.Bit(c, GridLabel(i.label), &m_Bits, i.bit, i.bit == kInvertedBit);
         }
     };
-    fill(40586, {{40090, 0x10, nullptr}, {40091, 0x40, nullptr}, {40092, 0x20, nullptr}, {6250, 0x200000, nullptr},
-                 {6251, 0x400000, nullptr}, {6267, 0x800000, nullptr}, {6268, 0x1000000, nullptr},
-                 {334, 0, &m_bRefreshOnMouseMove}, {40093, 0, &m_bAlsoOtherViews}});
-    fill(40500, {{40085, 0x800, nullptr}, {40086, 0x80, nullptr}, {40089, 0x8, nullptr},
-                 {6252, 0x2000000, nullptr}, {132, 0x20000000, nullptr}, {6258, 0x40000000, nullptr},
-                 {6259, 0x10000, nullptr}, {6257, 0, &m_bDrawTimeLabels}, {347, 0, &m_bDrawWheelCross},
-                 {348, 0, &m_bDrawSensorPos}, {360, 0, &m_bShowRurovDetectShape}, {361, 0, &m_bShowCustomVehPos},
+    fill(40586, {{40090, 0x10, nullptr},
+                 {40091, 0x40, nullptr},
+                 {40092, 0x20, nullptr},
+                 {6250, 0x200000, nullptr},
+                 {6251, 0x400000, nullptr},
+                 {6267, 0x800000, nullptr},
+                 {6268, 0x1000000, nullptr},
+                 {334, 0, &m_bRefreshOnMouseMove},
+                 {40093, 0, &m_bAlsoOtherViews}});
+    fill(40500, {{40085, 0x800, nullptr},
+                 {40086, 0x80, nullptr},
+                 {40089, 0x8, nullptr},
+                 {6252, 0x2000000, nullptr},
+                 {132, 0x20000000, nullptr},
+                 {6258, 0x40000000, nullptr},
+                 {6259, 0x10000, nullptr},
+                 {6257, 0, &m_bDrawTimeLabels},
+                 {347, 0, &m_bDrawWheelCross},
+                 {348, 0, &m_bDrawSensorPos},
+                 {360, 0, &m_bShowRurovDetectShape},
+                 {361, 0, &m_bShowCustomVehPos},
                  {45100, 0, &m_bShowSightLines}});
-    fill(40087, {{404, 0x4000000, nullptr}, {6272, 0x80000, nullptr}, {6274, 0x100000, nullptr},
-                 {215, 0, &m_bShowImpactPoints}, {351, 0, &m_bDrawImpactOutlines}});
+    fill(40087, {{404, 0x4000000, nullptr},
+                 {6272, 0x80000, nullptr},
+                 {6274, 0x100000, nullptr},
+                 {215, 0, &m_bShowImpactPoints},
+                 {351, 0, &m_bDrawImpactOutlines}});
     fill(40669, {{128, 0x8000000, nullptr}, {55018, 0x10000000, nullptr}, {6271, 0x40000, nullptr}});
 }
 

@@ -14,8 +14,8 @@ public:
     // The picture of the bitmap, shown whole at the zoom that fits it. The
     // rows are read as the header describes them, never beyond bitsBytes.
     // False, and the picture kept, for a bitmap that cannot be shown.
-    bool SetDib(const BITMAPINFOHEADER& header, const RGBQUAD* colours, uint32_t colourCount,
-                const uint8_t* bits, size_t bitsBytes);
+    bool SetDib(const BITMAPINFOHEADER& header, const RGBQUAD* colours, uint32_t colourCount, const uint8_t* bits,
+                size_t bitsBytes);
     // Limited to 0.1 .. 10, around the centre of what is shown.
     void SetZoom(double zoom);
     double GetZoom() const { return m_geometry.GetZoom(); }

@@ -84,8 +84,10 @@ CPrintComment::CPrintComment(wxWindow* parent)
     auto* top = new wxFlexGridSizer(2, 4, 6);
     top->Add(new wxStaticText(this, wxID_ANY, "ID_252 Datum:"), 0, wxALIGN_CENTER_VERTICAL);
     top->Add(Edit(this, IDC_DATE, 160));
-    top->Add(new wxStaticText(this, ui::ToWindowId(IDC_SCALE), wxString::FromUTF8("ID_251 Ma\xC3\x9F" "st.1:")), 0,
-             wxALIGN_CENTER_VERTICAL);
+    top->Add(new wxStaticText(this, ui::ToWindowId(IDC_SCALE),
+                              wxString::FromUTF8("ID_251 Ma\xC3\x9F"
+                                                 "st.1:")),
+             0, wxALIGN_CENTER_VERTICAL);
     top->AddSpacer(1);
     column->Add(top, 0, wxALL, 6);
     column->Add(new wxStaticText(this, wxID_ANY, "ID_253 Titel:"), 0, wxLEFT | wxRIGHT, 6);
@@ -119,10 +121,14 @@ CPrintComment::CPrintComment(wxWindow* parent)
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizerAndFit(column);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnLoadTemplate(); }, ui::ToWindowId(IDC_LOAD));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveTemplate(); }, ui::ToWindowId(IDC_SAVE));
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEditDrawing(); }, ui::ToWindowId(IDC_EDIT_DRAWING));
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnStandard(); }, ui::ToWindowId(IDC_STANDARD));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnLoadTemplate(); }, ui::ToWindowId(IDC_LOAD));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveTemplate(); }, ui::ToWindowId(IDC_SAVE));
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEditDrawing(); }, ui::ToWindowId(IDC_EDIT_DRAWING));
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnStandard(); }, ui::ToWindowId(IDC_STANDARD));
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Close(false); });
     LoadPrintCommentValues(m_values);
 }
@@ -165,7 +171,8 @@ void CPrintComment::EnableTemplateControls()
 
 void CPrintComment::OnStandard()
 {
-    if (auto* check = dynamic_cast<wxCheckBox*>(GetDlgItem(IDC_STANDARD))) m_values.standard = check->GetValue() ? 1 : 0;
+    if (auto* check = dynamic_cast<wxCheckBox*>(GetDlgItem(IDC_STANDARD)))
+        m_values.standard = check->GetValue() ? 1 : 0;
     EnableTemplateControls();
 }
 
@@ -200,7 +207,8 @@ void CPrintComment::OnSaveTemplate()
 void CPrintComment::OnEditDrawing()
 {
     const int before = m_values.editDrawing;
-    if (auto* check = dynamic_cast<wxCheckBox*>(GetDlgItem(IDC_EDIT_DRAWING))) m_values.editDrawing = check->GetValue() ? 1 : 0;
+    if (auto* check = dynamic_cast<wxCheckBox*>(GetDlgItem(IDC_EDIT_DRAWING)))
+        m_values.editDrawing = check->GetValue() ? 1 : 0;
     if (m_values.editDrawing == before) return;
     SwitchEditMode(m_values.editDrawing != 0);
 }

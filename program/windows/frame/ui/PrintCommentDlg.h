@@ -14,9 +14,21 @@ class CPrintComment : public ui::Dialog {
 public:
     enum : int {
         IDD = 155,
-        IDC_DATE = 2801, IDC_TITLE = 2802, IDC_COMMENT1 = 2803, IDC_COMMENT2 = 2806, IDC_COMMENT3 = 2804,
-        IDC_COMMENT4 = 2805, IDC_PAGES_X = 2808, IDC_PAGES_Y = 2811, IDC_SCALE = 2809, IDC_STANDARD = 1290,
-        IDC_PATH = 1282, IDC_LOAD = 1218, IDC_SAVE = 1219, IDC_PREVIEW = 1281, IDC_EDIT_DRAWING = 1079,
+        IDC_DATE = 2801,
+        IDC_TITLE = 2802,
+        IDC_COMMENT1 = 2803,
+        IDC_COMMENT2 = 2806,
+        IDC_COMMENT3 = 2804,
+        IDC_COMMENT4 = 2805,
+        IDC_PAGES_X = 2808,
+        IDC_PAGES_Y = 2811,
+        IDC_SCALE = 2809,
+        IDC_STANDARD = 1290,
+        IDC_PATH = 1282,
+        IDC_LOAD = 1218,
+        IDC_SAVE = 1219,
+        IDC_PREVIEW = 1281,
+        IDC_EDIT_DRAWING = 1079,
     };
 
     explicit CPrintComment(wxWindow* parent);

@@ -26,13 +26,14 @@
 
 namespace {
 
-constexpr int32_t kComposeDpi = 150;   // pages are composed at this resolution and scaled onto the device
+constexpr int32_t kComposeDpi = 150; // pages are composed at this resolution and scaled onto the device
 
 // The preview of the toolkit with the page's size from the printer measures
 // and the printing done by the preview's owner.
 class LayoutPreview : public wxPrintPreviewBase {
 public:
-    LayoutPreview(wxPrintout* preview, wxPrintout* printing) : wxPrintPreviewBase(preview, printing, static_cast<wxPrintDialogData*>(nullptr))
+    LayoutPreview(wxPrintout* preview, wxPrintout* printing)
+        : wxPrintPreviewBase(preview, printing, static_cast<wxPrintDialogData*>(nullptr))
     {
         DetermineScaling();
     }
@@ -126,8 +127,7 @@ wxPreviewFrame* CMyPreviewView::Open(wxWindow* parent, int kind, wxPrintout* pre
 CMyPreviewView::CMyPreviewView(wxPrintPreviewBase* preview, wxWindow* parent, int kind)
     : wxPreviewFrame(preview, parent, wxString(LoadAppString(57609)), wxDefaultPosition, wxSize(900, 800)),
       m_pState(std::make_unique<PrintPreviewState>(g_ViewParams, kind)), m_overlay(std::make_unique<wxOverlay>())
-{
-}
+{}
 
 CMyPreviewView::~CMyPreviewView() = default;
 
@@ -142,8 +142,10 @@ void CMyPreviewView::CreateControlBar()
     m_controlBar->CreateButtons();
     wxSizer* row = m_controlBar->GetSizer();
     if (m_pState->Kind() == kPrintPlanView) {
-        row->Add(new wxStaticText(m_controlBar, wxID_ANY, wxString::FromUTF8("ID_119 Ma\xC3\x9F" "stab 1:")), 0,
-                 wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+        row->Add(new wxStaticText(m_controlBar, wxID_ANY,
+                                  wxString::FromUTF8("ID_119 Ma\xC3\x9F"
+                                                     "stab 1:")),
+                 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
         m_scale = new wxTextCtrl(m_controlBar, ui::ToWindowId(IDC_SCALE), wxString(ScaleTextForZoom(g_ViewParams.zoom)),
                                  wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
         row->Add(m_scale, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
@@ -248,8 +250,7 @@ bool CMyPreviewView::PrintShown()
 LayoutPrintout::LayoutPrintout(int kind, int pagesAcross, int pagesDown)
     : wxPrintout(LoadAppString(57607)), m_nKind(kind), m_nAcross(std::max(pagesAcross, 1)),
       m_nDown(std::max(pagesDown, 1))
-{
-}
+{}
 
 bool LayoutPrintout::HasPage(int page)
 {
@@ -270,7 +271,8 @@ bool ComposePrintPage(wxPrintout& printout, const std::function<void(CDC&)>& dra
     printout.GetPageSizeMM(&mmW, &mmH);
     mmW = std::max(mmW, 1);
     mmH = std::max(mmH, 1);
-    const int32_t w = std::max(1, int32_t(mmW / 25.4 * kComposeDpi)), h = std::max(1, int32_t(mmH / 25.4 * kComposeDpi));
+    const int32_t w = std::max(1, int32_t(mmW / 25.4 * kComposeDpi)),
+                  h = std::max(1, int32_t(mmH / 25.4 * kComposeDpi));
     const fw::DeviceCaps caps{w, h, mmW, mmH, kComposeDpi, kComposeDpi};
     std::unique_ptr<gdi::RasterDevice> device;
     {

@@ -22,7 +22,10 @@ private:
     CPropertiesBar& m_bar;
 };
 
-void CPropertiesBar::SetDefaultTransfer(FEGridTransfer* transfer) { g_defaultTransfer = transfer; }
+void CPropertiesBar::SetDefaultTransfer(FEGridTransfer* transfer)
+{
+    g_defaultTransfer = transfer;
+}
 
 CPropertiesBar::CPropertiesBar(wxWindow* parent, int id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "CPropertiesBar"),

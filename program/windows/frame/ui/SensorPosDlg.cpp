@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kBitmapPick = 2010;
-constexpr double kLimit = 1000.0;   // either way, in the display unit
+constexpr double kLimit = 1000.0; // either way, in the display unit
 
 } // namespace
 
@@ -53,8 +53,8 @@ CSensorPosDlg::CSensorPosDlg(wxWindow* parent)
                 0, wxALIGN_CENTER_VERTICAL);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(car, 0, wxEXPAND | wxALL, 6);
-    column->Add(new wxStaticText(this, wxID_ANY, "ID_861 Sensorposition relativ zum Schwerpunkt:"), 0,
-                wxLEFT | wxRIGHT, 6);
+    column->Add(new wxStaticText(this, wxID_ANY, "ID_861 Sensorposition relativ zum Schwerpunkt:"), 0, wxLEFT | wxRIGHT,
+                6);
     column->Add(coords, 0, wxALL, 6);
     column->Add(MakeOkCancel(), 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizerAndFit(column);

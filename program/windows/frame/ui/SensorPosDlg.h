@@ -16,7 +16,10 @@ class CSensorPosDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     enum : int {
         IDD = 256,
-        IDC_CAR = 1059, IDC_X = 1360, IDC_Y = 1067, IDC_Z = 1068,
+        IDC_CAR = 1059,
+        IDC_X = 1360,
+        IDC_Y = 1067,
+        IDC_Z = 1068,
         IDC_UNIT1 = 1001, // 1001 .. 1003
         IDC_PICK = 1791,
     };
@@ -36,7 +39,7 @@ public:
     bool IsPicking() const { return m_Pick.IsPicking(); }
 
     SensorPositions m_Positions;
-    int m_nShown = -1;   // the vehicle shown, -1 for none
+    int m_nShown = -1; // the vehicle shown, -1 for none
 
 private:
     void TakePoint(CColvexView& view, POINT client);

@@ -35,7 +35,10 @@ constexpr uint32_t kStrFirstCorner = 190;
 constexpr double kLimit = 100.0; // [m] either way from the centre of gravity
 
 // The listed vehicle of a list's selection; null for none.
-const CCar* SelectedCar(const CFzCombo* combo) { return ListedCar(combo->GetSelCar()); }
+const CCar* SelectedCar(const CFzCombo* combo)
+{
+    return ListedCar(combo->GetSelCar());
+}
 
 } // namespace
 
@@ -78,19 +81,16 @@ CSightLineDlg::CSightLineDlg(wxWindow* parent) : DDXDialogBase(IDD, parent)
         auto* corner = new wxBoxSizer(wxHORIZONTAL);
         m_pCorners[k] = new wxChoice(box, ui::ToWindowId(corners[k]));
         corner->Add(m_pCorners[k], 1, wxRIGHT, 4);
-        corner->Add(new wxButton(box, ui::ToWindowId(picks[k]), "Pick", wxDefaultPosition, wxSize(40, -1),
-                                 wxBU_EXACTFIT),
-                    0);
+        corner->Add(
+            new wxButton(box, ui::ToWindowId(picks[k]), "Pick", wxDefaultPosition, wxSize(40, -1), wxBU_EXACTFIT), 0);
         group->Add(corner, 0, wxEXPAND | wxALL, 2);
         auto* grid = new wxFlexGridSizer(3, 4, 4);
         const char* axes[3] = {"x", "y", "z"};
         for (int a = 0; a < 3; ++a) {
             grid->Add(new wxStaticText(box, wxID_ANY, axes[a]), 0, wxALIGN_CENTER_VERTICAL);
-            grid->Add(new wxTextCtrl(box, ui::ToWindowId(edits[k][a]), wxEmptyString, wxDefaultPosition,
-                                     wxSize(80, -1)),
-                      0);
-            grid->Add(new wxStaticText(box, ui::ToWindowId(IDC_UNIT1 + 3 * k + a), "m"), 0,
-                      wxALIGN_CENTER_VERTICAL);
+            grid->Add(
+                new wxTextCtrl(box, ui::ToWindowId(edits[k][a]), wxEmptyString, wxDefaultPosition, wxSize(80, -1)), 0);
+            grid->Add(new wxStaticText(box, ui::ToWindowId(IDC_UNIT1 + 3 * k + a), "m"), 0, wxALIGN_CENTER_VERTICAL);
         }
         group->Add(grid, 0, wxALL, 2);
         groups->Add(group, 1, wxEXPAND | wxALL, 4);
@@ -113,7 +113,8 @@ int CSightLineDlg::OnInitDialog()
     for (CFzCombo* combo : m_pCars) combo->FillCarList(-1);
     const struct {
         int id, bitmap;
-    } buttons[] = {{IDC_ADD, kBitmapAdd}, {IDC_DELETE, kBitmapDelete}, {IDC_PICK1, kBitmapPick}, {IDC_PICK2, kBitmapPick}};
+    } buttons[] = {
+        {IDC_ADD, kBitmapAdd}, {IDC_DELETE, kBitmapDelete}, {IDC_PICK1, kBitmapPick}, {IDC_PICK2, kBitmapPick}};
     for (const auto& b : buttons) {
         KZVLib::CKZVBmpButton picture;
         picture.SubclassDlgItem(b.id, this, b.bitmap, -1);

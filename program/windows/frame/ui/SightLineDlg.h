@@ -20,9 +20,21 @@ class CSightLineDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     enum : int {
         IDD = 438,
-        IDC_ADD = 1350, IDC_DELETE = 1063, IDC_PICK1 = 1791, IDC_PICK2 = 1624,
-        IDC_CAR1 = 1802, IDC_CAR2 = 1807, IDC_LINES = 1806, IDC_CORNER1 = 1811, IDC_CORNER2 = 1812,
-        IDC_X1 = 1803, IDC_Y1 = 1804, IDC_Z1 = 1805, IDC_X2 = 1808, IDC_Y2 = 1809, IDC_Z2 = 1810,
+        IDC_ADD = 1350,
+        IDC_DELETE = 1063,
+        IDC_PICK1 = 1791,
+        IDC_PICK2 = 1624,
+        IDC_CAR1 = 1802,
+        IDC_CAR2 = 1807,
+        IDC_LINES = 1806,
+        IDC_CORNER1 = 1811,
+        IDC_CORNER2 = 1812,
+        IDC_X1 = 1803,
+        IDC_Y1 = 1804,
+        IDC_Z1 = 1805,
+        IDC_X2 = 1808,
+        IDC_Y2 = 1809,
+        IDC_Z2 = 1810,
         IDC_UNIT1 = 1001, // 1001 .. 1006
         IDC_PICK_CURSOR = 1060,
     };

@@ -23,7 +23,10 @@
 
 namespace {
 
-const wchar_t* LengthUnit() { return AppUnitWay() == 1 ? L"ft" : L"m"; }
+const wchar_t* LengthUnit()
+{
+    return AppUnitWay() == 1 ? L"ft" : L"m";
+}
 
 // A 16 × 15 one-bit picture the markers are drawn on.
 class GlyphCanvas {
@@ -78,20 +81,20 @@ std::array<SnapGlyph, CObjectSnapPage::kModeCount> MakeGlyphs()
         draw(c);
         glyphs[static_cast<size_t>(i)] = c.rows;
     };
-    make(0, [](GlyphCanvas& c) { c.Rect(3, 2, 12, 11); });                                   // endpoint
+    make(0, [](GlyphCanvas& c) { c.Rect(3, 2, 12, 11); });                                             // endpoint
     make(1, [](GlyphCanvas& c) { c.Line(7, 2, 2, 12), c.Line(7, 2, 12, 12), c.Line(2, 12, 12, 12); }); // midpoint
-    make(2, [](GlyphCanvas& c) { c.Circle(7, 7, 5); });                                      // centre
-    make(3, [](GlyphCanvas& c) { c.Circle(7, 7, 5), c.Line(4, 4, 10, 10), c.Line(10, 4, 4, 10); }); // node
-    make(4, [](GlyphCanvas& c) {                                                             // quadrant
+    make(2, [](GlyphCanvas& c) { c.Circle(7, 7, 5); });                                                // centre
+    make(3, [](GlyphCanvas& c) { c.Circle(7, 7, 5), c.Line(4, 4, 10, 10), c.Line(10, 4, 4, 10); });    // node
+    make(4, [](GlyphCanvas& c) {                                                                       // quadrant
         c.Line(7, 2, 12, 7), c.Line(12, 7, 7, 12), c.Line(7, 12, 2, 7), c.Line(2, 7, 7, 2);
     });
-    make(5, [](GlyphCanvas& c) { c.Line(2, 2, 12, 12), c.Line(12, 2, 2, 12); });              // intersection
-    make(6, [](GlyphCanvas& c) { c.Rect(2, 2, 9, 9), c.Rect(5, 5, 12, 12); });                // insertion
-    make(7, [](GlyphCanvas& c) {                                                             // perpendicular
+    make(5, [](GlyphCanvas& c) { c.Line(2, 2, 12, 12), c.Line(12, 2, 2, 12); }); // intersection
+    make(6, [](GlyphCanvas& c) { c.Rect(2, 2, 9, 9), c.Rect(5, 5, 12, 12); });   // insertion
+    make(7, [](GlyphCanvas& c) {                                                 // perpendicular
         c.Line(1, 12, 14, 12), c.Line(7, 2, 7, 12), c.Line(7, 9, 10, 9), c.Line(10, 9, 10, 12);
     });
-    make(8, [](GlyphCanvas& c) { c.Circle(7, 6, 4), c.Line(1, 11, 14, 11); });                // tangent
-    make(9, [](GlyphCanvas& c) {                                                             // nearest
+    make(8, [](GlyphCanvas& c) { c.Circle(7, 6, 4), c.Line(1, 11, 14, 11); }); // tangent
+    make(9, [](GlyphCanvas& c) {                                               // nearest
         c.Line(2, 2, 12, 2), c.Line(2, 12, 12, 12), c.Line(3, 3, 11, 11), c.Line(11, 3, 3, 11);
     });
     make(10, [](GlyphCanvas& c) { c.Rect(2, 2, 12, 12), c.Line(4, 4, 10, 10), c.Line(10, 4, 4, 10); }); // apparent
@@ -124,9 +127,9 @@ struct ModeText {
 };
 // By mode number.
 const ModeText kModeTexts[CObjectSnapPage::kModeCount] = {
-    {"ID_2772 &Endpoint", 0},     {"ID_2773 &Midpoint", 1},      {"ID_2774 &Center", 2},
-    {"ID_2775 &Node", 3},         {"ID_2776 &Quadrant", 4},      {"ID_2777 &Insertion", 6},
-    {"ID_2778 &Intersection", 5}, {"ID_2779 &Perpendicular", 7}, {"ID_2780 &Nearest", 9},
+    {"ID_2772 &Endpoint", 0},     {"ID_2773 &Midpoint", 1},           {"ID_2774 &Center", 2},
+    {"ID_2775 &Node", 3},         {"ID_2776 &Quadrant", 4},           {"ID_2777 &Insertion", 6},
+    {"ID_2778 &Intersection", 5}, {"ID_2779 &Perpendicular", 7},      {"ID_2780 &Nearest", 9},
     {"ID_2781 &Tangent", 8},      {"ID_2782 &App. Intersection", 10},
 };
 
@@ -172,10 +175,10 @@ CSnapGridPage::CSnapGridPage(wxWindow* parent, Zeichna::DrawHandler& handler)
         box->Add(row, 0, wxALL, 4);
         return box;
     };
-    auto* snap = group("ID_777 Snap", IDC_SNAP_ON, "ID_778 SnapOn", "ID_779 SnapUnit", IDC_SNAP_UNIT,
-                       IDC_SNAP_UNIT_LABEL);
-    auto* grid = group("ID_774 Grid", IDC_GRID_ON, "ID_775 GridOn", "ID_776 GridUnit", IDC_GRID_UNIT,
-                       IDC_GRID_UNIT_LABEL);
+    auto* snap =
+        group("ID_777 Snap", IDC_SNAP_ON, "ID_778 SnapOn", "ID_779 SnapUnit", IDC_SNAP_UNIT, IDC_SNAP_UNIT_LABEL);
+    auto* grid =
+        group("ID_774 Grid", IDC_GRID_ON, "ID_775 GridOn", "ID_776 GridUnit", IDC_GRID_UNIT, IDC_GRID_UNIT_LABEL);
     grid->Add(new wxCheckBox(grid->GetStaticBox(), IDC_GRID_LINES, "ID_124 GridLines"), 0, wxALL, 4);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(snap, 0, wxEXPAND | wxALL, 6);
@@ -192,7 +195,10 @@ int CSnapGridPage::OnInitDialog()
     return DDXDialogBase<ui::PropertyPage>::OnInitDialog();
 }
 
-void CSnapGridPage::ControlNotify(Tavlin::ControlEvent&, bool) { SetModified(true); }
+void CSnapGridPage::ControlNotify(Tavlin::ControlEvent&, bool)
+{
+    SetModified(true);
+}
 
 bool CSnapGridPage::OnApply()
 {
@@ -254,7 +260,10 @@ CObjectSnapPage::CObjectSnapPage(wxWindow* parent, Zeichna::DrawHandler& handler
 
 // The click has already put the check's new state into its binding: marking
 // the page is all that is left.
-void CObjectSnapPage::ControlNotify(Tavlin::ControlEvent&, bool) { SetModified(true); }
+void CObjectSnapPage::ControlNotify(Tavlin::ControlEvent&, bool)
+{
+    SetModified(true);
+}
 
 bool CObjectSnapPage::SetAllModes(bool on)
 {

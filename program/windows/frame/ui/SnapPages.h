@@ -55,8 +55,7 @@ public:
         IDC_FIRST_GLYPH = 7374,
     };
     // The check of each snap mode, by mode number.
-    static constexpr int kModeCheck[kModeCount] = {7361, 7362, 7363, 7364, 7365, 7367,
-                                                   7366, 7368, 7370, 7369, 7371};
+    static constexpr int kModeCheck[kModeCount] = {7361, 7362, 7363, 7364, 7365, 7367, 7366, 7368, 7370, 7369, 7371};
 
     CObjectSnapPage(wxWindow* parent, Zeichna::DrawHandler& handler);
 

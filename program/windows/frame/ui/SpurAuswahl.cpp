@@ -18,12 +18,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-
 namespace {
 
 constexpr int kBitmapPick = 2010;
-constexpr double kWayLimit = 1000.0;    // either way, in the display unit
-constexpr double kTimeLimit = 1.0e6;    // [s] either way
+constexpr double kWayLimit = 1000.0; // either way, in the display unit
+constexpr double kTimeLimit = 1.0e6; // [s] either way
 constexpr int kRearLeftWheel = 2;
 
 } // namespace
@@ -43,7 +42,7 @@ CSpurAuswahl::CSpurAuswahl(wxWindow* parent)
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_pCar = new CFzCombo(this, IDC_CAR);
     column->Add(m_pCar, 0, wxEXPAND | wxALL, 6);
-    const char* names[6] = {"ID_151 Schwerpunkt",        "ID_152 Reifen links vorne",  "ID_153 Reifen rechts vorne",
+    const char* names[6] = {"ID_151 Schwerpunkt",         "ID_152 Reifen links vorne",   "ID_153 Reifen rechts vorne",
                             "ID_154 Reifen links hinten", "ID_155 Reifen rechts hinten", "ID_158 Mitte Hinterachse"};
     for (int k = 0; k < 6; ++k)
         column->Add(new wxRadioButton(this, ui::ToWindowId(IDC_CENTRE + k), names[k], wxDefaultPosition, wxDefaultSize,

@@ -19,8 +19,12 @@ public:
         IDD = 172,
         IDC_CAR = 1059,
         IDC_CENTRE = 1204, // 1204 .. 1209: the six points
-        IDC_X = 1360, IDC_Y = 1067, IDC_T_START = 1361, IDC_T_END = 1068,
-        IDC_UNIT_X = 1548, IDC_UNIT_Y = 1549,
+        IDC_X = 1360,
+        IDC_Y = 1067,
+        IDC_T_START = 1361,
+        IDC_T_END = 1068,
+        IDC_UNIT_X = 1548,
+        IDC_UNIT_Y = 1549,
         IDC_END_AT_COLLISION = 1649,
         IDC_PICK = 1791,
     };
@@ -44,7 +48,7 @@ public:
     void EndPick(CColvexView* view, POINT client) { m_Pick.End(view, client); }
     bool IsPicking() const { return m_Pick.IsPicking(); }
 
-    int m_nShown = -1;   // the vehicle shown, -1 for none
+    int m_nShown = -1; // the vehicle shown, -1 for none
 
 private:
     bool ReadControls();

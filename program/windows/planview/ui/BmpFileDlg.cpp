@@ -27,9 +27,15 @@ CBmpFileDlg::CBmpFileDlg(int open, const std::wstring& defaultExt, const std::ws
     Arrange(side, nullptr);
 }
 
-CBmpFileDlg::~CBmpFileDlg() { fw::GlobalFree(m_hPreview); }
+CBmpFileDlg::~CBmpFileDlg()
+{
+    fw::GlobalFree(m_hPreview);
+}
 
-void CBmpFileDlg::OnFileNameChange() { PathChanged(CurrentPath()); }
+void CBmpFileDlg::OnFileNameChange()
+{
+    PathChanged(CurrentPath());
+}
 
 void CBmpFileDlg::PathChanged(const std::wstring& path)
 {

@@ -10,7 +10,10 @@ CBmpPreview::CBmpPreview(wxWindow* parent, int id, const wxSize& size) : ui::Dra
     SetToolTip(wxString());
 }
 
-CBmpPreview::~CBmpPreview() { fw::GlobalFree(m_picture); }
+CBmpPreview::~CBmpPreview()
+{
+    fw::GlobalFree(m_picture);
+}
 
 void CBmpPreview::SetPath(const std::wstring& path)
 {

@@ -170,8 +170,10 @@ CColvexViewWnd::CColvexViewWnd(wxWindow* parent)
     : ui::DrawingSurface(parent, wxID_ANY, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxALWAYS_SHOW_SB),
       m_pView(std::make_unique<CColvexView>()), m_timer(this, kTimerId), m_resizeSettle(this, kResizeTimerId)
 {
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_pView->OnTimer(); }, kTimerId);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_pView->OnExitSizeMove(); }, kResizeTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { m_pView->OnTimer(); }, kTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { m_pView->OnExitSizeMove(); }, kResizeTimerId);
     m_timer.Start(kTimerMs);
     m_pPresent = std::make_unique<PresentTarget>(*this);
     if (m_pView->OnCreate(this) != 0) {
@@ -194,8 +196,7 @@ CColvexViewWnd::CColvexViewWnd(wxWindow* parent)
     Bind(wxEVT_CHAR, &CColvexViewWnd::OnChar, this);
     for (const wxEventTypeTag<wxScrollWinEvent>& type :
          {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
-          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
-          wxEVT_SCROLLWIN_THUMBRELEASE})
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         Bind(type, &CColvexViewWnd::OnScrollEvent, this);
     Bind(wxEVT_SIZE, &CColvexViewWnd::OnSizeEvent, this);
     Bind(wxEVT_MOVE, [this](wxMoveEvent& e) {
@@ -221,7 +222,9 @@ void CColvexViewWnd::RegisterCommands()
 {
     ui::CommandRouter& router = ui::CommandRouter::Instance();
     for (const ViewCommandRow& row : ViewCommandTable()) {
-        if (row.run) router.Add(row.first, row.last, [this](int id) { m_pView->OnCommand(id); }, this);
+        if (row.run)
+            router.Add(
+                row.first, row.last, [this](int id) { m_pView->OnCommand(id); }, this);
         if (row.update)
             router.AddUpdate(
                 row.first, row.last,
@@ -262,11 +265,16 @@ void BindZoomSlider(wxSlider* slider)
             if (!view) return;
             const wxEventType t = event.GetEventType();
             int32_t code = 8;
-            if (t == wxEVT_SCROLL_LINEUP) code = 0;
-            else if (t == wxEVT_SCROLL_LINEDOWN) code = 1;
-            else if (t == wxEVT_SCROLL_PAGEUP) code = 2;
-            else if (t == wxEVT_SCROLL_PAGEDOWN) code = 3;
-            else if (t == wxEVT_SCROLL_THUMBTRACK || t == wxEVT_SCROLL_THUMBRELEASE) code = 5;
+            if (t == wxEVT_SCROLL_LINEUP)
+                code = 0;
+            else if (t == wxEVT_SCROLL_LINEDOWN)
+                code = 1;
+            else if (t == wxEVT_SCROLL_PAGEUP)
+                code = 2;
+            else if (t == wxEVT_SCROLL_PAGEDOWN)
+                code = 3;
+            else if (t == wxEVT_SCROLL_THUMBTRACK || t == wxEVT_SCROLL_THUMBRELEASE)
+                code = 5;
             const int32_t pos = view->OnZoomSlider(code, event.GetPosition());
             if (slider->GetValue() != pos) slider->SetValue(pos);
         });
@@ -361,12 +369,18 @@ void CColvexViewWnd::OnMouse(wxMouseEvent& event)
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) SetFocus();
     // GTK has no set-cursor message: the view chooses its cursor on every move.
     if (type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW) m_pView->OnSetCursor();
-    if (type == wxEVT_LEFT_DOWN) m_pView->OnLButtonDown(flags, pt);
-    else if (type == wxEVT_LEFT_UP) m_pView->OnLButtonUp(flags, pt);
-    else if (type == wxEVT_LEFT_DCLICK) m_pView->OnLButtonDblClk(flags, pt);
-    else if (type == wxEVT_MIDDLE_DOWN) m_pView->OnMButtonDown(flags, pt);
-    else if (type == wxEVT_MIDDLE_UP) m_pView->OnMButtonUp(flags, pt);
-    else if (type == wxEVT_MOTION) m_pView->OnMouseMove(flags, pt);
+    if (type == wxEVT_LEFT_DOWN)
+        m_pView->OnLButtonDown(flags, pt);
+    else if (type == wxEVT_LEFT_UP)
+        m_pView->OnLButtonUp(flags, pt);
+    else if (type == wxEVT_LEFT_DCLICK)
+        m_pView->OnLButtonDblClk(flags, pt);
+    else if (type == wxEVT_MIDDLE_DOWN)
+        m_pView->OnMButtonDown(flags, pt);
+    else if (type == wxEVT_MIDDLE_UP)
+        m_pView->OnMButtonUp(flags, pt);
+    else if (type == wxEVT_MOTION)
+        m_pView->OnMouseMove(flags, pt);
     else if (type == wxEVT_RIGHT_DOWN) {
         if (m_pView->OnRButtonDown(flags, pt) != 0) return;
     } else if (type == wxEVT_RIGHT_UP) {
@@ -423,8 +437,10 @@ void CColvexViewWnd::OnScrollEvent(wxScrollWinEvent& event)
     const bool horizontal = event.GetOrientation() == wxHORIZONTAL;
     const PlanViewBar bar = horizontal ? PlanViewBar::Horizontal : PlanViewBar::Vertical;
     auto send = [&](int32_t code, int32_t pos) {
-        if (horizontal) m_pView->OnHScroll(code, pos);
-        else m_pView->OnVScroll(code, pos);
+        if (horizontal)
+            m_pView->OnHScroll(code, pos);
+        else
+            m_pView->OnVScroll(code, pos);
     };
     const wxEventType type = event.GetEventType();
     const int32_t pos = event.GetPosition() + m_scrollMin[BarIndex(bar)];
@@ -433,12 +449,18 @@ void CColvexViewWnd::OnScrollEvent(wxScrollWinEvent& event)
         return;
     }
     int32_t code = ui::SB_THUMBPOSITION;
-    if (type == wxEVT_SCROLLWIN_LINEUP) code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLLWIN_LINEDOWN) code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLLWIN_PAGEUP) code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLLWIN_PAGEDOWN) code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLLWIN_TOP) code = kSbTop;
-    else if (type == wxEVT_SCROLLWIN_BOTTOM) code = kSbBottom;
+    if (type == wxEVT_SCROLLWIN_LINEUP)
+        code = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        code = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        code = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        code = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLLWIN_TOP)
+        code = kSbTop;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        code = kSbBottom;
     send(code, pos);
     send(ui::SB_ENDSCROLL, 0);
 }

@@ -43,7 +43,8 @@ CConBriColorDlg::CConBriColorDlg(Zeichna::CTextureEntry* entry, wxWindow* parent
     const struct {
         const char* label;
         int bar, text;
-    } rows[] = {{"ID_334 Kontrast", IDC_CONTRAST, IDC_CONTRAST_TEXT}, {"ID_335 Helligkeit", IDC_BRIGHTNESS, IDC_BRIGHTNESS_TEXT}};
+    } rows[] = {{"ID_334 Kontrast", IDC_CONTRAST, IDC_CONTRAST_TEXT},
+                {"ID_335 Helligkeit", IDC_BRIGHTNESS, IDC_BRIGHTNESS_TEXT}};
     for (const auto& r : rows) {
         bars->Add(new wxStaticText(this, wxID_ANY, r.label), 0, wxALIGN_CENTER_VERTICAL);
         bars->Add(MakeBar(this, r.bar), 1, wxEXPAND);
@@ -118,19 +119,27 @@ void CConBriColorDlg::OnScroll(wxScrollEvent& event)
     if (id != IDC_CONTRAST && id != IDC_BRIGHTNESS && id != IDC_ADAPTIVE) return;
     const wxEventType type = event.GetEventType();
     uint32_t code = ui::SB_ENDSCROLL;
-    if (type == wxEVT_SCROLL_LINEUP) code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN) code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP) code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBTRACK) code = ui::SB_THUMBTRACK;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) code = ui::SB_THUMBPOSITION;
+    if (type == wxEVT_SCROLL_LINEUP)
+        code = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        code = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        code = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        code = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLL_THUMBTRACK)
+        code = ui::SB_THUMBTRACK;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        code = ui::SB_THUMBPOSITION;
     OnScrollRequest(id, code, event.GetPosition());
 }
 
 void CConBriColorDlg::OnScrollRequest(int barId, uint32_t code, int thumb)
 {
-    int* value = barId == IDC_CONTRAST ? &m_nContrast : barId == IDC_BRIGHTNESS ? &m_nBrightness
-               : barId == IDC_ADAPTIVE ? &m_nAdaptive : nullptr;
+    int* value = barId == IDC_CONTRAST     ? &m_nContrast
+                 : barId == IDC_BRIGHTNESS ? &m_nBrightness
+                 : barId == IDC_ADAPTIVE   ? &m_nAdaptive
+                                           : nullptr;
     auto* bar = ui::FindControlAs<wxScrollBar>(this, barId);
     if (!value || !bar) return;
     // The step counts from the value the bar had before the request: wx may
@@ -160,8 +169,7 @@ bool CConBriColorDlg::OnCommand(int code, int id, wxWindow* control)
 
 void CConBriColorDlg::ControlNotify(Tavlin::ControlEvent& event, bool)
 {
-    if (event.GetType() == ui::EN_KILLFOCUS && event.GetId() >= IDC_RED && event.GetId() <= IDC_BLUE)
-        ApplySettings();
+    if (event.GetType() == ui::EN_KILLFOCUS && event.GetId() >= IDC_RED && event.GetId() <= IDC_BLUE) ApplySettings();
 }
 
 void CConBriColorDlg::OnOK()

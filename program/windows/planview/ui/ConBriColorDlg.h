@@ -12,9 +12,16 @@ class wxScrollEvent;
 class CConBriColorDlg : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
 public:
     enum : int {
-        IDC_CONTRAST = 1091, IDC_BRIGHTNESS = 1092, IDC_ADAPTIVE = 1093,
-        IDC_CONTRAST_TEXT = 1098, IDC_BRIGHTNESS_TEXT = 1099, IDC_ADAPTIVE_TEXT = 1107,
-        IDC_RED = 1104, IDC_GREEN = 1105, IDC_BLUE = 1106, IDC_PREVIEW = 1108,
+        IDC_CONTRAST = 1091,
+        IDC_BRIGHTNESS = 1092,
+        IDC_ADAPTIVE = 1093,
+        IDC_CONTRAST_TEXT = 1098,
+        IDC_BRIGHTNESS_TEXT = 1099,
+        IDC_ADAPTIVE_TEXT = 1107,
+        IDC_RED = 1104,
+        IDC_GREEN = 1105,
+        IDC_BLUE = 1106,
+        IDC_PREVIEW = 1108,
     };
 
     CConBriColorDlg(Zeichna::CTextureEntry* entry, wxWindow* parent);

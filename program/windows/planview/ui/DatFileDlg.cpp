@@ -27,8 +27,8 @@ struct SharedTexts {
 
 const SharedTexts& Shared()
 {
-    static const SharedTexts texts{LoadDialogFilter(kStrVehicleFileFilter, L'|'),
-                                   LoadAppString(kStrVehicleFileTitle), g_strCarDataPath};
+    static const SharedTexts texts{LoadDialogFilter(kStrVehicleFileFilter, L'|'), LoadAppString(kStrVehicleFileTitle),
+                                   g_strCarDataPath};
     return texts;
 }
 
@@ -48,8 +48,8 @@ CDatFileDlg::CDatFileDlg(int open, const std::wstring& defaultExt, const std::ws
     SetStartFolder(Shared().folder);
 
     auto* above = new wxBoxSizer(wxHORIZONTAL);
-    above->Add(new wxStaticText(this, IDC_NUMBER_LABEL, "ID_297 Vehicle number:"), 0,
-               wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
+    above->Add(new wxStaticText(this, IDC_NUMBER_LABEL, "ID_297 Vehicle number:"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL,
+               4);
     m_pNumber = new wxTextCtrl(this, IDC_NUMBER, wxString(), wxDefaultPosition, wxSize(50, -1));
     above->Add(m_pNumber, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 16);
     above->Add(new wxStaticText(this, IDC_DRIVER_LABEL, "ID_298 Driver:"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
@@ -87,7 +87,8 @@ bool CDatFileDlg::OnCommand(int code, int id, wxWindow* control)
         return true;
     }
     if (code == ui::EN_KILLFOCUS && id == IDC_DRIVER) {
-        if (CCar* car = Record(m_nCarNumber)) car->m_strDriver = m_pDriver->GetValue().ToStdWstring().substr(0, kMaxDriver);
+        if (CCar* car = Record(m_nCarNumber))
+            car->m_strDriver = m_pDriver->GetValue().ToStdWstring().substr(0, kMaxDriver);
         return true;
     }
     return FileListDialog::OnCommand(code, id, control);

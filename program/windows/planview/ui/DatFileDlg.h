@@ -22,8 +22,8 @@ public:
     wxTextCtrl* GetDriverEdit() const { return m_pDriver; }
 
     int m_bOpen;
-    int32_t m_nCarNumber;   // 1-based record of the vehicle table
-    int32_t m_bLocked = 0;  // the number cannot be edited
+    int32_t m_nCarNumber;  // 1-based record of the vehicle table
+    int32_t m_bLocked = 0; // the number cannot be edited
 
 private:
     void ShowDriver();

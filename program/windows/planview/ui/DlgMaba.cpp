@@ -21,7 +21,10 @@ wxSizer* Buttons(wxWindow* dialog)
     return row;
 }
 
-wxChoice* List(wxWindow* dialog, int id) { return new wxChoice(dialog, ui::ToWindowId(id), wxDefaultPosition, wxSize(80, -1)); }
+wxChoice* List(wxWindow* dialog, int id)
+{
+    return new wxChoice(dialog, ui::ToWindowId(id), wxDefaultPosition, wxSize(80, -1));
+}
 
 // The numbers first..last as "%d".
 void FillNumbers(wxWindow* dialog, int id, int first, int last)
@@ -52,7 +55,10 @@ int CDlgMabaCount::OnInitDialog()
     return 1;
 }
 
-void CDlgMabaCount::DoDataExchange(ui::DataExchange* pDX) { ui::DDX_CBIndex(pDX, IDC_MABA_COUNT, m_nChoice); }
+void CDlgMabaCount::DoDataExchange(ui::DataExchange* pDX)
+{
+    ui::DDX_CBIndex(pDX, IDC_MABA_COUNT, m_nChoice);
+}
 
 CDlgMabaFromTo::CDlgMabaFromTo(wxWindow* parent) : ui::Dialog(parent, "MABA", wxDEFAULT_DIALOG_STYLE)
 {

@@ -18,8 +18,8 @@ public:
     int OnInitDialog() override;
     void DoDataExchange(ui::DataExchange* pDX) override;
 
-    int m_nLimit = 1;   // entries offered
-    int m_nChoice = 0;  // zero-based: choice + 1 elements
+    int m_nLimit = 1;  // entries offered
+    int m_nChoice = 0; // zero-based: choice + 1 elements
 };
 
 class CDlgMabaFromTo : public ui::Dialog {
@@ -32,9 +32,9 @@ public:
     // The end list from the chosen first element on; the end choice goes back to 0.
     void FillEndList();
 
-    int m_nBase = 0;  // zero-based element the input was made on
-    int m_nTo = 0;    // index in the end list; after OK the last element
-    int m_nFrom = 0;  // index in the first list; after OK the first element
+    int m_nBase = 0; // zero-based element the input was made on
+    int m_nTo = 0;   // index in the end list; after OK the last element
+    int m_nFrom = 0; // index in the first list; after OK the first element
 };
 
 // The count dialog of a multiple vehicle load: true on OK with count = the

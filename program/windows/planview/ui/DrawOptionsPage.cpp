@@ -24,10 +24,8 @@ struct ColorSlot {
 const ColorSlot kColorSlots[CDrawOptionsPage::kColorCount] = {
     {CDrawOptionsPage::IDC_COLOR_UNSELGRIP, "ColUnselGrip", &Zeichna::GetUnselectedGripColor,
      &Zeichna::SetUnselectedGripColor},
-    {CDrawOptionsPage::IDC_COLOR_SELGRIP, "ColSelGrip", &Zeichna::GetSelectedGripColor,
-     &Zeichna::SetSelectedGripColor},
-    {CDrawOptionsPage::IDC_COLOR_HIGHLIGHT, "ColHighlight", &Zeichna::GetHighlightColor,
-     &Zeichna::SetHighlightColor},
+    {CDrawOptionsPage::IDC_COLOR_SELGRIP, "ColSelGrip", &Zeichna::GetSelectedGripColor, &Zeichna::SetSelectedGripColor},
+    {CDrawOptionsPage::IDC_COLOR_HIGHLIGHT, "ColHighlight", &Zeichna::GetHighlightColor, &Zeichna::SetHighlightColor},
     {CDrawOptionsPage::IDC_COLOR_OSNAPMARKER, "ColOSnapMarker", &Zeichna::GetObjectSnapMarkerColor,
      &Zeichna::SetObjectSnapMarkerColor},
 };
@@ -62,10 +60,10 @@ CDrawOptionsPage::CDrawOptionsPage(wxWindow* parent, Zeichna::DrawHandler& handl
     AddControl(&m_highlight);
 
     auto* selection = new wxStaticBoxSizer(wxVERTICAL, this, "Selection");
-    selection->Add(new wxCheckBox(selection->GetStaticBox(), IDC_SHIFT_PICKADD, "Use shift to add selection"), 0,
-                   wxALL, 4);
-    selection->Add(new wxCheckBox(selection->GetStaticBox(), IDC_HIGHLIGHT, "Object selection highlighting"), 0,
-                   wxALL, 4);
+    selection->Add(new wxCheckBox(selection->GetStaticBox(), IDC_SHIFT_PICKADD, "Use shift to add selection"), 0, wxALL,
+                   4);
+    selection->Add(new wxCheckBox(selection->GetStaticBox(), IDC_HIGHLIGHT, "Object selection highlighting"), 0, wxALL,
+                   4);
     auto* colors = new wxStaticBoxSizer(wxVERTICAL, this, "Colors");
     auto* grid = new wxFlexGridSizer(2, 4, 12);
     for (const ColorSlot& slot : kColorSlots) {
@@ -90,9 +88,15 @@ int CDrawOptionsPage::OnInitDialog()
     return DDXDialogBase<ui::PropertyPage>::OnInitDialog();
 }
 
-void CDrawOptionsPage::ControlNotify(Tavlin::ControlEvent&, bool) { SetModified(true); }
+void CDrawOptionsPage::ControlNotify(Tavlin::ControlEvent&, bool)
+{
+    SetModified(true);
+}
 
-void CDrawOptionsPage::OnColorChanged(wxColourPickerEvent&) { SetModified(true); }
+void CDrawOptionsPage::OnColorChanged(wxColourPickerEvent&)
+{
+    SetModified(true);
+}
 
 bool CDrawOptionsPage::OnApply()
 {

@@ -21,7 +21,7 @@ class CDrawOptionsPage : public Tavlin::DDXDialogBase<ui::PropertyPage> {
 public:
     static constexpr int kTemplateId = 7340;
     enum : int {
-        IDC_SHIFT_PICKADD = 7386,      // ticked: a plain click replaces the selection
+        IDC_SHIFT_PICKADD = 7386, // ticked: a plain click replaces the selection
         IDC_HIGHLIGHT = 7387,
         IDC_COLOR_UNSELGRIP = 7388,
         IDC_COLOR_SELGRIP = 7389,

@@ -13,15 +13,17 @@ CDrawOptionsSheet::CDrawOptionsSheet(Zeichna::DrawHandler& handler, const wxStri
     : ui::PropertySheet(caption, parent, pageIndex ? *pageIndex : 0),
       m_pSnapGridPage(CreateDrawOptionsPage(kSnapGridPage, GetBookCtrl(), handler)),
       m_pObjectSnapPage(CreateDrawOptionsPage(kObjectSnapPage, GetBookCtrl(), handler)),
-      m_pDrawOptionsPage(new CDrawOptionsPage(GetBookCtrl(), handler)),
-      m_pPageIndex(pageIndex)
+      m_pDrawOptionsPage(new CDrawOptionsPage(GetBookCtrl(), handler)), m_pPageIndex(pageIndex)
 {
     AddPage(m_pSnapGridPage);
     AddPage(m_pObjectSnapPage);
     AddPage(m_pDrawOptionsPage);
 }
 
-CDrawOptionsSheet::~CDrawOptionsSheet() { OnDestroy(); }
+CDrawOptionsSheet::~CDrawOptionsSheet()
+{
+    OnDestroy();
+}
 
 void CDrawOptionsSheet::OnDestroy()
 {

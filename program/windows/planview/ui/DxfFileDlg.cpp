@@ -29,7 +29,10 @@ namespace {
 constexpr uint32_t kStrDrawing = 40190;
 
 // The filter is loaded once, before the list that needs it is made.
-std::wstring DxfFilter() { return LoadDialogFilter(kStrDxfDialogFilter); }
+std::wstring DxfFilter()
+{
+    return LoadDialogFilter(kStrDxfDialogFilter);
+}
 
 bool IsFile(const std::wstring& path)
 {
@@ -65,7 +68,10 @@ CDxfFileDlg::CDxfFileDlg(int open, const std::wstring& defaultExt, const std::ws
     Arrange(side, below);
 }
 
-CDxfFileDlg::~CDxfFileDlg() { fw::GlobalFree(m_hPreview); }
+CDxfFileDlg::~CDxfFileDlg()
+{
+    fw::GlobalFree(m_hPreview);
+}
 
 void CDxfFileDlg::SetTitleAndFolder()
 {
@@ -136,7 +142,10 @@ bool CDxfFileDlg::OnCommand(int code, int id, wxWindow* control)
     return FileListDialog::OnCommand(code, id, control);
 }
 
-void CDxfFileDlg::OnFileNameChange() { PathChanged(CurrentPath(), CurrentFolder()); }
+void CDxfFileDlg::OnFileNameChange()
+{
+    PathChanged(CurrentPath(), CurrentFolder());
+}
 
 void CDxfFileDlg::PathChanged(const std::wstring& path, const std::wstring& folder)
 {
@@ -156,6 +165,8 @@ void CDxfFileDlg::PaintPreview(CDC& dc, const RECT& client)
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
     RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
-    if (m_hPreview) DrawDibFitted(&dc, inner, m_hPreview);
-    else if (m_strPath.size() > 3 && IsFile(m_strPath)) DxfPreview(m_strPath, &dc, inner);
+    if (m_hPreview)
+        DrawDibFitted(&dc, inner, m_hPreview);
+    else if (m_strPath.size() > 3 && IsFile(m_strPath))
+        DxfPreview(m_strPath, &dc, inner);
 }

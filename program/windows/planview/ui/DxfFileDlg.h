@@ -48,8 +48,8 @@ public:
     void SetPictureLoader(PictureLoader loader) { m_loadPicture = std::move(loader); }
 
     // Set by the caller before DoModal, read after IDOK.
-    int32_t m_nCarIndex = -1;  // -1: the dialog works for no vehicle
-    int32_t m_nDxfIndex = -1;  // -1: no drawing choice
+    int32_t m_nCarIndex = -1; // -1: the dialog works for no vehicle
+    int32_t m_nDxfIndex = -1; // -1: no drawing choice
     int32_t m_bAdapt = 1;
 
 protected:

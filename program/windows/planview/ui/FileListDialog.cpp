@@ -18,7 +18,10 @@
 namespace {
 
 // One file: none of these dialogs chooses several.
-long ListStyle(int open) { return open ? wxFC_OPEN : wxFC_SAVE; }
+long ListStyle(int open)
+{
+    return open ? wxFC_OPEN : wxFC_SAVE;
+}
 
 bool Exists(const std::filesystem::path& p, bool folder)
 {
@@ -28,9 +31,8 @@ bool Exists(const std::filesystem::path& p, bool folder)
 
 } // namespace
 
-FileListDialog::FileListDialog(int templateId, int open, const std::wstring& defaultExt,
-                               const std::wstring& fileName, uint32_t flags, const std::wstring& filter,
-                               wxWindow* parent)
+FileListDialog::FileListDialog(int templateId, int open, const std::wstring& defaultExt, const std::wstring& fileName,
+                               uint32_t flags, const std::wstring& filter, wxWindow* parent)
     : KZVLib::CKZVDialog(templateId, parent), m_bOpen(open), m_flags(flags),
       m_defaultExt(!defaultExt.empty() && defaultExt.front() == L'.' ? defaultExt.substr(1) : defaultExt),
       m_filter(filter)
@@ -44,8 +46,8 @@ FileListDialog::FileListDialog(int templateId, int open, const std::wstring& def
     if (!name.empty() && name.front() == L'.') name.clear();
     std::wstring wildcard = NoCaseWildcard(filter);
     if (wildcard.empty()) wildcard = wxString(wxFileSelectorDefaultWildcardStr).ToStdWstring();
-    m_files = new wxGenericFileCtrl(this, IDC_FILES, ExistingStartFolder(folder), name, wildcard,
-                                    ListStyle(open), wxDefaultPosition, wxSize(480, 300));
+    m_files = new wxGenericFileCtrl(this, IDC_FILES, ExistingStartFolder(folder), name, wildcard, ListStyle(open),
+                                    wxDefaultPosition, wxSize(480, 300));
     const auto changed = [this](wxFileCtrlEvent& event) {
         event.Skip();
         OnFileNameChange();
@@ -72,9 +74,15 @@ void FileListDialog::SetStartFolder(const std::wstring& folder)
     m_files->SetDirectory(ExistingStartFolder(folder));
 }
 
-std::wstring FileListDialog::CurrentPath() const { return m_files->GetPath().ToStdWstring(); }
+std::wstring FileListDialog::CurrentPath() const
+{
+    return m_files->GetPath().ToStdWstring();
+}
 
-std::wstring FileListDialog::CurrentFolder() const { return m_files->GetShownDirectory().ToStdWstring(); }
+std::wstring FileListDialog::CurrentFolder() const
+{
+    return m_files->GetShownDirectory().ToStdWstring();
+}
 
 int FileListDialog::OnInitDialog()
 {
@@ -102,9 +110,8 @@ void FileListDialog::OnOK()
     if ((m_flags & KZVLib::OFN_PATHMUSTEXIST) && file.has_parent_path() && !Exists(file.parent_path(), true)) return;
     if (m_bOpen && (m_flags & KZVLib::OFN_FILEMUSTEXIST) && !Exists(file, false)) return;
     if (!m_bOpen && (m_flags & KZVLib::OFN_OVERWRITEPROMPT) && Exists(file, false)) {
-        const wxString question =
-            wxString::Format(_("File '%s' already exists, do you really want to overwrite it?"),
-                             wxString::FromUTF8(file.filename().string()));
+        const wxString question = wxString::Format(_("File '%s' already exists, do you really want to overwrite it?"),
+                                                   wxString::FromUTF8(file.filename().string()));
         if (fw::ShowMessage(question.ToStdWstring(), fw::MB_YESNO, GetTitle().ToStdWstring(), this) != fw::IDYES)
             return;
     }

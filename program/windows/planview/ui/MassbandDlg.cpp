@@ -21,7 +21,8 @@ CMassbandDlg::CMassbandDlg(wxWindow* parent, std::function<void()> onCancel)
     const struct {
         const char* label;
         int id;
-    } rows[] = {{"DX =", IDC_MASSBAND_DX}, {"DY =", IDC_MASSBAND_DY}, {"D =", IDC_MASSBAND_D}, {"phi =", IDC_MASSBAND_PHI}};
+    } rows[] = {
+        {"DX =", IDC_MASSBAND_DX}, {"DY =", IDC_MASSBAND_DY}, {"D =", IDC_MASSBAND_D}, {"phi =", IDC_MASSBAND_PHI}};
     for (const auto& row : rows) {
         grid->Add(new wxStaticText(this, wxID_ANY, row.label), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new wxStaticText(this, ui::ToWindowId(row.id), "0.00 m", wxDefaultPosition, wxSize(110, -1)), 0,
@@ -59,8 +60,10 @@ void CMassbandDlg::DoDataExchange(ui::DataExchange* pDX)
 {
     // The fields are statics: the values only go out to them.
     if (pDX->m_bSaveAndValidate) return;
-    const std::pair<int, const std::wstring*> fields[] = {
-        {IDC_MASSBAND_DX, &m_strDX}, {IDC_MASSBAND_DY, &m_strDY}, {IDC_MASSBAND_D, &m_strD}, {IDC_MASSBAND_PHI, &m_strPhi}};
+    const std::pair<int, const std::wstring*> fields[] = {{IDC_MASSBAND_DX, &m_strDX},
+                                                          {IDC_MASSBAND_DY, &m_strDY},
+                                                          {IDC_MASSBAND_D, &m_strD},
+                                                          {IDC_MASSBAND_PHI, &m_strPhi}};
     for (const auto& [id, text] : fields)
         if (wxWindow* field = pDX->PrepareCtrl(id)) field->SetLabel(*text);
 }

@@ -21,7 +21,10 @@ bool PlanViewDropTarget::OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& 
     return m_window.View().OnDrop(paths, POINT{x, y});
 }
 
-void RegisterPlanViewDropTarget(CColvexViewWnd& window) { window.SetDropTarget(new PlanViewDropTarget(window)); }
+void RegisterPlanViewDropTarget(CColvexViewWnd& window)
+{
+    window.SetDropTarget(new PlanViewDropTarget(window));
+}
 
 void InstallPlanViewDropTarget()
 {

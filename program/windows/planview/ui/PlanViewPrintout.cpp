@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kComposeDpi = 150;   // pages are composed at this resolution and scaled onto the device
+constexpr int32_t kComposeDpi = 150; // pages are composed at this resolution and scaled onto the device
 
 class WxViewPrintRunner : public ViewPrintRunner {
 public:
@@ -102,9 +102,7 @@ bool PrintViewToPdf(CColvexView& view, const std::string& path, int mmW, int mmH
     return printed;
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 ViewPrintout::ViewPrintout(CColvexView& view, bool preview) : wxPrintout(LoadAppString(57607)), m_view(view)
 {
@@ -126,8 +124,11 @@ bool ViewPrintout::HasPage(int page)
     int mmW = 0, mmH = 0;
     GetPageSizeMM(&mmW, &mmH);
     const fw::DeviceCaps caps{std::max(1, int32_t(mmW / 25.4 * kComposeDpi)),
-                              std::max(1, int32_t(mmH / 25.4 * kComposeDpi)), std::max(mmW, 1),
-                              std::max(mmH, 1), kComposeDpi, kComposeDpi};
+                              std::max(1, int32_t(mmH / 25.4 * kComposeDpi)),
+                              std::max(mmW, 1),
+                              std::max(mmH, 1),
+                              kComposeDpi,
+                              kComposeDpi};
     std::unique_ptr<gdi::RasterDevice> device;
     {
         fw::ScopedDeviceMetrics metrics(caps);

@@ -20,7 +20,7 @@ public:
     int OnInitDialog() override;
     void DoDataExchange(ui::DataExchange* pDX) override;
 
-    double m_dLength = 0;  // [m]
+    double m_dLength = 0; // [m]
     int m_nDecimals = 2;
 
 private:

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kScrollCentre = 100;   // the bars run -100 ... 100 and rest at 0
+constexpr int kScrollCentre = 100; // the bars run -100 ... 100 and rest at 0
 constexpr int kRopNot = 6;
 
 // Menu and tool-bar texts.
@@ -88,7 +88,7 @@ SideViewFrame::SideViewFrame(std::unique_ptr<CSideViewWnd> view, wxWindow* paren
     BuildBars();
 
     for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-                                                     wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE})
+                                                      wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE})
         Bind(type, &SideViewFrame::OnScroll, this);
     for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL})
         m_canvas->Bind(type, &SideViewFrame::OnMouse, this);
@@ -140,20 +140,24 @@ void SideViewFrame::BuildBars()
     file.id = 187;
     file.type = ui::BarControlType::Popup;
     file.caption = Text(46001, L"&File");
-    file.controls = {Button(ID_PRINT, Text(kStrPrint, L"Print")), Button(ID_PREVIEW, Text(kStrPreview, L"Print preview")),
+    file.controls = {Button(ID_PRINT, Text(kStrPrint, L"Print")),
+                     Button(ID_PREVIEW, Text(kStrPreview, L"Print preview")),
                      Button(ID_COPY, Text(46063, L"&Copy"), true), Button(ID_SETTINGS, Text(45020, L"Settings"))};
     ui::CommandBarControl view;
     view.id = 188;
     view.type = ui::BarControlType::Popup;
     view.caption = Text(46020, L"&View");
-    view.controls = {Button(ID_ZOOM_IN, Text(kStrZoomIn, L"Zoom in")), Button(ID_ZOOM_OUT, Text(kStrZoomOut, L"Zoom out")),
-                     Button(ID_REDRAW, Text(15836, L"Redraw")), Button(ID_STATUS_BAR, Text(15833, L"Status bar"), true),
+    view.controls = {Button(ID_ZOOM_IN, Text(kStrZoomIn, L"Zoom in")),
+                     Button(ID_ZOOM_OUT, Text(kStrZoomOut, L"Zoom out")),
+                     Button(ID_REDRAW, Text(15836, L"Redraw")),
+                     Button(ID_STATUS_BAR, Text(15833, L"Status bar"), true),
                      Button(ID_DEPTH_SORTING, Text(15834, L"Depth sorting")),
                      Button(ID_PITCH, Text(15835, L"Pitch angle..."), true)};
     menu.controls = {file, view};
     ui::CommandBar& tools = bars->AddBar(Text(213, L"Side view"));
-    tools.controls = {Button(ID_PRINT, Text(kStrPrint, L"Print")), Button(ID_PREVIEW, Text(kStrPreview, L"Print preview")),
-                      Button(ID_ZOOM_IN, L"+"), Button(ID_ZOOM_OUT, L"-"), Button(ID_COPY, Text(46063, L"&Copy"))};
+    tools.controls = {Button(ID_PRINT, Text(kStrPrint, L"Print")),
+                      Button(ID_PREVIEW, Text(kStrPreview, L"Print preview")), Button(ID_ZOOM_IN, L"+"),
+                      Button(ID_ZOOM_OUT, L"-"), Button(ID_COPY, Text(46063, L"&Copy"))};
     // Both windows keep their bars' places under the side view's name.
     bars->LoadLayout(fw::AppProfile(), L"CSideViewWnd");
     bars->RecalcLayout();
@@ -193,8 +197,8 @@ void SideViewFrame::Redraw()
 
 const std::vector<int>& SideViewFrame::HandledCommands()
 {
-    static const std::vector<int> ids = {ID_ZOOM_IN, ID_ZOOM_OUT, ID_REDRAW, ID_STATUS_BAR, ID_DEPTH_SORTING,
-                                         ID_PITCH,   ID_COPY,     ID_SETTINGS, ID_PRINT,     ID_PREVIEW};
+    static const std::vector<int> ids = {ID_ZOOM_IN, ID_ZOOM_OUT, ID_REDRAW,   ID_STATUS_BAR, ID_DEPTH_SORTING,
+                                         ID_PITCH,   ID_COPY,     ID_SETTINGS, ID_PRINT,      ID_PREVIEW};
     return ids;
 }
 
@@ -311,11 +315,16 @@ void SideViewFrame::OnScroll(wxScrollEvent& event)
     if (!horizontal && event.GetEventObject() != m_vBar) return;
     const wxEventType type = event.GetEventType();
     int code = -1;
-    if (type == wxEVT_SCROLL_LINEUP) code = kScrollLineUp;
-    else if (type == wxEVT_SCROLL_LINEDOWN) code = kScrollLineDown;
-    else if (type == wxEVT_SCROLL_PAGEUP) code = kScrollPageUp;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) code = kScrollPageDown;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) code = kScrollThumbPosition;
+    if (type == wxEVT_SCROLL_LINEUP)
+        code = kScrollLineUp;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        code = kScrollLineDown;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        code = kScrollPageUp;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        code = kScrollPageDown;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        code = kScrollThumbPosition;
     OnScrollRequest(horizontal, code, event.GetPosition() - kScrollCentre);
 }
 
@@ -404,8 +413,10 @@ ToolWindow* MakeWindow(const PlanToolWindowSpec& spec, bool axleLoad)
 void InstallSideViewWindows(wxWindow* mainFrame)
 {
     s_mainFrame = mainFrame;
-    SetPlanToolWindowFactory(ToolSlot::SideViewWnd, [](const PlanToolWindowSpec& spec) { return MakeWindow(spec, false); });
-    SetPlanToolWindowFactory(ToolSlot::AxleLoadWnd, [](const PlanToolWindowSpec& spec) { return MakeWindow(spec, true); });
+    SetPlanToolWindowFactory(ToolSlot::SideViewWnd,
+                             [](const PlanToolWindowSpec& spec) { return MakeWindow(spec, false); });
+    SetPlanToolWindowFactory(ToolSlot::AxleLoadWnd,
+                             [](const PlanToolWindowSpec& spec) { return MakeWindow(spec, true); });
 }
 
 void RemoveSideViewWindows()

@@ -21,11 +21,23 @@ class DrawingSurface;
 class SideViewFrame : public KZVLib::CKZVXTPWindowBase {
 public:
     enum : int {
-        ID_ZOOM_IN = 303, ID_ZOOM_OUT = 304, ID_REDRAW = 370, ID_STATUS_BAR = 7035, ID_PITCH = 7043,
-        ID_DEPTH_SORTING = 7044, ID_COPY = 32806, ID_SETTINGS = 32808, ID_PRINT = 32814, ID_PREVIEW = 40002,
-        IDC_CANVAS = 1037, IDC_STATUS = 59393,
+        ID_ZOOM_IN = 303,
+        ID_ZOOM_OUT = 304,
+        ID_REDRAW = 370,
+        ID_STATUS_BAR = 7035,
+        ID_PITCH = 7043,
+        ID_DEPTH_SORTING = 7044,
+        ID_COPY = 32806,
+        ID_SETTINGS = 32808,
+        ID_PRINT = 32814,
+        ID_PREVIEW = 40002,
+        IDC_CANVAS = 1037,
+        IDC_STATUS = 59393,
         // What the print buttons post to the main frame.
-        ID_PRINT_SIDE = 7042, ID_PREVIEW_SIDE = 7041, ID_PRINT_AXLE = 7215, ID_PREVIEW_AXLE = 7216,
+        ID_PRINT_SIDE = 7042,
+        ID_PREVIEW_SIDE = 7041,
+        ID_PRINT_AXLE = 7215,
+        ID_PREVIEW_AXLE = 7216,
     };
 
     // view is the side view (secondary 0) or the axle-load view.

@@ -26,7 +26,10 @@ CSideViewOptions::CSideViewOptions(wxWindow* parent)
     : ui::Dialog(parent, wxString("ID_5020 Einstellungen"), wxDEFAULT_DIALOG_STYLE)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("ID_10010 Druckma\xC3\x9F" "stab:")), 0, wxALL, 6);
+    column->Add(new wxStaticText(this, wxID_ANY,
+                                 wxString::FromUTF8("ID_10010 Druckma\xC3\x9F"
+                                                    "stab:")),
+                0, wxALL, 6);
     auto* scale = new wxBoxSizer(wxHORIZONTAL);
     scale->Add(new wxStaticText(this, wxID_ANY, "1:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     scale->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_SCALE), wxString(), wxDefaultPosition, wxSize(90, -1)),
@@ -35,8 +38,7 @@ CSideViewOptions::CSideViewOptions(wxWindow* parent)
     auto* grid = new wxBoxSizer(wxHORIZONTAL);
     auto* check = new wxCheckBox(this, ui::ToWindowId(IDC_GRID), "ID_10392 Raster");
     grid->Add(check, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
-    grid->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_SPACING), wxString(), wxDefaultPosition,
-                                      wxSize(90, -1)),
+    grid->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_SPACING), wxString(), wxDefaultPosition, wxSize(90, -1)),
               0, wxALL, 4);
     grid->Add(new wxStaticText(this, ui::ToWindowId(IDC_UNIT), "m  "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     column->Add(grid, 0, wxLEFT, 6);

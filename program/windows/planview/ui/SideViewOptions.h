@@ -14,7 +14,7 @@ public:
     void DoDataExchange(ui::DataExchange* pDX) override;
 
     int m_bGrid = 0;
-    double m_dGridSpacing = 1.0;   // [m]
+    double m_dGridSpacing = 1.0; // [m]
     double m_dScaleNumber = 100.0;
 
 private:

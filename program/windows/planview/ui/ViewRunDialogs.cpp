@@ -44,7 +44,7 @@ bool RunSaveAsDialog(void*, const FileDialogSetup& setup, std::wstring& path, in
         dialog.SetDirectory(setup.initialFolder);
     if (ui::RunModal(dialog) != wxID_OK) return false;
     path = ui::ChosenPath(dialog);
-    filterIndex = dialog.GetFilterIndex() + 1;   // the toolkit counts from 0
+    filterIndex = dialog.GetFilterIndex() + 1; // the toolkit counts from 0
     return !path.empty();
 }
 

@@ -56,7 +56,7 @@ CZoomDlg::CZoomDlg(Zeichna::CTextureEntry* picture, const std::wstring& title, w
     GetContentSizer()->Add(row, 1, wxEXPAND);
     GetContentSizer()->Add(m_hBar, 0, wxEXPAND);
     for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-                                                     wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE})
+                                                      wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE})
         Bind(type, &CZoomDlg::OnScroll, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnCommandId(event.GetId()); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
@@ -70,8 +70,10 @@ CZoomDlg::CZoomDlg(Zeichna::CTextureEntry* picture, const std::wstring& title, w
 CZoomDlg::~CZoomDlg()
 {
     m_tool.reset();
-    if (m_pPrev) m_pPrev->m_pNext = m_pNext;
-    else if (s_first == this) s_first = m_pNext;
+    if (m_pPrev)
+        m_pPrev->m_pNext = m_pNext;
+    else if (s_first == this)
+        s_first = m_pNext;
     if (m_pNext) m_pNext->m_pPrev = m_pPrev;
 }
 
@@ -86,9 +88,9 @@ int CZoomDlg::OnInitDialog()
     file.id = 187;
     file.type = ui::BarControlType::Popup;
     file.caption = L"ID_213";
-    for (const auto& [id, caption] : {std::pair{ID_COPY, L"Copy"}, std::pair{ID_COPY_NOTIFY, L"Copy to the report"},
-                                      std::pair{ID_COLORS, L"Colours"}, std::pair{ID_CLOSE, L"Close"},
-                                      std::pair{ID_CLOSE_ALL, L"Close all"}})
+    for (const auto& [id, caption] :
+         {std::pair{ID_COPY, L"Copy"}, std::pair{ID_COPY_NOTIFY, L"Copy to the report"},
+          std::pair{ID_COLORS, L"Colours"}, std::pair{ID_CLOSE, L"Close"}, std::pair{ID_CLOSE_ALL, L"Close all"}})
         file.controls.push_back(Button(id, caption));
     menu.controls.push_back(file);
     ui::CommandBar& tools = bars->AddBar(L"ID_213");
@@ -138,8 +140,8 @@ void CZoomDlg::UpdateCommands()
 
 const std::vector<int>& CZoomDlg::HandledCommands()
 {
-    static const std::vector<int> ids = {ID_ZOOM_IN, ID_ZOOM_OUT, ID_COPY, ID_COPY_NOTIFY, ID_COLORS, ID_CLOSE,
-                                         ID_CLOSE_ALL};
+    static const std::vector<int> ids = {ID_ZOOM_IN, ID_ZOOM_OUT, ID_COPY,     ID_COPY_NOTIFY,
+                                         ID_COLORS,  ID_CLOSE,    ID_CLOSE_ALL};
     return ids;
 }
 
@@ -152,9 +154,7 @@ void CZoomDlg::OnCommandId(int id)
     case ID_ZOOM_OUT:
         if (m_view.CanZoomOut()) m_view.ZoomOut();
         break;
-    case ID_COPY:
-        CopyToClipboard();
-        break;
+    case ID_COPY: CopyToClipboard(); break;
     case ID_COPY_NOTIFY:
         CopyToClipboard();
         ui::CommandRouter::Instance().Route(ID_NOTIFY_FRAME);
@@ -164,14 +164,9 @@ void CZoomDlg::OnCommandId(int id)
         dialog.DoModal();
         break;
     }
-    case ID_CLOSE:
-        Destroy();
-        return;
-    case ID_CLOSE_ALL:
-        CloseAll();
-        return;
-    default:
-        return;
+    case ID_CLOSE: Destroy(); return;
+    case ID_CLOSE_ALL: CloseAll(); return;
+    default: return;
     }
     UpdateCommands();
     m_frame->Surface().Invalidate();
@@ -215,11 +210,16 @@ void CZoomDlg::OnScroll(wxScrollEvent& event)
     if (!horizontal && event.GetEventObject() != m_vBar) return;
     const wxEventType type = event.GetEventType();
     uint32_t code = ui::SB_ENDSCROLL;
-    if (type == wxEVT_SCROLL_LINEUP) code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN) code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP) code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) code = ui::SB_THUMBPOSITION;
+    if (type == wxEVT_SCROLL_LINEUP)
+        code = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        code = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        code = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        code = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        code = ui::SB_THUMBPOSITION;
     OnScrollRequest(horizontal, code, event.GetPosition());
 }
 
@@ -228,8 +228,7 @@ void CZoomDlg::OnScrollRequest(bool horizontal, uint32_t code, int thumb)
     if (!m_view.Scroll(horizontal, code, thumb)) return;
     // The range goes with the position: a bar whose range the toolkit has not
     // taken yet would clamp the thumb.
-    (horizontal ? m_hBar : m_vBar)
-        ->SetScrollbar(m_view.Position(horizontal), 1, m_view.RangeMax(horizontal) + 1, 1);
+    (horizontal ? m_hBar : m_vBar)->SetScrollbar(m_view.Position(horizontal), 1, m_view.RangeMax(horizontal) + 1, 1);
     m_frame->Surface().Invalidate();
 }
 

@@ -22,9 +22,16 @@ class DrawingSurface;
 class CZoomDlg : public KZVLib::CKZVXTPWindowBase {
 public:
     enum : int {
-        IDD = 257, IDC_FRAME = 1037,
-        ID_ZOOM_IN = 303, ID_ZOOM_OUT = 304, ID_COPY = 32806, ID_COPY_NOTIFY = 32811, ID_COLORS = 32809,
-        ID_CLOSE = 107, ID_CLOSE_ALL = 7016, ID_NOTIFY_FRAME = 346,
+        IDD = 257,
+        IDC_FRAME = 1037,
+        ID_ZOOM_IN = 303,
+        ID_ZOOM_OUT = 304,
+        ID_COPY = 32806,
+        ID_COPY_NOTIFY = 32811,
+        ID_COLORS = 32809,
+        ID_CLOSE = 107,
+        ID_CLOSE_ALL = 7016,
+        ID_NOTIFY_FRAME = 346,
     };
 
     CZoomDlg(Zeichna::CTextureEntry* picture, const std::wstring& title, wxWindow* parent);

@@ -65,11 +65,11 @@ void Exchange(ui::DataExchange* pDX, int id, double& value, int decimals, double
 CZoomGridDlg::CZoomGridDlg(wxWindow* parent) : CKZVDialog(IDD_ZOOMGRID, parent)
 {
     SetTitle("ID_118 Scale and grid");
-    const int editIds[6] = {IDC_ZOOMGRID_SCALE, IDC_ZOOMGRID_GRID,  IDC_ZOOMGRID_BMPSCALE,
-                            IDC_ZOOMGRID_X,     IDC_ZOOMGRID_Y,     IDC_ZOOMGRID_ANGLE};
+    const int editIds[6] = {IDC_ZOOMGRID_SCALE, IDC_ZOOMGRID_GRID, IDC_ZOOMGRID_BMPSCALE,
+                            IDC_ZOOMGRID_X,     IDC_ZOOMGRID_Y,    IDC_ZOOMGRID_ANGLE};
     for (int i = 0; i < 6; ++i)
-        m_Edits[i] = new KZVLib::CKZVNumEdit(this, ui::ToWindowId(editIds[i]), wxString(), wxDefaultPosition,
-                                             wxSize(90, -1));
+        m_Edits[i] =
+            new KZVLib::CKZVNumEdit(this, ui::ToWindowId(editIds[i]), wxString(), wxDefaultPosition, wxSize(90, -1));
     m_ScaleBar = new wxScrollBar(this, ui::ToWindowId(IDC_ZOOMGRID_SCALEBAR), wxDefaultPosition, wxSize(160, -1));
     m_GridBar = new wxScrollBar(this, ui::ToWindowId(IDC_ZOOMGRID_GRIDBAR), wxDefaultPosition, wxSize(160, -1));
 
@@ -89,7 +89,7 @@ CZoomGridDlg::CZoomGridDlg(wxWindow* parent) : CKZVDialog(IDD_ZOOMGRID, parent)
     picture->AddSpacer(1);
     const struct {
         const char* label;
-        int edit;   // index into m_Edits
+        int edit; // index into m_Edits
         int unit;
         const char* unitText;
     } rows[] = {{"ID_122 Offset x:", 3, IDC_ZOOMGRID_XUNIT, "m  "},
@@ -161,8 +161,8 @@ int CZoomGridDlg::OnInitDialog()
         LoadWorkingCopy(0);
         list->SetSelection(0);
     }
-    for (const int id : {IDC_ZOOMGRID_PICTURES, IDC_ZOOMGRID_BMPSCALE, IDC_ZOOMGRID_X, IDC_ZOOMGRID_Y,
-                         IDC_ZOOMGRID_ANGLE})
+    for (const int id :
+         {IDC_ZOOMGRID_PICTURES, IDC_ZOOMGRID_BMPSCALE, IDC_ZOOMGRID_X, IDC_ZOOMGRID_Y, IDC_ZOOMGRID_ANGLE})
         EnableDlgItem(id, HasPictures() ? 1 : 0);
     UpdateData(false);
     KZVLib::SetupWindowTexts(this);
@@ -246,7 +246,8 @@ void CZoomGridDlg::OnOK()
 void CZoomGridDlg::OnHScroll(int code, int thumb, int barId)
 {
     if (barId == IDC_ZOOMGRID_SCALEBAR) {
-        m_nScalePos = zoomgrid::ScrollPosition(code, m_nScalePos, thumb, zoomgrid::kScaleBarMin, zoomgrid::kScaleBarMax);
+        m_nScalePos =
+            zoomgrid::ScrollPosition(code, m_nScalePos, thumb, zoomgrid::kScaleBarMin, zoomgrid::kScaleBarMax);
         m_ScaleBar->SetThumbPosition(m_nScalePos);
         m_dScale = m_nScalePos;
     } else if (barId == IDC_ZOOMGRID_GRIDBAR) {
@@ -268,13 +269,20 @@ void CZoomGridDlg::OnScroll(wxScrollEvent& event)
     }
     const wxEventType type = event.GetEventType();
     int code = ui::SB_THUMBTRACK;
-    if (type == wxEVT_SCROLL_LINEUP) code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN) code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP) code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE) code = ui::SB_THUMBPOSITION;
-    else if (type == wxEVT_SCROLL_TOP) code = zoomgrid::SB_LEFT;
-    else if (type == wxEVT_SCROLL_BOTTOM) code = zoomgrid::SB_RIGHT;
+    if (type == wxEVT_SCROLL_LINEUP)
+        code = ui::SB_LINEUP;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        code = ui::SB_LINEDOWN;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        code = ui::SB_PAGEUP;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        code = ui::SB_PAGEDOWN;
+    else if (type == wxEVT_SCROLL_THUMBRELEASE)
+        code = ui::SB_THUMBPOSITION;
+    else if (type == wxEVT_SCROLL_TOP)
+        code = zoomgrid::SB_LEFT;
+    else if (type == wxEVT_SCROLL_BOTTOM)
+        code = zoomgrid::SB_RIGHT;
     OnHScroll(code, event.GetPosition(), id);
 }
 

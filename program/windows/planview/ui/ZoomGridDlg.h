@@ -48,13 +48,13 @@ public:
     // zoomgrid) of bar 750 or 752, with the thumb's position.
     void OnHScroll(int code, int thumb, int barId);
 
-    double m_dScale = 1.0;  // N of "1:N"
-    double m_dGrid = 1.0;   // [m]
+    double m_dScale = 1.0; // N of "1:N"
+    double m_dGrid = 1.0;  // [m]
     int m_nGridMode = 0;
     // One per picture; none leaves the picture controls disabled.
     std::vector<RasterImageProps> m_Props;
     int m_nCurrent = 0;
-    RasterImageProps m_Work;  // the chosen picture's fields
+    RasterImageProps m_Work; // the chosen picture's fields
 
 private:
     void OnScroll(wxScrollEvent& event);

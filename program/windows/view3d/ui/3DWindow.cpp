@@ -96,12 +96,20 @@ struct ToolButton {
     bool group;
 };
 constexpr ToolButton kToolbar[] = {
-    {C3DWindow::ID_PHOTO_LOAD, L"Picture", false}, {C3DWindow::ID_PHOTO_REMOVE, L"Remove picture", false},
-    {C3DWindow::ID_PHOTO_PLACE, L"Place picture", false}, {C3DWindow::ID_PHOTO_MOVE, L"Move picture", false},
-    {C3DWindow::ID_PHOTO_ZOOM, L"Zoom picture", false}, {C3DWindow::ID_CAMERA, L"Camera", true},
-    {C3DWindow::ID_LIGHTS, L"Lights", false}, {C3DWindow::ID_PLAY, L"Play", true},
-    {C3DWindow::ID_CREATE_VIDEO, L"Video", false}, {C3DWindow::ID_PRINT, L"Print", true},
-    {7052, L"Top", true}, {7053, L"Front", false}, {7054, L"Side", false}, {7055, L"Behind", false},
+    {C3DWindow::ID_PHOTO_LOAD, L"Picture", false},
+    {C3DWindow::ID_PHOTO_REMOVE, L"Remove picture", false},
+    {C3DWindow::ID_PHOTO_PLACE, L"Place picture", false},
+    {C3DWindow::ID_PHOTO_MOVE, L"Move picture", false},
+    {C3DWindow::ID_PHOTO_ZOOM, L"Zoom picture", false},
+    {C3DWindow::ID_CAMERA, L"Camera", true},
+    {C3DWindow::ID_LIGHTS, L"Lights", false},
+    {C3DWindow::ID_PLAY, L"Play", true},
+    {C3DWindow::ID_CREATE_VIDEO, L"Video", false},
+    {C3DWindow::ID_PRINT, L"Print", true},
+    {7052, L"Top", true},
+    {7053, L"Front", false},
+    {7054, L"Side", false},
+    {7055, L"Behind", false},
     {7056, L"Left", false},
 };
 
@@ -251,7 +259,8 @@ void C3DWindow::Bind3DEvents()
         event.Skip();
         OnShowWindow(event.IsShown());
     });
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kTimerId);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         OnKeyDown(event.GetKeyCode(), event.ControlDown(), event.ShiftDown());
         event.Skip();
@@ -382,9 +391,15 @@ void C3DWindow::SetToolTips()
         uint32_t text;
         const wchar_t* fallback;
     } kTips[] = {
-        {ID_PHOTO_LOAD, 1051, L"Load a picture"}, {ID_PRINT, 1058, L"Print preview"}, {ID_CAMERA, 1069, L"Camera"},
-        {ID_LIGHTS, 1070, L"Lights"},             {7052, 270, L"View"},               {7053, 271, L"View"},
-        {7054, 272, L"View"},                     {7055, 270, L"View"},               {7056, 271, L"View"},
+        {ID_PHOTO_LOAD, 1051, L"Load a picture"},
+        {ID_PRINT, 1058, L"Print preview"},
+        {ID_CAMERA, 1069, L"Camera"},
+        {ID_LIGHTS, 1070, L"Lights"},
+        {7052, 270, L"View"},
+        {7053, 271, L"View"},
+        {7054, 272, L"View"},
+        {7055, 270, L"View"},
+        {7056, 271, L"View"},
     };
     for (const auto& tip : kTips) SetTooltipText(tip.id, Text(tip.text, tip.fallback));
     if (m_photoAngle) m_photoAngle->SetToolTip(Text(379, L"Picture angle"));
@@ -697,11 +712,28 @@ void C3DWindow::OnFEResultSelected()
 
 const std::vector<int>& C3DWindow::HandledCommands()
 {
-    static const std::vector<int> ids = {
-        ID_LIGHTS,   ID_OPTIONS,    ID_CUSTOMIZE,   ID_CAMERA,    ID_CREATE_VIDEO, 7052,          7053,
-        7054,        7055,          7056,           ID_PLAY,      ID_PLAY_VIDEO,   ID_PRINT,      ID_PREVIEW,
-        ID_LOAD_KIN3, ID_PHOTO_LOAD, ID_PHOTO_REMOVE, ID_PHOTO_PLACE, ID_PHOTO_MOVE, ID_PHOTO_ZOOM, ID_PHOTO_COLORS,
-        ID_PHOTO_CONTRAST};
+    static const std::vector<int> ids = {ID_LIGHTS,
+                                         ID_OPTIONS,
+                                         ID_CUSTOMIZE,
+                                         ID_CAMERA,
+                                         ID_CREATE_VIDEO,
+                                         7052,
+                                         7053,
+                                         7054,
+                                         7055,
+                                         7056,
+                                         ID_PLAY,
+                                         ID_PLAY_VIDEO,
+                                         ID_PRINT,
+                                         ID_PREVIEW,
+                                         ID_LOAD_KIN3,
+                                         ID_PHOTO_LOAD,
+                                         ID_PHOTO_REMOVE,
+                                         ID_PHOTO_PLACE,
+                                         ID_PHOTO_MOVE,
+                                         ID_PHOTO_ZOOM,
+                                         ID_PHOTO_COLORS,
+                                         ID_PHOTO_CONTRAST};
     return ids;
 }
 

@@ -46,7 +46,7 @@ class Entity;
 class Light;
 class PlaneMeshBuilder;
 class SceneNode;
-}
+} // namespace dx
 
 class CCar;
 struct CDataSet;
@@ -58,14 +58,34 @@ class C3DWindow : public KZVLib::CKZVXTPWindowBase,
                   public Zeichna::RedrawListener {
 public:
     enum : int {
-        IDR_MENU = 104, IDR_TOOLBAR = 130, IDR_FE_TOOLBAR = 443, IDR_ACCELERATORS = 290,
-        IDC_PHOTO_ANGLE = 4001, IDC_FE_RESULT = 4002, IDC_CANVAS = 1000,
-        ID_PLAY = 8149, ID_CREATE_VIDEO = 102, ID_PLAY_VIDEO = 104, ID_PRINT = 500, ID_PREVIEW = 40002,
-        ID_LOAD_KIN3 = 32836, ID_CAMERA = 200, ID_VIEW_FIRST = 7052, ID_VIEW_LAST = 7056, ID_LIGHTS = 321,
-        ID_OPTIONS = 32823, ID_CUSTOMIZE = 35001, ID_NOTHING = 32831,
+        IDR_MENU = 104,
+        IDR_TOOLBAR = 130,
+        IDR_FE_TOOLBAR = 443,
+        IDR_ACCELERATORS = 290,
+        IDC_PHOTO_ANGLE = 4001,
+        IDC_FE_RESULT = 4002,
+        IDC_CANVAS = 1000,
+        ID_PLAY = 8149,
+        ID_CREATE_VIDEO = 102,
+        ID_PLAY_VIDEO = 104,
+        ID_PRINT = 500,
+        ID_PREVIEW = 40002,
+        ID_LOAD_KIN3 = 32836,
+        ID_CAMERA = 200,
+        ID_VIEW_FIRST = 7052,
+        ID_VIEW_LAST = 7056,
+        ID_LIGHTS = 321,
+        ID_OPTIONS = 32823,
+        ID_CUSTOMIZE = 35001,
+        ID_NOTHING = 32831,
         // The photograph on the film plane.
-        ID_PHOTO_LOAD = 400, ID_PHOTO_PLACE = 401, ID_PHOTO_MOVE = 402, ID_PHOTO_ZOOM = 403, ID_PHOTO_REMOVE = 404,
-        ID_PHOTO_COLORS = 390, ID_PHOTO_CONTRAST = 391,
+        ID_PHOTO_LOAD = 400,
+        ID_PHOTO_PLACE = 401,
+        ID_PHOTO_MOVE = 402,
+        ID_PHOTO_ZOOM = 403,
+        ID_PHOTO_REMOVE = 404,
+        ID_PHOTO_COLORS = 390,
+        ID_PHOTO_CONTRAST = 391,
         kTimerId = 1,
     };
     // The finite-element result the combo starts with ("Strains (I)").
@@ -220,7 +240,7 @@ public:
     bool LoadBackgroundFrame();
     util::ref_ptr<Zeichna::CTextureEntry> m_pPhoto;
     Zeichna::fRect m_PhotoRect{-0.018f, 0.012f, 0.018f, -0.012f}; // [m] on the film, y up
-    float m_fPhotoAngle = 0;                                        // [rad]
+    float m_fPhotoAngle = 0;                                      // [rad]
     int m_nPlacePhoto = 0, m_nMovePhoto = 0;
     bool m_bPhotoDrag = false;
     float m_PhotoPoint[2] = {}, m_PhotoPrevPoint[2] = {}, m_PhotoStartPoint[2] = {};

@@ -155,17 +155,31 @@ namespace {
 void ShowStandardView(C3DWindow& window, int command)
 {
     C3DCameraValues view;
-    if (StandardView(command, SceneExtents(), window.Record().m_Camera.m_fFocalLength, view))
-        window.SetCamera(view);
+    if (StandardView(command, SceneExtents(), window.Record().m_Camera.m_fFocalLength, view)) window.SetCamera(view);
 }
 
 } // namespace
 
-void C3DWindow::ViewFromTop() { ShowStandardView(*this, 7054); }
-void C3DWindow::ViewAlongPlusY() { ShowStandardView(*this, 7052); }
-void C3DWindow::ViewAlongMinusX() { ShowStandardView(*this, 7053); }
-void C3DWindow::ViewAlongMinusY() { ShowStandardView(*this, 7055); }
-void C3DWindow::ViewAlongPlusX() { ShowStandardView(*this, 7056); }
+void C3DWindow::ViewFromTop()
+{
+    ShowStandardView(*this, 7054);
+}
+void C3DWindow::ViewAlongPlusY()
+{
+    ShowStandardView(*this, 7052);
+}
+void C3DWindow::ViewAlongMinusX()
+{
+    ShowStandardView(*this, 7053);
+}
+void C3DWindow::ViewAlongMinusY()
+{
+    ShowStandardView(*this, 7055);
+}
+void C3DWindow::ViewAlongPlusX()
+{
+    ShowStandardView(*this, 7056);
+}
 
 void C3DWindow::OnCameraDialog()
 {
@@ -193,8 +207,9 @@ void C3DWindow::OnMouseMove(int x, int y)
     if (!m_bDrag) return;
     m_DragX = x;
     m_DragY = y;
-    const CameraDragMode mode =
-        m_bRotate ? CameraDragMode::Rotate : m_bAlongView ? CameraDragMode::AlongView : CameraDragMode::Pan;
+    const CameraDragMode mode = m_bRotate      ? CameraDragMode::Rotate
+                                : m_bAlongView ? CameraDragMode::AlongView
+                                               : CameraDragMode::Pan;
     UpdateCameraMarker();
     DragCamera(m_Record.m_Camera, m_DragCamera, m_DragStartX, m_DragStartY, x, y, mode);
     OnCameraChanged();

@@ -118,7 +118,10 @@ public:
         w.DrawContactPlane(collision);
         w.DrawImpulse(collision);
     }
-    void SetDepthBias(float bias, float slopeScaledBias) override { w.m_DrawContext.SetDepthBias(bias, slopeScaledBias); }
+    void SetDepthBias(float bias, float slopeScaledBias) override
+    {
+        w.m_DrawContext.SetDepthBias(bias, slopeScaledBias);
+    }
     void DrawFiniteElements(double t) override { FiniteElementLink3D::Get().Draw(w.m_DrawContext, t); }
     void EndDraw() override { w.m_DrawContext.EndDraw(); }
 
@@ -322,8 +325,8 @@ void C3DWindow::PlaceVehicle(const DXCarParams& pose, dx::SceneNode* parent)
         const float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         if (speed > 0) {
             const Tensa::Vector3f from(pose.m_vPos[0], pose.m_vPos[1], pose.m_vPos[2]);
-            m_DrawContext.DrawLine(from, Tensa::Vector3f(from.x + v[0] / speed, from.y + v[1] / speed,
-                                                         from.z + v[2] / speed));
+            m_DrawContext.DrawLine(
+                from, Tensa::Vector3f(from.x + v[0] / speed, from.y + v[1] / speed, from.z + v[2] / speed));
         }
     }
 

@@ -30,7 +30,10 @@ enum : uint32_t {
     kShowRoads = 0x800000,
 };
 
-uint32_t RefreshMode() { return g_pRefreshParams ? g_pRefreshParams->m_RefreshMode : 0; }
+uint32_t RefreshMode()
+{
+    return g_pRefreshParams ? g_pRefreshParams->m_RefreshMode : 0;
+}
 
 D3DXMATRIX Identity()
 {

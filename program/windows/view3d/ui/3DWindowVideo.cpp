@@ -51,4 +51,7 @@ void C3DWindow::CreateVideo(bool given, const std::wstring& path)
         PlayVideoFile(g_VideoFileName);
 }
 
-void C3DWindow::OnCreateVideo() { CreateVideo(false, std::wstring()); }
+void C3DWindow::OnCreateVideo()
+{
+    CreateVideo(false, std::wstring());
+}

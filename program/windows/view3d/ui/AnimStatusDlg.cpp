@@ -93,7 +93,9 @@ CAnimStatusDlg::CAnimStatusDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
 {
     SetTitle("ID_370 Recording the animation");
     auto* grid = new wxFlexGridSizer(4, 4, 6);
-    auto label = [&](const char* text) { grid->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL); };
+    auto label = [&](const char* text) {
+        grid->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL);
+    };
     auto edit = [&](int id) {
         grid->Add(new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(80, -1)));
     };
@@ -144,9 +146,15 @@ CAnimStatusDlg::CAnimStatusDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
     m_strStatus = g_VideoFileName;
 }
 
-int CAnimStatusDlg::DoModal() { return ui::FromWindowId(ui::RunModal(*this)); }
+int CAnimStatusDlg::DoModal()
+{
+    return ui::FromWindowId(ui::RunModal(*this));
+}
 
-wxChoice* CAnimStatusDlg::SlowMotionCombo() const { return dynamic_cast<wxChoice*>(GetDlgItem(IDC_SLOWMOTION)); }
+wxChoice* CAnimStatusDlg::SlowMotionCombo() const
+{
+    return dynamic_cast<wxChoice*>(GetDlgItem(IDC_SLOWMOTION));
+}
 
 int CAnimStatusDlg::OnInitDialog()
 {
@@ -185,8 +193,10 @@ void CAnimStatusDlg::DoDataExchange(ui::DataExchange* pDX)
     if (wxChoice* combo = SlowMotionCombo(); combo && pDX->m_bSaveAndValidate && combo->GetSelection() >= 0)
         m_nSlowMotion = int32_t(reinterpret_cast<intptr_t>(combo->GetClientData(unsigned(combo->GetSelection()))));
     if (auto* status = dynamic_cast<wxStaticText*>(GetDlgItem(IDC_STATUS))) {
-        if (pDX->m_bSaveAndValidate) m_strStatus = status->GetLabel().ToStdWstring();
-        else status->SetLabel(m_strStatus);
+        if (pDX->m_bSaveAndValidate)
+            m_strStatus = status->GetLabel().ToStdWstring();
+        else
+            status->SetLabel(m_strStatus);
     }
 }
 
@@ -214,7 +224,10 @@ void CAnimStatusDlg::OnCancel()
     CKZVDialog::OnCancel();
 }
 
-void CAnimStatusDlg::OnCompression() { ChooseVideoCompressor(this); }
+void CAnimStatusDlg::OnCompression()
+{
+    ChooseVideoCompressor(this);
+}
 
 void CAnimStatusDlg::OnCamera()
 {

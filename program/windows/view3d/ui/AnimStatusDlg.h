@@ -58,7 +58,7 @@ public:
     void ShowPreview(HDIB frame) override;
     void Close() override { PostCancel(); }
 
-    double m_tStart = 0, m_tEnd = 0; // [s]
+    double m_tStart = 0, m_tEnd = 0;     // [s]
     int32_t m_nWidth = 0, m_nHeight = 0; // [pixels]
     int32_t m_nFps = 0;
     int m_bPreview = 1;

@@ -57,19 +57,32 @@ namespace {
 constexpr int kZoomExtents = 6901;
 constexpr int kDefaultTool = 12;
 constexpr uint32_t kRasterImages = 0x20;
-constexpr double kTimeLimit = 1000000.0;   // [s]
+constexpr double kTimeLimit = 1000000.0; // [s]
 constexpr int kSegments = 20;
 constexpr uint32_t kStrNormals = 134, kStrColourImport = 137, kStrModelFilter = 1195;
 constexpr uint32_t kStrPictureTitle = 5117, kStrPictureFilter = 5160;
 
 // The menu's entries in their order; 0 separates.
-constexpr int kMenu[] = {ID_CARDXF_LOAD_BMP,      ID_CARDXF_CLEAR_BMP,     0,
-                         ID_CARDXF_LOAD_SIDEBMP,  ID_CARDXF_CLEAR_SIDEBMP, 0,
-                         ID_CARDXF_LOAD_OUTLINE,  ID_CARDXF_CLEAR_OUTLINE, ID_CARDXF_OUTLINE_OTHER, 0,
-                         ID_CARDXF_LOAD_MODEL,    ID_CARDXF_CLEAR_MODEL,   ID_CARDXF_SAVE_MODEL,
-                         ID_CARDXF_MODEL_SIZE,    0,
-                         ID_CARDXF_IMPORT,        ID_CARDXF_EXPORT,        0,
-                         ID_CARDXF_CONTACT,       ID_CARDXF_DEFORM};
+constexpr int kMenu[] = {ID_CARDXF_LOAD_BMP,
+                         ID_CARDXF_CLEAR_BMP,
+                         0,
+                         ID_CARDXF_LOAD_SIDEBMP,
+                         ID_CARDXF_CLEAR_SIDEBMP,
+                         0,
+                         ID_CARDXF_LOAD_OUTLINE,
+                         ID_CARDXF_CLEAR_OUTLINE,
+                         ID_CARDXF_OUTLINE_OTHER,
+                         0,
+                         ID_CARDXF_LOAD_MODEL,
+                         ID_CARDXF_CLEAR_MODEL,
+                         ID_CARDXF_SAVE_MODEL,
+                         ID_CARDXF_MODEL_SIZE,
+                         0,
+                         ID_CARDXF_IMPORT,
+                         ID_CARDXF_EXPORT,
+                         0,
+                         ID_CARDXF_CONTACT,
+                         ID_CARDXF_DEFORM};
 
 // The menu entries' texts are the strings of their placeholders.
 std::wstring MenuText(int id)
@@ -106,7 +119,7 @@ FileDialogSetup DrawingDialog(bool open, const std::wstring& fileName = L".dxf")
     setup.defaultExtension = L"dxf";
     setup.fileName = fileName;
     setup.dialogTemplate = CDxfFileDlg::IDD;
-    if (!open) setup.flags |= 0x2;   // prompt before overwriting
+    if (!open) setup.flags |= 0x2; // prompt before overwriting
     return setup;
 }
 
@@ -158,8 +171,8 @@ CCarDxfDlg::CCarDxfDlg(wxWindow* parent) : DDXDialogBase(IDD_CARDXF, parent)
 
     m_time.SetFormat(6, 3, 8);
     m_time.SetRange(-kTimeLimit, kTimeLimit);
-    for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{&m_name, &m_time, &m_edit, &m_switch,
-                                                                         &m_rotate, &m_use3D})
+    for (Tavlin::DDXControl* c :
+         std::initializer_list<Tavlin::DDXControl*>{&m_name, &m_time, &m_edit, &m_switch, &m_rotate, &m_use3D})
         AddControl(c);
 
     const int flags = wxALL | wxALIGN_CENTER_VERTICAL;
@@ -170,8 +183,8 @@ CCarDxfDlg::CCarDxfDlg(wxWindow* parent) : DDXDialogBase(IDD_CARDXF, parent)
     carRow->Add(m_pCars, 1, flags, 4);
     main->Add(carRow, 0, wxEXPAND);
     using Item = std::pair<int, const wchar_t*>;
-    for (const auto& [id, text] : {Item{IDC_CARDXF_ROTATE, L"ID_548"}, Item{IDC_CARDXF_SWITCH, L"ID_542"},
-                                   Item{IDC_CARDXF_USE3D, L"ID_549"}})
+    for (const auto& [id, text] :
+         {Item{IDC_CARDXF_ROTATE, L"ID_548"}, Item{IDC_CARDXF_SWITCH, L"ID_542"}, Item{IDC_CARDXF_USE3D, L"ID_549"}})
         main->Add(new wxCheckBox(this, ui::ToWindowId(id), text), 0, wxALL, 4);
     auto* fields = new wxFlexGridSizer(3, 2, 2);
     fields->Add(new wxStaticText(this, wxID_ANY, L"ID_541"), 0, flags, 2);
@@ -179,17 +192,17 @@ CCarDxfDlg::CCarDxfDlg(wxWindow* parent) : DDXDialogBase(IDD_CARDXF, parent)
                 0, flags, 2);
     fields->AddSpacer(1);
     fields->Add(new wxStaticText(this, wxID_ANY, L"ID_543"), 0, flags, 2);
-    fields->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_CARDXF_TIME), wxString(), wxDefaultPosition, wxSize(80, -1)),
-                0, flags, 2);
+    fields->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_CARDXF_TIME), wxString(), wxDefaultPosition, wxSize(80, -1)), 0,
+                flags, 2);
     fields->Add(new wxStaticText(this, wxID_ANY, L"s"), 0, flags, 2);
     main->Add(fields, 0, wxALL, 2);
     m_pList = new wxListBox(this, ui::ToWindowId(IDC_CARDXF_LIST), wxDefaultPosition, wxSize(260, 120));
     main->Add(m_pList, 1, wxEXPAND | wxALL, 4);
     main->Add(new wxCheckBox(this, ui::ToWindowId(IDC_CARDXF_EDIT), L"ID_544"), 0, wxALL, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    for (const auto& [id, text] : {Item{IDC_CARDXF_FILE, L"ID_546"}, Item{IDC_CARDXF_NEW, L"ID_547"},
-                                   Item{IDC_CARDXF_COPY, L"ID_545"}, Item{IDC_CARDXF_DELETE, L"ID_532"},
-                                   Item{ui::IDOK, L"ID_6"}})
+    for (const auto& [id, text] :
+         {Item{IDC_CARDXF_FILE, L"ID_546"}, Item{IDC_CARDXF_NEW, L"ID_547"}, Item{IDC_CARDXF_COPY, L"ID_545"},
+          Item{IDC_CARDXF_DELETE, L"ID_532"}, Item{ui::IDOK, L"ID_6"}})
         buttons->Add(new wxButton(this, ui::ToWindowId(id), text), 0, wxALL, 2);
     main->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 2);
     main->Add(new wxStaticText(this, ui::ToWindowId(IDC_CARDXF_PROGRESS), L"Progress:"), 0, wxEXPAND | wxALL, 4);
@@ -498,11 +511,11 @@ bool CCarDxfDlg::IsMenuCommandEnabled(int id) const
 
 const std::vector<int>& CCarDxfDlg::HandledCommands()
 {
-    static const std::vector<int> ids = {
-        ID_CARDXF_LOAD_BMP,     ID_CARDXF_CLEAR_BMP,     ID_CARDXF_LOAD_SIDEBMP, ID_CARDXF_CLEAR_SIDEBMP,
-        ID_CARDXF_LOAD_OUTLINE, ID_CARDXF_CLEAR_OUTLINE, ID_CARDXF_OUTLINE_OTHER, ID_CARDXF_LOAD_MODEL,
-        ID_CARDXF_CLEAR_MODEL,  ID_CARDXF_SAVE_MODEL,    ID_CARDXF_MODEL_SIZE,   ID_CARDXF_EXPORT,
-        ID_CARDXF_IMPORT,       ID_CARDXF_CONTACT,       ID_CARDXF_DEFORM};
+    static const std::vector<int> ids = {ID_CARDXF_LOAD_BMP,      ID_CARDXF_CLEAR_BMP,    ID_CARDXF_LOAD_SIDEBMP,
+                                         ID_CARDXF_CLEAR_SIDEBMP, ID_CARDXF_LOAD_OUTLINE, ID_CARDXF_CLEAR_OUTLINE,
+                                         ID_CARDXF_OUTLINE_OTHER, ID_CARDXF_LOAD_MODEL,   ID_CARDXF_CLEAR_MODEL,
+                                         ID_CARDXF_SAVE_MODEL,    ID_CARDXF_MODEL_SIZE,   ID_CARDXF_EXPORT,
+                                         ID_CARDXF_IMPORT,        ID_CARDXF_CONTACT,      ID_CARDXF_DEFORM};
     return ids;
 }
 
@@ -575,7 +588,7 @@ void CCarDxfDlg::OnMenuCommand(int id)
         break;
     }
     case ID_CARDXF_CLEAR_OUTLINE: dxf.ClearOutlineDrawing(); break;
-    case ID_CARDXF_OUTLINE_OTHER: break;   // left without an effect
+    case ID_CARDXF_OUTLINE_OTHER: break; // left without an effect
     case ID_CARDXF_LOAD_MODEL: {
         // The folder is handed over as the start name's folder.
         std::wstring folder = FolderSetting(L"3DCARPATH");
@@ -702,7 +715,8 @@ void CCarDxfDlg::OnOK()
         car->m_DxfTime = copy;
         car->m_bMeshFrom3DModel = m_records[size_t(i)].meshFrom3DModel;
         if (const std::optional<Tensa::Vector3f>& size = m_records[size_t(i)].modelSize)
-            if (CDxfTime::Data* data = car->m_DxfTime.GetData()) data->m_3DModel.SetBoxFromSize(*car, size->x, size->y, size->z);
+            if (CDxfTime::Data* data = car->m_DxfTime.GetData())
+                data->m_3DModel.SetBoxFromSize(*car, size->x, size->y, size->z);
     }
     if (CColvexApp* app = AppIfAny()) app->RedrawAll();
     fw::AppProfile().WriteInt(L"SIDEVIEW", L"ROTATEDXF", m_rotate.m_value);

@@ -137,7 +137,7 @@ private:
     CFzCombo* m_pCars = nullptr;
     int m_nDxf = -1;
     wxListBox* m_pList = nullptr;
-    std::vector<Record> m_records;   // one per vehicle, in list order
+    std::vector<Record> m_records; // one per vehicle, in list order
     bool m_bEditing = false;
     bool m_bEditEnabled = false;
     bool m_bClosing = false;

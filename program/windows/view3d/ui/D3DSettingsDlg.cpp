@@ -42,8 +42,8 @@ D3DSettingsDlg::D3DSettingsDlg(const D3DSettings& settings, const D3DEnumeration
         m_Lists[i].choice = new wxChoice(i == 0 ? adapterBox->GetStaticBox() : deviceBox->GetStaticBox(), kComboIds[i],
                                          wxDefaultPosition, wxSize(260, -1));
     adapterBox->Add(m_Lists[0].choice, 0, wxEXPAND | wxALL, 4);
-    const char* labels[] = {"&Back Buffer Format:", "De&pth/Stencil Buffer Format:", "&Multisample Type:",
-                            "Multisample &Quality:"};
+    const char* labels[] = {
+        "&Back Buffer Format:", "De&pth/Stencil Buffer Format:", "&Multisample Type:", "Multisample &Quality:"};
     for (size_t i = 1; i < m_Lists.size(); ++i) {
         grid->Add(new wxStaticText(deviceBox->GetStaticBox(), wxID_ANY, labels[i - 1]), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(m_Lists[i].choice, 1, wxEXPAND);
@@ -60,11 +60,20 @@ D3DSettingsDlg::~D3DSettingsDlg()
     if (g_pCurrent == this) g_pCurrent = nullptr;
 }
 
-D3DSettingsDlg* D3DSettingsDlg::Current() { return g_pCurrent; }
+D3DSettingsDlg* D3DSettingsDlg::Current()
+{
+    return g_pCurrent;
+}
 
-int D3DSettingsDlg::DoModal() { return ui::FromWindowId(ui::RunModal(*this)); }
+int D3DSettingsDlg::DoModal()
+{
+    return ui::FromWindowId(ui::RunModal(*this));
+}
 
-D3DSettingsDlg::List& D3DSettingsDlg::At(int comboId) { return m_Lists[IndexOf(comboId)]; }
+D3DSettingsDlg::List& D3DSettingsDlg::At(int comboId)
+{
+    return m_Lists[IndexOf(comboId)];
+}
 
 int D3DSettingsDlg::OnInitDialog()
 {
@@ -157,7 +166,8 @@ bool D3DSettingsDlg::OnCommand(int code, int id, wxWindow* control)
     switch (id) {
     case IDC_ADAPTER:
         if (const D3DEnumeration::Adapter* adapter = SelectedAdapter())
-            for (const D3DEnumeration::BackBuffer& b : adapter->backBuffers) items.emplace_back(FormatName(b.format), b.format);
+            for (const D3DEnumeration::BackBuffer& b : adapter->backBuffers)
+                items.emplace_back(FormatName(b.format), b.format);
         Fill(IDC_BACKBUFFER_FORMAT, items, static_cast<uint32_t>(m_Settings.m_BackBufferFormat));
         return true;
     case IDC_BACKBUFFER_FORMAT:
@@ -173,7 +183,8 @@ bool D3DSettingsDlg::OnCommand(int code, int id, wxWindow* control)
         uint32_t adapter = 0;
         if (b && depth && Selected(IDC_ADAPTER, adapter))
             for (const auto& [type, levels] : b->multiSampleTypes)
-                if (m_Enumeration.CanMultiSample(adapter, type, value)) items.emplace_back(MultiSampleTypeName(type), type);
+                if (m_Enumeration.CanMultiSample(adapter, type, value))
+                    items.emplace_back(MultiSampleTypeName(type), type);
         Fill(IDC_MULTISAMPLE_TYPE, items, static_cast<uint32_t>(m_Settings.m_MultiSampleType));
         At(IDC_MULTISAMPLE_QUALITY).choice->Enable(!items.empty());
         return true;
@@ -193,8 +204,7 @@ bool D3DSettingsDlg::OnCommand(int code, int id, wxWindow* control)
     case IDC_MULTISAMPLE_QUALITY:
         m_Settings.m_nMultiSampleQuality = Selected(IDC_MULTISAMPLE_QUALITY, value) ? static_cast<int32_t>(value) : 0;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -66,8 +66,7 @@ class D3DSettingsDialogLink : public DeviceSettingsDialogLink {
 public:
     D3DSettingsDialogLink(D3DSettings& settings, const D3DEnumeration& enumeration, std::function<void()> apply)
         : m_settings(settings), m_enumeration(enumeration), m_apply(std::move(apply))
-    {
-    }
+    {}
     bool Run(void* parent) override;
 
 private:

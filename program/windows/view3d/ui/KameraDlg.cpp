@@ -82,7 +82,8 @@ void CKameraDlg::BuildLayout()
 {
     auto spinRow = [this](wxSizer* sizer, const wxString& label, int edit, int spin) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxSize(40, -1)), 0, wxALIGN_CENTER_VERTICAL);
+        row->Add(new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxSize(40, -1)), 0,
+                 wxALIGN_CENTER_VERTICAL);
         row->Add(new wxTextCtrl(this, ui::ToWindowId(edit), wxEmptyString, wxDefaultPosition, wxSize(90, -1)));
         row->Add(new wxSpinButton(this, ui::ToWindowId(spin), wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL));
         sizer->Add(row, 0, wxALL, 2);
@@ -218,23 +219,31 @@ void CKameraDlg::ControlNotify(Tavlin::ControlEvent& event, bool adjusting)
 {
     if (adjusting) return;
     switch (event.GetId()) {
-    case IDC_EYE_X: case IDC_EYE_X_SPIN: case IDC_EYE_Y: case IDC_EYE_Y_SPIN: case IDC_EYE_Z: case IDC_EYE_Z_SPIN:
+    case IDC_EYE_X:
+    case IDC_EYE_X_SPIN:
+    case IDC_EYE_Y:
+    case IDC_EYE_Y_SPIN:
+    case IDC_EYE_Z:
+    case IDC_EYE_Z_SPIN:
         m_Values.m_EyeX = float(m_eyeX.m_value);
         m_Values.m_EyeY = float(m_eyeY.m_value);
         m_Values.m_EyeZ = float(m_eyeZ.m_value);
         if (m_pWindow) m_pWindow->SetEyePosition(m_Values.m_EyeX, m_Values.m_EyeY, m_Values.m_EyeZ);
         break;
-    case IDC_FOCAL: case IDC_FOCAL_SPIN:
+    case IDC_FOCAL:
+    case IDC_FOCAL_SPIN:
         m_Values.m_FocalLength = float(m_focal.m_value);
         if (m_pWindow) m_pWindow->SetFocalLength(m_Values.m_FocalLength);
         if (m_pSketch) m_pSketch->Refresh();
         break;
-    case IDC_HORIZONTAL: case IDC_HORIZONTAL_SPIN:
+    case IDC_HORIZONTAL:
+    case IDC_HORIZONTAL_SPIN:
         m_Values.m_PhiX = float(-m_phiX.m_value);
         if (m_pWindow) m_pWindow->SetPhiX(m_Values.m_PhiX);
         if (m_pSketch) m_pSketch->Refresh();
         break;
-    case IDC_VERTICAL: case IDC_VERTICAL_SPIN:
+    case IDC_VERTICAL:
+    case IDC_VERTICAL_SPIN:
         m_Values.m_PhiY = float(-m_phiY.m_value);
         if (m_pWindow) m_pWindow->SetPhiY(m_Values.m_PhiY);
         break;

@@ -18,16 +18,23 @@ public:
     enum : int {
         IDD = 131,
         IDC_POSITION_GROUP = 1001,
-        IDC_EYE_X = 220, IDC_EYE_X_SPIN = 1002,
-        IDC_EYE_Y = 221, IDC_EYE_Y_SPIN = 1003,
-        IDC_EYE_Z = 222, IDC_EYE_Z_SPIN = 1004,
-        IDC_FOCAL = 223, IDC_FOCAL_SPIN = 1005,
-        IDC_VERTICAL = 225, IDC_VERTICAL_SPIN = 1006,
-        IDC_HORIZONTAL = 224, IDC_HORIZONTAL_SPIN = 1007,
+        IDC_EYE_X = 220,
+        IDC_EYE_X_SPIN = 1002,
+        IDC_EYE_Y = 221,
+        IDC_EYE_Y_SPIN = 1003,
+        IDC_EYE_Z = 222,
+        IDC_EYE_Z_SPIN = 1004,
+        IDC_FOCAL = 223,
+        IDC_FOCAL_SPIN = 1005,
+        IDC_VERTICAL = 225,
+        IDC_VERTICAL_SPIN = 1006,
+        IDC_HORIZONTAL = 224,
+        IDC_HORIZONTAL_SPIN = 1007,
         IDC_SKETCH = 300,
         IDC_APPLY = 1008,
         // The window menu's camera files.
-        ID_LOAD_CAMERA = 7255, ID_SAVE_CAMERA = 7252,
+        ID_LOAD_CAMERA = 7255,
+        ID_SAVE_CAMERA = 7252,
     };
 
     CKameraDlg(C3DWindow* window, C3DCameraParams& camera);

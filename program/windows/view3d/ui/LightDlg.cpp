@@ -34,10 +34,10 @@ constexpr int kDirSpins[3] = {CLightDlg::IDC_SPIN_DIR_X, CLightDlg::IDC_SPIN_DIR
 
 // The controls that only mean something while the light is on.
 constexpr int kValueControls[] = {
-    CLightDlg::IDC_INTENSITY, CLightDlg::IDC_CONE,       CLightDlg::IDC_POS_X,      CLightDlg::IDC_POS_Y,
-    CLightDlg::IDC_POS_Z,     CLightDlg::IDC_SPIN_POS_X, CLightDlg::IDC_SPIN_POS_Y, CLightDlg::IDC_SPIN_POS_Z,
-    CLightDlg::IDC_DIR_X,     CLightDlg::IDC_DIR_Y,      CLightDlg::IDC_DIR_Z,      CLightDlg::IDC_SPIN_DIR_X,
-    CLightDlg::IDC_SPIN_DIR_Y, CLightDlg::IDC_SPIN_DIR_Z, CLightDlg::IDC_LINEAR,    CLightDlg::IDC_QUADRATIC};
+    CLightDlg::IDC_INTENSITY,  CLightDlg::IDC_CONE,       CLightDlg::IDC_POS_X,      CLightDlg::IDC_POS_Y,
+    CLightDlg::IDC_POS_Z,      CLightDlg::IDC_SPIN_POS_X, CLightDlg::IDC_SPIN_POS_Y, CLightDlg::IDC_SPIN_POS_Z,
+    CLightDlg::IDC_DIR_X,      CLightDlg::IDC_DIR_Y,      CLightDlg::IDC_DIR_Z,      CLightDlg::IDC_SPIN_DIR_X,
+    CLightDlg::IDC_SPIN_DIR_Y, CLightDlg::IDC_SPIN_DIR_Z, CLightDlg::IDC_LINEAR,     CLightDlg::IDC_QUADRATIC};
 
 int IndexIn(const int (&ids)[3], int id)
 {
@@ -47,7 +47,10 @@ int IndexIn(const int (&ids)[3], int id)
 }
 
 // Spin positions are 16-bit on the platform the files come from.
-int SpinPosition(double value) { return static_cast<int16_t>(static_cast<int>(value)); }
+int SpinPosition(double value)
+{
+    return static_cast<int16_t>(static_cast<int>(value));
+}
 
 double RangeOfLinear(double linear)
 {
@@ -66,10 +69,9 @@ CLightDlg::CLightDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
                   wxALIGN_CENTER_VERTICAL);
     };
     auto edit = [&](int id, bool number) {
-        wxTextCtrl* e = number ? new KZVLib::CKZVNumEdit(this, ui::ToWindowId(id), wxString(), wxDefaultPosition,
-                                                         wxSize(90, -1))
-                               : new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition,
-                                                wxSize(90, -1));
+        wxTextCtrl* e =
+            number ? new KZVLib::CKZVNumEdit(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(90, -1))
+                   : new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(90, -1));
         grid->Add(e);
     };
     auto spin = [&](int id) {
@@ -101,8 +103,10 @@ CLightDlg::CLightDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
         const wchar_t* text;
         int id;
         bool number;
-    } rows[] = {{L"Cone [°]", IDC_CONE, true},         {L"Intensity [%]", IDC_INTENSITY, false},
-                {L"Linear", IDC_LINEAR, true},         {L"Range [m]", IDC_RANGE, false},
+    } rows[] = {{L"Cone [°]", IDC_CONE, true},
+                {L"Intensity [%]", IDC_INTENSITY, false},
+                {L"Linear", IDC_LINEAR, true},
+                {L"Range [m]", IDC_RANGE, false},
                 {L"Quadratic", IDC_QUADRATIC, true}};
     for (const auto& r : rows) {
         label(r.text);
@@ -245,8 +249,7 @@ bool CLightDlg::OnCommand(int code, int id, wxWindow* control)
     if (pos < 0 && dir < 0 && id != IDC_RANGE && id != IDC_LINEAR) return CKZVDialog::OnCommand(code, id, control);
     if (!UpdateData(true)) return true;
     if (dir >= 0) ui::FindControlAs<wxSpinButton>(this, kDirSpins[dir])->SetValue(SpinPosition(m_dDir[dir] * 10));
-    if (pos >= 0)
-        ui::FindControlAs<wxSpinButton>(this, kPosSpins[pos])->SetValue(SpinPosition(g_m2Ft * m_dPos[pos]));
+    if (pos >= 0) ui::FindControlAs<wxSpinButton>(this, kPosSpins[pos])->SetValue(SpinPosition(g_m2Ft * m_dPos[pos]));
     if (id == IDC_RANGE) {
         const double linear = 1.0 / std::max(m_dRange, 0.1);
         m_dLinear = linear > 0 ? linear : 0;
@@ -286,4 +289,7 @@ bool RunLightDialog(wxWindow* parent, LightSourceParams (&lights)[8])
     return true;
 }
 
-void InstallLightDialog() { SetLightDialog(RunLightDialog); }
+void InstallLightDialog()
+{
+    SetLightDialog(RunLightDialog);
+}

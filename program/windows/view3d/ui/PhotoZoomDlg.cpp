@@ -31,10 +31,11 @@ CPhotoZoomDlg::CPhotoZoomDlg(wxWindow* parent, Zeichna::fRect& rect, std::functi
     SetTitle("Zoom");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, "ID_23 Zoomfaktor:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
-    row->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_ZOOM_EDIT), wxString(), wxDefaultPosition,
-                                     wxSize(80, -1)),
-             0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
-    auto* bar = new wxScrollBar(this, ui::ToWindowId(IDC_ZOOM_BAR), wxDefaultPosition, wxSize(200, -1), wxSB_HORIZONTAL);
+    row->Add(
+        new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_ZOOM_EDIT), wxString(), wxDefaultPosition, wxSize(80, -1)), 0,
+        wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    auto* bar =
+        new wxScrollBar(this, ui::ToWindowId(IDC_ZOOM_BAR), wxDefaultPosition, wxSize(200, -1), wxSB_HORIZONTAL);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_OK, "OK");
     ok->SetDefault();
@@ -119,12 +120,18 @@ void CPhotoZoomDlg::OnScroll(wxScrollEvent& event)
     }
     const wxEventType type = event.GetEventType();
     float z = s_fZoom;
-    if (type == wxEVT_SCROLL_LINEUP) z -= 1;
-    else if (type == wxEVT_SCROLL_LINEDOWN) z += 1;
-    else if (type == wxEVT_SCROLL_PAGEUP) z -= 10;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) z += 10;
-    else if (type == wxEVT_SCROLL_TOP) z = kMinZoom;
-    else if (type == wxEVT_SCROLL_BOTTOM) z = kMaxZoom;
+    if (type == wxEVT_SCROLL_LINEUP)
+        z -= 1;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        z += 1;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        z -= 10;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        z += 10;
+    else if (type == wxEVT_SCROLL_TOP)
+        z = kMinZoom;
+    else if (type == wxEVT_SCROLL_BOTTOM)
+        z = kMaxZoom;
     if (type == wxEVT_SCROLL_THUMBTRACK || type == wxEVT_SCROLL_THUMBRELEASE)
         s_fZoom = float(int16_t(event.GetPosition()));
     else

@@ -12,7 +12,7 @@ class wxScrollEvent;
 class CPhotoZoomDlg : public KZVLib::CKZVDialog {
 public:
     enum : int { IDC_ZOOM_EDIT = 101, IDC_ZOOM_CLOSE = 103, IDC_ZOOM_BAR = 104 };
-    static constexpr int kMinZoom = 10, kMaxZoom = 500;   // [%]
+    static constexpr int kMinZoom = 10, kMaxZoom = 500; // [%]
 
     // rect is scaled on OK, then redraw runs.
     CPhotoZoomDlg(wxWindow* parent, Zeichna::fRect& rect, std::function<void()> redraw);

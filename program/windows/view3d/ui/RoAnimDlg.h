@@ -33,10 +33,10 @@ public:
 
     std::wstring m_strComment1;
     std::wstring m_strComment2;
-    int32_t m_nFps = 1000;        // [1/s] of the camera
+    int32_t m_nFps = 1000; // [1/s] of the camera
     int32_t m_nStartFrame = 0;
     int32_t m_nEndFrame = 511;
-    int32_t m_nTextPos = 0;       // 0 top left, 1 bottom left, 2 top right, 3 bottom right
-    std::wstring m_strBatchFile;  // the list file; empty for one sequence
+    int32_t m_nTextPos = 0;      // 0 top left, 1 bottom left, 2 top right, 3 bottom right
+    std::wstring m_strBatchFile; // the list file; empty for one sequence
     float m_fGamma = 1.8f;
 };

@@ -48,7 +48,10 @@ constexpr wchar_t kMapSite2[] = L"https://www.bing.com";
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-std::wstring Format(const char* format, double value) { return fw::FromUtf8(KZVLib::FormatC(format, value)); }
+std::wstring Format(const char* format, double value)
+{
+    return fw::FromUtf8(KZVLib::FormatC(format, value));
+}
 
 const wxColour kCivil(211, 211, 211), kNautical(169, 169, 169), kAstro(128, 128, 128), kYellow(255, 255, 0);
 
@@ -91,8 +94,8 @@ CSunPositionDlg::CSunPositionDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
     top->AddGrowableCol(0);
     top->AddGrowableCol(1);
     m_pCountry = new wxChoice(this, ui::ToWindowId(IDC_COUNTRY));
-    m_pLocation = new wxComboBox(this, ui::ToWindowId(IDC_LOCATION), wxString(), wxDefaultPosition, wxDefaultSize,
-                                 0, nullptr, wxCB_DROPDOWN);
+    m_pLocation = new wxComboBox(this, ui::ToWindowId(IDC_LOCATION), wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                 nullptr, wxCB_DROPDOWN);
     top->Add(m_pCountry, 1, wxEXPAND);
     top->Add(m_pLocation, 1, wxEXPAND);
     auto labelled = [&](const wchar_t* label, wxWindow* control) {
@@ -115,8 +118,9 @@ CSunPositionDlg::CSunPositionDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
     top->AddSpacer(0);
 
     auto* results = new wxFlexGridSizer(3, 4, 8);
-    auto text = [&](int id) { results->Add(new wxStaticText(this, ui::ToWindowId(id), wxString(), wxDefaultPosition,
-                                                            wxSize(70, -1))); };
+    auto text = [&](int id) {
+        results->Add(new wxStaticText(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(70, -1)));
+    };
     auto label = [&](const wchar_t* t, int id = wxID_ANY) {
         results->Add(new wxStaticText(this, id == wxID_ANY ? wxID_ANY : ui::ToWindowId(id), t));
     };
@@ -165,9 +169,8 @@ CSunPositionDlg::CSunPositionDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
     for (wxHyperlinkCtrl* link : m_pLinks) {
         links->Add(link, 0, wxRIGHT, 12);
         // Opened in the user's programs, not the toolkit's browser call.
-        link->Bind(wxEVT_HYPERLINK, [](wxHyperlinkEvent& e) {
-            fw::StartProgram("xdg-open", {e.GetURL().ToStdWstring()});
-        });
+        link->Bind(wxEVT_HYPERLINK,
+                   [](wxHyperlinkEvent& e) { fw::StartProgram("xdg-open", {e.GetURL().ToStdWstring()}); });
     }
 
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -331,13 +334,16 @@ void CSunPositionDlg::Calculate()
 
 void CSunPositionDlg::SetLinks(double latitude, double longitude)
 {
-    m_pLinks[0]->SetURL(wxString(kMapSite1) + "/maps?f=q&source=s_q&hl=de&geocode=&q=" +
-                        KZVLib::FormatC("%lf,%lf", latitude, longitude));
+    m_pLinks[0]->SetURL(wxString(kMapSite1) +
+                        "/maps?f=q&source=s_q&hl=de&geocode=&q=" + KZVLib::FormatC("%lf,%lf", latitude, longitude));
     m_pLinks[1]->SetURL(wxString(kMapSite2) + "/maps/default.aspx?Rtp=pos." +
                         KZVLib::FormatC("%lf_%lf", latitude, longitude) + "&style=a");
 }
 
-wxString CSunPositionDlg::LinkAddress(int which) const { return m_pLinks[which]->GetURL(); }
+wxString CSunPositionDlg::LinkAddress(int which) const
+{
+    return m_pLinks[which]->GetURL();
+}
 
 bool CSunPositionDlg::OnCommand(int code, int id, wxWindow* control)
 {
@@ -457,4 +463,7 @@ void InstallSunPositionDialog(wxWindow* parent)
     };
 }
 
-void RemoveSunPositionDialog() { TheSceneCommandHooks().sunPosition = nullptr; }
+void RemoveSunPositionDialog()
+{
+    TheSceneCommandHooks().sunPosition = nullptr;
+}

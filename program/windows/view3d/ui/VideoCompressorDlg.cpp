@@ -46,21 +46,21 @@ CVideoCompressorDlg::CVideoCompressorDlg(wxWindow* parent, const VideoCompressor
     grid->Add(m_pCompressor, 1, wxEXPAND);
 
     grid->Add(new wxStaticText(this, wxID_ANY, LoadAppString(kStrQuality)), 0, wxALIGN_CENTER_VERTICAL);
-    m_pQuality = new wxSpinCtrl(this, IDC_QUALITY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
-                                0, 100, Clamped(preset.quality / 100, 0, 100));
+    m_pQuality = new wxSpinCtrl(this, IDC_QUALITY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
+                                100, Clamped(preset.quality / 100, 0, 100));
     grid->Add(m_pQuality, 1, wxEXPAND);
 
     m_pKeyFramesOn = new wxCheckBox(this, IDC_KEYFRAMES_ON, LoadAppString(kStrKeyFrames));
     m_pKeyFramesOn->SetValue(preset.keyFrameEvery != 0);
-    m_pKeyFrames = new wxSpinCtrl(this, IDC_KEYFRAMES, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxSP_ARROW_KEYS, 1, 10000, Clamped(preset.keyFrameEvery ? preset.keyFrameEvery : 7, 1, 10000));
+    m_pKeyFrames = new wxSpinCtrl(this, IDC_KEYFRAMES, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                  1, 10000, Clamped(preset.keyFrameEvery ? preset.keyFrameEvery : 7, 1, 10000));
     grid->Add(m_pKeyFramesOn, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_pKeyFrames, 1, wxEXPAND);
 
     m_pDataRateOn = new wxCheckBox(this, IDC_DATARATE_ON, LoadAppString(kStrDataRate));
     m_pDataRateOn->SetValue(preset.dataRate != 0);
-    m_pDataRate = new wxSpinCtrl(this, IDC_DATARATE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                 wxSP_ARROW_KEYS, 1, 1000000, Clamped(preset.dataRate ? preset.dataRate : 600, 1, 1000000));
+    m_pDataRate = new wxSpinCtrl(this, IDC_DATARATE, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                 1, 1000000, Clamped(preset.dataRate ? preset.dataRate : 600, 1, 1000000));
     grid->Add(m_pDataRateOn, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_pDataRate, 1, wxEXPAND);
 

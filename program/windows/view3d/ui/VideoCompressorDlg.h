@@ -16,8 +16,12 @@ namespace GUI {
 class CVideoCompressorDlg : public wxDialog {
 public:
     enum : int {
-        IDC_COMPRESSOR = 1001, IDC_QUALITY = 1002, IDC_KEYFRAMES_ON = 1003, IDC_KEYFRAMES = 1004,
-        IDC_DATARATE_ON = 1005, IDC_DATARATE = 1006,
+        IDC_COMPRESSOR = 1001,
+        IDC_QUALITY = 1002,
+        IDC_KEYFRAMES_ON = 1003,
+        IDC_KEYFRAMES = 1004,
+        IDC_DATARATE_ON = 1005,
+        IDC_DATARATE = 1006,
     };
     // The entries of the compressor list.
     enum : int { kUncompressed = 0, kMjpeg = 1 };

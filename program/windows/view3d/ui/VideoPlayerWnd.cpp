@@ -57,8 +57,7 @@ CVideoPlayerWnd* CVideoPlayerWnd::Open(wxWindow* parent, const std::wstring& pat
     return new CVideoPlayerWnd(parent, path, std::move(video), std::move(first));
 }
 
-CVideoPlayerWnd::CVideoPlayerWnd(wxWindow* parent, const std::wstring& path, cv::VideoCapture&& video,
-                                 cv::Mat&& first)
+CVideoPlayerWnd::CVideoPlayerWnd(wxWindow* parent, const std::wstring& path, cv::VideoCapture&& video, cv::Mat&& first)
     : wxFrame(parent, wxID_ANY, FileNameOf(path), wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxCLOSE_BOX |
                   (parent ? wxFRAME_FLOAT_ON_PARENT : 0)),
@@ -135,8 +134,7 @@ void CVideoPlayerWnd::NextFrame()
     bool read = false;
     try {
         read = m_video.read(frame) && !frame.empty();
-    } catch (const cv::Exception&) {
-    }
+    } catch (const cv::Exception&) {}
     // The end of the file, or a damaged rest of it: the last picture stays.
     if (!read) {
         Stop();

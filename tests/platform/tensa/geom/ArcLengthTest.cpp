@@ -43,9 +43,12 @@ TEST(CPntsAbscissaPoint, CircleAndEllipseLengths)
     EXPECT_NEAR(CPnts::AbscissaPoint::Length(r2, 0, kPi, 1e-7), 2 * kPi, 1e-9);
     EXPECT_NEAR(CPnts::AbscissaPoint::Length(r2, kPi, 0, 1e-7), -2 * kPi, 1e-9);
 
-    struct Case { const Geom::Curve* c; double length, u0, expected; };
-    const Case cases[] = {{&r1, kPi / 2, 0, kPi / 2}, {&r2, kPi, 0, kPi / 2}, {&r2, -kPi, kPi, kPi / 2},
-                          {&r2, 5 * kPi, 0, 2.5 * kPi}};
+    struct Case {
+        const Geom::Curve* c;
+        double length, u0, expected;
+    };
+    const Case cases[] = {
+        {&r1, kPi / 2, 0, kPi / 2}, {&r2, kPi, 0, kPi / 2}, {&r2, -kPi, kPi, kPi / 2}, {&r2, 5 * kPi, 0, 2.5 * kPi}};
     for (const Case& c : cases) {
         CPnts::AbscissaPoint ap;
         ap.Init(*c.c, 1e-7);

@@ -108,12 +108,11 @@ TEST(GeomBSplineCurve, RefusesInconsistentData)
         bool periodic;
     };
     const std::vector<Case> cases = {
-        {Arr<double>({0, 1}), Arr<int>({4, 3}), 3, false},       // knots ≠ poles + degree + 1
-        {Arr<double>({1, 0}), Arr<int>({4, 4}), 3, false},       // decreasing
-        {Arr<double>({0, 1}), Arr<int>({5, 3}), 3, false},       // end multiplicity above degree + 1
+        {Arr<double>({0, 1}), Arr<int>({4, 3}), 3, false},         // knots ≠ poles + degree + 1
+        {Arr<double>({1, 0}), Arr<int>({4, 4}), 3, false},         // decreasing
+        {Arr<double>({0, 1}), Arr<int>({5, 3}), 3, false},         // end multiplicity above degree + 1
         {Arr<double>({0, 0.5, 1}), Arr<int>({3, 4, 1}), 3, false}, // interior above degree
-        {Arr<double>({0, 1}), Arr<int>({2, 2}), 0, false},
-        {Arr<double>({0}), Arr<int>({8}), 3, false},
+        {Arr<double>({0, 1}), Arr<int>({2, 2}), 0, false},         {Arr<double>({0}), Arr<int>({8}), 3, false},
         {Arr<double>({0, 1}), Arr<int>({4, 4}), 3, true},
     };
     for (const Case& c : cases)

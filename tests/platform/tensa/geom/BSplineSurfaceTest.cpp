@@ -171,14 +171,14 @@ TEST(IntCurveSurfaceIntersection, VerticalLinesOnAWavyRoadSurface)
     const int n = 12, m = 5;
     math::Array2<gp::Pnt> poles(1, n, 1, m);
     for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= m; ++j) poles(i, j) = gp::Pnt(2.0 * i, 1.5 * j, std::sin(0.9 * i) + 0.3 * std::cos(1.7 * j));
+        for (int j = 1; j <= m; ++j)
+            poles(i, j) = gp::Pnt(2.0 * i, 1.5 * j, std::sin(0.9 * i) + 0.3 * std::cos(1.7 * j));
     math::Array1<double> uk(1, n - 2), vk(1, m - 2);
     math::Array1<int> um(1, n - 2, 1), vm(1, m - 2, 1);
     for (int i = 1; i <= n - 2; ++i) uk(i) = (i - 1) * (i + 3.0);
     for (int j = 1; j <= m - 2; ++j) vk(j) = j - 1;
     um(1) = um(n - 2) = vm(1) = vm(m - 2) = 4;
-    const util::ref_ptr<Geom::BSplineSurface> s =
-        new Geom::BSplineSurface(poles, uk, vk, um, vm, 3, 3);
+    const util::ref_ptr<Geom::BSplineSurface> s = new Geom::BSplineSurface(poles, uk, vk, um, vm, 3, 3);
     IntCurveSurface::Intersection inter;
     inter.Initialize(s);
     for (int k = 0; k < 60; ++k) {

@@ -144,7 +144,8 @@ TEST(GeomCurves, TransformedAndProjectedCurvesKeepTheirPoints)
     EXPECT_NEAR(planEllipse->MinorRadius(), 1, 1e-12);
     const util::ref_ptr<Geom2d::Curve> planArc = tiltedArc->Project();
     ASSERT_TRUE(planArc);
-    ExpectNear(dynamic_cast<const Geom2d::BoundedCurve&>(*planArc).StartPoint(), tilted->Value(1).X(), tilted->Value(1).Y());
+    ExpectNear(dynamic_cast<const Geom2d::BoundedCurve&>(*planArc).StartPoint(), tilted->Value(1).X(),
+               tilted->Value(1).Y());
     ExpectNear(dynamic_cast<const Geom2d::BoundedCurve&>(*planArc).EndPoint(), tilted->Value(2.5).X(),
                tilted->Value(2.5).Y());
 

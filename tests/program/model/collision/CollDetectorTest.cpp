@@ -61,10 +61,7 @@ protected:
         if (g_nCars <= i) g_nCars = static_cast<int16_t>(i + 1);
     }
 
-    int Detect(double time, int queryOnly = 0)
-    {
-        return m_detector.Detect(m_car1, m_car2, m_overlap, time, queryOnly);
-    }
+    int Detect(double time, int queryOnly = 0) { return m_detector.Detect(m_car1, m_car2, m_overlap, time, queryOnly); }
 
     // Steps vehicle 1 towards vehicle 0 by 1 cm per step (the overlap grows by
     // 0.02 m² a step); the step numbers (from 1) at which Detect reported.
@@ -194,7 +191,7 @@ TEST_F(CollDetectorTest, TrainsSwitchedOffVehiclesAndTrailerPairs)
 {
     struct Case {
         const char* name;
-        int towedBy;          // vehicle 1 towed by this index
+        int towedBy; // vehicle 1 towed by this index
         int detectTrailer;
         CCar::SimStatus status1;
         int maba;

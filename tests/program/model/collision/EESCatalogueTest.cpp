@@ -18,8 +18,13 @@ TEST(CatalogueCommandLine, FormatsAreFilledWordByWord)
         const wchar_t* carName;
         Words words;
     } const cases[] = {
-        {"default", L"parameter.exe [[-h %s] [-e %.1lf]]", L"Gol", {L"parameter.exe", L"[[-h", L"Gol]", L"[-e", L"36.0]]"}},
-        {"the name stays in its word", L"parameter.exe [[-h %s] [-e %.1lf]]", L"a b",
+        {"default",
+         L"parameter.exe [[-h %s] [-e %.1lf]]",
+         L"Gol",
+         {L"parameter.exe", L"[[-h", L"Gol]", L"[-e", L"36.0]]"}},
+        {"the name stays in its word",
+         L"parameter.exe [[-h %s] [-e %.1lf]]",
+         L"a b",
          {L"parameter.exe", L"[[-h", L"a b]", L"[-e", L"36.0]]"}},
         {"percent, flags and width", L"cat -x%% %-5s| %+08.2f", L"VW", {L"cat", L"-x%", L"VW   |", L"+0036.00"}},
         {"name only", L"cat %s", L"Ford", {L"cat", L"Ford"}},

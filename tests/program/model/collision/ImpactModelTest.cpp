@@ -94,14 +94,10 @@ TEST_F(ImpactTest, DeformationDepthIsTheNearestCrossingFromInside)
         double depth;
     };
     const Case cases[] = {
-        {"front, along x", 0, {1.8, 0}, {1, 0}, 0.2},
-        {"front, against x", 0, {1.8, 0}, {-5, 0}, 0.2},
-        {"side, oblique", 0, {0, 0.5}, {0, 1}, 0.5},
-        {"outside, the line crossing the box", 0, {3, 0}, {1, 0}, 0},
-        {"outside beside the box", 0, {0, 3}, {1, 0}, 0},
-        {"zero direction", 0, {1.8, 0}, {0, 0}, 0},
-        {"turned vehicle", 1, {0, 1.5}, {0, 1}, 0.5},
-        {"no vehicle", 5, {0, 0}, {1, 0}, 0},
+        {"front, along x", 0, {1.8, 0}, {1, 0}, 0.2},     {"front, against x", 0, {1.8, 0}, {-5, 0}, 0.2},
+        {"side, oblique", 0, {0, 0.5}, {0, 1}, 0.5},      {"outside, the line crossing the box", 0, {3, 0}, {1, 0}, 0},
+        {"outside beside the box", 0, {0, 3}, {1, 0}, 0}, {"zero direction", 0, {1.8, 0}, {0, 0}, 0},
+        {"turned vehicle", 1, {0, 1.5}, {0, 1}, 0.5},     {"no vehicle", 5, {0, 0}, {1, 0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,10 @@ using Tensa::Vector3d;
 
 namespace {
 
-Vector3d Stored(const double v[3]) { return {v[0], v[1], v[2]}; }
+Vector3d Stored(const double v[3])
+{
+    return {v[0], v[1], v[2]};
+}
 
 class ImpulseTest : public ImpactTest {
 protected:
@@ -88,7 +91,8 @@ TEST_F(ImpulseTest, ModelsDeclineWithoutPairWorkOrMotion)
         {"vehicle not in use", [] { g_RurovCar2 = 4; }},
         {"same vehicle twice", [] { g_RurovCar2 = 0; }},
         {"no impact work", [] { g_bRurovToolActive = 0; }},
-        {"both at rest", [] {
+        {"both at rest",
+         [] {
              g_Cars[0].GetVel().Set(0, 0, 0);
              g_Cars[1].GetVel().Set(0, 0, 0);
          }},
@@ -181,17 +185,25 @@ Vector3d PointResponse(const Body& b, const Vector3d& p, const Vector3d& j, bool
 }
 
 // The body's own angular momentum, body axes.
-Vector3d Spin(const Body& b) { return {b.inertia.x * b.w.x, b.inertia.y * b.w.y, b.inertia.z * b.w.z}; }
+Vector3d Spin(const Body& b)
+{
+    return {b.inertia.x * b.w.x, b.inertia.y * b.w.y, b.inertia.z * b.w.z};
+}
 
-Vector3d AngularMomentum(const Body& b) { return b.m * b.c.Cross(b.v) + b.r * Spin(b); }
+Vector3d AngularMomentum(const Body& b)
+{
+    return b.m * b.c.Cross(b.v) + b.r * Spin(b);
+}
 
-double KineticEnergy(const Body& b) { return 0.5 * (b.m * b.v.SquaredLength() + b.w.Dot(Spin(b))); }
+double KineticEnergy(const Body& b)
+{
+    return 0.5 * (b.m * b.v.SquaredLength() + b.w.Dot(Spin(b)));
+}
 
 // Checks one calculated impact against the rigid-body laws worked out here;
 // returns 1 for sticking, 2 for sliding, 3 for sliding that friction alone
 // would have reversed, 0 for a case left out.
-int CheckImpact(const Body& b1, const Body& b2, bool planar, double k, double mu, const Vector3d& n,
-                const Vector3d& p)
+int CheckImpact(const Body& b1, const Body& b2, bool planar, double k, double mu, const Vector3d& n, const Vector3d& p)
 {
     const Vector3d du = PointVelocity(b1, p, planar) - PointVelocity(b2, p, planar);
     // The relative-velocity response to an impulse on vehicle 1 (its negative on 2).
@@ -298,9 +310,9 @@ TEST_F(ImpulseTest, RandomEccentricImpactsObeyTheImpactLaws)
             g_ContactPlanePsi = psi;
             g_ImpactPoint.Set(uni(-0.5, 0.5), uni(-0.5, 0.5), planar ? 0.0 : uni(0.3, 0.8));
             const Vector3d p = g_ImpactPoint;
-            const Vector3d n = planar ? Vector3d(-std::sin(phi), std::cos(phi), 0)
-                                      : Vector3d(-std::sin(phi) * std::cos(psi), std::cos(phi) * std::cos(psi),
-                                                 std::sin(psi));
+            const Vector3d n =
+                planar ? Vector3d(-std::sin(phi), std::cos(phi), 0)
+                       : Vector3d(-std::sin(phi) * std::cos(psi), std::cos(phi) * std::cos(psi), std::sin(psi));
             const Body b1 = BodyOf(0, g_Cars[0].GetAVel());
             const Body b2 = BodyOf(1, g_Cars[1].GetAVel());
             ASSERT_EQ(0, planar ? CalcImpulse2D(1) : CalcImpulse3D(1));
@@ -395,8 +407,8 @@ TEST_F(ImpulseTest, FrictionEndsTheSlidingItWouldReverse)
             EXPECT_NEAR(-2 * c.friction / 4000, g_PostImpactAVel1[2], 1e-12);
             EXPECT_NEAR(-2 * c.friction / 4000, g_PostImpactAVel2[2], 1e-12);
             // The points' sliding: v1y + 2 w1 - (v2y - 2 w2).
-            const double after = g_PostImpactVel1[1] + 2 * g_PostImpactAVel1[2] -
-                                 (g_PostImpactVel2[1] - 2 * g_PostImpactAVel2[2]);
+            const double after =
+                g_PostImpactVel1[1] + 2 * g_PostImpactAVel1[2] - (g_PostImpactVel2[1] - 2 * g_PostImpactAVel2[2]);
             EXPECT_NEAR(c.slidingAfter, after, 1e-9);
         }
     }

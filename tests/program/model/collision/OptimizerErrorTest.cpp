@@ -97,11 +97,9 @@ TEST_F(OptimizerError, RestPositionDistanceAndHeading)
         // A quarter turn: (1/2)² in both.
         {"a quarter turn", 4, 0, kPi / 2, 4, std::sqrt((0.25 + 0.25) / 2), std::sqrt((0.25 + 0.25) / 2)},
         // Rounding lifts sin·sin + cos·cos of these equal angles above 1.
-        {"equal angles past one", 4, -3.8630145176413917, -3.8630145176413917, 4, kHalfOverRootTwo,
-         kHalfOverRootTwo},
+        {"equal angles past one", 4, -3.8630145176413917, -3.8630145176413917, 4, kHalfOverRootTwo, kHalfOverRootTwo},
         // Roll and pitch alone: the yaw is not compared.
-        {"roll and pitch only", 4, 0, 1.0, 3, std::sqrt((0.25 + std::pow(1.0 / kPi, 2)) / 2),
-         std::sqrt(0.25 / 3)},
+        {"roll and pitch only", 4, 0, 1.0, 3, std::sqrt((0.25 + std::pow(1.0 / kPi, 2)) / 2), std::sqrt(0.25 / 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -93,11 +93,9 @@ TEST(OptimizerProgress, TextsOfTheRunAndItsEnd)
         int n;
         const wchar_t* text;
     } cases[] = {
-        {0.125, 0, 17, L"12.5 %, 17"},          // the end of a run
-        {0.125, 0, 0, L"12.5 %"},
-        {0.2, 0.1, 5, L"20.0 (10.0) %, \r\n5"},
-        {0.2, 0.1, 0, L"20.0 (10.0) %"},
-        {0.2, 0.000999, 3, L"20.0 %, 3"},
+        {0.125, 0, 17, L"12.5 %, 17"}, // the end of a run
+        {0.125, 0, 0, L"12.5 %"},        {0.2, 0.1, 5, L"20.0 (10.0) %, \r\n5"},
+        {0.2, 0.1, 0, L"20.0 (10.0) %"}, {0.2, 0.000999, 3, L"20.0 %, 3"},
     };
     for (const auto& c : cases) EXPECT_EQ(OptimizerProgressText(c.e, c.b, c.n), c.text);
 }

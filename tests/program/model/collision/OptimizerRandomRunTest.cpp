@@ -222,7 +222,8 @@ TEST_F(OptimizerRandomRun, TrialErrorDependsOnItsSetAlone)
         TakeTrialStarts(starts);
         m_opt.m_Trial = stored[k].Params;
         const double e = m_opt.RunTrial(0, 0);
-        EXPECT_EQ(std::bit_cast<uint64_t>(e), std::bit_cast<uint64_t>(stored[k].dError)) << e << " " << stored[k].dError;
+        EXPECT_EQ(std::bit_cast<uint64_t>(e), std::bit_cast<uint64_t>(stored[k].dError))
+            << e << " " << stored[k].dError;
     }
 }
 

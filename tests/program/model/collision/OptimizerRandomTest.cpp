@@ -7,7 +7,10 @@
 
 namespace {
 
-uint32_t Seven() { return 7u; }
+uint32_t Seven()
+{
+    return 7u;
+}
 
 TEST(OptimizerRandom, DrawsSpanZeroTo32767AndRepeatForASeed)
 {

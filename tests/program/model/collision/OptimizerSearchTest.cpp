@@ -70,8 +70,8 @@ protected:
     }
 
     static constexpr int32_t COptimizer::*kOptions[] = {
-        &COptimizer::m_bVarySpeeds,       &COptimizer::m_bVaryImpactXY,   &COptimizer::m_bVaryImpactZ,
-        &COptimizer::m_bVaryContactAngle, &COptimizer::m_bVaryHeadings,   &COptimizer::m_bVaryPositions,
+        &COptimizer::m_bVarySpeeds,       &COptimizer::m_bVaryImpactXY, &COptimizer::m_bVaryImpactZ,
+        &COptimizer::m_bVaryContactAngle, &COptimizer::m_bVaryHeadings, &COptimizer::m_bVaryPositions,
         &COptimizer::m_bVaryRestitution,  &COptimizer::m_bVaryFriction};
 
     COptimizer& m_opt = g_Optimizer;

@@ -151,8 +151,8 @@ std::string RecordBytes(const COptResult& r, bool withImpact)
     const COptParamSet& p = r.Params;
     std::string b = LeDouble(r.dError);
     for (int i = 0; i < 2; ++i)
-        b += LeDouble(p.dHeading[i]) + LeDouble(p.dSpeed[i]) + LeDouble(p.Position[i].x) +
-             LeDouble(p.Position[i].y) + LeDouble(p.Position[i].z);
+        b += LeDouble(p.dHeading[i]) + LeDouble(p.dSpeed[i]) + LeDouble(p.Position[i].x) + LeDouble(p.Position[i].y) +
+             LeDouble(p.Position[i].z);
     b += LeDouble(p.dFriction) + LeDouble(p.dRestitution) + LeDouble(p.dContactAngle);
     if (withImpact) b += LeDouble(p.ImpactPoint.x) + LeDouble(p.ImpactPoint.y) + LeDouble(p.ImpactPoint.z);
     return b;
@@ -253,8 +253,7 @@ TEST_F(Optimizer, DamagedResultBlockFailsTheOpenAndKeepsTheList)
         {"count cut short", Le32(1).substr(0, 3), kProVersionCurrent},
         {"one record missing", Le32(2) + record, kProVersionCurrent},
         {"record cut short", Le32(1) + record.substr(0, 135), kProVersionCurrent},
-        {"older records counted as newer", Le32(2) + record.substr(0, 112) + record.substr(0, 112),
-         kProVersionCurrent},
+        {"older records counted as newer", Le32(2) + record.substr(0, 112) + record.substr(0, 112), kProVersionCurrent},
         {"count no file can hold", Le32(0x7fffffff) + record, kProVersionCurrent},
     };
     for (const Case& c : cases) {
@@ -284,10 +283,9 @@ TEST_F(Optimizer, TargetsAreAddressedByKindAndIndex)
         CarTargetPos* slot;
     };
     const Case cases[] = {
-        {1, 7, &car.m_RestTarget},   {2, 0, &car.m_Targets[0]}, {2, 9, &car.m_Targets[9]},
-        {4, 5, &car.m_Targets[1]},   {12, 0, &car.m_Targets[9]}, {3, 0, nullptr},
-        {13, 0, nullptr},            {0, 0, nullptr},           {2, 10, nullptr},
-        {2, -1, nullptr},
+        {1, 7, &car.m_RestTarget},  {2, 0, &car.m_Targets[0]}, {2, 9, &car.m_Targets[9]}, {4, 5, &car.m_Targets[1]},
+        {12, 0, &car.m_Targets[9]}, {3, 0, nullptr},           {13, 0, nullptr},          {0, 0, nullptr},
+        {2, 10, nullptr},           {2, -1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " index " << c.index);

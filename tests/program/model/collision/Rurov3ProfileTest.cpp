@@ -24,7 +24,7 @@ TEST(Rurov3Profile, LoadingRaisesPositionsThatDoNotRise)
 {
     CRurov3Data data;
     data.count = 3;
-    data.L[5] = 7;   // beyond the count: as stored
+    data.L[5] = 7; // beyond the count: as stored
     Rurov3Profile p = LoadRurov3Profile(data);
     EXPECT_EQ(p.count, 3);
     EXPECT_EQ(p.L[0], 0.0);
@@ -83,7 +83,7 @@ TEST(Rurov3Profile, DraggedPointsKeepTheirPlace)
         const char* name;
         int point;
         double x, y;
-        double L, C;   // C: the front over L (0 at both ends, b in the middle) less y
+        double L, C; // C: the front over L (0 at both ends, b in the middle) less y
     } cases[] = {
         {"first point stays at 0", 0, 0.7, -0.1, 0.0, 0.1},
         {"middle point stops at the next", 1, 2.5, -0.1, 2.0, 0.1},
@@ -112,7 +112,7 @@ TEST(Rurov3Profile, ViewPutsTheFrontLine125PixelsAboveThePictureBottom)
     EXPECT_EQ(view.ToScreen(2.0, 0).x, 188);
     double x = 0, y = 0;
     view.ToWorld(POINT{188, 175}, x, y);
-    EXPECT_NEAR(x, 2.0, 0.01);   // within the half pixel the rounding moved it
+    EXPECT_NEAR(x, 2.0, 0.01); // within the half pixel the rounding moved it
     EXPECT_NEAR(y, 0.0, 1e-12);
     // Too low for the picture: it is centred and d grows with the space below.
     const Rurov3DamageView low(RECT{0, 0, 250, 106}, 2.0, 206);

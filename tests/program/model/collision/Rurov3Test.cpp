@@ -25,8 +25,8 @@ CRurov3Test UniformTest()
 Rurov3EnergyResult Energy(const CRurov3Test& t, std::initializer_list<double> c, std::initializer_list<double> l,
                           double direction, double mass, int mode, double k, double v)
 {
-    return CalcRurov3Energy(t.A, t.B, t.G, c.begin(), l.begin(), static_cast<int>(c.size()), direction, mass, mode,
-                            k, v);
+    return CalcRurov3Energy(t.A, t.B, t.G, c.begin(), l.begin(), static_cast<int>(c.size()), direction, mass, mode, k,
+                            v);
 }
 
 } // namespace
@@ -110,14 +110,13 @@ TEST(Rurov3, EnergyAndSplitCases)
         double direction, mass;
         int mode;
         double k, v;
-        double Ed, k_, EES;   // NaN: not checked
+        double Ed, k_, EES; // NaN: not checked
     };
     const double nan = std::nan("");
     const double flat = (B * c * c / 2 + A * c + G) * w;
     const Case cases[] = {
         {"equal crush", {c, c}, {0.0, w}, 0, 1000, 1, 0.1, 0.0, flat, 0.0, nan},
-        {"crush differing below 1e-5 takes the first", {c, c + 9e-6}, {0.0, w}, 0, 1000, 1, 0.1, 0.0, flat, 0.0,
-         nan},
+        {"crush differing below 1e-5 takes the first", {c, c + 9e-6}, {0.0, w}, 0, 1000, 1, 0.1, 0.0, flat, 0.0, nan},
         {"linear from zero", {0.0, c}, {0.0, w}, 0, 1000, 1, 0.1, 0.0, (B * c * c / 6 + A * c / 2 + G) * w, 0.0, nan},
         {"decreasing position", {c, c}, {w, 0.0}, 0, 1000, 1, 0.1, 0.0, -flat, nan, nan},
         {"45 degrees doubles", {c, c}, {0.0, w}, 45, 1000, 1, 0.1, 0.0, 2 * flat, 0.0, nan},
@@ -146,8 +145,8 @@ TEST(Rurov3, EnergyAndSplitCases)
 
     // Below 0.1 m/s the divisor is 0.1: EBS of 0.05 m/s and v of 0.02 give k = 0.2.
     const double ed = 0.5 * 1000.0 * 0.05 * 0.05;
-    const Rurov3EnergyResult slow = CalcRurov3Energy(0.0, 0.0, ed, std::data({0.0, 0.0}), std::data({0.0, 1.0}), 2,
-                                                     0.0, 1000.0, 1, 0.0, 0.02);
+    const Rurov3EnergyResult slow =
+        CalcRurov3Energy(0.0, 0.0, ed, std::data({0.0, 0.0}), std::data({0.0, 1.0}), 2, 0.0, 1000.0, 1, 0.0, 0.02);
     EXPECT_NEAR(slow.EBS, 0.05, 1e-12);
     EXPECT_NEAR(slow.k, 0.2, 1e-12);
 }

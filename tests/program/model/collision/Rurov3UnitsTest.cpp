@@ -50,7 +50,7 @@ TEST(Rurov3Units, ShownValuesKeepTheirDecimalsAndReadBackAsShown)
             int decimals;
         };
         const Case cases[] = {
-            {"A", Q::StiffnessA, &t.A, 1}, {"B", Q::StiffnessB, &t.B, 1}, {"G", Q::StiffnessG, &t.G, 1},
+            {"A", Q::StiffnessA, &t.A, 1},   {"B", Q::StiffnessB, &t.B, 1},       {"G", Q::StiffnessG, &t.G, 1},
             {"Lt", Q::TestLength, &t.Lt, 3}, {"Cavg", Q::TestLength, &t.Cavg, 3}, {"b1", Q::Slope, &t.b1, 2},
         };
         for (const Case& c : cases) {

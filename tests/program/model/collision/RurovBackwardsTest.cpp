@@ -313,7 +313,8 @@ TEST_F(BackwardTest, MirroredImpulseAngles)
 {
     const struct {
         double in, mirrored;
-    } cases[] = {{0.0, -kPi}, {kPi / 2, kPi / 2}, {-kPi / 2, -kPi / 2}, {0.25, kPi - 0.25}, {3.0, kPi - 3.0}, {-3.0, -kPi + 3.0}};
+    } cases[] = {{0.0, -kPi},        {kPi / 2, kPi / 2}, {-kPi / 2, -kPi / 2},
+                 {0.25, kPi - 0.25}, {3.0, kPi - 3.0},   {-3.0, -kPi + 3.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         m_calc.m_dImpulseDir[0] = m_calc.m_dImpulseDir[1] = c.in;

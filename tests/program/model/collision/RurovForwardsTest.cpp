@@ -222,10 +222,8 @@ TEST(NumberAtConversion, TakesTheConversionNeverTheText)
         const wchar_t* text;
         const wchar_t* result;
     } const cases[] = {
-        {L"v = %.2lf [km/h]", L"v = 12.35 [km/h]"},
-        {L"%6.1f%%", L"  12.3%"},
-        {L"100%% at %g", L"100% at 12.345"},
-        {L"no number", L"no number"},
+        {L"v = %.2lf [km/h]", L"v = 12.35 [km/h]"}, {L"%6.1f%%", L"  12.3%"},
+        {L"100%% at %g", L"100% at 12.345"},        {L"no number", L"no number"},
         {L"%s and %n stay", L"%s and %n stay"},
     };
     for (const Case& c : cases) EXPECT_EQ(PutNumberAtConversion(c.text, 12.345), c.result) << c.text;

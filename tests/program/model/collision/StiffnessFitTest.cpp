@@ -51,9 +51,8 @@ TEST(StiffnessFit, FitsTheTenPointsOrRefuses)
     hand19.push_back({16 * w, 15000});
     hand19.push_back({18 * w, 16500});
     // Samples 0.1 m apart: searches that run out of samples end at once.
-    const std::vector<Point> hand11 = {{0, 0},        {2 * w, 1000},  {3 * w, 2000},  {3 * w, 3500},
-                                       {5 * w, 4000}, {6 * w, 5000},  {6 * w, 6500},  {8 * w, 7000},
-                                       {9 * w, 8000}, {10 * w, 8000}};
+    const std::vector<Point> hand11 = {{0, 0},        {2 * w, 1000}, {3 * w, 2000}, {3 * w, 3500}, {5 * w, 4000},
+                                       {6 * w, 5000}, {6 * w, 6500}, {8 * w, 7000}, {9 * w, 8000}, {10 * w, 8000}};
 
     const struct Case {
         const char* name;
@@ -118,7 +117,7 @@ TEST(StiffnessFit, GraphRangeRoundsUpInTheDisplayUnit)
     const struct Case {
         const char* name;
         std::vector<float> w, F;
-        float pointForce;       // given to point 5 of a flat curve
+        float pointForce; // given to point 5 of a flat curve
         double n2lbf, m2in;
         double maxForce, maxDeflection;
     } cases[] = {
@@ -129,7 +128,13 @@ TEST(StiffnessFit, GraphRangeRoundsUpInTheDisplayUnit)
         {"deep test", {3.0f}, {100}, 0, 1, 1, 10000, 2},
         {"not finite skipped", {nan, inf, 0.3f}, {inf, nan, -inf}, 0, 1, 1, 10000, 1},
         // 0.515 m is 20.3 in: 50 in, at most 2 m (78.7 in) back in metres.
-        {"imperial", {0.1f}, {1000}, 0, 0.2248089430997105, 39.37007874015748, 10000 / 0.2248089430997105 * 0.2 * 1,
+        {"imperial",
+         {0.1f},
+         {1000},
+         0,
+         0.2248089430997105,
+         39.37007874015748,
+         10000 / 0.2248089430997105 * 0.2 * 1,
          50 / 39.37007874015748},
     };
     for (const Case& c : cases) {

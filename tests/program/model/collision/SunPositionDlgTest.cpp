@@ -62,15 +62,11 @@ TEST(SunTime, MidpointOfTwoClockTimes)
         const wchar_t *t1, *t2, *expected;
     };
     const Case cases[] = {
-        {L"22:00", L"02:00", L"00:00"},
-        {L"06:00", L"08:30", L"07:15"},
-        {L"23:00", L"00:00", L"23:30"},
-        {L"11:59", L"12:00", L"12:00"}, // 11.99167 h rounds up
-        {L"23:59", L"00:00", L"00:00"}, // 23:59.5 rounds to midnight
-        {L"", L"08:30", L""},
-        {L"06:00", L"", L""},
-        {L"6 Uhr", L"08:30", L""},
-        {L"06:00x", L"08:30", L""},
+        {L"22:00", L"02:00", L"00:00"}, {L"06:00", L"08:30", L"07:15"},
+        {L"23:00", L"00:00", L"23:30"}, {L"11:59", L"12:00", L"12:00"}, // 11.99167 h rounds up
+        {L"23:59", L"00:00", L"00:00"},                                 // 23:59.5 rounds to midnight
+        {L"", L"08:30", L""},           {L"06:00", L"", L""},
+        {L"6 Uhr", L"08:30", L""},      {L"06:00x", L"08:30", L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "between texts " << c.expected);
@@ -87,9 +83,9 @@ TEST(SunPosition, DayOfYearCountsEveryFourthYearAsLeap)
     struct Case {
         int y, m, d, expected;
     };
-    for (const Case& c : {Case{2023, 3, 1, 60}, Case{2024, 3, 1, 61}, Case{1900, 3, 1, 61}, Case{2023, 1, 1, 1},
-                          Case{2023, 12, 31, 365}, Case{2024, 12, 31, 366}, Case{2023, 13, 1, 335},
-                          Case{2023, 0, 5, 5}}) {
+    for (const Case& c :
+         {Case{2023, 3, 1, 60}, Case{2024, 3, 1, 61}, Case{1900, 3, 1, 61}, Case{2023, 1, 1, 1},
+          Case{2023, 12, 31, 365}, Case{2024, 12, 31, 366}, Case{2023, 13, 1, 335}, Case{2023, 0, 5, 5}}) {
         SCOPED_TRACE(c.y * 10000 + c.m * 100 + c.d);
         EXPECT_EQ(CSunPositionDlg::DayOfYear(c.y, c.m, c.d), c.expected);
     }
@@ -151,8 +147,7 @@ TEST(SunPosition, PolarDayFillsEveryEventWithMidnight)
     double A = 0, h = 0;
     sun.CalcSunPosition(2023, 6, 21, 0, 0, A, h);
     EXPECT_GT(h, 0.0);
-    for (const std::wstring& t : sun.CalcEventTimes())
-        EXPECT_EQ(t, L"00:00");
+    for (const std::wstring& t : sun.CalcEventTimes()) EXPECT_EQ(t, L"00:00");
 }
 
 TEST(SunPosition, CompassPointOfTheAzimuth)

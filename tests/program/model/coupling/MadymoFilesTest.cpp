@@ -12,9 +12,9 @@ TEST_F(MadymoTest, SeatFileFromTheDefaults)
     const auto lines = Lines(Inc("seat_var.inc"), &crlf);
     EXPECT_TRUE(crlf);
     const std::pair<int, const char*> expected[] = {
-        {143, "-0.139626"}, {144, "-1.326450"}, {145, "1.186824"}, {146, "0.600000"}, {147, "0.240000"},
-        {400, "-0.217200"}, {401, "-0.382800"}, {402, "-0.000000"}, {403, "0.150000"}, {418, "0.125000"},
-        {419, "-0.442800"}, {430, "9822.952142"}, {431, "0.122173"}, {436, "1846.000000"},
+        {143, "-0.139626"}, {144, "-1.326450"},   {145, "1.186824"},  {146, "0.600000"},    {147, "0.240000"},
+        {400, "-0.217200"}, {401, "-0.382800"},   {402, "-0.000000"}, {403, "0.150000"},    {418, "0.125000"},
+        {419, "-0.442800"}, {430, "9822.952142"}, {431, "0.122173"},  {436, "1846.000000"},
     };
     for (const auto& [n, v] : expected) EXPECT_EQ(Var(lines, n), v) << "var " << n;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "* L11 (m) 40% L1"), lines.end());
@@ -36,8 +36,8 @@ TEST_F(MadymoTest, GeneralVariablesAndTheTimeRangeInTheProfile)
         ASSERT_TRUE(WriteGeneralVariables(Inc("var_info.inc"), m_values));
         const auto lines = Lines(Inc("var_info.inc"));
         const std::pair<int, const char*> expected[] = {
-            {2, "0.500100"},  {7, "0.500100"},  {3, "0.500000"},  {4, "0.555000"},  {5, "0.565000"},
-            {6, "0.575000"},  {20, "5.500100"}, {22, "5.500100"}, {23, "5.500100"}, {1, "m50"},
+            {2, "0.500100"}, {7, "0.500100"},  {3, "0.500000"},  {4, "0.555000"},  {5, "0.565000"},
+            {6, "0.575000"}, {20, "5.500100"}, {22, "5.500100"}, {23, "5.500100"}, {1, "m50"},
         };
         for (const auto& [n, v] : expected) EXPECT_EQ(Var(lines, n), v) << "var " << n;
         EXPECT_EQ(m_profile.GetString(L"MADYMO", L"TMIN", L""), L"0.500000");
@@ -78,10 +78,18 @@ TEST_F(MadymoTest, InteriorMirrorsForTheLeftSeat)
         int seatSide;
         std::vector<std::pair<std::string, std::string>> lines;
     } cases[] = {
-        {1, {{"* var 153  -0.800000", ""}, {"* var 154  0.800000", ""}, {"* var 155  0.375000", ""},
-             {"* var 191  0.100000", ""}, {"* var 192  -0.375000", ""}, {"* var 193  -0.050000", ""}}},
-        {0, {{"* var 155  -0.375000", ""}, {"* var 192  0.375000", ""}, {"* var 62   -0.000000", ""},
-             {"* var 72   -0.000000", ""}}},
+        {1,
+         {{"* var 153  -0.800000", ""},
+          {"* var 154  0.800000", ""},
+          {"* var 155  0.375000", ""},
+          {"* var 191  0.100000", ""},
+          {"* var 192  -0.375000", ""},
+          {"* var 193  -0.050000", ""}}},
+        {0,
+         {{"* var 155  -0.375000", ""},
+          {"* var 192  0.375000", ""},
+          {"* var 62   -0.000000", ""},
+          {"* var 72   -0.000000", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seatSide);
@@ -196,9 +204,9 @@ TEST_F(MadymoTest, DamagedSettingsStillGiveBoundedFiles)
         double tStart;
         int pulse, maxTime;
     } cases[] = {
-        {"huge collision time", 1e20, 15, 4},     {"not a number", std::nan(""), 15, 4},
-        {"infinite", INFINITY, 0, 19},            {"negative pulse", 0.5, -5, 4},
-        {"huge pulse", 0.5, 100000, 19},          {"unknown time index", 0.5, 15, 12345},
+        {"huge collision time", 1e20, 15, 4}, {"not a number", std::nan(""), 15, 4},
+        {"infinite", INFINITY, 0, 19},        {"negative pulse", 0.5, -5, 4},
+        {"huge pulse", 0.5, 100000, 19},      {"unknown time index", 0.5, 15, 12345},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,8 +222,8 @@ TEST_F(MadymoTest, DamagedSettingsStillGiveBoundedFiles)
 TEST_F(MadymoTest, FileThatCannotBeOpenedIsSkipped)
 {
     // A folder in the place of each file.
-    for (const char* name : {"seat_var.inc", "var_info.inc", "mass_prop.inc", "mot_func.inc", "car_cog.inc",
-                             "int_var.inc"})
+    for (const char* name :
+         {"seat_var.inc", "var_info.inc", "mass_prop.inc", "mot_func.inc", "car_cog.inc", "int_var.inc"})
         std::filesystem::create_directories(m_folder.Path("blocked") / name);
     const auto at = [&](const char* name) { return m_folder.Path("blocked") / name; };
     EXPECT_FALSE(WriteSeatFile(at("seat_var.inc"), m_values));

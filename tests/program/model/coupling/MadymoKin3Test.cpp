@@ -27,9 +27,13 @@ namespace {
 std::string Extended(const std::string& triangle = "T1 1 2 3", const std::string& ne = "2")
 {
     return "KIN3 R5.3\ntitle\ncomment\n"
-           "NE " + ne + " NS 0 NP 1\nW0 0 0\n0 0 0 0 0\n0 1\n1 0 0\n"
+           "NE " +
+           ne +
+           " NS 0 NP 1\nW0 0 0\n0 0 0 0 0\n0 1\n1 0 0\n"
            "1 1 1 2\n2 1 1 2\n0.5 0.1 0.1 2\n"
-           "3 1 0\npart\nparams\n1 0\n1\n" + triangle + "\nn1\nn2\nn3\n"
+           "3 1 0\npart\nparams\n1 0\n1\n" +
+           triangle +
+           "\nn1\nn2\nn3\n"
            "10\n0 0 0 0 0 0 1\n5 0 0 0 0 0 1\n0 0 0 0 1 0 0\n0 0 0 1 0 0 1 1 0 0 1 0\n0 0 0\n1 0 0\n0 1 0\n"
            "BEGINOFFRAMEMARKER\n20\n0 0 0 0 0 0 1\n5 0 0 0 0 0 1\n0 0 0 0 1 0 0\n0 0 0 1 0 0 1 1 0 0 1 0\n"
            "0 0 0\n2 0 0\n0 2 0\n";
@@ -142,7 +146,7 @@ TEST_F(MadymoKin3Test, EachViewChoosesItsOwnFrame)
     ASSERT_EQ(Load(Extended()), 1);
     EXPECT_EQ(m_kin3.FrameFor3D(0.01005), 0);
     EXPECT_EQ(m_kin3.FrameFor2D(0.01005), 1);
-    EXPECT_EQ(m_kin3.FrameFor2D(5), 1);  // past the end: the last
+    EXPECT_EQ(m_kin3.FrameFor2D(5), 1); // past the end: the last
 
     // The 2D drawing shows the second frame's nodes.
     Zeichna::RecordingDrawContext dc;
@@ -157,7 +161,7 @@ TEST_F(MadymoKin3Test, EachViewChoosesItsOwnFrame)
     m_kin3.Draw3D(dc3, 0.01005);
     const auto triangles = dc3.Find("DrawTriangles");
     ASSERT_FALSE(triangles.empty());
-    const auto& mesh = triangles.back()->model;  // the finite-element triangle comes last
+    const auto& mesh = triangles.back()->model; // the finite-element triangle comes last
     ASSERT_EQ(mesh.size(), 3u);
     EXPECT_EQ(mesh[1].x, 1);
     EXPECT_EQ(dc3.GetMatrixStackDepth(), 0u);
@@ -178,7 +182,8 @@ TEST_F(MadymoKin3Test, PlanViewDrawsEveryEdgeOfALargeModel)
                        " 1 0\npart\nparams\n1 0\n" + std::to_string(triangles) + "\n";
     for (int c = 1; c < columns; ++c) {
         text += std::to_string(c) + " " + std::to_string(c + 1) + " " + std::to_string(c + columns) + "\n";
-        text += std::to_string(c + 1) + " " + std::to_string(c + columns + 1) + " " + std::to_string(c + columns) + "\n";
+        text +=
+            std::to_string(c + 1) + " " + std::to_string(c + columns + 1) + " " + std::to_string(c + columns) + "\n";
     }
     text += "10\n";
     for (int row = 0; row < 2; ++row)
@@ -220,7 +225,7 @@ TEST_F(MadymoKin3Test, ColourFileColoursAndHidesElements)
                                                "SET COLOR OF ELLIPSOIDS 4:2 TO RED;\n"
                                                "SET COLOR OF CYLINDER 1:99999 TO NOSUCHCOLOUR;\n"
                                                "SET COLOR OF ELLIPSOIDS 2 RED;\n"
-                                               "SET COLOR OF CYLINDERS 1 TO INDIGO;");  // no line end: not read
+                                               "SET COLOR OF CYLINDERS 1 TO INDIGO;"); // no line end: not read
     std::string file = Extended();
     ASSERT_EQ(Load(file), 1);
     EXPECT_EQ(m_kin3.Ellipsoids()[0].color.Rgb(), 255u);
@@ -306,7 +311,7 @@ TEST_F(MadymoKin3Test, LargeFilesShowTheirProgress)
 {
     RecordingStatus status;
     const std::string file = Extended();
-    m_kin3.SetStatus(&status, file.size());  // at the limit: no progress
+    m_kin3.SetStatus(&status, file.size()); // at the limit: no progress
     ASSERT_EQ(Load(file), 1);
     EXPECT_TRUE(status.calls.empty());
 
@@ -329,7 +334,7 @@ TEST_F(MadymoKin3Test, DamagedFilesNeitherCrashNorOverread)
     const std::string valid = Extended();
     std::vector<std::string> damaged;
     for (size_t at = valid.find('\n'); at != std::string::npos; at = valid.find('\n', at + 1))
-        damaged.push_back(valid.substr(0, at));  // cut before each line end
+        damaged.push_back(valid.substr(0, at)); // cut before each line end
     std::string frame8 = valid;
     frame8.replace(frame8.rfind("0 0 0 0 1 0 0"), 13, "0 0 0 0 1 0 0 9");
     damaged.push_back(frame8);
@@ -346,7 +351,7 @@ TEST_F(MadymoKin3Test, DamagedFilesNeitherCrashNorOverread)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(MadymoColorTable, ShippedStringsHoldTheNamedColours)
 {

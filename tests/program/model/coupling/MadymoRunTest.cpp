@@ -28,7 +28,8 @@ public:
 // cancels when the run with the given number (from 1) is reached.
 class RecordingStatus : public MadymoStatus {
 public:
-    RecordingStatus(fw::RecordingProcessLauncher* launcher, int cancelAt) : m_launcher(launcher), m_cancelAt(cancelAt) {}
+    RecordingStatus(fw::RecordingProcessLauncher* launcher, int cancelAt) : m_launcher(launcher), m_cancelAt(cancelAt)
+    {}
     void SetTexts(const std::wstring& first, const std::wstring& second) override
     {
         texts.push_back(first + L" " + second);
@@ -79,10 +80,8 @@ TEST(MadymoModelNames, SeatDriveSideAndRestraints)
         int seatSide, leftHandDrive, airbag, belt, shoulder, lap, side;
         const wchar_t* name;
     } cases[] = {
-        {1, 1, 0, 1, 0, 1, 0, L"Occupant_woAirbag_Lapbelt"},
-        {1, 1, 1, 1, 0, 0, 1, L"Occupant_SideImpact"},
-        {0, 0, 0, 0, 0, 0, 0, L"OccupantL_woAirbag_woSeatBelt"},
-        {1, 0, 1, 1, 0, 0, 0, L"DriverR"},
+        {1, 1, 0, 1, 0, 1, 0, L"Occupant_woAirbag_Lapbelt"},     {1, 1, 1, 1, 0, 0, 1, L"Occupant_SideImpact"},
+        {0, 0, 0, 0, 0, 0, 0, L"OccupantL_woAirbag_woSeatBelt"}, {1, 0, 1, 1, 0, 0, 0, L"DriverR"},
         {0, 1, 1, 1, 1, 1, 1, L"Driver_Shoulderbelt"},
     };
     for (const auto& c : cases) {
@@ -117,8 +116,8 @@ TEST_F(MadymoRun, BatchRunStartsTheLauncherInTheSolverFolderAndReplaysItsResult)
                                                     "arg OccupantL_woAirbag_woSeatBelt", "arg " + results, "end"}));
     std::set<std::string> inc;
     for (const auto& e : fs::directory_iterator(m_folder.Path("solver/inc"))) inc.insert(e.path().filename().string());
-    EXPECT_EQ(inc, (std::set<std::string>{"car_cog.inc", "int_var.inc", "mass_prop.inc", "mot_func.inc",
-                                          "seat_var.inc", "sub", "var_info.inc"}));
+    EXPECT_EQ(inc, (std::set<std::string>{"car_cog.inc", "int_var.inc", "mass_prop.inc", "mot_func.inc", "seat_var.inc",
+                                          "sub", "var_info.inc"}));
     EXPECT_EQ(m_folder.Read("target.inc"), "target");
     const std::wstring base = m_values.resultsFolder + L"/OccupantL_woAirbag_woSeatBelt";
     EXPECT_EQ(m_replay.loaded, (std::vector<std::wstring>{base + L".kn3"}));
@@ -192,8 +191,8 @@ TEST_F(MadymoRun, WithoutTheSolverProgramNothingIsWrittenOrStarted)
 TEST_F(MadymoRun, LauncherThatCannotStartShowsWhyAndLoadsNoOldResult)
 {
     InstallLaunchers();
-    fs::permissions(m_folder.Path("solver/run_Madymo_b.bat"), fs::perms::owner_exec | fs::perms::group_exec |
-                                                                   fs::perms::others_exec, fs::perm_options::remove);
+    fs::permissions(m_folder.Path("solver/run_Madymo_b.bat"),
+                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::remove);
     m_folder.Write("results/1drvwos/OccupantL_woAirbag_woSeatBelt.kn3", "KIN3 R5.3\nold\n");
     EXPECT_EQ(OnCalculateAll(m_values, m_status), MadymoRunResult::StartFailed);
     ASSERT_EQ(m_messages.service.shown.size(), 1u);
@@ -243,8 +242,7 @@ TEST_F(MadymoRun, SeriesRunsFortyCasesInOrderAndKeepsTheLast)
     }
     const wchar_t* groups[] = {L"drvwos", L"occwos", L"drvsco", L"occsco"};
     for (int g = 0; g < 4; ++g)
-        for (int n = 1; n <= 10; ++n)
-            EXPECT_EQ(folders[g * 10 + n - 1], R + L"/" + std::to_wstring(n) + groups[g]);
+        for (int n = 1; n <= 10; ++n) EXPECT_EQ(folders[g * 10 + n - 1], R + L"/" + std::to_wstring(n) + groups[g]);
     EXPECT_TRUE(fs::is_directory(m_folder.Path("results/10occsco")));
     EXPECT_EQ(started.front().arguments[0], L"OccupantL_woAirbag_woSeatBelt");
     EXPECT_EQ(started.back().arguments[0], L"DriverR_SideImpact");

@@ -172,9 +172,9 @@ TEST(AccelerationAndStopping, FindsTheAccelerationAndBrakingTimes)
     const AccStopAnalysis a = AnalyseAccStop(AccThenStop(0, 5.2, 76.32), false);
     ASSERT_TRUE(a.solved);
     const AccStopResult& r = a.result;
-    const std::vector<std::pair<double, double>> expected = {{r.ta, 3},   {r.tb, 1.5}, {r.vr, 16},  {r.vs, 18},
-                                                             {r.vb, 17.2}, {r.sa, 39}, {r.sr, 17},  {r.ss, 3.52},
-                                                             {r.sb, 16.8}, {r.tc, 0},  {r.sc, 0}};
+    const std::vector<std::pair<double, double>> expected = {{r.ta, 3},    {r.tb, 1.5}, {r.vr, 16}, {r.vs, 18},
+                                                             {r.vb, 17.2}, {r.sa, 39},  {r.sr, 17}, {r.ss, 3.52},
+                                                             {r.sb, 16.8}, {r.tc, 0},   {r.sc, 0}};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i].first, expected[i].second, 1e-6) << i;
     const auto lines = Lines(a.text);
     ASSERT_EQ(lines.size(), 4u);
@@ -252,9 +252,9 @@ TEST(AccelerationAndStopping, InconsistentInputIsReportedWithZeros)
         const char* name;
         AccStopInput in;
     };
-    AccStopInput tooShort = AccThenStop(0, 5.2, 5);   // negative acceleration time
+    AccStopInput tooShort = AccThenStop(0, 5.2, 5); // negative acceleration time
     AccStopInput noBraking = AccThenStop(0, 5.2, 76.32);
-    noBraking.aa = 0, noBraking.ab = 0;               // neither form applies
+    noBraking.aa = 0, noBraking.ab = 0; // neither form applies
     for (const Case& c : {Case{"too short", tooShort}, Case{"no braking", noBraking}}) {
         SCOPED_TRACE(c.name);
         const AccStopAnalysis a = AnalyseAccStop(c.in, false);

@@ -41,8 +41,8 @@ protected:
     {
         m_vel = g_Mps2Vel;
         g_Mps2Vel = 3.6;
-        texts = {{600, L"a1 [m/s²]: %.2f"}, {601, L"a2 [m/s²]: %.2f"}, {602, L"vv [km/h]: %.1f"},
-                 {603, L"trv [s]: %.2f"},   {604, L"sv [m]: %.1f"},     {605, L"av [m/s²]: %.2f"},
+        texts = {{600, L"a1 [m/s²]: %.2f"},  {601, L"a2 [m/s²]: %.2f"}, {602, L"vv [km/h]: %.1f"},
+                 {603, L"trv [s]: %.2f"},    {604, L"sv [m]: %.1f"},    {605, L"av [m/s²]: %.2f"},
                  {606, L"v1' [km/h]: %.1f"}, {620, L"no avoidance"},    {40216, L"Avoidance"}};
     }
     ~AvoidanceReportTest() override { g_Mps2Vel = m_vel; }

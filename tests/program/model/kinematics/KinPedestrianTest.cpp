@@ -134,13 +134,11 @@ TEST_F(KinPedestrian, DamagedRecordStaysFinite)
 {
     struct Case {
         const char* name;
-        double KinPedData::* field;
+        double KinPedData::*field;
         double value;
     } cases[] = {
-        {"nan deceleration", &KinPedData::am, NAN},
-        {"infinite avoidance", &KinPedData::avoidDecel, INFINITY},
-        {"nan distance", &KinPedData::sBE, NAN},
-        {"negative distance", &KinPedData::sBE, -50},
+        {"nan deceleration", &KinPedData::am, NAN},     {"infinite avoidance", &KinPedData::avoidDecel, INFINITY},
+        {"nan distance", &KinPedData::sBE, NAN},        {"negative distance", &KinPedData::sBE, -50},
         {"infinite speed", &KinPedData::vF, -INFINITY},
     };
     for (const Case& c : cases) {

@@ -69,11 +69,13 @@ TEST_F(KinematicsSettings, EachKeyLandsInItsOwnField)
         std::vector<const wchar_t*> keys;
     };
     const Section doubles[] = {
-        {L"KINPREIMPACT", {L"DA", L"DS", L"DSB", L"DSR", L"DSS", L"DTB", L"DTR", L"DTS", L"DV0", L"DV1", L"DAV",
-                           L"DTRV", L"DVV", L"DSV", L"DV2ZUL"}},
+        {L"KINPREIMPACT",
+         {L"DA", L"DS", L"DSB", L"DSR", L"DSS", L"DTB", L"DTR", L"DTS", L"DV0", L"DV1", L"DAV", L"DTRV", L"DVV", L"DSV",
+          L"DV2ZUL"}},
         {L"KINPOSTIMPACT", {L"DA", L"DSB", L"DV0", L"DV1", L"DTGES"}},
-        {L"KINACCSTOP", {L"AA", L"AB", L"S", L"SA", L"SB", L"TA", L"TB", L"TR", L"TS", L"V0", L"V1", L"VMAX",
-                         L"VR", L"VS", L"VB", L"TK", L"SR", L"SS", L"SK"}},
+        {L"KINACCSTOP",
+         {L"AA", L"AB", L"S", L"SA", L"SB", L"TA", L"TB", L"TR", L"TS", L"V0", L"V1", L"VMAX", L"VR", L"VS", L"VB",
+          L"TK", L"SR", L"SS", L"SK"}},
         {L"KINCOLL", {L"DS", L"DA", L"DV", L"DVP", L"DDELTAV", L"DPHI", L"DPHIP", L"DEES", L"DK"}},
     };
     const Section ints[] = {
@@ -107,8 +109,7 @@ TEST_F(KinematicsSettings, EachKeyLandsInItsOwnField)
     ASSERT_EQ(gotDoubles.size(), 48u);
     for (size_t i = 0; i < gotDoubles.size(); ++i) EXPECT_EQ(gotDoubles[i], double(i + 1) + 0.25) << i;
     ASSERT_EQ(gotInts.size(), 24u);
-    for (size_t i = 0; i < gotInts.size(); ++i)
-        EXPECT_EQ(gotInts[i], (i == 3 || i == 4) ? 0 : int32_t(101 + i)) << i;
+    for (size_t i = 0; i < gotInts.size(); ++i) EXPECT_EQ(gotInts[i], (i == 3 || i == 4) ? 0 : int32_t(101 + i)) << i;
     EXPECT_EQ(k.preImpactMode, 1);
 }
 

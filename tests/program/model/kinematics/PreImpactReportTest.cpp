@@ -98,8 +98,8 @@ TEST_F(PreImpactReport, RecordKeepsTheApproachAndTheFlags)
     const PreImpactInput in = FiveGiven();
     const PreImpactAnalysis a = AnalysePreImpact(in, 50 / 3.6, false);
     StorePreImpact(record, in, a);
-    const double expected[15] = {-7, 45.005, 21.075, 20, 3.93, 1.5, 1, 0.2, 20, 8.8,
-                                 a.stop.av, a.stop.trv, a.stop.vv, a.stop.sv, a.stop.v1p};
+    const double expected[15] = {-7, 45.005, 21.075,    20,         3.93,      1.5,       1,         0.2,
+                                 20, 8.8,    a.stop.av, a.stop.trv, a.stop.vv, a.stop.sv, a.stop.v1p};
     for (int i = 0; i < 15; ++i) EXPECT_NEAR(record.preValues[i], expected[i], 1e-9) << i;
     const int32_t flags[10] = {1, 0, 0, 0, 0, 1, 1, 1, 1, 0};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(record.preFlags[i], flags[i]) << i;
@@ -145,8 +145,12 @@ TEST_F(PreImpactReport, DamagedColumnsReachNoRecord)
         double v0p;
     };
     const Case cases[] = {
-        {"NaN speed", PreV0, nan, 14}, {"infinite time", PreTb, inf, 14},  {"huge speed", PreV0, 1e308, 14},
-        {"huge time", PreTr, 1e308, 14}, {"negative time", PreTs, -3, 14}, {"NaN permitted speed", PreV0, 20, nan},
+        {"NaN speed", PreV0, nan, 14},
+        {"infinite time", PreTb, inf, 14},
+        {"huge speed", PreV0, 1e308, 14},
+        {"huge time", PreTr, 1e308, 14},
+        {"negative time", PreTs, -3, 14},
+        {"NaN permitted speed", PreV0, 20, nan},
         {"huge permitted speed", PreV0, 20, 1e308},
     };
     for (const Case& c : cases) {

@@ -141,8 +141,7 @@ TEST(PreImpactSolver, UndeterminedSetsAndTheBrakingDistanceCheck)
 TEST(PreImpactSolver, OnlyFiveGivenValuesRun)
 {
     EXPECT_EQ(SolvePreImpact(Given({PreA, PreS, PreSb, PreTb})).outcome, PreImpactOutcome::Incomplete);
-    EXPECT_EQ(SolvePreImpact(Given({PreA, PreS, PreSb, PreTb, PreTr, PreTs})).outcome,
-              PreImpactOutcome::Incomplete);
+    EXPECT_EQ(SolvePreImpact(Given({PreA, PreS, PreSb, PreTb, PreTr, PreTs})).outcome, PreImpactOutcome::Incomplete);
 }
 
 TEST(PreImpactSolver, PositiveDecelerationIsInvalid)
@@ -166,7 +165,8 @@ TEST(PreImpactSolver, BrakingDistanceBeyondTheStoppingDistance)
         double sb;
         PreImpactOutcome outcome;
     };
-    for (const Case& c : {Case{stop + 0.1 - 1e-9, PreImpactOutcome::Reported}, Case{stop + 0.11, PreImpactOutcome::Error}}) {
+    for (const Case& c :
+         {Case{stop + 0.1 - 1e-9, PreImpactOutcome::Reported}, Case{stop + 0.11, PreImpactOutcome::Error}}) {
         SCOPED_TRACE(c.sb);
         auto v = Approach();
         v[PreSb] = c.sb;
@@ -198,8 +198,7 @@ TEST(PreImpactSolver, VanishingDivisorStops)
     // a = 2·(v1·tb − sb)/tb² with tb = 0
     auto v = Approach();
     v[PreTb] = 0;
-    EXPECT_EQ(SolvePreImpact(Given({PreSb, PreTb, PreTr, PreTs, PreV1}, v)).outcome,
-              PreImpactOutcome::Degenerate);
+    EXPECT_EQ(SolvePreImpact(Given({PreSb, PreTb, PreTr, PreTs, PreV1}, v)).outcome, PreImpactOutcome::Degenerate);
 }
 
 } // namespace

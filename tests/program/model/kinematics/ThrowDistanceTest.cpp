@@ -33,7 +33,9 @@ TEST(ThrowDistance, CollisionSpeedFromTheBrakingDistance)
     // the factor is in percent, and a vehicle of 0.1 kg or less counts as 0.1 kg
     struct Case {
         double af, mass, k;
-    } cases[] = {{0.7, 1200, 1 + 0.007 * 80 / 1200}, {70, 0.05, 1 + 0.7 * 80 / 0.1}, {70, 0, 1 + 0.7 * 80 / 0.1},
+    } cases[] = {{0.7, 1200, 1 + 0.007 * 80 / 1200},
+                 {70, 0.05, 1 + 0.7 * 80 / 0.1},
+                 {70, 0, 1 + 0.7 * 80 / 0.1},
                  {70, -5, 1 + 0.7 * 80 / 0.1}};
     for (const Case& c : cases) {
         ThrowPage q = Page();

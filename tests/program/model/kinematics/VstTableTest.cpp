@@ -270,13 +270,19 @@ TEST(VstEditing, InsertAndDeleteMovePhasesWithTheirStates)
         const wchar_t* ds[8];
         const wchar_t* vPrime[9];
     } cases[] = {
-        {"insert at 2", true, 2,
+        {"insert at 2",
+         true,
+         2,
          {L"0.00", L"1.00", L"", L"2.00", L"3.00", L"4.00", L"5.00", L"6.00"},
          {L"0.00", L"10.00", L"", L"20.00", L"30.00", L"40.00", L"50.00", L"60.00", L"80.00"}},
-        {"delete at 1", false, 1,
+        {"delete at 1",
+         false,
+         1,
          {L"0.00", L"2.00", L"3.00", L"4.00", L"5.00", L"6.00", L"7.00", L""},
          {L"0.00", L"20.00", L"30.00", L"40.00", L"50.00", L"60.00", L"70.00", L"70.00", L""}},
-        {"delete at 7", false, 7,
+        {"delete at 7",
+         false,
+         7,
          {L"0.00", L"1.00", L"2.00", L"3.00", L"4.00", L"5.00", L"6.00", L""},
          {L"0.00", L"10.00", L"20.00", L"30.00", L"40.00", L"50.00", L"60.00", L"70.00", L""}},
     };

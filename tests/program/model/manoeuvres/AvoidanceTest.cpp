@@ -68,14 +68,15 @@ TEST_F(Avoidance, SimulatedDecelerationFromTheRampEnd)
     EXPECT_NEAR(out.v[8], 20.0 * 0.5 / 2 + 20.0 - act * 0.25 / 8 + 400.0 / (2 * act), 1e-9);
     // The required deceleration brakes to rest within 40 m, the ramp at half of it.
     const double areq = out.v[0];
-    const double s = 20.0 * 1.0 + 20.0 * 0.5 - areq / 2 * 0.25 / 2 + (20.0 - areq / 2 * 0.5) * (20.0 - areq / 2 * 0.5) / (2 * areq);
+    const double s =
+        20.0 * 1.0 + 20.0 * 0.5 - areq / 2 * 0.25 / 2 + (20.0 - areq / 2 * 0.5) * (20.0 - areq / 2 * 0.5) / (2 * areq);
     EXPECT_NEAR(s, 40.0, 1e-6);
 }
 
 TEST_F(Avoidance, MissingPhasesAndFastPermissibleSpeed)
 {
     CCar& car = Run(1.0, 20.0, 40.0, 0.0);
-    car.m_dPermissibleSpeed = 45.0;  // the start point is reached within the reaction
+    car.m_dPermissibleSpeed = 45.0; // the start point is reached within the reaction
     Out out;
     ASSERT_EQ(out.Get(car), 1);
     EXPECT_EQ(out.v[9], 45.0);

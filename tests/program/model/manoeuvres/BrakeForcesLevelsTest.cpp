@@ -38,8 +38,8 @@ TEST_F(BrakeForcesLevels, AWantedDecelerationGivesEqualLevelsWithoutADistributio
         const char* name;
         int axles;
         double a;
-        int levelled;          // wheels given the level
-        double request;        // g_BrakeDlgRequest afterwards (0: untouched)
+        int levelled;   // wheels given the level
+        double request; // g_BrakeDlgRequest afterwards (0: untouched)
     };
     const Case cases[] = {
         {"one axle", 1, 7.0, 2, 0.0},
@@ -167,9 +167,9 @@ TEST_F(BrakeForcesLevels, TheFieldsShowLengthUnitLevelsAndBarPositions)
     EXPECT_NEAR(time.length, 100.0, 1e-9);
     EXPECT_EQ(time.lengthPos, 100);
 
-    car.m_Sim.level[0] = 0.125;  // 12.5 % rounds up
+    car.m_Sim.level[0] = 0.125; // 12.5 % rounds up
     car.m_Sim.level[1] = 0.7136;
-    car.m_Sim.level[4] = 0.5;    // beyond the vehicle's axles
+    car.m_Sim.level[4] = 0.5; // beyond the vehicle's axles
     BrakeLevelFields levels = FillBrakeLevelFields(phase, car);
     EXPECT_FALSE(levels.seconds);
     EXPECT_EQ(levels.axles, 2);

@@ -86,7 +86,7 @@ protected:
     RealAcceleration() : car(LoadedCar())
     {
         g_nCars = 1;
-        g_bAirDrag = 1;   // levels start at 0
+        g_bAirDrag = 1; // levels start at 0
         car.m_Engine.CalcGearRpm(0, 10.0);
     }
     CCar& car;

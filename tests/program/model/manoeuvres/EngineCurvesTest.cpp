@@ -24,10 +24,7 @@ POINT At(int i, double value, double yScale = kYScale)
 }
 
 struct Recorded {
-    Recorded() : dc(std::make_unique<gdi::RecordingDevice>())
-    {
-        device = static_cast<gdi::RecordingDevice*>(dc.m_hDC);
-    }
+    Recorded() : dc(std::make_unique<gdi::RecordingDevice>()) { device = static_cast<gdi::RecordingDevice*>(dc.m_hDC); }
     std::vector<DeviceCall> Lines() const { return device->Calls("PolyPolyline"); }
     CDC dc;
     gdi::RecordingDevice* device;
@@ -94,7 +91,8 @@ TEST(EngineCurves, DraggingAPointSetsItFromTheMouseInNotXorMode)
         Recorded r;
         DragCurvePoint(POINT{At(c.point, 0).x, 200}, &r.dc, kRect, data, kXScale, kYScale);
         EXPECT_DOUBLE_EQ(data.curve[c.point], 100.0); // (200 − 300) / −1
-        for (int i = 0; i < kEngineCurvePoints; ++i) EXPECT_EQ(data.curve[i], i == c.point ? 100.0 : before.curve[i]) << i;
+        for (int i = 0; i < kEngineCurvePoints; ++i)
+            EXPECT_EQ(data.curve[i], i == c.point ? 100.0 : before.curve[i]) << i;
         const auto lines = r.Lines();
         ASSERT_EQ(lines.size(), 2 * c.segmentsEachPass);
         for (const DeviceCall& line : lines) {

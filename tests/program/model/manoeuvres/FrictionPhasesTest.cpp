@@ -45,9 +45,9 @@ TEST_F(FrictionPhases, WetFrictionConvertsBothWays)
     struct Case {
         double a20, a80, c, d, tolerance;
     } cases[] = {
-        {a20, a80, 11.9, 2.24, 1e-9},         // the unrounded values give the law back
-        {7.04, 5.05, 11.890, 2.2396, 5e-4},   // the fields' two decimals
-        {6.0, 6.0, 6.0, 2.0, 1e-12},          // speed-independent
+        {a20, a80, 11.9, 2.24, 1e-9},       // the unrounded values give the law back
+        {7.04, 5.05, 11.890, 2.2396, 5e-4}, // the fields' two decimals
+        {6.0, 6.0, 6.0, 2.0, 1e-12},        // speed-independent
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.a20 << " " << k.a80);
@@ -62,7 +62,7 @@ TEST_F(FrictionPhases, WetFrictionConvertsBothWays)
     EXPECT_DOUBLE_EQ(g_WetFrictionDecel20, 6.0);
     EXPECT_DOUBLE_EQ(g_WetFrictionDecel80, 6.0);
 
-    StoreWetFrictionPhase(nullptr, 7.0, 5.0);  // no phase: nothing to write
+    StoreWetFrictionPhase(nullptr, 7.0, 5.0); // no phase: nothing to write
 }
 
 } // namespace

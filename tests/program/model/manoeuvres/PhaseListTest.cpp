@@ -239,8 +239,8 @@ TEST_F(PhaseList, ReactionTimeOnlyFromAHeadBeforeTheStart)
 TEST_F(PhaseList, PartialDeletesKeepTheStartAndForgetDialogPhases)
 {
     CCar& car = g_Cars[0];
-    Build(car, {Phase(SeqType::Reaction), Phase(SeqType::Braking), Phase(SeqType::StartPoint),
-                Phase(SeqType::Braking), Phase(SeqType::WheelFriction)});
+    Build(car, {Phase(SeqType::Reaction), Phase(SeqType::Braking), Phase(SeqType::StartPoint), Phase(SeqType::Braking),
+                Phase(SeqType::WheelFriction)});
     CNewSeq50* reaction = car.GetSeqPointer(0);
     CNewSeq50* start = car.GetSeqPointer(2);
     g_SeqHelper.phase[kSeqDlgReaction] = reaction;
@@ -357,8 +357,8 @@ TEST_F(PhaseList, OlderMarksBecomeMarksAtTheirDistance)
         car.AddDataSetAtEnd(set);
     }
     car.m_nOldSeqLines = 2;
-    car.m_OldSeqLines[0] = 2000;   // 20 m
-    car.m_OldSeqLines[1] = 3900;   // 39 m: nearer the set at 40 m
+    car.m_OldSeqLines[0] = 2000; // 20 m
+    car.m_OldSeqLines[1] = 3900; // 39 m: nearer the set at 40 m
     car.ConvertOldSeqs2New();
     ASSERT_EQ(car.GetNrOfSeqLines(), 2);
     EXPECT_EQ(car.GetSeqLine(0)->set->way, 20.0);
@@ -411,8 +411,8 @@ TEST_F(PhaseList, DriveTrainAndSteeringCorrections)
     car.UpdateSteeringSeqs();
     EXPECT_EQ(car.GetSeqPointer(0)->values[3], 1500.0);
     const double b = 2.7, c = 1.5;
-    EXPECT_NEAR(car.GetSeqPointer(1)->values[30] * std::numbers::pi / 180,
-                std::atan(b / (b / std::tan(0.1) - c)), 1e-12);
+    EXPECT_NEAR(car.GetSeqPointer(1)->values[30] * std::numbers::pi / 180, std::atan(b / (b / std::tan(0.1) - c)),
+                1e-12);
     EXPECT_NEAR(car.GetSeqPointer(1)->values[34], 0.1 * 180 / std::numbers::pi, 1e-12);
     EXPECT_EQ(car.GetSeqPointer(1)->values[31], 3.0);
     EXPECT_EQ(car.GetSeqPointer(2)->values[30], 5.0);

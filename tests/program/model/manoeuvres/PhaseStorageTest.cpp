@@ -81,7 +81,7 @@ TEST_F(PhaseStorage, PhasesAreWrittenWithTheirValueCount)
     ASSERT_EQ(other.ReadSequences(Open(bytes), 0x13131442), 1);
     ASSERT_EQ(Types(other), (std::vector<int>{24, 10}));
     EXPECT_EQ(other.GetSeqPointer(1)->values[49], -3.5);
-    EXPECT_EQ(other.GetSeqPointer(1)->limitWay, 12.0);  // prepared after reading
+    EXPECT_EQ(other.GetSeqPointer(1)->limitWay, 12.0); // prepared after reading
     EXPECT_EQ(other.GetSeqPointer(1)->isPreStart, 1);
 }
 
@@ -90,14 +90,12 @@ TEST_F(PhaseStorage, EveryVersionReadsItsValueCount)
     struct Case {
         const char* name;
         uint32_t version;
-        int storedCount;  // -1: none in the file
+        int storedCount; // -1: none in the file
         int values;
     };
     const Case cases[] = {
-        {"before forty", 0x13131399, -1, 18},
-        {"forty", 0x1313139A, -1, 40},
-        {"fifty", 0x1313139B, -1, 50},
-        {"last without a count", 0x131313F7, -1, 50},
+        {"before forty", 0x13131399, -1, 18}, {"forty", 0x1313139A, -1, 40},
+        {"fifty", 0x1313139B, -1, 50},        {"last without a count", 0x131313F7, -1, 50},
         {"stored count", 0x131313F8, 30, 30},
     };
     for (const Case& c : cases) {
@@ -106,7 +104,7 @@ TEST_F(PhaseStorage, EveryVersionReadsItsValueCount)
         const std::string bytes = Le32(1) + StoredPhase(12, c.storedCount, c.values) + Le32(77);
         Zeichna::CBinInputFile& file = Open(bytes);
         ASSERT_EQ(car.ReadSequences(file, c.version), 1);
-        EXPECT_EQ(file.lRead(), 77);  // the file position after the phases
+        EXPECT_EQ(file.lRead(), 77); // the file position after the phases
         const CNewSeq50& p = *car.GetSeqPointer(0);
         EXPECT_EQ(p.values[c.values - 1], c.values - 1.0);
         if (c.values < 50) {
@@ -150,8 +148,8 @@ TEST_F(PhaseStorage, ShiftOfEveryVehicle)
 {
     g_nCars = 2;
     CNewSeq50 p = Phase(SeqType::Braking);
-    p.values[6] = 0.4;    // old ramp time
-    p.values[8] = 25.0;   // old length
+    p.values[6] = 0.4;  // old ramp time
+    p.values[8] = 25.0; // old length
     p.values[18] = 2.0;
     p.values[45] = 9.0;
     Build(g_Cars[1], {p});
@@ -299,11 +297,11 @@ TEST_F(PhaseStorage, OldPhaseTableBecomesTheVehiclesLists)
     SetOldRecord(g_OldPhaseTable[0], 0, 24, 1, {-1.0});
     SetOldRecord(g_OldPhaseTable[1], 5, 10, 1, {50, 50, 50, 50, 50, 50, 0.3, 320.0, 20.0});
     SetOldRecord(g_OldPhaseTable[2], 1000, 19, 1, {});
-    SetOldRecord(g_OldPhaseTable[3], 1001, 12, 1, {10, 10, 10, 10, 10, 10, 0.0, 2.5, 30.0});  // link not whole
+    SetOldRecord(g_OldPhaseTable[3], 1001, 12, 1, {10, 10, 10, 10, 10, 10, 0.0, 2.5, 30.0}); // link not whole
     SetOldRecord(g_OldPhaseTable[4], 7, 19, 1, {});
-    SetOldRecord(g_OldPhaseTable[5], 2000, 19, 1, {});  // vehicle 2 is not in use
-    SetOldRecord(g_OldPhaseTable[6], 8, 20, 0, {});     // no width
-    SetOldRecord(g_OldPhaseTable[320], 99, 11, 1, {4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0});  // steering, linked
+    SetOldRecord(g_OldPhaseTable[5], 2000, 19, 1, {});                                   // vehicle 2 is not in use
+    SetOldRecord(g_OldPhaseTable[6], 8, 20, 0, {});                                      // no width
+    SetOldRecord(g_OldPhaseTable[320], 99, 11, 1, {4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0}); // steering, linked
     g_Cars[0].m_nOldSeqLines = 1;
     CDataSet* set = g_Cars[0].CreateDataSet();
     g_Cars[0].AddDataSetAtEnd(set);

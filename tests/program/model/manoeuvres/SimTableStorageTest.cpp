@@ -60,7 +60,7 @@ TEST_F(SimTables, ChunkRoundTripsInStoredOrder)
     b.m_Values = {-0.5, -0.5, -0.3, -0.3};
     b.m_dAcceleration = -0.06;
     g_Cars[1].GetSimTable().m_Braking.push_back(b);
-    b.m_dTime = 0.0;  // rows read keep their stored order
+    b.m_dTime = 0.0; // rows read keep their stored order
     g_Cars[1].GetSimTable().m_Braking.push_back(b);
     {
         Zeichna::CBinOutputFile out;
@@ -74,7 +74,7 @@ TEST_F(SimTables, ChunkRoundTripsInStoredOrder)
     EXPECT_EQ(bytes, expected);
 
     for (CCar& car : g_Cars) car.GetSimTable() = CSimTableData();
-    g_Cars[0].GetSimTable().m_Steering.push_back(s);  // emptied by the read
+    g_Cars[0].GetSimTable().m_Steering.push_back(s); // emptied by the read
     ASSERT_EQ(Read(bytes), 1);
     EXPECT_TRUE(g_Cars[0].GetSimTable().m_Steering.empty());
     const CSimTableData& t = g_Cars[1].GetSimTable();
@@ -182,7 +182,7 @@ TEST_F(SimTables, BrakingLevelsFromTheAcceleration)
     car.InitBrakeForceDist();
     record.items[1] = -5.0;
     CSimBrakingData::UpdateRecordLevels(record, 0);
-    EXPECT_LT(record.items[2], record.items[4]);  // the front wheels brake harder
+    EXPECT_LT(record.items[2], record.items[4]); // the front wheels brake harder
     EXPECT_EQ(record.items[2], record.items[3]);
     CNewSeq50 check;
     check.type = SeqType::Braking;

@@ -36,7 +36,7 @@ TEST_F(VehicleChecks, StaticDeflectionOutsideItsRange)
         car.m_AxleData.axles = 2;
         for (int w = 0; w < 4; ++w) {
             car.m_WheelData[w].stiffness = 30000.0;
-            car.m_dStaticLoad[w] = 3000.0;  // 0.1 m
+            car.m_dStaticLoad[w] = 3000.0; // 0.1 m
         }
         // A third axle the vehicle does not have is never examined.
         car.m_dStaticLoad[4] = 1e9;
@@ -54,7 +54,7 @@ TEST_F(VehicleChecks, StaticDeflectionOutsideItsRange)
     EXPECT_EQ(output.popups[0], LoadAppString(6100) + L" 2  truck");
     EXPECT_EQ(beeps, 1);
 
-    g_Cars[0].m_dStaticLoad[0] = 30000.0 * 0.04;  // 4 cm
+    g_Cars[0].m_dStaticLoad[0] = 30000.0 * 0.04; // 4 cm
     CheckStaticDeflection();
     EXPECT_EQ(output.popups.size(), 3u);
 }
@@ -111,9 +111,8 @@ TEST(ScaleStep, ReadableSteps)
         double step;
     };
     const Case cases[] = {
-        {37, 10, 5},     {0.37, 10, 0.05}, {37, 0, 5},   {-120, 4, 20},
-        {0.00005, 10, 1}, {8, 1, 10},      {10, 1, 10},  {1.2, 1, 1},
-        {3.0, 1, 2},     {1e308, 1, 1},
+        {37, 10, 5}, {0.37, 10, 0.05}, {37, 0, 5},  {-120, 4, 20}, {0.00005, 10, 1},
+        {8, 1, 10},  {10, 1, 10},      {1.2, 1, 1}, {3.0, 1, 2},   {1e308, 1, 1},
     };
     for (const Case& c : cases) EXPECT_NEAR(GetScaleStep(c.range, c.n), c.step, 1e-12) << c.range << " " << c.n;
 }

@@ -124,7 +124,8 @@ TEST_F(MBDefinitionFile, WriterGivesTheTabulatedLines)
     EXPECT_EQ(lines[14].substr(lines[14].size() - 16), "(Inertia [kgm\xb2])");
     EXPECT_TRUE(has("              -1E+30                1E+30 (joint limits min/max)"));
     EXPECT_TRUE(has("   4 (Joint type - HINGE_Y)"));
-    EXPECT_TRUE(has("                   0                    0                    0 (Joint locked X, Y, Z not used!!)"));
+    EXPECT_TRUE(
+        has("                   0                    0                    0 (Joint locked X, Y, Z not used!!)"));
     EXPECT_TRUE(has("No.:    0"));
     EXPECT_TRUE(has("No.:    1"));
     EXPECT_TRUE(has("                   2                   -1 (Body1, Body2) (body 2, Vehicle)"));
@@ -240,14 +241,14 @@ TEST_F(MBDefinitionFile, OlderVersionsGetTheirDefaults)
     const std::string sep(80, '-');
     std::vector<std::string> v100 = {"MULTIBODY_DEFINITION_FILE", "100", "2 Bodies"};
     for (int i = 0; i < 2; ++i) {
-        for (const std::string& l : {sep, std::to_string(i), std::string("70.0"), std::string("1 0 0"),
-                                     std::string("0 1 0"), std::string("0 0 1"), std::string("1000"),
-                                     std::string("0.4"), std::string("0.5 0.5 0.5 2"), std::string("0 0 0"),
-                                     std::string("0 0 0"), std::string("0 0 0"), std::string("0 0 0")})
+        for (const std::string& l :
+             {sep, std::to_string(i), std::string("70.0"), std::string("1 0 0"), std::string("0 1 0"),
+              std::string("0 0 1"), std::string("1000"), std::string("0.4"), std::string("0.5 0.5 0.5 2"),
+              std::string("0 0 0"), std::string("0 0 0"), std::string("0 0 0"), std::string("0 0 0")})
             v100.push_back(l);
     }
-    for (const std::string& l : {std::string("1 Joints"), sep, std::string("0 1"), std::string("0 0 0"),
-                                 std::string("0 0 0")})
+    for (const std::string& l :
+         {std::string("1 Joints"), sep, std::string("0 1"), std::string("0 0 0"), std::string("0 0 0")})
         v100.push_back(l);
     system.SetContact(0, 1, false);
     system.m_dTimeStep = 0.01;
@@ -267,9 +268,27 @@ TEST_F(MBDefinitionFile, OlderVersionsGetTheirDefaults)
 
     // Version 104 stored the deflection under the body's weight.
     for (const auto& [line, stiffness] : {std::pair{"0.05", 15696.0}, std::pair{"0", 7.848e8}}) {
-        std::vector<std::string> v104 = {"MULTIBODY_DEFINITION_FILE", "104", "0.002", "1 Bodies", sep, "0",
-                                         "80",  "1 0 0", "0 1 0", "0 0 1", line, "0.1", "0.6", "1 1 1 2",
-                                         "0 0 0", "0 0 0", "0 0 0", "0 0 0", "0 Joints", sep, "title"};
+        std::vector<std::string> v104 = {"MULTIBODY_DEFINITION_FILE",
+                                         "104",
+                                         "0.002",
+                                         "1 Bodies",
+                                         sep,
+                                         "0",
+                                         "80",
+                                         "1 0 0",
+                                         "0 1 0",
+                                         "0 0 1",
+                                         line,
+                                         "0.1",
+                                         "0.6",
+                                         "1 1 1 2",
+                                         "0 0 0",
+                                         "0 0 0",
+                                         "0 0 0",
+                                         "0 0 0",
+                                         "0 Joints",
+                                         sep,
+                                         "title"};
         ASSERT_EQ(ReadText(JoinLines(v104, "\n"), 0), 1);
         EXPECT_NEAR(system.Body(0).m_dStiffness, stiffness, stiffness * 1e-12);
         EXPECT_EQ(system.Body(0).m_dHysteresis, 0.1);
@@ -363,12 +382,14 @@ TEST_F(MBDefinitionFile, DamagedFilesChangeNothing)
     cases.push_back({"empty file", "", CMBSystem::kDefinitionDamaged});
     // Numbers the system could not write again.
     const auto lineEnding = [&](const std::string& tail) {
-        return size_t(std::find_if(lines.begin(), lines.end(),
-                                   [&](const std::string& l) { return l.ends_with(tail); }) - lines.begin());
+        return size_t(
+            std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(tail); }) -
+            lines.begin());
     };
     cases.push_back({"mass beyond the double range", with(lineEnding("(Mass [kg])"), "1e400 (Mass [kg])"),
                      CMBSystem::kDefinitionDamaged});
-    cases.push_back({"infinite position", with(lineEnding("(Init Pos   x, y, z [m])"), "0 inf 0 (Init Pos   x, y, z [m])"),
+    cases.push_back({"infinite position",
+                     with(lineEnding("(Init Pos   x, y, z [m])"), "0 inf 0 (Init Pos   x, y, z [m])"),
                      CMBSystem::kDefinitionDamaged});
     cases.push_back({"joint friction that is no number", with(lineEnding("(Friction)"), "nan (Friction)"),
                      CMBSystem::kDefinitionDamaged});
@@ -376,8 +397,8 @@ TEST_F(MBDefinitionFile, DamagedFilesChangeNothing)
     // spring-damper and the pair lines.
     const std::string sep(80, '-');
     const size_t joints = size_t(std::find(lines.begin(), lines.end(), "2 Joints") - lines.begin());
-    for (const size_t cut : {size_t(4), size_t(8), size_t(20), joints - 1, joints, joints + 3, joints + 15,
-                             joints + 18, joints + 30, lines.size() - 2}) {
+    for (const size_t cut : {size_t(4), size_t(8), size_t(20), joints - 1, joints, joints + 3, joints + 15, joints + 18,
+                             joints + 30, lines.size() - 2}) {
         const std::vector<std::string> head(lines.begin(), lines.begin() + std::ptrdiff_t(cut));
         cases.push_back({"cut after " + std::to_string(cut), JoinLines(head), CMBSystem::kDefinitionDamaged});
     }

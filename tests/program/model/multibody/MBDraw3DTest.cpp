@@ -51,15 +51,18 @@ public:
 };
 
 // Calls with the pen or brush colour in force when they were made.
-std::vector<std::pair<const Zeichna::RecordingDrawContext::Call*, uint32_t>> WithColours(
-    const Zeichna::RecordingDrawContext& dc, const char* op)
+std::vector<std::pair<const Zeichna::RecordingDrawContext::Call*, uint32_t>>
+WithColours(const Zeichna::RecordingDrawContext& dc, const char* op)
 {
     std::vector<std::pair<const Zeichna::RecordingDrawContext::Call*, uint32_t>> out;
     uint32_t colour = 0xffffffff;
     for (const auto& c : dc.calls) {
-        if (c.op == "SetPen") colour = c.pen.color;
-        else if (c.op == "SetBrush") colour = c.brush.color;
-        else if (c.op == op) out.emplace_back(&c, colour);
+        if (c.op == "SetPen")
+            colour = c.pen.color;
+        else if (c.op == "SetBrush")
+            colour = c.brush.color;
+        else if (c.op == op)
+            out.emplace_back(&c, colour);
     }
     return out;
 }

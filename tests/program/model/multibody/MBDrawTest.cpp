@@ -72,7 +72,10 @@ Vector3d Centre(const std::vector<Vector3d>& pts)
 // loaded for the test and put back after it.
 class ColourTable {
 public:
-    ColourTable() : m_saved(std::to_array(Zeichna::g_LibSettings.m_aColors)) { Zeichna::g_LibSettings.LoadColorTable(); }
+    ColourTable() : m_saved(std::to_array(Zeichna::g_LibSettings.m_aColors))
+    {
+        Zeichna::g_LibSettings.LoadColorTable();
+    }
     ~ColourTable() { std::copy(m_saved.begin(), m_saved.end(), Zeichna::g_LibSettings.m_aColors); }
 
 private:
@@ -168,7 +171,8 @@ TEST_F(MBDraw, ExponentOneGivesAnOctahedron)
     system.Draw(-1, dc, 0.0, true);
     ASSERT_EQ(dc.given.size(), 128u);
     for (const auto& g : dc.given)
-        for (const Vector3f& p : g.points) EXPECT_NEAR(std::fabs(p.x / 2) + std::fabs(p.y) + std::fabs(p.z / 0.5), 1.0, 1e-5);
+        for (const Vector3f& p : g.points)
+            EXPECT_NEAR(std::fabs(p.x / 2) + std::fabs(p.y) + std::fabs(p.z / 0.5), 1.0, 1e-5);
 }
 
 TEST_F(MBDraw, ShapeOffDrawsTheBoxAtTheStoredStateOfTheTime)
@@ -300,7 +304,10 @@ std::vector<const T*> Objects(const Zeichna::DxfWriter& writer, int kind)
     return out;
 }
 
-int ColourIndex(uint32_t colour) { return Zeichna::GetNearestDxfColorIndex(static_cast<int32_t>(colour)); }
+int ColourIndex(uint32_t colour)
+{
+    return Zeichna::GetNearestDxfColorIndex(static_cast<int32_t>(colour));
+}
 
 TEST_F(MBDraw, SpringDamperEndsOnBodiesAndVehicles)
 {
@@ -390,8 +397,7 @@ TEST_F(MBDraw, TrackOfTheFirstBodyUpToTheTime)
             EXPECT_FALSE(polylines[0]->closed);
             EXPECT_EQ(polylines[0]->cull, 0);
             ASSERT_EQ(polylines[0]->model.size(), c.points);
-            for (size_t k = 0; k < c.points; ++k)
-                EXPECT_EQ(polylines[0]->model[k], Vector3d(double(k), 0.5 * k, 0));
+            for (size_t k = 0; k < c.points; ++k) EXPECT_EQ(polylines[0]->model[k], Vector3d(double(k), 0.5 * k, 0));
             EXPECT_EQ(WithPens(dc).back().colour, 0u);
         }
         Zeichna::DxfWriter writer(1);

@@ -24,9 +24,12 @@ TEST(MBElements, TypeFromLockedAxes)
         bool x, y, z;
         CMBJointType after;
     } cases[] = {
-        {CMBJointType::HINGE_Z, false, true, false, CMBJointType::HINGE_Z}, {CMBJointType::HINGE_Z, false, true, true, CMBJointType::HINGE_X},
-        {CMBJointType::FIXED, false, false, false, CMBJointType::BALL_SOCKET}, {CMBJointType::BALL_SOCKET, true, true, true, CMBJointType::FIXED},
-        {CMBJointType::BALL_SOCKET, true, false, true, CMBJointType::HINGE_Y}, {CMBJointType::BALL_SOCKET, true, true, false, CMBJointType::HINGE_Z},
+        {CMBJointType::HINGE_Z, false, true, false, CMBJointType::HINGE_Z},
+        {CMBJointType::HINGE_Z, false, true, true, CMBJointType::HINGE_X},
+        {CMBJointType::FIXED, false, false, false, CMBJointType::BALL_SOCKET},
+        {CMBJointType::BALL_SOCKET, true, true, true, CMBJointType::FIXED},
+        {CMBJointType::BALL_SOCKET, true, false, true, CMBJointType::HINGE_Y},
+        {CMBJointType::BALL_SOCKET, true, true, false, CMBJointType::HINGE_Z},
         {CMBJointType::PISTON, true, false, false, CMBJointType::PISTON},
     };
     for (const auto& c : cases) {

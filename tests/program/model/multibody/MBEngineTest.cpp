@@ -36,7 +36,10 @@ Tensa::Vector3d Get(void (*getter)(dJointID, dVector3), dJointID j)
     return {v[0], v[1], v[2]};
 }
 
-Tensa::Vector3d ToVector(const dReal* v) { return {v[0], v[1], v[2]}; }
+Tensa::Vector3d ToVector(const dReal* v)
+{
+    return {v[0], v[1], v[2]};
+}
 
 void ExpectNear(const Tensa::Vector3d& got, const Tensa::Vector3d& want, double tolerance = 1e-12)
 {
@@ -103,12 +106,12 @@ TEST_F(MBEngineTest, EachJointKindTakesTheFirstBodysAxesAnchorAndStops)
         int odeType;
         Tensa::Vector3d axis1; // the joint's first axis in world axes
     } cases[] = {
-        {CMBJointType::HINGE_X, dJointTypeHinge, wx},      {CMBJointType::HINGE_Y, dJointTypeHinge, wy},
-        {CMBJointType::HINGE_Z, dJointTypeHinge, wz},      {CMBJointType::TRANS_X, dJointTypeSlider, wx},
-        {CMBJointType::TRANS_Y, dJointTypeSlider, wy},     {CMBJointType::TRANS_Z, dJointTypeSlider, wz},
-        {CMBJointType::HINGE_2, dJointTypeHinge2, wz},     {CMBJointType::PISTON, dJointTypePiston, wx},
+        {CMBJointType::HINGE_X, dJointTypeHinge, wx},       {CMBJointType::HINGE_Y, dJointTypeHinge, wy},
+        {CMBJointType::HINGE_Z, dJointTypeHinge, wz},       {CMBJointType::TRANS_X, dJointTypeSlider, wx},
+        {CMBJointType::TRANS_Y, dJointTypeSlider, wy},      {CMBJointType::TRANS_Z, dJointTypeSlider, wz},
+        {CMBJointType::HINGE_2, dJointTypeHinge2, wz},      {CMBJointType::PISTON, dJointTypePiston, wx},
         {CMBJointType::UNIVERSAL, dJointTypeUniversal, wy}, {CMBJointType::PUJOINT, dJointTypePU, wy},
-        {CMBJointType::PRJOINT, dJointTypePR, wx},         {CMBJointType::BALL_SOCKET, dJointTypeBall, {}},
+        {CMBJointType::PRJOINT, dJointTypePR, wx},          {CMBJointType::BALL_SOCKET, dJointTypeBall, {}},
         {CMBJointType::FIXED, dJointTypeFixed, {}},
     };
     for (const auto& c : cases) {
@@ -177,11 +180,8 @@ TEST_F(MBEngineTest, EachJointKindTakesTheFirstBodysAxesAnchorAndStops)
             for (int p : {dParamLoStop, dParamLoStop2}) EXPECT_EQ(dJointGetPRParam(j, p), -0.1);
             for (int p : {dParamHiStop, dParamHiStop2}) EXPECT_EQ(dJointGetPRParam(j, p), 0.2);
             break;
-        case CMBJointType::BALL_SOCKET:
-            ExpectNear(Get(dJointGetBallAnchor, j), anchor, 1e-9);
-            break;
-        case CMBJointType::FIXED:
-            break;
+        case CMBJointType::BALL_SOCKET: ExpectNear(Get(dJointGetBallAnchor, j), anchor, 1e-9); break;
+        case CMBJointType::FIXED: break;
         }
     }
 }
@@ -194,8 +194,8 @@ TEST_F(MBEngineTest, JointFrictionBecomesAMotorThatHoldsTheRelativeTurnAtRest)
         bool hingeMotor;
         bool angularMotor;
     } cases[] = {
-        {CMBJointType::HINGE_X, 0.001, false, false}, {CMBJointType::HINGE_X, 0.5, true, false},
-        {CMBJointType::HINGE_Z, 0.5, true, false},    {CMBJointType::BALL_SOCKET, 5, false, true},
+        {CMBJointType::HINGE_X, 0.001, false, false},     {CMBJointType::HINGE_X, 0.5, true, false},
+        {CMBJointType::HINGE_Z, 0.5, true, false},        {CMBJointType::BALL_SOCKET, 5, false, true},
         {CMBJointType::BALL_SOCKET, 0.001, false, false}, {CMBJointType::FIXED, 5, false, false},
         {CMBJointType::TRANS_X, 5, false, true},
     };
@@ -404,10 +404,12 @@ TEST_F(MBEngineTest, TheMassCheckFollowsTheLibrarysRule)
 {
     const double cases[][7] = {
         // mass, I11, I22, I33, I12, I13, I23
-        {1, 1, 1, 1, 0, 0, 0},      {1e-9, 1e-9, 1e-9, 1e-9, 0, 0, 0}, {1, 1, 1, 1, 0.99, 0, 0},
-        {1, 1, 1, 1, 1, 0, 0},      {1, 1, 1, 1, 2, 0, 0},             {1, 2, 3, 4, 0.5, -0.7, 1.1},
-        {1, 1, 1, 1, 0.6, 0.6, 0.6}, {1, 1, 1, 1, 0.6, 0.6, -0.6},     {1, 1e6, 1e6, 1e6, 1e6, 0, 0},
-        {0, 1, 1, 1, 0, 0, 0},      {1, 1, 1, 0, 0, 0, 0},
+        {1, 1, 1, 1, 0, 0, 0},         {1e-9, 1e-9, 1e-9, 1e-9, 0, 0, 0},
+        {1, 1, 1, 1, 0.99, 0, 0},      {1, 1, 1, 1, 1, 0, 0},
+        {1, 1, 1, 1, 2, 0, 0},         {1, 2, 3, 4, 0.5, -0.7, 1.1},
+        {1, 1, 1, 1, 0.6, 0.6, 0.6},   {1, 1, 1, 1, 0.6, 0.6, -0.6},
+        {1, 1e6, 1e6, 1e6, 1e6, 0, 0}, {0, 1, 1, 1, 0, 0, 0},
+        {1, 1, 1, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " " << c[4] << " "

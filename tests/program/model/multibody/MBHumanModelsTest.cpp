@@ -11,12 +11,16 @@ namespace {
 
 // The bodies of a pedestrian as the model files name them, and the joints
 // between them, first body first.
-const wchar_t* const kBodyNames[] = {L"Torso",          L"Hip",            L"neck",           L"head",
-                                     L"Femur left",     L"Femur right",    L"lower leg left", L"lower leg right",
-                                     L"foot left",      L"Foot right",     L"left upper arm", L"right upper arm",
-                                     L"left lower arm", L"right lower arm", L"left knee",     L"dummy femur left",
+const wchar_t* const kBodyNames[] = {L"Torso",          L"Hip",
+                                     L"neck",           L"head",
+                                     L"Femur left",     L"Femur right",
+                                     L"lower leg left", L"lower leg right",
+                                     L"foot left",      L"Foot right",
+                                     L"left upper arm", L"right upper arm",
+                                     L"left lower arm", L"right lower arm",
+                                     L"left knee",      L"dummy femur left",
                                      L"chest rifht"};
-const int kJointPairs[][2] = {{0, 1}, {0, 2}, {2, 3}, {1, 4}, {1, 5}, {4, 6}, {5, 7}, {6, 8},
+const int kJointPairs[][2] = {{0, 1}, {0, 2},  {2, 3},  {1, 4},   {1, 5},   {4, 6},  {5, 7}, {6, 8},
                               {7, 9}, {0, 10}, {0, 11}, {10, 12}, {11, 13}, {4, 14}, {4, 15}};
 
 } // namespace

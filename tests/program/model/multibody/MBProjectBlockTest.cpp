@@ -12,7 +12,10 @@ namespace {
 using test_support::Le32;
 using test_support::LeDouble;
 
-std::string Str(const std::string& s) { return Le32(static_cast<uint32_t>(s.size())) + s; }
+std::string Str(const std::string& s)
+{
+    return Le32(static_cast<uint32_t>(s.size())) + s;
+}
 
 class MBProjectBlock : public MBTest {
 protected:
@@ -73,7 +76,7 @@ TEST_F(MBProjectBlock, OldBlockDropsAJointWithoutItsBody)
     std::string b = Le32(2) + LeDouble(0.002) + Le32(1);
     b += OldBody(0, "head") + OldBody(500, "neck");
     b += Le32(2) + OldJoint(0, 7) + OldJoint(0, 1);
-    b += Le32(0);                        // the pair 0-1 switched off
+    b += Le32(0);                               // the pair 0-1 switched off
     b += Le32(0) + Le32(0) + Le32(1) + Le32(0); // two bodies without states
     const std::string after = "after";
     uint64_t rest = 0;

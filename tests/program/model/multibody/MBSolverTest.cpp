@@ -83,11 +83,12 @@ protected:
         const struct {
             Tensa::Vector3d pos;
             double mass;
-        } bodies[] = {{{0, 0, 1.25}, 19},     {{0, 0, 0.95}, 11},      {{0, 0, 1.52}, 3},     {{0, 0, 1.65}, 5},
-                      {{0, 0.1, 0.7}, 8.5},   {{0, -0.1, 0.7}, 8.5},   {{0, 0.1, 0.3}, 3.5},  {{0, -0.1, 0.3}, 3.5},
-                      {{0.05, 0.1, 0.05}, 1}, {{0.05, -0.1, 0.05}, 1}, {{0, 0.22, 1.3}, 2},   {{0, -0.22, 1.3}, 2},
-                      {{0, 0.24, 1.0}, 1.5},  {{0, -0.24, 1.0}, 1.5},  {{0.05, 0.1, 0.5}, 0.5}, {{-0.05, 0.1, 0.7}, 0.5},
-                      {{0.1, 0, 1.3}, 2}};
+        } bodies[] = {{{0, 0, 1.25}, 19},       {{0, 0, 0.95}, 11},     {{0, 0, 1.52}, 3},
+                      {{0, 0, 1.65}, 5},        {{0, 0.1, 0.7}, 8.5},   {{0, -0.1, 0.7}, 8.5},
+                      {{0, 0.1, 0.3}, 3.5},     {{0, -0.1, 0.3}, 3.5},  {{0.05, 0.1, 0.05}, 1},
+                      {{0.05, -0.1, 0.05}, 1},  {{0, 0.22, 1.3}, 2},    {{0, -0.22, 1.3}, 2},
+                      {{0, 0.24, 1.0}, 1.5},    {{0, -0.24, 1.0}, 1.5}, {{0.05, 0.1, 0.5}, 0.5},
+                      {{-0.05, 0.1, 0.7}, 0.5}, {{0.1, 0, 1.3}, 2}};
         for (size_t k = 0; k < std::size(bodies); ++k) {
             CMultiBodyElement& b = Add(bodies[k].pos, bodies[k].mass);
             b.m_nContactEnabled = 0;
@@ -100,14 +101,12 @@ protected:
         const struct {
             int first, second;
             CMBJointType type;
-        } joints[] = {{0, 1, CMBJointType::BALL_SOCKET},  {0, 2, CMBJointType::HINGE_Y},
-                      {2, 3, CMBJointType::BALL_SOCKET},  {1, 4, CMBJointType::BALL_SOCKET},
-                      {1, 5, CMBJointType::BALL_SOCKET},  {4, 6, CMBJointType::HINGE_Y},
-                      {5, 7, CMBJointType::HINGE_Y},      {6, 8, CMBJointType::HINGE_Z},
-                      {7, 9, CMBJointType::HINGE_Z},      {0, 10, CMBJointType::BALL_SOCKET},
-                      {0, 11, CMBJointType::BALL_SOCKET}, {10, 12, CMBJointType::HINGE_Y},
-                      {11, 13, CMBJointType::HINGE_Y},    {4, 14, CMBJointType::FIXED},
-                      {4, 15, CMBJointType::FIXED}};
+        } joints[] = {
+            {0, 1, CMBJointType::BALL_SOCKET},  {0, 2, CMBJointType::HINGE_Y},      {2, 3, CMBJointType::BALL_SOCKET},
+            {1, 4, CMBJointType::BALL_SOCKET},  {1, 5, CMBJointType::BALL_SOCKET},  {4, 6, CMBJointType::HINGE_Y},
+            {5, 7, CMBJointType::HINGE_Y},      {6, 8, CMBJointType::HINGE_Z},      {7, 9, CMBJointType::HINGE_Z},
+            {0, 10, CMBJointType::BALL_SOCKET}, {0, 11, CMBJointType::BALL_SOCKET}, {10, 12, CMBJointType::HINGE_Y},
+            {11, 13, CMBJointType::HINGE_Y},    {4, 14, CMBJointType::FIXED},       {4, 15, CMBJointType::FIXED}};
         for (const auto& j : joints) {
             const Tensa::Vector3d mid = 0.5 * (bodies[j.first].pos + bodies[j.second].pos);
             Join(j.first, j.second, mid - bodies[j.first].pos, mid - bodies[j.second].pos, j.type).m_dFriction = 0.01;
@@ -250,8 +249,10 @@ TEST_F(MBSolver, SolvesAsTheDenseSolveOnRandomSystems)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(-1, 1);
-    const auto vector = [&](double scale) { return Tensa::Vector3d(scale * unit(random), scale * unit(random), scale * unit(random)); };
-    const CMBJointType types[] = {CMBJointType::BALL_SOCKET, CMBJointType::FIXED,  CMBJointType::HINGE_X,
+    const auto vector = [&](double scale) {
+        return Tensa::Vector3d(scale * unit(random), scale * unit(random), scale * unit(random));
+    };
+    const CMBJointType types[] = {CMBJointType::BALL_SOCKET, CMBJointType::FIXED,   CMBJointType::HINGE_X,
                                   CMBJointType::HINGE_Y,     CMBJointType::HINGE_Z, CMBJointType::UNIVERSAL};
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);

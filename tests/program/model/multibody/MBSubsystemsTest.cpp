@@ -21,8 +21,7 @@ protected:
     // body 2 alone is 40000.
     MBSubsystems()
     {
-        for (const Tensa::Vector3d& p : {Tensa::Vector3d(0, 0, 1), Tensa::Vector3d(2, 0, 1)})
-            Add(p).System = 30000;
+        for (const Tensa::Vector3d& p : {Tensa::Vector3d(0, 0, 1), Tensa::Vector3d(2, 0, 1)}) Add(p).System = 30000;
         CMultiBodyElement& other = Add({10, 0, 1});
         other.SetShape(1, 0.5, 0.5, 2);
         other.SetInitPhi({0, 0, M_PI / 2});

@@ -138,8 +138,8 @@ TEST_F(MBStep, StopCriterion)
         double speed, time, maxTime;
         int result;
     } cases[] = {
-        {0, 0.27, 0, 0, 1}, {0, 0.28, 0, 0, 0}, {1, 0, 5.0, 5, 0},
-        {1, 0, 5.001, 5, 1}, {2, 0, 100, 0, 0}, {7, 5, 0, 0, 1},
+        {0, 0.27, 0, 0, 1},  {0, 0.28, 0, 0, 0}, {1, 0, 5.0, 5, 0},
+        {1, 0, 5.001, 5, 1}, {2, 0, 100, 0, 0},  {7, 5, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -75,12 +75,9 @@ TEST_F(MBTerrainContacts, GroundForceWhileRisingAndSliding)
         Tensa::Vector3d vel;
         double normal, friction; // friction as a share of mu F_n
     } cases[] = {
-        {"sinking", {0, 0, -0.3}, 500, 0},
-        {"rising slowly", {0, 0, 0.05}, 275, 0},
-        {"rising fast", {0, 0, 0.2}, 50, 0},
-        {"sliding slowly", {0.05, 0, 0}, 500, 0.5},
-        {"sliding", {0.1, 0, 0}, 500, 1},
-        {"sliding fast", {-3, 0, 0}, 500, -1},
+        {"sinking", {0, 0, -0.3}, 500, 0},   {"rising slowly", {0, 0, 0.05}, 275, 0},
+        {"rising fast", {0, 0, 0.2}, 50, 0}, {"sliding slowly", {0.05, 0, 0}, 500, 0.5},
+        {"sliding", {0.1, 0, 0}, 500, 1},    {"sliding fast", {-3, 0, 0}, 500, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,14 +118,12 @@ TEST_F(MBTerrainContacts, SlopePolygonReplacesTheGroundOnlyWhereItActs)
 {
     const struct {
         const char* name;
-        double cx, z;  // square's centre x and height
+        double cx, z; // square's centre x and height
         Tensa::Vector3d vel;
-        double force;  // the step's normal force
+        double force; // the step's normal force
     } cases[] = {
-        {"on the polygon", 0, 0.02, {}, 10000 * 0.07},
-        {"leaving it: h at once", 0, 0.02, {0, 0, 0.01}, 1000 * 0.07},
-        {"polygon not reached", 0, -0.2, {}, 500},
-        {"beside the outline", 3, 0.02, {}, 500},
+        {"on the polygon", 0, 0.02, {}, 10000 * 0.07}, {"leaving it: h at once", 0, 0.02, {0, 0, 0.01}, 1000 * 0.07},
+        {"polygon not reached", 0, -0.2, {}, 500},     {"beside the outline", 3, 0.02, {}, 500},
         {"centre below the plane", 0, 0.5, {}, 500},
     };
     for (const auto& c : cases) {

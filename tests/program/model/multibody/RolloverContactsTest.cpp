@@ -87,7 +87,8 @@ TEST_F(RolloverContactsTest, ABoxTouchesTheGroundExactlyWhenItsDeepestPointIsBel
     const Tensa::Vector3d tilts[] = {{0, 0, 0}, {0.3, 0, 0}, {0, -0.7, 0.4}, {1.2, 0.5, 2.0}, {std::numbers::pi, 0, 0}};
     for (const Tensa::Vector3d& tilt : tilts) {
         for (const double scale : {0.999999, 1.000001, 0.5, 2.0}) {
-            SCOPED_TRACE(testing::Message() << "tilt " << tilt.x << " " << tilt.y << " " << tilt.z << ", scale " << scale);
+            SCOPED_TRACE(testing::Message()
+                         << "tilt " << tilt.x << " " << tilt.y << " " << tilt.z << ", scale " << scale);
             CROEllipsoid& e = LoneBox(0.0);
             e.UpdateOrientation(&tilt);
             const double lowest = -SuperEllipsoidDeepestPoint(e, {0, 0, -1}).z;

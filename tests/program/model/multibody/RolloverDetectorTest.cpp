@@ -125,7 +125,7 @@ TEST_F(RolloverDetectorTest, BodyTypeDecidesBoxesAndDiscs)
         size_t boxes;
         std::vector<int> discs;
     } cases[] = {
-        {1, 2, {0, 1, 2, 3}}, {2, 2, {}},     {3, 2, {}},           {4, 2, {0, 2}},
+        {1, 2, {0, 1, 2, 3}}, {2, 2, {}},           {3, 2, {}},           {4, 2, {0, 2}},
         {5, 2, {0, 1, 2, 3}}, {8, 0, {0, 1, 2, 3}}, {9, 0, {0, 1, 2, 3}}, {11, 2, {}},
     };
     for (const auto& c : cases) {

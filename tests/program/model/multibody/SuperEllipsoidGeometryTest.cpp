@@ -76,7 +76,8 @@ TEST(SuperEllipsoidGeometry, AnglesGiveThePointWhoseNormalIsTheDirection)
 TEST(SuperEllipsoidGeometry, DeepestPointTowardsADirection)
 {
     const Tensa::Vector3d down(0, 0, -1);
-    for (const Tensa::Vector3d zyx : {Tensa::Vector3d{}, Tensa::Vector3d{0.3, -1.1, 2.5}, Tensa::Vector3d{kPi, 0.2, 0}}) {
+    for (const Tensa::Vector3d zyx :
+         {Tensa::Vector3d{}, Tensa::Vector3d{0.3, -1.1, 2.5}, Tensa::Vector3d{kPi, 0.2, 0}}) {
         SCOPED_TRACE(zyx.x);
         ExpectNear(SuperEllipsoidDeepestPoint(Body(1, 1, 1, 2, {5, 6, 7}, zyx), down), down, 1e-12);
     }
@@ -113,14 +114,10 @@ TEST(SuperEllipsoidGeometry, PointInsideAPlanePolygon)
         Tensa::Vector3d p;
         int inside;
     } cases[] = {
-        {"above the square", square, 4, {0.5, 0.5, 3}, 1},
-        {"beside the square", square, 4, {1.5, 0.5, 0}, 0},
-        {"clockwise", clockwise, 4, {0.5, 0.5, -2}, 1},
-        {"clockwise, beside", clockwise, 4, {0.5, -0.5, 0}, 0},
-        {"doubled corner", doubled, 5, {0.2, 0.7, 0}, 1},
-        {"on an edge line", square, 4, {0.5, 0, 0}, 0},
-        {"two points", twoPoints, 2, {0.5, 0, 0}, 0},
-        {"no points", square, 0, {0.5, 0.5, 0}, 0},
+        {"above the square", square, 4, {0.5, 0.5, 3}, 1}, {"beside the square", square, 4, {1.5, 0.5, 0}, 0},
+        {"clockwise", clockwise, 4, {0.5, 0.5, -2}, 1},    {"clockwise, beside", clockwise, 4, {0.5, -0.5, 0}, 0},
+        {"doubled corner", doubled, 5, {0.2, 0.7, 0}, 1},  {"on an edge line", square, 4, {0.5, 0, 0}, 0},
+        {"two points", twoPoints, 2, {0.5, 0, 0}, 0},      {"no points", square, 0, {0.5, 0.5, 0}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,10 +161,14 @@ TEST(SuperEllipsoidGeometry, SearchFindsTheClosestPair)
     } cases[] = {
         // |D| = |c - 2 P_A| is least where P_A points along c.
         {"spheres from aside", Body(1, 1, 1, 2), Body(1, 1, 1, 2, {1.5, 0, 0}), 0.6, -0.4, 0.5, {1, 0, 0}},
-        {"spheres off the axes", Body(1, 1, 1, 2), Body(1, 1, 1, 2, {0, 1.2, 0.9}), 1.0, 0.2, 0.5,
-         {0, 0.8, 0.6}},
-        {"turned ellipsoid and a sphere", Body(0.5, 2, 1, 2, {}, {kPi / 2, 0, 0}), Body(0.3, 0.3, 0.3, 2, {1.5, 0, 0}),
-         0.3, 0.3, 0.7, {1, 0, 0}},
+        {"spheres off the axes", Body(1, 1, 1, 2), Body(1, 1, 1, 2, {0, 1.2, 0.9}), 1.0, 0.2, 0.5, {0, 0.8, 0.6}},
+        {"turned ellipsoid and a sphere",
+         Body(0.5, 2, 1, 2, {}, {kPi / 2, 0, 0}),
+         Body(0.3, 0.3, 0.3, 2, {1.5, 0, 0}),
+         0.3,
+         0.3,
+         0.7,
+         {1, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

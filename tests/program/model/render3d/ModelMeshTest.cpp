@@ -221,9 +221,9 @@ TEST_F(ModelMeshes, ColoursAreReadAndChangedPartByPart)
     model->GetColorItems(read);
     EXPECT_EQ(read.children[0].colors, (std::vector<uint32_t>{0x00FF00, 0xFF0000}));
 
-    auto* entity = static_cast<dx::Entity*>(NodeOf(*model)->GetFirstChild() ? static_cast<dx::SceneNode*>(
-                                                NodeOf(*model)->GetFirstChild())->GetFirstObject()
-                                                                            : nullptr);
+    auto* entity = static_cast<dx::Entity*>(
+        NodeOf(*model)->GetFirstChild() ? static_cast<dx::SceneNode*>(NodeOf(*model)->GetFirstChild())->GetFirstObject()
+                                        : nullptr);
     ASSERT_NE(entity, nullptr);
     const std::string copy = entity->GetSubEntity(0)->GetMaterial()->GetName();
     EXPECT_EQ(copy.substr(copy.size() - 7), "#00ff00");

@@ -142,8 +142,8 @@ TEST_F(PictureTextures, RowsLieTopDownWithWhiteBeyondThePicture)
     ASSERT_TRUE(texture);
     ASSERT_EQ(texture->m_nTextureWidth, 4);
     ASSERT_EQ(texture->m_nTextureHeight, 2);
-    EXPECT_EQ(Texels(*texture), (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,   //
-                                                        0xFF000000, 0xFF808080, 0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(Texels(*texture), (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, //
+                                                       0xFF000000, 0xFF808080, 0xFFFFFFFF, 0xFFFFFFFF}));
 
     Dib one(Picture24(1, 1, [](int32_t, int32_t) { return 0x000000u; }));
     auto single = Make(one.get());
@@ -416,8 +416,9 @@ TEST_F(PictureFiles, ADamagedPictureGivesNullAndOneMessage)
         std::wstring path = folder.Wide(name);
         Dib dib(device.LoadPicture(path, true));
         EXPECT_EQ(dib, nullptr);
-        const auto naming = std::count_if(messages.service.shown.begin(), messages.service.shown.end(),
-                                          [&](const fw::MessageRecord& m) { return m.text.find(path) != std::wstring::npos; });
+        const auto naming =
+            std::count_if(messages.service.shown.begin(), messages.service.shown.end(),
+                          [&](const fw::MessageRecord& m) { return m.text.find(path) != std::wstring::npos; });
         EXPECT_EQ(naming, 1) << "the unreadable file is reported even when silent";
     }
 }

@@ -26,7 +26,10 @@ protected:
         g_dDefMue = oldMue;
     }
 
-    void Click(float x, float y) { tool->MousePressed(POINT{0, 0}, Vector3f(x, y, 0), Zeichna::DrawAction::ModLeftButton); }
+    void Click(float x, float y)
+    {
+        tool->MousePressed(POINT{0, 0}, Vector3f(x, y, 0), Zeichna::DrawAction::ModLeftButton);
+    }
 
     double oldMue = 0.8;
     SlopePolygonList list;

@@ -110,7 +110,10 @@ protected:
     util::ref_ptr<CRoadParams> m_road;
 };
 
-Vector3d Centre(const Trace& t) { return (Vector3d(t.corners[0]) + Vector3d(t.corners[2])) * 0.5; }
+Vector3d Centre(const Trace& t)
+{
+    return (Vector3d(t.corners[0]) + Vector3d(t.corners[2])) * 0.5;
+}
 
 } // namespace
 
@@ -229,10 +232,10 @@ TEST_F(RoadBuild, SlopesByAngle)
     const double toGround30 = std::hypot(60.0, 30.0);
     const double upFrom2 = std::hypot(20.0, 2.0);
     const struct {
-        int side;          // 0 left, 1 right
+        int side; // 0 left, 1 right
         float gradient;
         float edge;
-        double out;        // horizontal distance of the outer point from the edge
+        double out; // horizontal distance of the outer point from the edge
         double z;
     } cases[] = {
         {0, -50, 3, 6.0, 0.0},
@@ -569,8 +572,8 @@ TEST(ChordLengthKnots, AveragesTheChordLengths)
     EXPECT_EQ(knots[2], 1.0);
 
     // Every third point of a station array (L, P, R), degree 1 keeps the t values.
-    const Vector3d stations[9] = {{0, 1, 0}, {0, 0, 0}, {0, -1, 0}, {3, 1, 0}, {3, 0, 0},
-                                  {3, -1, 0}, {4, 1, 0}, {4, 0, 0}, {4, -1, 0}};
+    const Vector3d stations[9] = {{0, 1, 0},  {0, 0, 0}, {0, -1, 0}, {3, 1, 0}, {3, 0, 0},
+                                  {3, -1, 0}, {4, 1, 0}, {4, 0, 0},  {4, -1, 0}};
     EXPECT_EQ(ChordLengthKnots(stations + 1, 3, 3, 1, knots), 1);
     ASSERT_EQ(knots.size(), 3u);
     EXPECT_NEAR(knots[1], 0.75, 1e-15);

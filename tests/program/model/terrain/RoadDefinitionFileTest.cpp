@@ -18,8 +18,14 @@ namespace {
 
 using File = test_support::CFile;
 
-std::string Contents(FILE* f) { return test_support::StreamContents(f); }
-File FileOf(const std::string& text) { return test_support::StreamOf(text); }
+std::string Contents(FILE* f)
+{
+    return test_support::StreamContents(f);
+}
+File FileOf(const std::string& text)
+{
+    return test_support::StreamOf(text);
+}
 
 class RoadDefinition : public ::testing::Test {
 protected:
@@ -51,10 +57,10 @@ TEST_F(RoadDefinition, MetricExportOfTheDefaultRoad)
     road->WriteDefinitionFile(f.get());
     const std::string text = Contents(f.get());
     EXPECT_EQ(text.rfind("3D_ROADOBJ_DEFINITION\n107\nMETRIC\nTotalLength 100.000000 m\n", 0), 0u);
-    for (const char* line : {"\nStraight 0\n", "\nUsePath     0\n", "\nUseSProfile 0\n", "\nDSLeft   5.000000\n",
-                             "Dist [m]\tRadius [m]\n", "Dist [m]\tCurvature [1/m]\n", "Dist [m]\tElev [m]\n",
-                             "\nWidthLEquR 0\n", "Dist [m]\tWidthRight [m]\n", "\nRotLEquR 0\n",
-                             "Dist [m]\tRotLeft [%]\n", "\nSlopeAngleLEquR 0\n", "Dist [m]\tSAngleRight [%]\n"})
+    for (const char* line :
+         {"\nStraight 0\n", "\nUsePath     0\n", "\nUseSProfile 0\n", "\nDSLeft   5.000000\n", "Dist [m]\tRadius [m]\n",
+          "Dist [m]\tCurvature [1/m]\n", "Dist [m]\tElev [m]\n", "\nWidthLEquR 0\n", "Dist [m]\tWidthRight [m]\n",
+          "\nRotLEquR 0\n", "Dist [m]\tRotLeft [%]\n", "\nSlopeAngleLEquR 0\n", "Dist [m]\tSAngleRight [%]\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     // Order of the blocks.
     EXPECT_LT(text.find("Radius"), text.find("Elev"));
@@ -140,7 +146,7 @@ TEST_F(RoadDefinition, OldPerMetreTables)
     EXPECT_EQ(road->m_fTotalLength, 4.0f);
     for (int side = 0; side < 2; ++side) {
         const SlopeCurve* w = road->GetWidthCurve(side);
-        ASSERT_EQ(w->GetNumPoints(), 5);  // 0, 1, 2, 3, 4
+        ASSERT_EQ(w->GetNumPoints(), 5); // 0, 1, 2, 3, 4
         for (int i = 0; i < w->GetNumPoints(); ++i) EXPECT_EQ(w->GetPoint(i).y, 3.0f);
         EXPECT_EQ(road->GetRotationCurve(side)->GetPoint(2).y, 2.0f);
     }

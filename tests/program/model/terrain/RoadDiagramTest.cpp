@@ -128,14 +128,14 @@ TEST_F(RoadDiagram, KindsReachTheirCurvesSpacingsAndFlags)
     EXPECT_EQ(PointSpacing(*road, KindSlopeProfile), 1.0f);
     SetPointSpacing(*road, KindElevation, 5.0f);
     EXPECT_EQ(road->m_fDiaResolutionIncl, 5.0f);
-    EXPECT_EQ(road->GetElevationCurve()->GetNumPoints(), 21);  // 0, 5, ..., 100
+    EXPECT_EQ(road->GetElevationCurve()->GetNumPoints(), 21); // 0, 5, ..., 100
     EXPECT_EQ(LeftEqualsRight(*road, KindWidth), &road->m_bWidthLEquR);
     EXPECT_EQ(LeftEqualsRight(*road, KindElevation), nullptr);
 
     const struct {
         int32_t kind;
         int32_t mask;
-    } masks[] = {{KindElevation, 398}, {KindRotation, 926}, {KindSlopeAngle, 990}, {KindRadius, 910},
+    } masks[] = {{KindElevation, 398}, {KindRotation, 926},     {KindSlopeAngle, 990}, {KindRadius, 910},
                  {KindWidth, 910},     {KindSlopeProfile, 910}, {KindCurvature, 910}};
     for (const auto& m : masks) EXPECT_EQ(ChangeSelectionMask(m.kind), m.mask) << m.kind;
 }

@@ -37,8 +37,8 @@ util::ref_ptr<Geom::BSplineSurface> Patch(double x0, double x1, double y0, doubl
     poles(1, 2) = {x0, y1, z};
     poles(2, 1) = {x1, y0, z};
     poles(2, 2) = {x1, y1, z};
-    return new Geom::BSplineSurface(poles, Knots01(), Knots01(), math::Array1<int>(1, 2, 2),
-                                    math::Array1<int>(1, 2, 2), 1, 1);
+    return new Geom::BSplineSurface(poles, Knots01(), Knots01(), math::Array1<int>(1, 2, 2), math::Array1<int>(1, 2, 2),
+                                    1, 1);
 }
 
 class GroundQuery : public ::testing::Test {

@@ -15,8 +15,8 @@ using Tensa::Vector3d;
 namespace {
 
 struct Piece {
-    double x0, x1;        // along the road
-    double yMin, yMax;    // across
+    double x0, x1;     // along the road
+    double yMin, yMax; // across
     double z;
     uint32_t colour;
 };
@@ -78,8 +78,10 @@ TEST_F(RoadMarkings, DefaultDividerDashes)
         EXPECT_NEAR(p.yMin, -0.15, 1e-6);
         EXPECT_NEAR(p.yMax, -0.05, 1e-6);
         EXPECT_NEAR(p.z, 0.025, 1e-6);
-        const int dash = p.x0 < 6 + 1e-6 ? 0 : p.x0 >= 15 - 1e-6 && p.x1 <= 21 + 1e-6 ? 1
-                       : p.x0 >= 30 - 1e-6 && p.x1 <= 36 + 1e-6 ? 2 : -1;
+        const int dash = p.x0 < 6 + 1e-6                          ? 0
+                         : p.x0 >= 15 - 1e-6 && p.x1 <= 21 + 1e-6 ? 1
+                         : p.x0 >= 30 - 1e-6 && p.x1 <= 36 + 1e-6 ? 2
+                                                                  : -1;
         ASSERT_GE(dash, 0) << p.x0 << " " << p.x1;
         covered[dash] += p.x1 - p.x0;
     }

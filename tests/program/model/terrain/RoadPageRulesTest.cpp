@@ -55,8 +55,7 @@ TEST(RoadPageRules, TheLanesFillTheRoadAndTheLastTakesTheRest)
         {"three lanes on 7 m", 7, 0.5f, 0.5f, 3, {2, 2, 9, 0, 0, 0}, {2, 2, 2, 0, 0, 0}, 6, 6.5f, 6.5f},
         {"left edge raised to 3", 7, 3, 0.5f, 3, {2, 2, 2, 0, 0, 0}, {2, 1.5f, 0, 0, 0, 0}, 3.5f, 6.5f, 4},
         {"one lane", 7, 0.5f, 0.5f, 1, {2, 2, 2, 0, 0, 0}, {6, 2, 2, 0, 0, 0}, 1000, 6.5f, 6.5f},
-        {"road narrower than the margins", 0.8f, 0.5f, 0.5f, 3, {2, 2, 2, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 0, 0.3f,
-         0.3f},
+        {"road narrower than the margins", 0.8f, 0.5f, 0.5f, 3, {2, 2, 2, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 0, 0.3f, 0.3f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

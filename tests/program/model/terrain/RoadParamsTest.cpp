@@ -65,7 +65,7 @@ TEST_F(RoadModel, DefaultProfiles)
     EXPECT_EQ(road->GetAxisCurve(1)->GetProfileType(), SlopeCurve::ProfileCurvature);
     EXPECT_EQ(road->GetAxisCurve(1)->GetColor(), 0x000080u);
     EXPECT_EQ(road->GetAxisCurve(2), nullptr);
-    ASSERT_EQ(road->GetWidthCurve(1)->GetNumPoints(), 11);  // 0, 10, ..., 100
+    ASSERT_EQ(road->GetWidthCurve(1)->GetNumPoints(), 11); // 0, 10, ..., 100
     EXPECT_FLOAT_EQ(road->GetWidthCurve(1)->GetPoint(10).x, 100.0f);
     ExpectConstant(road->GetWidthCurve(0), 0, 100, 2.0f);
     ExpectConstant(road->GetWidthCurve(1), 0, 100, 2.0f);
@@ -113,7 +113,8 @@ TEST_F(RoadModel, SettersKeepTheCurvesInStep)
     EXPECT_GT(road->GetAxisCurve(0)->GetNumPoints(), 2);
 
     road->SetDSRight(10.0f);
-    ExpectConstant(road->GetSlopeAngleCurve(1), 0, 150, static_cast<float>(std::tan(10.0 * 3.14159265358979323846 / 180) * 100));
+    ExpectConstant(road->GetSlopeAngleCurve(1), 0, 150,
+                   static_cast<float>(std::tan(10.0 * 3.14159265358979323846 / 180) * 100));
     road->SetHeightTolerance(0.2);
     EXPECT_EQ(road->GetHeightTolerance(), 0.2);
     EXPECT_EQ(road->GetSlopeProfileCurve(1)->GetTolerance(), 0.2);
@@ -149,8 +150,8 @@ TEST_F(RoadModel, RoadsChunkRecord)
     road->m_bSlopeProfileLEquR = 1;
     const std::string plain = StoreExtra(*road);
     EXPECT_EQ(plain.size(), 30u);
-    EXPECT_EQ(plain, Le32(2) + LeFloat(12) + LeFloat(10) + LeFloat(1) + LeFloat(1) + Bytes({1, 0}) +
-                         Le32(0xBABABA) + Le32(0x008000));
+    EXPECT_EQ(plain, Le32(2) + LeFloat(12) + LeFloat(10) + LeFloat(1) + LeFloat(1) + Bytes({1, 0}) + Le32(0xBABABA) +
+                         Le32(0x008000));
 
     // With surfaces: three objects, an empty slot as null; read back into another road.
     math::Array2<gp::Pnt> poles(1, 2, 1, 2);

@@ -100,9 +100,9 @@ TEST(SlopeCurveEdit, InsertedValuesFollowTheProfileType)
         float y;
         float stored;
     } cases[] = {
-        {SlopeCurve::ProfileCurvature, 0.00005f, 0.0f},  {SlopeCurve::ProfileCurvature, -0.9f, -0.4f},
-        {SlopeCurve::ProfileCurvature, 0.1f, 0.1f},      {SlopeCurve::ProfileRadius, 0.3f, 0.0f},
-        {SlopeCurve::ProfileRadius, -1.0f, -2.5f},       {SlopeCurve::ProfileRadius, 2e5f, 10000.0f},
+        {SlopeCurve::ProfileCurvature, 0.00005f, 0.0f}, {SlopeCurve::ProfileCurvature, -0.9f, -0.4f},
+        {SlopeCurve::ProfileCurvature, 0.1f, 0.1f},     {SlopeCurve::ProfileRadius, 0.3f, 0.0f},
+        {SlopeCurve::ProfileRadius, -1.0f, -2.5f},      {SlopeCurve::ProfileRadius, 2e5f, 10000.0f},
         {SlopeCurve::ProfilePlain, -0.9f, -0.9f},
     };
     for (const Case& k : cases) {
@@ -134,9 +134,9 @@ TEST(SlopeCurveEdit, NearestPointAndGripsUseOneNumbering)
     c.SetPoints(Points({{0, 0}, {10, 0}, {20, 0}}), SlopeCurve::ConvertNone);
     c.AddControlPoint(Vector2f(5, 1));
     c.AddControlPoint(Vector2f(15, 2));
-    EXPECT_EQ(c.FindNearestPoint(Vector2f(5.2f, 1)), 3);  // control points follow the plain ones
+    EXPECT_EQ(c.FindNearestPoint(Vector2f(5.2f, 1)), 3); // control points follow the plain ones
     EXPECT_EQ(c.FindNearestPoint(Vector2f(19, 0)), 2);
-    EXPECT_EQ(c.FindNearestPoint(Vector2f(5, 0.5f)), 3);  // a tie: plain (10, 0) is farther
+    EXPECT_EQ(c.FindNearestPoint(Vector2f(5, 0.5f)), 3); // a tie: plain (10, 0) is farther
     EXPECT_EQ(SlopeCurve(SlopeCurve::ProfilePlain).FindNearestPoint(Vector2f(0, 0)), -1);
 
     util::PodVector<Grip> grips;
@@ -165,8 +165,8 @@ TEST(SlopeCurveEdit, MovingGrips)
         int grip;
         Vector3f to;
         uint16_t axes;
-        size_t count;        // plain points afterwards
-        int at;              // the point to look at
+        size_t count; // plain points afterwards
+        int at;       // the point to look at
         Vector2f expected;
     } cases[] = {
         {"radius to 1.0", SlopeCurve::ProfileRadius, 5, {50, 1.0f, 0}, 3, 11, 5, {50, 2.5f}},
@@ -281,7 +281,10 @@ TEST(SlopeCurveEdit, LocalMenuFollowsTheSpline)
 namespace {
 
 // World x 0..100, y -100..100 at one unit per pixel.
-void Map(RecordingDrawContext& dc) { dc.SetMapping(fRect(0, 100, 100, -100), RECT{0, 0, 100, 200}, 0); }
+void Map(RecordingDrawContext& dc)
+{
+    dc.SetMapping(fRect(0, 100, 100, -100), RECT{0, 0, 100, 200}, 0);
+}
 
 } // namespace
 

@@ -30,8 +30,14 @@ util::PodVector<Vector3f> Points(std::initializer_list<std::pair<float, float>> 
 
 using File = test_support::CFile;
 
-std::string Contents(FILE* f) { return test_support::StreamContents(f); }
-File FileOf(const std::string& text) { return test_support::StreamOf(text); }
+std::string Contents(FILE* f)
+{
+    return test_support::StreamContents(f);
+}
+File FileOf(const std::string& text)
+{
+    return test_support::StreamOf(text);
+}
 
 std::string Store(SlopeCurve& curve)
 {
@@ -51,7 +57,7 @@ TEST(SlopeCurve, RadiusSteps)
     SlopeCurve radius(SlopeCurve::ProfileRadius);
     radius.SetPoints(Points({{0, 0}, {10, 50}}), SlopeCurve::ConvertNone);
     EXPECT_EQ(radius.Evaluate(4), 0.0f);
-    EXPECT_EQ(radius.Evaluate(5), 50.0f);  // a tie takes the right value
+    EXPECT_EQ(radius.Evaluate(5), 50.0f); // a tie takes the right value
     EXPECT_EQ(radius.Evaluate(6), 50.0f);
     EXPECT_EQ(radius.Evaluate(-3), 0.0f);
     EXPECT_EQ(radius.Evaluate(12), 50.0f);
@@ -175,9 +181,9 @@ TEST(SlopeCurve, ControlPointsTooCloseStayOut)
     curve.SetPoints(Points({{0, 0}, {10, 10}, {20, 0}}), SlopeCurve::ConvertNone);
     curve.AddControlPoint(Vector2f(0.005f, 5));
     curve.AddControlPoint(Vector2f(15, 20));
-    curve.SetSplineMode(2);  // merges the control points into plain points
+    curve.SetSplineMode(2); // merges the control points into plain points
     EXPECT_TRUE(curve.GetControlPoints().empty());
-    EXPECT_EQ(curve.GetNumPoints(), 4);  // 0.005 lies within 0.01 of 0
+    EXPECT_EQ(curve.GetNumPoints(), 4); // 0.005 lies within 0.01 of 0
 
     curve.AddControlPoint(Vector2f(0.005f, 5));
     curve.AddControlPoint(Vector2f(15, 20));
@@ -209,7 +215,7 @@ TEST(SlopeCurve, TextBlockRoundTrip)
     EXPECT_EQ(back.GetControlPoints()[0].x, 20.0f);
 
     // Without the spline the tags are lost: control points come back plain.
-    curve.SetSplineMode(0);  // merges as well
+    curve.SetSplineMode(0); // merges as well
     curve.AddControlPoint(Vector2f(15, 9));
     File g(std::tmpfile());
     curve.WriteText(g.get(), "");
@@ -263,8 +269,8 @@ TEST(SlopeCurve, ArchiveForm)
 
     curve.AddControlPoint(Vector2f(5, 7));
     curve.SetTolerance(0.5);
-    const std::string full = base + Bytes({1}) + Le32(1) + LeFloat(5) + LeFloat(7) + Bytes({2}) + LeDouble(0.5) +
-                             Bytes({3, 0});
+    const std::string full =
+        base + Bytes({1}) + Le32(1) + LeFloat(5) + LeFloat(7) + Bytes({2}) + LeDouble(0.5) + Bytes({3, 0});
     EXPECT_EQ(Store(curve), full);
 
     SlopeCurve back;

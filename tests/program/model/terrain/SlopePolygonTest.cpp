@@ -47,9 +47,9 @@ TEST_F(SlopePolygons, UnitSquarePointTest)
         bool inside;
     };
     const Case cases[] = {
-        {0.5, 0.5, true},  {1.5, 0.5, false},  // plainly in and out
-        {0.5, 1.0, true},  {1.0, 0.5, true},   // top and right edge
-        {0.5, 0.0, false}, {0.0, 0.5, false},  // bottom and left edge
+        {0.5, 0.5, true},  {1.5, 0.5, false}, // plainly in and out
+        {0.5, 1.0, true},  {1.0, 0.5, true},  // top and right edge
+        {0.5, 0.0, false}, {0.0, 0.5, false}, // bottom and left edge
         {nan, 0.5, false}, {0.5, nan, false},
     };
     for (const Case& c : cases) {
@@ -74,7 +74,7 @@ TEST_F(SlopePolygons, ConcaveOutlineAndRayThroughVertex)
 
 TEST_F(SlopePolygons, ListOrderColourAndBounds)
 {
-    EXPECT_EQ(m_list.FindPolygonAt(0, 0), nullptr);  // empty list
+    EXPECT_EQ(m_list.FindPolygonAt(0, 0), nullptr); // empty list
 
     SlopePolygon* first = Square(m_list, 0, 0, 2, 2);
     SlopePolygon* second = Square(m_list, 1, 1, 3, 3);

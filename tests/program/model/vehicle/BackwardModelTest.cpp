@@ -73,7 +73,7 @@ TEST_F(BackwardModel, AtRestNothingIsStoredAndAllStop)
     CCar& car = MovingCar();
     car.GetDynParams().SetVel(0, 0, 0);
     g_bSimStopCriterion = 1;
-    g_dMaxSimTime = -1.0;  // at rest at once
+    g_dMaxSimTime = -1.0; // at rest at once
     const uint32_t sets = car.GetDataSetCount();
     const V3 pos = car.GetDynParams().GetPos();
     EXPECT_EQ(car.GoBackModel(0.005, 1), 0);
@@ -92,7 +92,7 @@ TEST_F(BackwardModel, DynamicStepRunsBackAndStoresTheState)
     EXPECT_EQ(g_dSimDirection, -1.0);
     EXPECT_NEAR(car.m_dLocalTime, -0.005, 1e-15);
     EXPECT_LT(car.GetDynParams().GetPos().x, 0.0);
-    EXPECT_GT(car.GetDynParams().GetVel().x, 9.0);  // reversed back after the step
+    EXPECT_GT(car.GetDynParams().GetVel().x, 9.0); // reversed back after the step
     EXPECT_EQ(car.GetDataSetCount(), sets + 1);
     EXPECT_EQ(g_bPhaseBoundary, 1);
     EXPECT_TRUE(car.IsActive());

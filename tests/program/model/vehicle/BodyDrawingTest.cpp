@@ -76,7 +76,7 @@ TEST_F(BodyDrawing, ContactOutlineFromTheDrawing)
         std::vector<std::pair<const wchar_t*, Points>> lines;
         bool timeDrawings;
         size_t expected;
-        float firstX;   // of the outline, after the drawn points were reversed
+        float firstX; // of the outline, after the drawn points were reversed
     } cases[] = {
         {"layer 255", {{L"256", Square(2, false)}, {L"255", Square(1, false)}}, true, 4, -1},
         {"first of two", {{L"255", Square(1, false)}, {L"255", Square(3, false)}}, true, 4, -1},
@@ -226,11 +226,8 @@ TEST_F(BodyDrawing, DashedRectangleAndCentreLine)
     const struct {
         Tensa::Vector2d from, to;
     } lines[] = {
-        {{2.115, -0.9}, {2.115, 0.9}},
-        {{2.115, 0.9}, {-2.385, 0.9}},
-        {{-2.385, 0.9}, {-2.385, -0.9}},
-        {{-2.385, -0.9}, {2.115, -0.9}},
-        {{2.215, 0}, {-2.485, 0}},
+        {{2.115, -0.9}, {2.115, 0.9}},   {{2.115, 0.9}, {-2.385, 0.9}}, {{-2.385, 0.9}, {-2.385, -0.9}},
+        {{-2.385, -0.9}, {2.115, -0.9}}, {{2.215, 0}, {-2.485, 0}},
     };
     size_t used = 0;
     for (const auto& line : lines) {

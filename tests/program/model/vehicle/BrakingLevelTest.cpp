@@ -81,8 +81,7 @@ TEST_F(BrakingLevel, StabilityControlBrakesOneWheelAgainstTheYaw)
         int wheel;
         double level;
     } cases[] = {
-        {0.5, 1.0, 1, -0.3},  {-0.5, 1.0, 0, -0.3}, {2.0, 1.0, 1, -0.8},
-        {-2.0, 0.5, 0, -0.5}, {0.05, 1.0, -1, 0.0},
+        {0.5, 1.0, 1, -0.3}, {-0.5, 1.0, 0, -0.3}, {2.0, 1.0, 1, -0.8}, {-2.0, 0.5, 0, -0.5}, {0.05, 1.0, -1, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yawRate);

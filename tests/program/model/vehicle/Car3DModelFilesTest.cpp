@@ -103,7 +103,8 @@ TEST(ModelFilesW61, WrongHeaderAndDamagedFilesLeaveTheModelAlone)
         {"inf position", W61("V62CAR", "4 2 0", "0.5 inf -1")},
         {"short position line", W61("V62CAR", "4 2 0", "0.5 0.2")},
         {"position stretched beyond the float range", W61("V62CAR", "4 2 0", "3e38 0.2 -1")},
-        {"picture circle beyond the float range", [] {
+        {"picture circle beyond the float range",
+         [] {
              std::string s = W61();
              return s.replace(s.find("0.5 0.5 0.25"), 12, "3e38 0.5 3e38");
          }()},
@@ -139,7 +140,6 @@ TEST(ModelFilesW61, FileReaderShowsItsMessages)
 
 // ---------------------------------------------------------------- FCE
 
-
 TEST(ModelFilesFCE, ReadsBodyGlassLastAndTheWheel)
 {
     ModelTriangles m;
@@ -170,7 +170,7 @@ TEST(ModelFilesFCE, ReadsBodyGlassLastAndTheWheel)
         EXPECT_LE(std::abs(v.z), 1.0f);
     }
     EXPECT_FLOAT_EQ(m.wheel[2].x, -1); // file (2, 0, 0): the smallest c of the three
-    EXPECT_FLOAT_EQ(m.wheel[1].x, 1); // file (0, 4, 6)
+    EXPECT_FLOAT_EQ(m.wheel[1].x, 1);  // file (0, 4, 6)
     EXPECT_FLOAT_EQ(m.wheel[0].x, -1.0f / 3);
 }
 
@@ -340,7 +340,7 @@ TEST(ModelFilesVehicle, LoadingReadsTrianglesByExtension)
     EXPECT_EQ(model.m_nKind, C3DCarModel::kW61);
     C3DTriangleList list = model.GetTriangleList();
     ASSERT_EQ(list.count, 2);
-    EXPECT_FLOAT_EQ(list.vertices[0], -2.0f); // x of the first corner, stretched to 4 m
+    EXPECT_FLOAT_EQ(list.vertices[0], -2.0f);    // x of the first corner, stretched to 4 m
     EXPECT_FLOAT_EQ(list.vertices[8 + 6], 0.2f); // u of the second corner
 
     ASSERT_TRUE(model.Load(car, wide("truck.fce")));

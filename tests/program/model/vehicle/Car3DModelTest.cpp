@@ -51,7 +51,6 @@ D3DXVECTOR3 Apply(const D3DXMATRIX& m, float x, float y, float z)
             x * m._13 + y * m._23 + z * m._33 + m._43};
 }
 
-
 class VehicleModel : public CarTest {
 protected:
     VehicleModel()
@@ -267,9 +266,9 @@ TEST_F(VehicleModel, StalePathIsFoundInTheModelFoldersInOrder)
     struct Case {
         const char* file;
     } cases[] = {
-        {"lib/vehicles/car.w61"},           // the models' folder, any case
+        {"lib/vehicles/car.w61"},             // the models' folder, any case
         {"proj/case/3DDxf/Vehicles/Car.W61"}, // the project's own folder
-        {"lib/DirectX/Cars/car.w61"},        // the rest without "Vehicles\"
+        {"lib/DirectX/Cars/car.w61"},         // the rest without "Vehicles\"
         {"lib/DirectX/Trucks/Car.W61"},
         {"lib/DirectX/Trailer/Car.W61"},
     };
@@ -565,7 +564,8 @@ std::vector<int> AlphaOf(dx::Texture2D* texture)
     std::unique_ptr<dx::SurfaceLock> lock = buffer->Lock(D3DLOCK_READONLY);
     const auto* bits = static_cast<const uint8_t*>(lock->GetBits());
     for (int32_t i = 0; i < buffer->GetHeight(); ++i)
-        for (int32_t j = 0; j < buffer->GetWidth(); ++j) out.push_back(bits[size_t(i) * size_t(lock->GetPitch()) + size_t(j) * 4 + 3]);
+        for (int32_t j = 0; j < buffer->GetWidth(); ++j)
+            out.push_back(bits[size_t(i) * size_t(lock->GetPitch()) + size_t(j) * 4 + 3]);
     return out;
 }
 

@@ -143,11 +143,13 @@ TEST_F(CarBody, TypeCodeChoosesTheKind)
         size_t faces;
         uint16_t style; // of the first face
     } cases[] = {
-        {"car", 0, 4, 63, 0x400},         {"tram", 9, 4, 63, 0x400},        {"code 12", 12, 4, 63, 0x400},
-        {"wall", 2, 4, 5, 0x400},         {"occupant", 8, 4, 5, 0x400},     {"pedestrian", 11, 4, 5, 0x400},
-        {"trailer 5", 5, 4, 6, 0},        {"trailer 6", 6, 4, 6, 0},        {"semitrailer", 7, 4, 6, 0},
-        {"load", 10, 4, 6, 0},            {"motorcycle", 4, 4, 6, 0x400},   {"tree", 3, 4, 180, 0x400},
-        {"truck", 1, 4, 40, 0x400},       {"truck, three axles", 1, 6, 46, 0x400},
+        {"car", 0, 4, 63, 0x400},       {"tram", 9, 4, 63, 0x400},
+        {"code 12", 12, 4, 63, 0x400},  {"wall", 2, 4, 5, 0x400},
+        {"occupant", 8, 4, 5, 0x400},   {"pedestrian", 11, 4, 5, 0x400},
+        {"trailer 5", 5, 4, 6, 0},      {"trailer 6", 6, 4, 6, 0},
+        {"semitrailer", 7, 4, 6, 0},    {"load", 10, 4, 6, 0},
+        {"motorcycle", 4, 4, 6, 0x400}, {"tree", 3, 4, 180, 0x400},
+        {"truck", 1, 4, 40, 0x400},     {"truck, three axles", 1, 6, 46, 0x400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,7 +374,9 @@ TEST_F(CarBody, RenewMakesAnewWhatChangedSinceTheMaking)
         {"a solid recoloured", [&](CCar& car) { solid(car, 5)->SetColor(0x0000FF); }},
         {"a solid removed", [](CCar& car) { car.m_pDxfCar3D->RemoveLastEntity(); }},
         {"a solid added",
-         [](CCar& car) { car.m_pDxfCar3D->AppendToSolid(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, nullptr, nullptr); }},
+         [](CCar& car) {
+             car.m_pDxfCar3D->AppendToSolid(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, nullptr, nullptr);
+         }},
         {"a solid selected", [&](CCar& car) { car.m_pDxfCar3D->Select(solid(car, 5), 0); }},
         {"the layer frozen", [](CCar& car) { car.m_pDxfCar3D->GetDefaultLayer()->SetFrozen(true); }},
         {"the state code", [](CCar& car) { car.m_pDxfCar3D->m_nState = 5; }},

@@ -18,16 +18,18 @@ using CarExports = HistoryTest;
 
 TEST_F(CarExports, VelocitySettersStoreWhatTheyAreGiven)
 {
-    const auto setVel = Exported<void (*)(DynParams*, const Tensa::Vector3d&)>("_ZN9DynParams6SetVelERKN5Tensa7Vector3IdEE");
+    const auto setVel =
+        Exported<void (*)(DynParams*, const Tensa::Vector3d&)>("_ZN9DynParams6SetVelERKN5Tensa7Vector3IdEE");
     const auto setVelXY = Exported<void (*)(DynParams*, double, double)>("_ZN9DynParams8SetVelXYEdd");
-    const auto setAVel = Exported<void (*)(DynParams*, const Tensa::Vector3d&)>("_ZN9DynParams7SetAVelERKN5Tensa7Vector3IdEE");
+    const auto setAVel =
+        Exported<void (*)(DynParams*, const Tensa::Vector3d&)>("_ZN9DynParams7SetAVelERKN5Tensa7Vector3IdEE");
     ASSERT_TRUE(setVel && setVelXY && setAVel);
 
     DynParams dyn;
     setVel(&dyn, Tensa::Vector3d(1.5, -2.0, 0.25));
     EXPECT_EQ(dyn.GetVel(), Tensa::Vector3d(1.5, -2.0, 0.25));
     setVelXY(&dyn, 7.0, 8.0);
-    EXPECT_EQ(dyn.GetVel(), Tensa::Vector3d(7.0, 8.0, 0.25));   // z stays
+    EXPECT_EQ(dyn.GetVel(), Tensa::Vector3d(7.0, 8.0, 0.25)); // z stays
     setAVel(&dyn, Tensa::Vector3d(0.1, 0.2, 0.3));
     EXPECT_EQ(dyn.GetAVel(), Tensa::Vector3d(0.1, 0.2, 0.3));
     EXPECT_EQ(dyn.GetVel(), Tensa::Vector3d(7.0, 8.0, 0.25));
@@ -44,12 +46,12 @@ TEST_F(CarExports, RecorderFlagAndBackwardReadiness)
     EXPECT_EQ(isUds(&car), 0);
     setUds(&car, 1);
     EXPECT_EQ(isUds(&car), 1);
-    EXPECT_EQ(car.m_bUdsCar, 1);   // the flag the project file keeps
+    EXPECT_EQ(car.m_bUdsCar, 1); // the flag the project file keeps
     setUds(&car, 0);
     EXPECT_EQ(isUds(&car), 0);
 
     // Backward runs start where the initial data set is not earlier than the local time.
-    EXPECT_FALSE(canSimBk(&car));   // no data set
+    EXPECT_FALSE(canSimBk(&car)); // no data set
     Append(car, 1.0, 0.0);
     struct Case {
         double localTime;

@@ -142,10 +142,10 @@ TEST_F(HistoryFile, RoundTripInEveryVersion)
 {
     struct Case {
         int32_t version;
-        int wheels;         // of the vehicle
-        int slots;          // W of the version
-        uint64_t lead;      // bytes before the records
-        uint64_t record;    // 32-byte head, block A 96, B 56 W, C 96 (+24 towing, +48 moments), D 40 W (+24 W), EES 8
+        int wheels;      // of the vehicle
+        int slots;       // W of the version
+        uint64_t lead;   // bytes before the records
+        uint64_t record; // 32-byte head, block A 96, B 56 W, C 96 (+24 towing, +48 moments), D 40 W (+24 W), EES 8
         bool towing, moments, blockD, offsets, ees;
     };
     const Case cases[] = {
@@ -226,12 +226,12 @@ TEST_F(HistoryFile, HandBuiltOlderSectionReadsWithItsDefaults)
     const auto record = [](int32_t index, int32_t insertBefore, double time) {
         Bytes b;
         b.Int(index).Int(index - 1).Int(insertBefore).Int(5).Int(2).Int(4).Int(0x10002).Int(0xffff);
-        b.Doubles(12, 1.0);                      // pos, vel, angles, angular velocity
-        b.Doubles(6 * 7, 100.0);                 // block B
+        b.Doubles(12, 1.0);      // pos, vel, angles, angular velocity
+        b.Doubles(6 * 7, 100.0); // block B
         b.Double(time).Double(2.5).Double(300.0);
-        b.Doubles(3, 10.0).Doubles(3, 20.0);     // accelerations
-        b.Double(7.0).Double(8.0).Double(9.0);   // coupling force as trailer
-        b.Doubles(6 * 5, 500.0);                 // block D
+        b.Doubles(3, 10.0).Doubles(3, 20.0);   // accelerations
+        b.Double(7.0).Double(8.0).Double(9.0); // coupling force as trailer
+        b.Doubles(6 * 5, 500.0);               // block D
         return b.data;
     };
     Bytes section;
@@ -304,10 +304,8 @@ TEST_F(HistoryFile, DamagedSectionsAreDroppedWholeAndTheStreamReadsOn)
         std::string bytes;
     };
     const Case cases[] = {
-        {"more than 40 wheel slots", section(41, 2, 2, 2)},
-        {"a record of 41 wheels", section(2, 2, 41, 2)},
-        {"a negative wheel count", section(2, 2, -1, 2)},
-        {"two records of index 1", section(2, 2, 2, 1)},
+        {"more than 40 wheel slots", section(41, 2, 2, 2)},       {"a record of 41 wheels", section(2, 2, 41, 2)},
+        {"a negative wheel count", section(2, 2, -1, 2)},         {"two records of index 1", section(2, 2, 2, 1)},
         {"index 3 twice after a lower one", section(2, 3, 2, 3)},
     };
     for (const Case& c : cases) {

@@ -135,20 +135,17 @@ TEST_F(CarHistorySearch, InterpolatesAtAnyTimeButNeverAcrossTheImpact)
     CCar& car = g_Cars[0];
     struct Case {
         double t;
-        int start;      // index of the hint record
+        int start; // index of the hint record
         double x;
         int found;
     };
     const Case cases[] = {
-        {-1.0, 0, 0.0, 0},   // before the history: the first record
-        {0.25, 0, 2.5, 0},
-        {0.5, 0, 5.0, 1},    // f = 0.5: the later record becomes the hint
-        {1.0, 0, 20.0, 2},   // exactly at the impact: the state after it
-        {1.5, 0, 25.0, 3},
-        {3.0, 0, 30.0, 3},   // after the history: the last record
-        {0.5, 3, 5.0, 0},    // searching backwards from the end
-        {1.75, 3, 27.5, 3},
-        {-2.0, 3, 0.0, 0},
+        {-1.0, 0, 0.0, 0},                     // before the history: the first record
+        {0.25, 0, 2.5, 0},  {0.5, 0, 5.0, 1},  // f = 0.5: the later record becomes the hint
+        {1.0, 0, 20.0, 2},                     // exactly at the impact: the state after it
+        {1.5, 0, 25.0, 3},  {3.0, 0, 30.0, 3}, // after the history: the last record
+        {0.5, 3, 5.0, 0},                      // searching backwards from the end
+        {1.75, 3, 27.5, 3}, {-2.0, 3, 0.0, 0},
     };
     for (const Case& c : cases) {
         const CDataSet* hint = sets[c.start];

@@ -69,10 +69,10 @@ TEST_F(CarInitialValues, EmptiedSlotWaitsForItsType)
     // The occupant settings, field by field in their stored order.
     std::vector<double> occupant;
     CarMadymoParams::ForEachField(car.m_Occupant, [&](const auto& v) { occupant.push_back(v); });
-    EXPECT_EQ(occupant, (std::vector<double>{0,    0,     0,   22.0,   60.0,   0,      20.0,   0,     5.0,
-                                             75.0, 1,     2.0, 0.375,  0.5,    0,      7.0,    1091.0, 15.0,
-                                             20.0, 1818.0, 1846.0, 171.44285714285715, 0, 4, -0.025, -0.035,
-                                             0,    0,     0,   0,      0,      0,      0}));
+    EXPECT_EQ(occupant, (std::vector<double>{
+                            0,   0,     0,      22.0,   60.0, 0,      20.0, 0,    5.0,    75.0,   1,
+                            2.0, 0.375, 0.5,    0,      7.0,  1091.0, 15.0, 20.0, 1818.0, 1846.0, 171.44285714285715,
+                            0,   4,     -0.025, -0.035, 0,    0,      0,    0,    0,      0,      0}));
     EXPECT_EQ(car.m_nTenPoints, 10);
     EXPECT_FLOAT_EQ(car.m_fTenPoints[9][0], 450000.0f);
     EXPECT_FLOAT_EQ(car.m_fTenPoints[9][1], 0.9f);

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 class CarMeshes : public CarTest {
 protected:
     CarMeshes()
@@ -154,9 +153,10 @@ TEST_F(CarMeshes, MeshFromDrawingByColourAndIndexWidth)
     auto solids = [](int n, bool transparentHalf) {
         auto d = std::make_unique<Zeichna::CDxfDraw>();
         for (int i = 0; i < n; ++i) {
-            d->AppendToSolid(float(i), 0, 0, float(i) + 1, 0, 0, float(i) + 1, 1, 0, float(i), 1, 0, 0x00FF00, 0,
-                             0, nullptr, nullptr);
-            if (transparentHalf && i % 2) dynamic_cast<Zeichna::CDxfObject*>(d->GetEntity(size_t(i)))->SetTransparent(1);
+            d->AppendToSolid(float(i), 0, 0, float(i) + 1, 0, 0, float(i) + 1, 1, 0, float(i), 1, 0, 0x00FF00, 0, 0,
+                             nullptr, nullptr);
+            if (transparentHalf && i % 2)
+                dynamic_cast<Zeichna::CDxfObject*>(d->GetEntity(size_t(i)))->SetTransparent(1);
         }
         return d;
     };

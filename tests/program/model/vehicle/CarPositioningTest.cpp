@@ -34,10 +34,7 @@ struct Pair {
         trailer.GetDynParams().SetPos(rx, ry, 0.0);
         trailer.GetDynParams().SetPhi(0.0, 0.0, rPsi);
     }
-    void SetDrawbar(double a)
-    {
-        trailer.m_dInitSteer = trailer.m_Sim.steer[0] = trailer.m_Sim.steer[1] = a;
-    }
+    void SetDrawbar(double a) { trailer.m_dInitSteer = trailer.m_Sim.steer[0] = trailer.m_Sim.steer[1] = a; }
     void ExpectDrawbar(double a) const
     {
         EXPECT_NEAR(trailer.m_dInitSteer, a, 1e-7);

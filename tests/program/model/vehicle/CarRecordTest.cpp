@@ -70,7 +70,9 @@ TEST_F(CarRecord, VehicleGroupFollowsTheEngineRootWhenThereIsOne)
     // A temporary vehicle leaves a live vehicle's group alone.
     dx::ResourceGroup* live = groups.GetGroup(dx::NameKey(g_Cars[0].m_strObjectName));
     live->Add(new CountedResource("wheel"));
-    { CCar temporary; }
+    {
+        CCar temporary;
+    }
     EXPECT_EQ(live->GetCount(), 1u);
     groups.DestroyAllGroups();
     EXPECT_EQ(CountedResource::alive, 0);
@@ -184,12 +186,17 @@ struct MemberCase {
     bool copied;
 };
 
-#define MEMBER(expr)                                                                                        \
-    #expr, [](CCar& c, double v) { c.expr = static_cast<std::remove_reference_t<decltype(c.expr)>>(v); }, \
+#define MEMBER(expr)                                                                                                   \
+#expr, [](CCar& c, double v) { c.expr = static_cast<std::remove_reference_t<decltype(c.expr)>>(v); }, \
         [](const CCar& c) { return static_cast<double>(c.expr); }
-#define TEXT(expr)                                                                    \
-    #expr, [](CCar& c, double v) { c.expr.assign(static_cast<size_t>(v), L'x'); }, \
-        [](const CCar& c) { return static_cast<double>(c.expr.size()); }
+#define TEXT(expr)                                                                                                     \
+#expr,                                                                                                             \
+        [](CCar & c,                                                                                                   \
+           double                                                                                                      \
+               v) { c.expr.assign(static_cast<size_t>(v), L'x'); },                                                    \
+                                                                 [](const CCar&                                        \
+                                                                        c) { return static_cast<double>(               \
+                                                                                 c.expr.size()); }
 
 constexpr bool kCopied = true, kKept = false;
 
@@ -229,7 +236,10 @@ const MemberCase kMembers[] = {
      [](const CCar& c) { return c.GetCOGPos().z; }, kCopied},
     {MEMBER(m_WheelState[39].fz), kKept},
     // 7 Axles and masses, the load items one by one.
-    {"m_AxleData.loads", [](CCar& c, double v) { c.m_AxleData.loads.assign(2, CLoadObject{v, 0, 0, v, L"item"}); },
+    {"m_AxleData.loads",
+     [](CCar& c, double v) {
+         c.m_AxleData.loads.assign(2, CLoadObject{v, 0, 0, v, L"item"});
+     },
      [](const CCar& c) { return c.m_AxleData.loads.back().mass; }, kCopied},
     {MEMBER(m_AxleData.absCycleTime), kCopied},
     // 8 Further blocks.
@@ -374,9 +384,9 @@ TEST_F(CarRecord, TramWayFollowsTheTowingChain)
 TEST_F(CarRecord, RepairTrailerLinksRemovesBadIndicesAndCycles)
 {
     g_nCars = 4;
-    g_Cars[0].m_nTowingVehicle = 0;   // itself
-    g_Cars[0].m_nTowedTrailer = 9;    // not in use
-    g_Cars[1].m_nTowingVehicle = 2;   // 1 -> 2 -> 3 -> 1
+    g_Cars[0].m_nTowingVehicle = 0; // itself
+    g_Cars[0].m_nTowedTrailer = 9;  // not in use
+    g_Cars[1].m_nTowingVehicle = 2; // 1 -> 2 -> 3 -> 1
     g_Cars[2].m_nTowingVehicle = 3;
     g_Cars[3].m_nTowingVehicle = 1;
     g_Cars[2].m_nTowedTrailer = -7;

@@ -141,7 +141,7 @@ TEST_F(Tracks3D, MarkResumingAfterABreak)
     Steps({{0, 0}, {0.1, 1, 0}, {0.2, 2}, {0.3, 3}});
     Draw(0x1000, 0);
     auto lines = MarksOf(0);
-    ASSERT_EQ(lines.size(), 1u);  // the single point before the break draws nothing
+    ASSERT_EQ(lines.size(), 1u); // the single point before the break draws nothing
     ASSERT_EQ(lines[0]->model.size(), 2u);
     EXPECT_NEAR(lines[0]->model[0].x, 3.2, 1e-6);
 

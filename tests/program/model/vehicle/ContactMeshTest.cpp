@@ -145,8 +145,8 @@ TEST_F(ContactMesh, TwoMeshesPushEachOtherApart)
 {
     CarContactMesh& a = Mesh(0);
     CarContactMesh& b = Mesh(1);
-    FlatTriangle(a, -0.55, true);   // underside of vehicle 0, 5 cm into b
-    FlatTriangle(b, 1.0, false);    // top of vehicle 1, at world z 0
+    FlatTriangle(a, -0.55, true); // underside of vehicle 0, 5 cm into b
+    FlatTriangle(b, 1.0, false);  // top of vehicle 1, at world z 0
     a.m_Pos = V3(0, 0, 0.5);
     b.m_Pos = V3(0, 0, -1.0);
     a.UpdateNodeNormals();
@@ -165,7 +165,7 @@ TEST_F(ContactMesh, BuildingMergesSharedCorners)
     const V3 p0(0, 0, 0), p1(1, 0, 0), p2(1, 1, 0), p3(0, 1, 0);
     mesh.AddSubdividedTriangle(p0, p1, p2, 1);
     mesh.AddSubdividedTriangle(p0, p2, p3, 1);
-    mesh.AddSubdividedTriangle(p0, p1, V3(0.0005, 0, 0), 1);  // degenerate: dropped
+    mesh.AddSubdividedTriangle(p0, p1, V3(0.0005, 0, 0), 1); // degenerate: dropped
     ASSERT_EQ(mesh.m_Nodes.Size(), 6u);
     mesh.MergeCoincidentNodes();
     ASSERT_EQ(mesh.m_Nodes.Size(), 4u);
@@ -178,7 +178,7 @@ TEST_F(ContactMesh, BuildingMergesSharedCorners)
     mesh.AddSubdividedTriangle(p0, p1, p2, 3);
     EXPECT_EQ(mesh.m_Triangles.Size(), 16u);
     mesh.MergeCoincidentNodes();
-    EXPECT_EQ(mesh.m_Nodes.Size(), 15u);  // 5 + 4 + 3 + 2 + 1 grid points
+    EXPECT_EQ(mesh.m_Nodes.Size(), 15u); // 5 + 4 + 3 + 2 + 1 grid points
 }
 
 TEST_F(ContactMesh, BuiltFromTheSolidsOfTheBodyDrawing)
@@ -210,7 +210,7 @@ TEST_F(ContactMesh, BuiltFromTheSolidsOfTheBodyDrawing)
             EXPECT_NEAR(Mesh(0).m_Nodes[0].rest.z, 0.5, 1e-12);
         }
     }
-    EXPECT_EQ(Mesh(0).m_Nodes.Size(), 4u);  // the two halves share their diagonal
+    EXPECT_EQ(Mesh(0).m_Nodes.Size(), 4u); // the two halves share their diagonal
 
     g_bMeshContact = 0;
     Mesh(0).BuildFromCarDrawing(nullptr);
@@ -302,7 +302,7 @@ TEST_F(ContactMesh, SectionRoundTripsAndRejectsDamage)
         EXPECT_EQ(n.maxPenetration, o.maxPenetration);
         EXPECT_EQ(n.adjacent, 1);
         EXPECT_EQ(n.reserved, -1);
-        EXPECT_EQ(n.stiffness, 0.0);  // not stored
+        EXPECT_EQ(n.stiffness, 0.0); // not stored
     }
     ASSERT_EQ(back.m_Triangles.Size(), 1u);
     EXPECT_EQ(back.m_Triangles[0].v[1], mesh.m_Triangles[0].v[1]);

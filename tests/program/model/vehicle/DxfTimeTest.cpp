@@ -90,7 +90,7 @@ TEST_F(DxfTimeTest, SharedDataIsCopiedBeforeAChange)
     CDxfTime dialog = vehicle;
     EXPECT_EQ(dialog.GetData(), vehicle.GetData());
     EXPECT_EQ(vehicle.GetData()->GetRefCount(), 2);
-    dialog.SetDrawingName(1, L"after");   // equal: no copy
+    dialog.SetDrawingName(1, L"after"); // equal: no copy
     dialog.SetDrawMode(1);
     dialog.SetDrawingTime(1, vehicle.GetDrawingTime(1));
     EXPECT_EQ(dialog.GetData(), vehicle.GetData());
@@ -190,7 +190,7 @@ TEST_F(DxfTimeTest, ShiftXMovesEveryDrawingAlongXOnly)
     set.PlaceCarBitmap()->m_Corners[0] = {7, 8};
     CDxfTime other = set;
     set.ShiftX(1.5);
-    EXPECT_EQ(other.GetData(), set.GetData());   // no copy
+    EXPECT_EQ(other.GetData(), set.GetData()); // no copy
     const Tensa::AxisAlignedBox3f& a = set.FindDrawing(0)->GetBounds();
     EXPECT_FLOAT_EQ(a.minimum.x, 2.5f);
     EXPECT_FLOAT_EQ(a.maximum.x, 5.5f);
@@ -212,7 +212,7 @@ TEST_F(DxfTimeTest, SideOutlineStandsUprightOnTheVehicle)
     for (const bool side : {false, true}) {
         SCOPED_TRACE(side);
         CDxfTime set;
-        set.FitSideViewDrawing(car, side);   // nothing to fit
+        set.FitSideViewDrawing(car, side); // nothing to fit
         EXPECT_FALSE(set.GetOutlineDrawing()->HasElements());
         AddLine(set.EditOutlineDrawing(), {{-4.5f, -1, 0}, {4.5f, -1, 0}, {4.5f, 1, 0}, {-4.5f, 1, 0}}, true);
         set.FitSideViewDrawing(car, side);
@@ -232,7 +232,7 @@ TEST_F(DxfTimeTest, SceneNodesAreBuiltOnceAndRebuiltAfterAChange)
     {
         const VehicleEngine engine;
         g_Cars[0].m_strObjectName = "car0000";
-        AddLine(*set.AddDrawing(), {{0, 0, 0}, {1, 0, 0}});   // flat
+        AddLine(*set.AddDrawing(), {{0, 0, 0}, {1, 0, 0}}); // flat
         Zeichna::CDxfDraw& raised = *set.AddDrawing();
         set.SetDrawingTime(1, 1.0);
         AddRaisedFace(raised);
@@ -249,7 +249,7 @@ TEST_F(DxfTimeTest, SceneNodesAreBuiltOnceAndRebuiltAfterAChange)
         const util::ref_ptr<dx::SceneNode> again = set.GetSceneNodeAt(2.0, g_Cars[0]);
         ASSERT_NE(again, nullptr);
         EXPECT_NE(again.get(), first.get());   // each caller owns its copy
-        EXPECT_EQ(MeshOf(again.get()), built);   // of the one node built
+        EXPECT_EQ(MeshOf(again.get()), built); // of the one node built
 
         // A change of the drawing drops the node; a mesh that leaves entities
         // out marks the drawing for drawing directly.
@@ -272,7 +272,6 @@ TEST_F(DxfTimeTest, SceneNodesAreBuiltOnceAndRebuiltAfterAChange)
     }
     EXPECT_EQ(set.GetMeshDrawingAt(1.0), nullptr);
 }
-
 
 TEST_F(DxfTimeTest, WithModelsShownThePosesBodyIsTheDrawingValidAtItsTime)
 {

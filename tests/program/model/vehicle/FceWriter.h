@@ -89,8 +89,8 @@ inline FceWriter SmallCar()
     const float nan = std::numeric_limits<float>::quiet_NaN();
     w.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0, 4, 6}, {2, 0, 0}};
     w.normals = {{0, 0, 3}, {nan, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
-    w.parts = {{":HB", {1, 2, 3}, 0, 2}, {":HRFW", {}, 0, 1}, {"whell_lf", {}, 3, 1}, {":OD", {}, 0, 1},
-               {":HM", {}, 0, 1}};
+    w.parts = {
+        {":HB", {1, 2, 3}, 0, 2}, {":HRFW", {}, 0, 1}, {"whell_lf", {}, 3, 1}, {":OD", {}, 0, 1}, {":HM", {}, 0, 1}};
     w.triangles = {
         {{0, 1, 2}, 0x8, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}}, // glass
         {{2, 1, 5}, 0x0, {0, 0, 0}, {0, 0, 0}},                   // opaque, the last vertex

@@ -49,8 +49,8 @@ protected:
 TEST_F(ForwardRunTest, StepWidthSetterRefusesNonsense)
 {
     ASSERT_TRUE(SetSimTimeStep(0.001));
-    for (const double bad : {0.0, -0.005, std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::infinity()}) {
+    for (const double bad :
+         {0.0, -0.005, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         EXPECT_FALSE(SetSimTimeStep(bad)) << bad;
         EXPECT_EQ(g_dTimeStep, 0.001);
         EXPECT_EQ(g_dCurTimeStep, 0.001);

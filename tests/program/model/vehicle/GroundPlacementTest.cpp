@@ -38,8 +38,8 @@ TEST_F(GroundPlacement, TenPercentSlopeGivesPitchAndRoll)
         double gx, gy, heading, roll, pitch;
     };
     // Nose up gives a negative pitch; the left side up a positive roll.
-    for (Case c : {Case{0.1, 0, 0, 0, -slope}, Case{0, 0.1, 1.5707963267948966, 0, -slope},
-                   Case{0, 0.1, 0, slope, 0}}) {
+    for (Case c :
+         {Case{0.1, 0, 0, 0, -slope}, Case{0, 0.1, 1.5707963267948966, 0, -slope}, Case{0, 0.1, 0, slope, 0}}) {
         g_SlopePolygons.RemoveAll();
         Plane(c.gx, c.gy);
         CCar& car = Car(c.heading, V3(0, 0, 0));
@@ -50,7 +50,7 @@ TEST_F(GroundPlacement, TenPercentSlopeGivesPitchAndRoll)
         EXPECT_NEAR(dp.GetPhi().x, c.roll, 1e-6) << c.gx << " " << c.gy;
         EXPECT_NEAR(dp.GetPos().z, 0.55, 1e-9);
         EXPECT_NEAR(dp.GetVel().Length(), 10.0, 1e-9);
-        EXPECT_NEAR(dp.GetVel().z, -std::sin(c.pitch) * 10, 1e-7);  // the polygon plane is single precision
+        EXPECT_NEAR(dp.GetVel().z, -std::sin(c.pitch) * 10, 1e-7); // the polygon plane is single precision
     }
     EXPECT_NEAR(-slope, -0.099669, 1e-6);
 }

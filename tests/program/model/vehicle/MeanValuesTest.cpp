@@ -72,7 +72,7 @@ TEST_F(MeanValues, WetFrictionLawSetsTheFirstWheels)
     car.GetDynParams().SetVel({0, 0, 0});
     car.CalcMeanAcc();
     EXPECT_EQ(car.m_Sim.mu[0], 0.8);
-    car.m_Sim.wetN = 0.0;  // no law: the default friction
+    car.m_Sim.wetN = 0.0; // no law: the default friction
     car.GetDynParams().SetVel({3, 0, 0});
     car.CalcMeanAcc();
     EXPECT_EQ(car.m_Sim.mu[0], 0.8);

@@ -69,7 +69,8 @@ TEST(OutlineArea, EmptyAndSquare)
 {
     util::PodVector<Tensa::Vector2f> points;
     EXPECT_EQ(OutlineArea(points), 0.0f);
-    for (Tensa::Vector2f p : {Tensa::Vector2f(0, 0), Tensa::Vector2f(0, 2), Tensa::Vector2f(3, 2), Tensa::Vector2f(3, 0)})
+    for (Tensa::Vector2f p :
+         {Tensa::Vector2f(0, 0), Tensa::Vector2f(0, 2), Tensa::Vector2f(3, 2), Tensa::Vector2f(3, 0)})
         points.PushBack(p);
     EXPECT_FLOAT_EQ(OutlineArea(points), 6.0f);
 }
@@ -84,10 +85,8 @@ struct AbortCase {
 TEST(CheckUserAbort, MouseButtonsAndEscape)
 {
     const AbortCase cases[] = {
-        {fw::PendingEvent::MouseDown, 0x01, true, 0},
-        {fw::PendingEvent::MouseDown, 0x02, true, 0},
-        {fw::PendingEvent::KeyDown, 27, true, 1},
-        {fw::PendingEvent::KeyDown, 'A', false, 0},
+        {fw::PendingEvent::MouseDown, 0x01, true, 0}, {fw::PendingEvent::MouseDown, 0x02, true, 0},
+        {fw::PendingEvent::KeyDown, 27, true, 1},     {fw::PendingEvent::KeyDown, 'A', false, 0},
         {fw::PendingEvent::Other, 0, false, 0},
     };
     for (const AbortCase& c : cases) {
@@ -123,7 +122,7 @@ TEST(ApplyOldPhaseFriction, ScalesBrakingByFrictionWithinEachRecord)
     const double savedMue = g_dDefMue;
     g_dDefMue = 0.8;
     ClearOldPhaseTable();
-    SetRecord(g_OldPhaseTable[0], 10, 50.0);   // before any friction phase: default friction
+    SetRecord(g_OldPhaseTable[0], 10, 50.0); // before any friction phase: default friction
     SetRecord(g_OldPhaseTable[1], 20, 0.5);
     SetRecord(g_OldPhaseTable[2], 12, 40.0);
     g_OldPhaseTable[2].i = 1234;

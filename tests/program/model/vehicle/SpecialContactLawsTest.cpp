@@ -32,8 +32,15 @@ TEST_F(SpecialContactLaws, GuideFactorAndFrameSpring)
 {
     const struct {
         double dev, k;
-    } guide[] = {{0.5, 0.005}, {-0.5, -0.005}, {0.99, 0.0099}, {1.0, 0.01}, {5.0, 1.21}, {-5.0, -1.21},
-                 {14.99, 0.3 * 13.99 + 0.01}, {15.0, 0.0}, {-40.0, 0.0}};
+    } guide[] = {{0.5, 0.005},
+                 {-0.5, -0.005},
+                 {0.99, 0.0099},
+                 {1.0, 0.01},
+                 {5.0, 1.21},
+                 {-5.0, -1.21},
+                 {14.99, 0.3 * 13.99 + 0.01},
+                 {15.0, 0.0},
+                 {-40.0, 0.0}};
     for (const auto& c : guide) EXPECT_NEAR(RailGuideFactor(c.dev), c.k, 1e-12) << c.dev;
 
     const struct {

@@ -220,8 +220,7 @@ TEST(TrackPoints, NearestPointsOnLongPathsAsBefore)
         uint32_t seed = 12345;
         const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0; };
         for (int i = 0; i < 2000; ++i) query({next() * 200 - 100, next() * 120 - 60});
-        for (const Vector2d q : {Vector2d(1e6, 3), Vector2d(-1e9, -1e9), Vector2d(0, 0), Vector2d(500.5, 0)})
-            query(q);
+        for (const Vector2d q : {Vector2d(1e6, 3), Vector2d(-1e9, -1e9), Vector2d(0, 0), Vector2d(500.5, 0)}) query(q);
         EXPECT_EQ(digest.Get(), c.digest);
     }
 }

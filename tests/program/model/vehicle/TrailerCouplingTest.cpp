@@ -14,8 +14,8 @@ using TrailerCoupling = CarTest;
 // A truck in slot 0 (the run car) and a one-axle type-5 trailer in slot 1:
 // axle under its centre of gravity, drawbar eye 3 m ahead of it, the hitch
 // 0.5 m behind the truck's rear end.
-CCar& CoupledTrailer(double v0, std::initializer_list<CNewSeq50> truckPhases, double yawRate = 0.0,
-                     uint16_t type = 5, int axles = 1)
+CCar& CoupledTrailer(double v0, std::initializer_list<CNewSeq50> truckPhases, double yawRate = 0.0, uint16_t type = 5,
+                     int axles = 1)
 {
     g_Cars[0].m_AxleData.startAVel = {0, 0, yawRate};
     RunCar(0, v0, truckPhases);

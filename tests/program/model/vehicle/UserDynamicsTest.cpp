@@ -23,8 +23,7 @@ struct CallLog {
           car(lib.Library().Find<const void* (*)(int)>("TestDynCallCar")),
           number(lib.Library().Find<int (*)(int)>("TestDynCallNumber")),
           reset(lib.Library().Find<void (*)()>("TestDynReset"))
-    {
-    }
+    {}
     int (*count)();
     const void* (*car)(int);
     int (*number)(int);

@@ -109,12 +109,12 @@ TEST_F(WheelLoads, DamperRateTimeIsOneSecondAfterAStepChange)
     SingleWheel wheel(car, 10000.0, 2000.0);
     car.m_WheelData[0].damping = 100.0;
     car.GetDynParams().SetPos(0, 0, 0);
-    car.NewFz(0.5);            // remembers 0.5
+    car.NewFz(0.5); // remembers 0.5
     car.m_WheelState[0].travel = 0.01;
-    car.NewFz(0.25);           // changed step: r = (0 − 0.01) / 1 s
+    car.NewFz(0.25); // changed step: r = (0 − 0.01) / 1 s
     EXPECT_NEAR(car.m_WheelState[0].fz, 2000 - 100 * -0.01, 1e-9);
     car.m_WheelState[0].travel = 0.01;
-    car.NewFz(0.25);           // same step: r = −0.01 / 0.25
+    car.NewFz(0.25); // same step: r = −0.01 / 0.25
     EXPECT_NEAR(car.m_WheelState[0].fz, 2000 - 100 * -0.04, 1e-9);
 }
 
@@ -173,10 +173,10 @@ TEST_F(WheelLoads, GroundMotionRowStaysInTheTable)
         int onPolygon;
     };
     const Case cases[] = {
-        {-1.0, 1},                                      // before the table: row 0
-        {std::numeric_limits<double>::quiet_NaN(), 1},  // no number: row 0 as well
-        {5.0, 0},                                       // row 5000
-        {50.0, 0},                                      // after the table: row 9999
+        {-1.0, 1},                                     // before the table: row 0
+        {std::numeric_limits<double>::quiet_NaN(), 1}, // no number: row 0 as well
+        {5.0, 0},                                      // row 5000
+        {50.0, 0},                                     // after the table: row 9999
     };
     for (const Case& c : cases) {
         car.m_dLocalTime = c.time;
@@ -272,12 +272,9 @@ TEST_F(WheelLoads, StaticDeflectionStaysWithinHalfAMetre)
         int wheel;
         double load, stiffness, deflection; // [N], [N/m], [m]
     } cases[] = {
-        {"load over stiffness", 0, 3000, 30000, 0.1},
-        {"negative stiffness", 1, 3000, -30000, 0},
-        {"stiffness at 0.001", 2, 3000, 0.001, 0},
-        {"stiffness just above 0.001", 3, 1e-5, 0.0011, 1e-5 / 0.0011},
-        {"too soft for the load", 4, 3000, 1000, 0.5},
-        {"wheel beyond the table", kMaxWheels, 3000, 30000, 0},
+        {"load over stiffness", 0, 3000, 30000, 0.1},  {"negative stiffness", 1, 3000, -30000, 0},
+        {"stiffness at 0.001", 2, 3000, 0.001, 0},     {"stiffness just above 0.001", 3, 1e-5, 0.0011, 1e-5 / 0.0011},
+        {"too soft for the load", 4, 3000, 1000, 0.5}, {"wheel beyond the table", kMaxWheels, 3000, 30000, 0},
         {"negative wheel", -1, 3000, 30000, 0},
     };
     for (const auto& c : cases) {

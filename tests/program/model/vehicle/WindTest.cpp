@@ -77,11 +77,9 @@ TEST_F(Wind, CrossWindBlowsInItsPeriod)
         bool blows;
     };
     const Case cases[] = {
-        {10, 999, 5.0, true},
-        {10, 999, 10.0, true},
-        {10, 999, 500.0, false},
-        {10, 999, 1012.0, true},   // 1012 mod 1009 = 3
-        {0, 0, 0.0, false},        // no period: never
+        {10, 999, 5.0, true},    {10, 999, 10.0, true},
+        {10, 999, 500.0, false}, {10, 999, 1012.0, true}, // 1012 mod 1009 = 3
+        {0, 0, 0.0, false},                               // no period: never
     };
     for (const Case& c : cases) {
         g_dWindTStart = c.start;

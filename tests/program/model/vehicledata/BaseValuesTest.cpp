@@ -129,4 +129,4 @@ TEST_F(BaseValuesTest, DamagedStartValuesShowWithoutHarm)
     }
 }
 
-}
+} // namespace

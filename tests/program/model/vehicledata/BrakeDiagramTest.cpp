@@ -51,7 +51,7 @@ TEST(BrakeDiagram, DraggingMovesOnePointAndKeepsTheOther)
     EXPECT_DOUBLE_EQ(r.z1, 0.4);
     EXPECT_DOUBLE_EQ(r.phi, 0.375);
     EXPECT_NEAR(r.m, 0.1666667, 1e-7);
-    EXPECT_NEAR(r.phi * r.z1 + r.m * (1 - r.z1), 0.25, 1e-12);   // the end stays
+    EXPECT_NEAR(r.phi * r.z1 + r.m * (1 - r.z1), 0.25, 1e-12); // the end stays
     EXPECT_EQ(r.mark, 1);
 
     r = Line(0.3, 0.5, 0.2);
@@ -76,7 +76,7 @@ TEST(BrakeDiagram, RubberBandIsADottedNotXorLine)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rop2, gdi::R2_NOTXORPEN);
     EXPECT_EQ(lines[0].points, (std::vector<POINT>{{0, 100}, {100, 70}, {200, 50}}));
-    EXPECT_EQ(dc.GetROP2(), gdi::R2_COPYPEN);   // put back
+    EXPECT_EQ(dc.GetROP2(), gdi::R2_COPYPEN); // put back
 }
 
 TEST_F(VehicleSheetTest, PlanarVehicleHasNoDistribution)

@@ -32,10 +32,9 @@ TEST_F(DbfReaderTest, ReadsFieldsByNameFromEveryRecord)
 {
     // A field of 200 bytes moves the next one by 200; the second record is deleted.
     const std::string wide(200, 'w');
-    const auto file = Write("cars.dbf", DbfBytes({{"HERSTELLER", 'C', 12}, {"NOTES", 'C', 200},
-                                                   {"VERKBEZ", 'C', 8}, {"MEMO", 'M', 10}},
-                                                  {{{"  Audi", wide, "A4", "0000000001"}},
-                                                   {{"BMW", "", "320i", "0000000002"}, '*'}}));
+    const auto file = Write(
+        "cars.dbf", DbfBytes({{"HERSTELLER", 'C', 12}, {"NOTES", 'C', 200}, {"VERKBEZ", 'C', 8}, {"MEMO", 'M', 10}},
+                             {{{"  Audi", wide, "A4", "0000000001"}}, {{"BMW", "", "320i", "0000000002"}, '*'}}));
     ASSERT_TRUE(DbfOpen(file));
     EXPECT_TRUE(m_messages.service.shown.empty());
     EXPECT_EQ(g_DbfReader.RecordCount(), 2);
@@ -67,9 +66,9 @@ TEST_F(DbfReaderTest, ReadsFieldsByNameFromEveryRecord)
 
 TEST_F(DbfReaderTest, NamesEndAtZeroOrHighBytesAndAreTrimmedWhenSought)
 {
-    const auto file = Write("names.dbf", Header(1, 32 + 64 + 1, 1 + 3 + 3,
-                                                Descriptor(" AB ", 'C', 3) + Descriptor("CD\x80XY", 'C', 3)) +
-                                             "\x0D" + " abcdef" + "\x1A");
+    const auto file = Write(
+        "names.dbf", Header(1, 32 + 64 + 1, 1 + 3 + 3, Descriptor(" AB ", 'C', 3) + Descriptor("CD\x80XY", 'C', 3)) +
+                         "\x0D" + " abcdef" + "\x1A");
     ASSERT_TRUE(DbfOpen(file));
     ASSERT_TRUE(DbfReadRecord(1));
     EXPECT_EQ(g_DbfReader.Fields()[1].name, "CD");
@@ -88,9 +87,12 @@ TEST_F(DbfReaderTest, HeaderOf36BytesHasNoFields)
 
 TEST_F(DbfReaderTest, TrimRemovesWhiteSpaceAtBothEnds)
 {
-    struct Case { std::string in, out; char first; };
-    for (const Case& c : {Case{"  VW \t", "VW", 'V'}, Case{"\t\r\n ", "", '\0'}, Case{"", "", '\0'},
-                          Case{"a b", "a b", 'a'}}) {
+    struct Case {
+        std::string in, out;
+        char first;
+    };
+    for (const Case& c :
+         {Case{"  VW \t", "VW", 'V'}, Case{"\t\r\n ", "", '\0'}, Case{"", "", '\0'}, Case{"a b", "a b", 'a'}}) {
         SCOPED_TRACE(c.in);
         std::string s = c.in;
         EXPECT_EQ(DbfTrim(s), c.first);
@@ -113,8 +115,8 @@ TEST_F(DbfReaderTest, DamagedFilesAreRefusedOrReadAsFarAsTheyHold)
         const char* name;
         std::string bytes;
         bool refused;
-        int64_t records = 0;      // when read
-        std::string lastB = {};   // field B of the last record
+        int64_t records = 0;    // when read
+        std::string lastB = {}; // field B of the last record
     };
     const Case cases[] = {
         {"empty file", "", true},

@@ -26,8 +26,8 @@ struct Field {
 };
 
 struct Record {
-    std::vector<std::string> values;   // padded with blanks to the field lengths
-    char flag = ' ';                   // '*' for a deleted record
+    std::vector<std::string> values; // padded with blanks to the field lengths
+    char flag = ' ';                 // '*' for a deleted record
 };
 
 inline std::string DbfBytes(const std::vector<Field>& fields, const std::vector<Record>& records)
@@ -65,8 +65,7 @@ inline std::string DbfBytes(const std::vector<Field>& fields, const std::vector<
 
 // A file of manufacturer and model fields, one record per pair.
 inline std::string MakesFile(const std::vector<std::pair<std::string, std::string>>& rows,
-                             const std::string& makeField = "HERSTELLER",
-                             const std::string& modelField = "VERKBEZ")
+                             const std::string& makeField = "HERSTELLER", const std::string& modelField = "VERKBEZ")
 {
     std::vector<Record> records;
     for (const auto& [make, model] : rows) records.push_back({{make, model}});

@@ -25,9 +25,9 @@ protected:
 TEST_F(DbfVehicleFiles, KindsFollowTheFirstRuleThatFits)
 {
     const std::pair<const char*, int> cases[] = {
-        {"SPE2005.DBF", 3}, {"ADAC97.DBF", 4}, {"KZVJAPAN2011.DB", 6}, {"KALVIK.DBF", -1},
-        {"DRUMSEL.DBF", 1}, {"KFZDATEN.DBF", 1}, {"DATUSE.DBF", 2}, {"SDATA99.DBF", 3},
-        {"KZV2013.DB", 5}, {"MY_DRUMSEL.DBF", -1}, {"ADAC_SPE.DBF", 3},
+        {"SPE2005.DBF", 3}, {"ADAC97.DBF", 4},      {"KZVJAPAN2011.DB", 6}, {"KALVIK.DBF", -1},
+        {"DRUMSEL.DBF", 1}, {"KFZDATEN.DBF", 1},    {"DATUSE.DBF", 2},      {"SDATA99.DBF", 3},
+        {"KZV2013.DB", 5},  {"MY_DRUMSEL.DBF", -1}, {"ADAC_SPE.DBF", 3},
     };
     for (const auto& [name, kind] : cases) {
         SCOPED_TRACE(name);
@@ -64,8 +64,9 @@ TEST_F(DbfVehicleFiles, OpeningSetsTheKindsMapAndOpensOnlyDbaseKinds)
 
 TEST_F(DbfVehicleFiles, ManufacturerRunsBecomeEntriesWithTheirFirstRecords)
 {
-    ASSERT_TRUE(DbfOpen(Write("drumsel.dbf", MakesFile({{"A", "a1"}, {"A", "a2"}, {"B", "b1"}, {"A", "a3"},
-                                                        {"XXXXXXXXXX", ""}, {"C", "c1"}}))));
+    ASSERT_TRUE(DbfOpen(
+        Write("drumsel.dbf",
+              MakesFile({{"A", "a1"}, {"A", "a2"}, {"B", "b1"}, {"A", "a3"}, {"XXXXXXXXXX", ""}, {"C", "c1"}}))));
     const Strings makes = FillDbfManufacturerList();
     ASSERT_EQ(makes.size(), 3u);
     EXPECT_EQ(makes[0].substr(0, 2), L"A ");
@@ -83,21 +84,19 @@ TEST_F(DbfVehicleFiles, ManufacturerRunsBecomeEntriesWithTheirFirstRecords)
 TEST_F(DbfVehicleFiles, ModelsOfAnAdacFileCarryTheirTypeAddition)
 {
     SetFieldMapAdac(g_DbfFieldMap);
-    ASSERT_TRUE(DbfOpen(Write("ADAC97.DBF", DbfBytes({{"AMARKE", 'C', 10}, {"AMODELL", 'C', 10},
-                                                      {"ATYP", 'C', 40}},
-                                                     {{{"Opel", " Astra", std::string(35, 't')}},
-                                                      {{"Opel", "Corsa", ""}}}))));
+    ASSERT_TRUE(
+        DbfOpen(Write("ADAC97.DBF", DbfBytes({{"AMARKE", 'C', 10}, {"AMODELL", 'C', 10}, {"ATYP", 'C', 40}},
+                                             {{{"Opel", " Astra", std::string(35, 't')}}, {{"Opel", "Corsa", ""}}}))));
     ASSERT_EQ(FillDbfManufacturerList().size(), 1u);
-    EXPECT_EQ(FillDbfModelList(L"OPEL", 0),
-              (Strings{L"Astra " + std::wstring(29, L't'), L"Corsa "}));
+    EXPECT_EQ(FillDbfModelList(L"OPEL", 0), (Strings{L"Astra " + std::wstring(29, L't'), L"Corsa "}));
 }
 
 TEST_F(DbfVehicleFiles, LongNamesAreCutTo59CharactersBeforeTheyAreCompared)
 {
     const std::string longMake = std::string(59, 'M');
-    ASSERT_TRUE(DbfOpen(Write("drumsel.dbf", DbfBytes({{"HERSTELLER", 'C', 70}, {"VERKBEZ", 'C', 70}},
-                                                      {{{longMake + "1", std::string(65, 'v')}},
-                                                       {{longMake + "2", "second"}}}))));
+    ASSERT_TRUE(DbfOpen(
+        Write("drumsel.dbf", DbfBytes({{"HERSTELLER", 'C', 70}, {"VERKBEZ", 'C', 70}},
+                                      {{{longMake + "1", std::string(65, 'v')}}, {{longMake + "2", "second"}}}))));
     // Both cut to the same 59 characters: one entry, two rows.
     EXPECT_EQ(FillDbfManufacturerList(), (Strings{std::wstring(59, L'M')}));
     EXPECT_EQ(FillDbfModelList(std::wstring(59, L'M'), 0), (Strings{std::wstring(59, L'v'), L"second"}));

@@ -10,8 +10,8 @@ namespace {
 using dbf_test::DbfBytes;
 using dbf_test::DbfReaderTest;
 
-const std::vector<dbf_test::Field> kTemplateFields = {{"MAKE", 'C', 5}, {"MODEL", 'C', 4}, {"NOTE", 'C', 3},
-                                                      {"CW", 'N', 6}};
+const std::vector<dbf_test::Field> kTemplateFields = {
+    {"MAKE", 'C', 5}, {"MODEL", 'C', 4}, {"NOTE", 'C', 3}, {"CW", 'N', 6}};
 
 } // namespace
 
@@ -20,9 +20,8 @@ TEST_F(DbfReaderTest, TablesAreTheTemplateWithTheRecordsAppended)
     const auto templ = Write("SPECS_TEMPLATE.DBF", DbfBytes(kTemplateFields, {{{"Old", "o", "n", "1"}}}));
     const auto target = m_folder / "SPE1995.dbf";
     std::string error;
-    ASSERT_TRUE(WriteDbfFromTemplate(templ, target,
-                                     {{{"MAKE", "Chevrolet"}, {"MODEL", "S10"}}, {{"MODEL", "Golf"}}, {}},
-                                     {"MAKE", "MODEL"}, &error))
+    ASSERT_TRUE(WriteDbfFromTemplate(
+        templ, target, {{{"MAKE", "Chevrolet"}, {"MODEL", "S10"}}, {{"MODEL", "Golf"}}, {}}, {"MAKE", "MODEL"}, &error))
         << error;
 
     // Built from the layout: the template's header and record, the count now
@@ -48,7 +47,7 @@ TEST_F(DbfReaderTest, TablesAreNotWrittenFromABadTemplate)
     const std::string good = DbfBytes(kTemplateFields, {});
     struct Case {
         const char* name;
-        std::string templ;                    // empty: no template file
+        std::string templ; // empty: no template file
         std::vector<DbfRecordValues> records;
         std::vector<std::string> required;
     };
@@ -59,7 +58,9 @@ TEST_F(DbfReaderTest, TablesAreNotWrittenFromABadTemplate)
         {"record names a missing field", good, {{{"MAKE", "VW"}}, {{"BODY", "x"}}}, {}},
         {"required field not of characters", good, {{{"MAKE", "VW"}}}, {"CW"}},
         {"field past the template's record",
-         DbfBytes(kTemplateFields, {}).replace(10, 2, std::string("\x06\x00", 2)), {{{"MODEL", "x"}}}, {}},
+         DbfBytes(kTemplateFields, {}).replace(10, 2, std::string("\x06\x00", 2)),
+         {{{"MODEL", "x"}}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,8 +68,7 @@ TEST_F(DbfReaderTest, TablesAreNotWrittenFromABadTemplate)
         std::filesystem::remove(m_folder / "T.DBF");
         if (!c.templ.empty()) Write("T.DBF", c.templ);
         std::string error;
-        EXPECT_FALSE(WriteDbfFromTemplate(m_folder / "T.DBF", m_folder / "SPE2001.dbf", c.records, c.required,
-                                          &error));
+        EXPECT_FALSE(WriteDbfFromTemplate(m_folder / "T.DBF", m_folder / "SPE2001.dbf", c.records, c.required, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(test_support::ReadFile(m_folder / "SPE2001.dbf"), "earlier table");
     }

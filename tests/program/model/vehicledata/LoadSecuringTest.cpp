@@ -18,10 +18,10 @@ TEST(LoadSecuring, DefaultsFollowTheTieDownMethod)
 {
     CLoadSecuring s;
     const double expected[R::kResultRows][3] = {
-        {39240, 24525, 24525},   // inertia: W · 0.8, W · 0.5, W · 0.5
-        {9810, 9810, 9810},      // friction: W · 0.2
-        {29430, 14715, 14715},   // to be secured
-        {5638, 5638, 5638},      // sin 70° · 4 · 1.5 · 0.2 · 5000
+        {39240, 24525, 24525}, // inertia: W · 0.8, W · 0.5, W · 0.5
+        {9810, 9810, 9810},    // friction: W · 0.2
+        {29430, 14715, 14715}, // to be secured
+        {5638, 5638, 5638},    // sin 70° · 4 · 1.5 · 0.2 · 5000
         {0, 0, 0},
         {0, 0, 0},
         {23792, 9077, 9077},
@@ -68,9 +68,9 @@ TEST(LoadSecuring, BlockingAndWalls)
     EXPECT_NEAR(s.m_dResults[R::kBlocking][0], 23792, 0.5);
     EXPECT_EQ(s.m_dResults[R::kRemaining][0], 0.0);
     EXPECT_TRUE(s.WallHolds(0));
-    s.m_dPayload = 6000.0;   // 0.4 · 58860 = 23544 N, below the blocking force
+    s.m_dPayload = 6000.0; // 0.4 · 58860 = 23544 N, below the blocking force
     EXPECT_FALSE(s.WallHolds(0));
-    s.m_nBodyType = 1;       // XL: 0.5 · 58860
+    s.m_nBodyType = 1; // XL: 0.5 · 58860
     EXPECT_TRUE(s.WallHolds(0));
 
     CLoadSecuring held;
@@ -114,7 +114,7 @@ TEST_F(LoadSecuringChunk, VersionsAndTheirSizes)
     const std::string bytes = Written(s);
     ASSERT_EQ(bytes.size(), R::kSizeV3);
     EXPECT_EQ(bytes.substr(80, 4), test_support::Le32(4));
-    EXPECT_EQ(bytes[157], '\1');   // the rear wall's flag leads the backward block
+    EXPECT_EQ(bytes[157], '\1'); // the rear wall's flag leads the backward block
     EXPECT_EQ(bytes.substr(279, 4), test_support::Le32(1));
 
     const auto back = CLoadSecuring::Read(bytes, 3);

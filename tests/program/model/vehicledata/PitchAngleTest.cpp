@@ -60,4 +60,4 @@ TEST_F(PitchAngleTest, OnlyActiveVehiclesAtTheirStartTakeThePitch)
     EXPECT_EQ(g_Cars[1].m_dPitchAngle, 0.0);
 }
 
-}
+} // namespace

@@ -85,7 +85,8 @@ TEST(SensorAcceleration, IsTheSecondDerivativeOfTheTurnedPoint)
         const double b = set.phi.y + set.avel.y * t + 0.5 * set.aacc.y * t * t;
         const double c = set.phi.z + set.avel.z * t + 0.5 * set.aacc.z * t * t;
         // Rx(a), then Ry(b), then Rz(c).
-        const double x1 = p[0], y1 = std::cos(a) * p[1] - std::sin(a) * p[2], z1 = std::sin(a) * p[1] + std::cos(a) * p[2];
+        const double x1 = p[0], y1 = std::cos(a) * p[1] - std::sin(a) * p[2],
+                     z1 = std::sin(a) * p[1] + std::cos(a) * p[2];
         const double x2 = std::cos(b) * x1 + std::sin(b) * z1, y2 = y1, z2 = -std::sin(b) * x1 + std::cos(b) * z1;
         out[0] = std::cos(c) * x2 - std::sin(c) * y2;
         out[1] = std::sin(c) * x2 + std::cos(c) * y2;
@@ -178,8 +179,8 @@ TEST_F(RecorderText, EveryVehicleInTableOrder)
 TEST_F(RecorderText, NumbersAreWrittenAsPrintfWritesThem)
 {
     g_nCars = 1;
-    const double times[] = {0.0005, 0.0015, 2.9995, -0.0001, -0.0, 1234.5675, 0.1, 12.3456, -7.25,
-                            999.9999, 1e13, -1e300, 123456789.0004, 0.00049999};
+    const double times[] = {0.0005,  0.0015, 2.9995,   -0.0001, -0.0,   1234.5675,      0.1,
+                            12.3456, -7.25,  999.9999, 1e13,    -1e300, 123456789.0004, 0.00049999};
     std::string expected;
     for (double t : times) {
         AddSet(g_Cars[0], t, 0.0, 0.0, 0.0);

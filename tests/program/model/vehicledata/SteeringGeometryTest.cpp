@@ -111,11 +111,11 @@ TEST(SteeringGeometry, ScrollRequestsKeepToTheRange)
         ScrollRequest request;
         int position, reported, expected;
     } cases[] = {
-        {ScrollRequest::LineLeft, 0, 0, -1},    {ScrollRequest::LineLeft, -900, 0, -900},
-        {ScrollRequest::LineRight, 0, 0, 1},    {ScrollRequest::LineRight, 891, 0, 891},
+        {ScrollRequest::LineLeft, 0, 0, -1},      {ScrollRequest::LineLeft, -900, 0, -900},
+        {ScrollRequest::LineRight, 0, 0, 1},      {ScrollRequest::LineRight, 891, 0, 891},
         {ScrollRequest::PageLeft, -895, 0, -900}, {ScrollRequest::PageRight, 895, 0, 900},
-        {ScrollRequest::PageRight, 10, 0, 20},  {ScrollRequest::Thumb, 5, -250, -250},
-        {ScrollRequest::Left, 5, 0, -900},      {ScrollRequest::Right, 5, 0, 900},
+        {ScrollRequest::PageRight, 10, 0, 20},    {ScrollRequest::Thumb, 5, -250, -250},
+        {ScrollRequest::Left, 5, 0, -900},        {ScrollRequest::Right, 5, 0, 900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.request));
@@ -142,11 +142,11 @@ TEST(SteeringGeometry, LoadingTakesThePhaseAngles)
 {
     auto car = MakeCar({1.5, -2.0, -3.4, -4.8});
     CNewSeq50 phase;
-    phase.values[30] = -5.0;  // axle 1 left steers right
+    phase.values[30] = -5.0; // axle 1 left steers right
     phase.values[34] = -4.0;
-    phase.values[35] = 2.55;  // axle 2 right
-    phase.values[39] = 1.0;   // axle 4 right
-    phase.values[40] = 9.0;   // axle 5 is not there
+    phase.values[35] = 2.55; // axle 2 right
+    phase.values[39] = 1.0;  // axle 4 right
+    phase.values[40] = 9.0;  // axle 5 is not there
     SteeringView view;
     LoadSteering(*car, &phase, view);
     EXPECT_NEAR(car->m_Sim.steer[7], 1.0 * kDeg, 1e-15);
@@ -181,4 +181,4 @@ TEST(SteeringGeometry, DamagedPhaseValuesLoadWithoutHarm)
     for (int s : view.scroll) EXPECT_TRUE(s >= -1000000 && s <= 1000000);
 }
 
-}
+} // namespace

@@ -51,9 +51,9 @@ TEST(TireContactControl, ZoomAndScroll)
         int present;
         R request;
         int thumb, expected;
-    } slider[] = {{80, R::LineLeft, 0, 85}, {80, R::PageRight, 0, 75}, {1, R::LineRight, 0, 1},
-                  {3, R::LineRight, 0, 1}, {80, R::Thumb, -40, 40}, {80, R::LeftEnd, 0, 1000},
-                  {80, R::RightEnd, 0, 1}, {998, R::LineLeft, 0, 1000}};
+    } slider[] = {{80, R::LineLeft, 0, 85}, {80, R::PageRight, 0, 75},  {1, R::LineRight, 0, 1},
+                  {3, R::LineRight, 0, 1},  {80, R::Thumb, -40, 40},    {80, R::LeftEnd, 0, 1000},
+                  {80, R::RightEnd, 0, 1},  {998, R::LineLeft, 0, 1000}};
     for (const auto& s : slider)
         EXPECT_EQ(TireContact::ZoomSliderValue(s.present, s.request, s.thumb), s.expected) << s.present;
     TireContactParams c;

@@ -77,7 +77,8 @@ TEST(TireContactTraces, DurationFollowsTheFasterWheelAndIsCapped)
         double speed1, speed2, phiStart, phiEnd;
         double expected;
     } cases[] = {
-        {"slow grazing wheel follows the grazed one", 0.05 * kKmh, 10 * kKmh, 0, 2 * kPi, 2 * kPi / (10 * kKmh / 0.298)},
+        {"slow grazing wheel follows the grazed one", 0.05 * kKmh, 10 * kKmh, 0, 2 * kPi,
+         2 * kPi / (10 * kKmh / 0.298)},
         {"both at rest: capped at 10 s", 0, 0, 0, 2 * kPi, 10},
         {"no angle range", 30 * kKmh, 0, 1, 1, 0},
         {"half a turn backwards", -30 * kKmh, 0, kPi, 0, kPi / (30 * kKmh / 0.298)},

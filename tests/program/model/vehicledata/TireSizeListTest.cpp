@@ -21,8 +21,7 @@ TEST(TireSizeList, ReadsSizesWithTheirDiameters)
     test_support::TempFolder dir;
     const auto sizes = ReadTireSizes(WriteFile(dir.Path(), "175/70R14\r\n205/55R16\n225/45R17\r\n\r\n  6.50-16 \n"));
     ASSERT_EQ(sizes.size(), 4u);
-    const wchar_t* texts[] = {L"175/70R14 (601 mm)", L"205/55R16 (632 mm)", L"225/45R17 (634 mm)",
-                              L"6.50-16 (677 mm)"};
+    const wchar_t* texts[] = {L"175/70R14 (601 mm)", L"205/55R16 (632 mm)", L"225/45R17 (634 mm)", L"6.50-16 (677 mm)"};
     const double radii[] = {0.3003, 0.31595, 0.31715, 0.338582};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(sizes[i].text, texts[i]);

@@ -111,8 +111,8 @@ TEST(QueryWords, SplitAndYear)
     const struct {
         const wchar_t* first;
         int year;
-    } years[] = {{L"05", 2005}, {L"51", 1951}, {L"49", 2049}, {L"1949", 1999}, {L"2050", 1999}, {L"1985", 1985},
-                 {L"VW", 1999}, {L"0", 2000}};
+    } years[] = {{L"05", 2005},   {L"51", 1951},   {L"49", 2049}, {L"1949", 1999},
+                 {L"2050", 1999}, {L"1985", 1985}, {L"VW", 1999}, {L"0", 2000}};
     for (const auto& y : years) EXPECT_EQ(QueryYear({y.first, L"x"}, 1999), y.year) << fw::ToUtf8(y.first);
     EXPECT_EQ(GetDBaseTypeKey(5), L"DB_KZV");
     EXPECT_EQ(GetDBaseTypeKey(7), L"DB_DATFILE");
@@ -165,9 +165,9 @@ TEST_F(DatabaseDialog, QueryNarrowsTheList)
         {L"05 VW Golf", L"VW", {L"Golf V"}},
         {L"51 VW Golf", L"VW", {}},
         {L"49 VW", L"VW", {}},
-        {L"1949 VW", L"VW", {L"Golf IV", L"Golf Truck", L"Golf V", L"Polo"}},   // outside: all years
+        {L"1949 VW", L"VW", {L"Golf IV", L"Golf Truck", L"Golf V", L"Polo"}}, // outside: all years
         {L"2050 vw golf", L"VW", {L"Golf IV", L"Golf Truck", L"Golf V"}},
-        {L"VW", L"Alfa Romeo", {L"Giulia", L"Spider"}},           // one word: the first entry
+        {L"VW", L"Alfa Romeo", {L"Giulia", L"Spider"}}, // one word: the first entry
         {L"\"Alfa Romeo\" Spi", L"Alfa Romeo", {L"Spider"}},
         {L"L'Auto", L"Alfa Romeo", {L"Giulia", L"Spider"}},
         {L"l'auto quatre", L"L'Auto", {L"Quatre"}},
@@ -193,8 +193,7 @@ TEST_F(DatabaseDialog, TypeKeyQuery)
 {
     UseKzv("kba 2013.db");
     // The type-key database lists its manufacturers by the kinds 3, 4, 6, 7, 13.
-    MakeDatabase(m_folder / "db" / "kba 2013.db",
-                 "UPDATE PKW SET FahrzeugArt_ID = 6 WHERE FahrzeugArt_ID = 2;");
+    MakeDatabase(m_folder / "db" / "kba 2013.db", "UPDATE PKW SET FahrzeugArt_ID = 6 WHERE FahrzeugArt_ID = 2;");
     VehicleDbBrowser b;
     b.Start();
     ASSERT_TRUE(b.IsKba());
@@ -268,12 +267,12 @@ TEST_F(DatabaseDialog, PreviewPicture)
     VehicleDbBrowser b;
     b.Start();
     b.ChooseManufacturer(2);
-    b.SelectVehicle(2);   // no Photos value
+    b.SelectVehicle(2); // no Photos value
     EXPECT_EQ(b.PreviewPicture().filename(), "b.JPG");
     m_folder.Write("pict/.jpg", "dot");
     b.SelectVehicle(2);
     EXPECT_EQ(b.PreviewPicture().filename(), ".jpg");
-    b.SelectVehicle(0);   // "golf4"
+    b.SelectVehicle(0); // "golf4"
     EXPECT_EQ(b.PreviewPicture().filename(), "GOLF4.jpg");
     EXPECT_EQ(m_profile.GetString(L"DIRECTORIES", L"DBPREVIEW_2", L""), m_folder.Wide("pict") + L"/");
 }

@@ -131,7 +131,8 @@ TEST_F(VehicleDbRecords, RowValues)
          [](const CCar& c) {
              for (int a = 0; a < 4; ++a) EXPECT_EQ(c.m_AxleData.axleDist[a], 2.6) << a;
          }},
-        {"seven gears", [](KzvRecord& r) { r.gears = L"7"; }, [](const CCar& c) { EXPECT_EQ(c.m_Engine.gearCount, 6); }},
+        {"seven gears", [](KzvRecord& r) { r.gears = L"7"; },
+         [](const CCar& c) { EXPECT_EQ(c.m_Engine.gearCount, 6); }},
         {"gears in words", [](KzvRecord& r) { r.gears = L"5-Gang"; },
          [](const CCar& c) { EXPECT_EQ(c.m_Engine.gearCount, 5); }},
         {"all-wheel rule last", [](KzvRecord& r) { r.drive = L"front zusch. allrad"; },
@@ -166,7 +167,7 @@ TEST_F(VehicleDbRecords, RowValues)
         {"short star-marked torque", [](KzvRecord& r) { r.torqueCurve = L"*1 2 3 4"; },
          [](const CCar& c) {
              EXPECT_EQ(c.m_Engine.curve[2], 2.0);
-             EXPECT_EQ(c.m_Engine.curve[3], 2.0);   // (4 + missing 0) / 2
+             EXPECT_EQ(c.m_Engine.curve[3], 2.0); // (4 + missing 0) / 2
              EXPECT_EQ(c.m_Engine.curve[4], 0.0);
          }},
         {"motorcycle", [](KzvRecord& r) { r.kind = 12; }, [](const CCar& c) { EXPECT_EQ(c.m_nType, 4); }},
@@ -210,7 +211,7 @@ TEST_F(VehicleDbRecords, DriveTrainResetIsReported)
     KzvRecord r = Complete();
     r.gears = L"keine Angabe";
     ApplyKzvValues(r, kSlot);
-    EXPECT_EQ(Car().m_Engine.gearCount, 5);   // the check's default
+    EXPECT_EQ(Car().m_Engine.gearCount, 5); // the check's default
     ASSERT_EQ(m_output.popups.size(), 1u);
     EXPECT_EQ(m_output.popups[0], LoadAppString(kStrDriveTrainReset) + L"VW-Golf - 1K");
 }
@@ -314,7 +315,7 @@ TEST_F(VehicleDbRecords, DrawingNamesStayInTheirFolders)
     struct Case {
         const wchar_t* plan;
         const wchar_t* side;
-        std::vector<std::string> read;   // file names read, in order, "s:" for a side view
+        std::vector<std::string> read; // file names read, in order, "s:" for a side view
     };
     const Case cases[] = {
         {L"golf.dxf golf2.dxf", L"golf_s.dxf", {"golf.dxf", "Golf2.DXF", "s:golf_s.dxf"}},
@@ -352,8 +353,21 @@ protected:
 TEST_F(OlderRecords, KindOneWithoutCentreOfGravity)
 {
     Load("DRUMSEL.DBF",
-         {{"HERSTELLER"}, {"VERKBEZ"}, {"L_GEW"}, {"SPURWEITE"}, {"RADSTAND"}, {"L_S_VA"}, {"LAENGE"}, {"GETRIEBE"},
-          {"N_MAX"}, {"LEISTUNG"}, {"N_NENN"}, {"V_MAX"}, {"GA"}, {"G1"}, {"G2"}},
+         {{"HERSTELLER"},
+          {"VERKBEZ"},
+          {"L_GEW"},
+          {"SPURWEITE"},
+          {"RADSTAND"},
+          {"L_S_VA"},
+          {"LAENGE"},
+          {"GETRIEBE"},
+          {"N_MAX"},
+          {"LEISTUNG"},
+          {"N_NENN"},
+          {"V_MAX"},
+          {"GA"},
+          {"G1"},
+          {"G2"}},
          {"OPEL", "Astra", "1100", "1.45", "2.6", "0", "4.1", "2", "6000", "73.6", "5200", "180", "3.9", "3.5", "2.1"});
     ReadDbfRecord(nullptr, L" Astra  ", kSlot, 0);
     const CCar& car = Car();
@@ -374,7 +388,7 @@ TEST_F(OlderRecords, UsSpecificationVan)
     ReadDbfRecord(nullptr, L"E150", kSlot, 1);
     const CCar& car = Car();
     EXPECT_EQ(car.m_nType, 1);
-    EXPECT_NEAR(car.m_AxleData.cogPos, 44.0, 1e-9);   // 1.188 m of 2.70 m
+    EXPECT_NEAR(car.m_AxleData.cogPos, 44.0, 1e-9); // 1.188 m of 2.70 m
     const VehShapeParams& s = car.GetVehicleShape();
     EXPECT_EQ(s.type, 2);
     const double dist[] = {0.05, 0.06, 0.18, 0.72, 0.03, 0.06, 0.06};
@@ -383,7 +397,7 @@ TEST_F(OlderRecords, UsSpecificationVan)
     EXPECT_NEAR(s.height[3], 1.35, 1e-12);
     EXPECT_NEAR(s.height[6], 1.35, 1e-12);
     EXPECT_NEAR(s.height[7], 0.4, 1e-12);
-    EXPECT_TRUE(m_messages.service.shown.empty());   // quiet
+    EXPECT_TRUE(m_messages.service.shown.empty()); // quiet
 }
 
 TEST_F(OlderRecords, AdacGearsAndDrive)
@@ -391,8 +405,16 @@ TEST_F(OlderRecords, AdacGearsAndDrive)
     for (const auto& [gears, want] : {std::pair{"2", 3}, std::pair{"8", 6}}) {
         InitWertByIndex(L"", kSlot, 0, 1);
         Load("ADAC97.DBF",
-             {{"AMARKE"}, {"AMODELL"}, {"TLEERGEW"}, {"TBREITE"}, {"TRADST"}, {"TLAENGE"}, {"AGANGANZ"}, {"TANTRIEB"},
-              {"TREIFEN"}, {"KLASSE"}},
+             {{"AMARKE"},
+              {"AMODELL"},
+              {"TLEERGEW"},
+              {"TBREITE"},
+              {"TRADST"},
+              {"TLAENGE"},
+              {"AGANGANZ"},
+              {"TANTRIEB"},
+              {"TREIFEN"},
+              {"KLASSE"}},
              {"AUDI", "A4", "-5", "1770", "2650", "4500", gears, "Allrad", "205/55R16", " Motorrad "});
         ReadAdacRecord(nullptr, L"A4", kSlot, 0);
         EXPECT_EQ(Car().m_Engine.gearCount, want);
@@ -421,7 +443,7 @@ TEST_F(OlderRecords, DamagedFields)
 {
     struct Case {
         const char* name;
-        std::vector<std::string> values;   // L_GEW, SPURWEITE, RADSTAND, L_S_VA, LAENGE, GETRIEBE, N_MAX
+        std::vector<std::string> values; // L_GEW, SPURWEITE, RADSTAND, L_S_VA, LAENGE, GETRIEBE, N_MAX
     };
     const Case cases[] = {
         {"texts", {"x", "wide", "long", "?", "abc", "six", "fast"}},
@@ -436,8 +458,15 @@ TEST_F(OlderRecords, DamagedFields)
         std::vector<std::string> values = {"OPEL", "Astra"};
         values.insert(values.end(), c.values.begin(), c.values.end());
         Load("DRUMSEL.DBF",
-             {{"HERSTELLER"}, {"VERKBEZ"}, {"L_GEW"}, {"SPURWEITE"}, {"RADSTAND"}, {"L_S_VA"}, {"LAENGE"},
-              {"GETRIEBE"}, {"N_MAX"}},
+             {{"HERSTELLER"},
+              {"VERKBEZ"},
+              {"L_GEW"},
+              {"SPURWEITE"},
+              {"RADSTAND"},
+              {"L_S_VA"},
+              {"LAENGE"},
+              {"GETRIEBE"},
+              {"N_MAX"}},
              values);
         ReadDbfRecord(nullptr, L"Astra", kSlot, 0);
         const CCar& car = Car();
@@ -485,12 +514,13 @@ TEST_F(OlderRecords, JapaneseRowEndsInTheMiddle)
 
 TEST_F(VehicleDbRecords, TableRowIntoTheVehicle)
 {
-    vehicledb_test::MakeDatabase(m_folder / "kzv 2013.db",
-                                 "CREATE TABLE PKW (Kennummer INTEGER, Hersteller TEXT, VerkBez TEXT, Typ TEXT,"
-                                 " Spurweite TEXT, Radstand TEXT, LGewicht TEXT, AnzAchs TEXT, L_S_VA REAL, Laenge REAL,"
-                                 " GetrGaenge TEXT, ReifenDim TEXT);"
-                                 "INSERT INTO PKW VALUES (1, 'BMW', '320i', 'E90', '1,5 1,51', '2,76', 'x', 'x', 1.3,"
-                                 " 4.5, '6', ' -1 205/55R16');");
+    vehicledb_test::MakeDatabase(
+        m_folder / "kzv 2013.db",
+        "CREATE TABLE PKW (Kennummer INTEGER, Hersteller TEXT, VerkBez TEXT, Typ TEXT,"
+        " Spurweite TEXT, Radstand TEXT, LGewicht TEXT, AnzAchs TEXT, L_S_VA REAL, Laenge REAL,"
+        " GetrGaenge TEXT, ReifenDim TEXT);"
+        "INSERT INTO PKW VALUES (1, 'BMW', '320i', 'E90', '1,5 1,51', '2,76', 'x', 'x', 1.3,"
+        " 4.5, '6', ' -1 205/55R16');");
     CDaoKZVDBase table;
     ASSERT_TRUE(table.Open(nullptr));
     ApplyKZVRecord(table, kSlot);

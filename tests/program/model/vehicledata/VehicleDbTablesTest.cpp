@@ -15,10 +15,11 @@ using VehicleDbTables = VehicleDbTest;
 
 TEST_F(VehicleDbTables, CrashTestRowsAreCleanedUp)
 {
-    MakeDatabase(m_folder / "rurov3.db",
-                 "CREATE TABLE NHTSA_veh (TSTNO INTEGER, MAKED TEXT, YEAR INTEGER, VEHTWT REAL, WHLBAS TEXT, DPD6 REAL);"
-                 "INSERT INTO NHTSA_veh VALUES (1, 'FORD', 2301, -1, 'abc', 0);"
-                 "INSERT INTO NHTSA_veh VALUES (2, 'OPEL', 2300, 1250.5, '2.5', 0.3);");
+    MakeDatabase(
+        m_folder / "rurov3.db",
+        "CREATE TABLE NHTSA_veh (TSTNO INTEGER, MAKED TEXT, YEAR INTEGER, VEHTWT REAL, WHLBAS TEXT, DPD6 REAL);"
+        "INSERT INTO NHTSA_veh VALUES (1, 'FORD', 2301, -1, 'abc', 0);"
+        "INSERT INTO NHTSA_veh VALUES (2, 'OPEL', 2300, 1250.5, '2.5', 0.3);");
     CDaoRurov3DBase t;
     t.m_strSort = L"[TSTNO] ASC";
     ASSERT_TRUE(t.Open(nullptr));
@@ -26,7 +27,7 @@ TEST_F(VehicleDbTables, CrashTestRowsAreCleanedUp)
     EXPECT_EQ(t.m_MAKED, L"FORD");
     EXPECT_EQ(t.m_YEAR, 0);
     EXPECT_EQ(t.m_VEHTWT, 0.0);
-    EXPECT_EQ(t.m_WHLBAS, 0.0);   // a text where a number belongs
+    EXPECT_EQ(t.m_WHLBAS, 0.0); // a text where a number belongs
     EXPECT_EQ(t.m_DPD6, 0.0);
     ASSERT_TRUE(t.MoveNext());
     EXPECT_EQ(t.m_YEAR, 2300);
@@ -45,7 +46,7 @@ TEST_F(VehicleDbTables, CarRowsTakeDecimalPointsAndPlainTyreSizes)
     EXPECT_EQ(t.m_Radstand, L"2.65");
     EXPECT_EQ(t.m_Spurweite, L"1.5 1.45");
     EXPECT_EQ(t.m_ReifenDim, L"185/65R15");
-    EXPECT_EQ(t.m_Typ, L"x,y");   // not one of the number texts
+    EXPECT_EQ(t.m_Typ, L"x,y"); // not one of the number texts
 }
 
 TEST_F(VehicleDbTables, RecordText)
@@ -103,7 +104,8 @@ TEST(VehicleDbNumbers, FewestDecimals)
 
 TEST_F(VehicleDbTables, EesCatalogueOfAnOlderProfileOpensItsSqliteFile)
 {
-    MakeDatabase(m_folder / "x.db", "CREATE TABLE EES (EES REAL, MANUFACTURER TEXT); INSERT INTO EES VALUES (31.5, 'BMW');");
+    MakeDatabase(m_folder / "x.db",
+                 "CREATE TABLE EES (EES REAL, MANUFACTURER TEXT); INSERT INTO EES VALUES (31.5, 'BMW');");
     m_profile.WriteString(L"EESCAT", L"DBASE", m_folder.Wide("x.mdb"));
     CDaoEESDBase t;
     ASSERT_TRUE(t.Open(nullptr));
@@ -117,9 +119,8 @@ TEST_F(VehicleDbTables, EesCatalogueOfAnOlderProfileOpensItsSqliteFile)
 
 TEST_F(VehicleDbTables, JapaneseTableIsReadThroughStatements)
 {
-    MakeDatabase(m_folder / "japan.db",
-                 "CREATE TABLE KZVJapan2000 (NO INTEGER, MANUFACTURER TEXT, NAME TEXT);"
-                 "INSERT INTO KZVJapan2000 VALUES (7, 'TOYOTA', 'COROLLA');");
+    MakeDatabase(m_folder / "japan.db", "CREATE TABLE KZVJapan2000 (NO INTEGER, MANUFACTURER TEXT, NAME TEXT);"
+                                        "INSERT INTO KZVJapan2000 VALUES (7, 'TOYOTA', 'COROLLA');");
     g_strVehicleDBDir = m_folder.Wide("japan.db");
     CDaoGenDBase t;
     EXPECT_EQ(t.GetFieldCount(), 0);
@@ -168,8 +169,8 @@ TEST_F(VehicleDbTables, DamagedCarDatabases)
     const std::string longText(100000, 'A');
     struct Case {
         const char* name;
-        std::string sql;        // empty: no SQLite file at all
-        std::string bytes;      // written instead of a database when given
+        std::string sql;   // empty: no SQLite file at all
+        std::string bytes; // written instead of a database when given
         bool rows;
     };
     const Case cases[] = {
@@ -185,16 +186,18 @@ TEST_F(VehicleDbTables, DamagedCarDatabases)
          " INSERT INTO PKW VALUES ('VW', NULL, NULL, NULL);",
          "", true},
         {"long texts",
-         "CREATE TABLE PKW (Hersteller TEXT, ReifenDim TEXT, Radstand TEXT); INSERT INTO PKW VALUES ('VW', '" + longText +
-             "', '" + longText + "');",
+         "CREATE TABLE PKW (Hersteller TEXT, ReifenDim TEXT, Radstand TEXT); INSERT INTO PKW VALUES ('VW', '" +
+             longText + "', '" + longText + "');",
          "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path file = m_folder / "kzv 2013.db";
         std::filesystem::remove(file);
-        if (!c.bytes.empty()) m_folder.Write("kzv 2013.db", c.bytes);
-        else if (!c.sql.empty()) MakeDatabase(file, c.sql);
+        if (!c.bytes.empty())
+            m_folder.Write("kzv 2013.db", c.bytes);
+        else if (!c.sql.empty())
+            MakeDatabase(file, c.sql);
         CDaoKZVDBase t;
         t.Open(nullptr);
         EXPECT_EQ(!t.IsEOF(), c.rows);
@@ -203,7 +206,7 @@ TEST_F(VehicleDbTables, DamagedCarDatabases)
         EXPECT_EQ(t.m_Hersteller, c.rows ? L"VW" : L"");
         EXPECT_FALSE(t.m_GefertigtVon.valid);
         std::wstring text;
-        t.GetRecordText(text);   // never fails, with or without a row
+        t.GetRecordText(text); // never fails, with or without a row
         if (std::string(c.name) == "long texts") {
             EXPECT_EQ(t.m_ReifenDim.size(), longText.size());
             EXPECT_NE(text.find(std::wstring(100000, L'A')), std::wstring::npos);

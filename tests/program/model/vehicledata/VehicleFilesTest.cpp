@@ -190,8 +190,8 @@ TEST_F(VehicleFiles, RefusesDamagedFilesAndLeavesTheVehicle)
         {"no Vehicle root", "<Car><Geometry><Type>4</Type></Geometry></Car>"},
         {"nested 10,000 levels", deep},
         {"100 MB of one element", huge},
-        {"an external entity", "<!DOCTYPE Vehicle [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>" + head +
-                                   "<Width>&x;</Width>" + tail},
+        {"an external entity",
+         "<!DOCTYPE Vehicle [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>" + head + "<Width>&x;</Width>" + tail},
         {"NaN", head + "<Width>nan</Width>" + tail},
         {"1e999", head + "<Width>1e999</Width>" + tail},
         {"text for a number", head + "<Width>wide</Width>" + tail},
@@ -199,7 +199,8 @@ TEST_F(VehicleFiles, RefusesDamagedFilesAndLeavesTheVehicle)
         {"Axles 0", head + "<Axles>0</Axles>" + tail},
         {"Axles 21", head + "<Axles>21</Axles>" + tail},
         {"Axles x", head + "<Axles>x</Axles>" + tail},
-        {"a late fault", head + tail.substr(0, 11) + "<VehicleShape><VehShapeType>q</VehShapeType></VehicleShape></Vehicle>"},
+        {"a late fault",
+         head + tail.substr(0, 11) + "<VehicleShape><VehShapeType>q</VehShapeType></VehicleShape></Vehicle>"},
     };
     huge.clear();
     CCar& car = g_Cars[0];

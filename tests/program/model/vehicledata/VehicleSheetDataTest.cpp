@@ -11,7 +11,10 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 std::vector<CCar*> g_Fitted;
-void RecordFit(CCar& car) { g_Fitted.push_back(&car); }
+void RecordFit(CCar& car)
+{
+    g_Fitted.push_back(&car);
+}
 
 class FitterScope {
 public:
@@ -22,8 +25,14 @@ private:
     ModelBoxFitter m_previous;
 };
 
-bool Shown(const ControlRules& rules, int id) { return FindRule(rules, id).shown; }
-bool Enabled(const ControlRules& rules, int id) { return FindRule(rules, id).enabled; }
+bool Shown(const ControlRules& rules, int id)
+{
+    return FindRule(rules, id).shown;
+}
+bool Enabled(const ControlRules& rules, int id)
+{
+    return FindRule(rules, id).enabled;
+}
 
 } // namespace
 
@@ -62,7 +71,7 @@ TEST_F(VehicleSheetTest, ApplyRebuildsEllipsoidsFillsBrakingAndRedraws)
     EXPECT_GT(g_Cars[0].m_Rollover.GetCount(), 0u);
     EXPECT_GT(g_Cars[1].m_Rollover.GetCount(), 0u);
     EXPECT_TRUE(g_Cars[0].m_BrakeDist.IsValid());
-    EXPECT_FALSE(g_Cars[1].m_BrakeDist.IsValid());  // planar: stays empty
+    EXPECT_FALSE(g_Cars[1].m_BrakeDist.IsValid()); // planar: stays empty
     EXPECT_EQ(redraws, 1);
 }
 
@@ -86,7 +95,7 @@ TEST_F(VehicleSheetTest, GeometryKeepsTheBodyWhereItStands)
     data.StoreGeometry();
     EXPECT_NEAR(car.m_AxleData.startPos.x, 10.0, 1e-12);
     EXPECT_NEAR(car.m_AxleData.startPos.y, 5.3, 1e-12);
-    EXPECT_NEAR(car.m_AxleData.cogPos, 100.0 / 2.6, 1e-12);  // 38.4615...
+    EXPECT_NEAR(car.m_AxleData.cogPos, 100.0 / 2.6, 1e-12); // 38.4615...
     EXPECT_NEAR(car.m_DxfTime.FindDrawing(0)->GetBounds().minimum.x, -0.3f, 1e-6);
     EXPECT_EQ(data.geometry[0].mark, 0);
     ASSERT_EQ(g_Fitted.size(), 1u);
@@ -219,7 +228,7 @@ TEST_F(VehicleSheetTest, TrailerListLeavesOutTowedTractorsAndTheTrainAbove)
     data.LoadRecords();
     EXPECT_EQ(data.TrailerCandidates(0), (std::vector<int>{1, 5}));
     EXPECT_EQ(data.TrailerCandidates(4), (std::vector<int>{3, 5}));
-    EXPECT_EQ(data.TrailerCandidates(6), std::vector<int>{});   // not A: a loop
+    EXPECT_EQ(data.TrailerCandidates(6), std::vector<int>{}); // not A: a loop
     EXPECT_EQ(data.TrailerCandidates(5), (std::vector<int>{6}));
 }
 
@@ -234,7 +243,7 @@ TEST_F(VehicleSheetTest, NoTrailerAfterACoupledOneClearsBothLinks)
     data.LoadRecords();
     data.ChooseTrailer(0, -1);
     data.ApplyToVehicles();
-    EXPECT_EQ(g_Cars[0].m_nTowedTrailer, -1);   // written although not at its start
+    EXPECT_EQ(g_Cars[0].m_nTowedTrailer, -1); // written although not at its start
     EXPECT_EQ(g_Cars[1].m_nTowingVehicle, -1);
 
     // The trailer out of its start position keeps its towing index.
@@ -260,7 +269,7 @@ TEST_F(VehicleSheetTest, CouplingBindingsCarryTypeKindsAndUnits)
     bind.Pre();
     EXPECT_EQ(bind.trailerType.m_value, 0);
     EXPECT_FALSE(bind.drawbar.GetStyle() & Tavlin::DDXEdit::Blank);
-    bind.trailerType.m_value = 2;    // semitrailer
+    bind.trailerType.m_value = 2; // semitrailer
     bind.stiffness.m_value = 1000.0;
     bind.Post();
     EXPECT_TRUE(bind.typeChanged);
@@ -423,7 +432,7 @@ TEST_F(VehicleSheetTest, ShapeDefaultsFollowTypeAndGeometry)
     EXPECT_NEAR(p.dist[3], 0.72, 1e-12);
     EXPECT_EQ(p.height[7], 0.77);
     EXPECT_EQ(data.shape[0].mark, 1);
-    EXPECT_FALSE(data.ApplyShapeDefaults(0));   // nothing changes a second time
+    EXPECT_FALSE(data.ApplyShapeDefaults(0)); // nothing changes a second time
     data.shape[1].shape.type = 7;
     EXPECT_FALSE(data.ApplyShapeDefaults(1));
     for (const ControlRule& r : ShapeRules(data, 1)) EXPECT_FALSE(r.enabled) << r.id;
@@ -488,10 +497,10 @@ TEST_F(VehicleSheetTest, DamagedVehiclesNeitherCrashNorGetNonFiniteValues)
         }
         g_Cars[0].m_AxleData.axles = 0;
         g_Cars[1].m_AxleData.axles = 20;
-        g_Cars[0].m_nTowingVehicle = 0;          // itself
-        g_Cars[1].m_nTowingVehicle = 2;          // each other
+        g_Cars[0].m_nTowingVehicle = 0; // itself
+        g_Cars[1].m_nTowingVehicle = 2; // each other
         g_Cars[2].m_nTowingVehicle = 1;
-        g_Cars[3].m_nTowingVehicle = 40;         // beyond the table
+        g_Cars[3].m_nTowingVehicle = 40; // beyond the table
         g_Cars[0].m_nTowedTrailer = 31;
         VehicleSheetData data;
         data.LoadRecords();

@@ -79,8 +79,8 @@ protected:
 TEST_F(SpecsImport, OneTablePerYearInRange)
 {
     WriteTemplate(TemplateBytes());
-    m_folder.Write("texts/SP1995.txt", SpecsLine("CHEVROLET", "S10 PICKUP") + "\r\n\r\n   \t\n" +
-                                           SpecsLine("FORD", "F150", "95") + "\n");
+    m_folder.Write("texts/SP1995.txt",
+                   SpecsLine("CHEVROLET", "S10 PICKUP") + "\r\n\r\n   \t\n" + SpecsLine("FORD", "F150", "95") + "\n");
     m_folder.Write("texts/sp2001.TXT", SpecsLine("VW", "GOLF") + "\n");
     m_folder.Write("texts/SP1969.txt", SpecsLine("OLD", "CAR") + "\n");
     m_folder.Write("texts/SP2020.txt", SpecsLine("NEW", "CAR") + "\n");
@@ -95,7 +95,7 @@ TEST_F(SpecsImport, OneTablePerYearInRange)
     EXPECT_TRUE(m_messages.service.shown.empty());
 
     const auto rows = ReadBack("SPE1995.dbf");
-    ASSERT_EQ(rows.size(), 2u);   // the empty lines add nothing
+    ASSERT_EQ(rows.size(), 2u); // the empty lines add nothing
     const std::map<std::string, std::string> first = rows[0];
     EXPECT_EQ(first.at("MAKE"), "CHEVROLET");
     EXPECT_EQ(first.at("MODEL"), "S10 PICKUP");
@@ -121,9 +121,12 @@ TEST_F(SpecsImport, SlicesOfLongAndDamagedLines)
     const std::string make25(25, 'M');
     const std::string model50(50, 'O');
     const Case cases[] = {
-        {"long make and model", SpecsLine(make25, model50), {{"MAKE", std::string(20, 'M')}, {"MODEL", std::string(45, 'O')}}},
+        {"long make and model",
+         SpecsLine(make25, model50),
+         {{"MAKE", std::string(20, 'M')}, {"MODEL", std::string(45, 'O')}}},
         // Without its data tag the slices start at -1: shifted, never outside.
-        {"no data tag", "<V><MA>AUDI</MA><MO>A4</MO>xxxxxxxxxxxx",
+        {"no data tag",
+         "<V><MA>AUDI</MA><MO>A4</MO>xxxxxxxxxxxx",
          {{"MAKE", "AUDI"}, {"MODEL", "A4"}, {"A1", "<MA"}, {"B1", ">AU"}, {"MYR", ""}, {"WDIST", ""}}},
         {"no tags", "short", {{"MAKE", ""}, {"MODEL", ""}, {"A1", "rt"}, {"CW", ""}}},
         {"end tags only", "</MO></MA>", {{"MAKE", ""}, {"MODEL", ""}}},
@@ -174,7 +177,7 @@ TEST_F(SpecsImport, UnfitTemplateEndsWithAnError)
     m_folder.Write("texts/SPE1995.dbf", "older table");
     struct Case {
         const char* name;
-        std::string bytes;   // empty: no template
+        std::string bytes; // empty: no template
     };
     const Case cases[] = {{"missing", ""}, {"no WDIST", TemplateBytes("WDIST")}, {"not a table", "nonsense"}};
     for (const Case& c : cases) {

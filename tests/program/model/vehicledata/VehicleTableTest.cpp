@@ -211,11 +211,11 @@ TEST_F(VehicleTable, LinesAndPositionsFollowTheirVehicles)
     g_SightLines.Insert({0, 1, {}, {}});
     g_SightLines.Insert({3, 0, {}, {}});
     g_pCustomVehPositions->Add(1.0);
-    g_pCustomVehPositions->GetAt(0).mask = 0b1010;   // Bravo, Delta
+    g_pCustomVehPositions->GetAt(0).mask = 0b1010; // Bravo, Delta
     g_pCustomVehPositions->Add(2.0);
-    g_pCustomVehPositions->GetAt(1).mask = 0b1101;   // Alpha, Charlie, Delta
+    g_pCustomVehPositions->GetAt(1).mask = 0b1101; // Alpha, Charlie, Delta
 
-    ASSERT_EQ(DeleteCar(1), 1);    // Alpha, Charlie, Delta
+    ASSERT_EQ(DeleteCar(1), 1);      // Alpha, Charlie, Delta
     ASSERT_TRUE(ExchangeCars(0, 2)); // Delta, Charlie, Alpha
     ASSERT_EQ(g_Cars[0].m_strName, L"Delta");
     ASSERT_EQ(g_SightLines.size(), 2u);

@@ -86,7 +86,7 @@ TEST_F(WindParamsTest, PointsOfApplicationShowInPercentAndOnlyChangedValuesAreSt
     EXPECT_EQ(params.kfy, 0.25);
     values[4] = 50;
     values[1] = 1.3;
-    values[0] = 9;  // not marked: stays
+    values[0] = 9; // not marked: stays
     WindCarChanges changed{};
     changed[4] = changed[1] = true;
     StoreCarWindValues(params, values, changed);

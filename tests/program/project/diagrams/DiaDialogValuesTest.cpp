@@ -28,7 +28,7 @@ TEST(DiaDialogValues, MirrorsShowSetOnlyAtMinusOneAndGoBackAsPlusOrMinusOne)
     EXPECT_EQ(car.m_dDiaMirror[0], 1.0);
     EXPECT_EQ(car.m_dDiaMirror[1], -1.0);
     EXPECT_EQ(car.m_dDiaMirror[2], -1.0);
-    EXPECT_EQ(car.m_dDiaMirror[3], 1.0);   // not the dialog's
+    EXPECT_EQ(car.m_dDiaMirror[3], 1.0); // not the dialog's
 }
 
 TEST(DiaDialogValues, ExportStepShowsDistancesInTheLengthUnit)

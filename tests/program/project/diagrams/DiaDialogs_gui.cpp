@@ -133,7 +133,7 @@ TEST_F(DiaDialogsTest, OptionsAxisFilterRangesAndGrid)
         const char* name;
         int imported;
         int xAxis;
-        int chooseAxis;   // -1 leaves the combo
+        int chooseAxis; // -1 leaves the combo
         int expectedAxis;
     };
     const Case cases[] = {
@@ -193,7 +193,7 @@ TEST_F(DiaDialogsTest, OptionsRefuseAStepOutOfRangeAndCancelChangesNothing)
     EXPECT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(o.stepWidth, 2.0);
 
-    answer.reset();   // the answers nest: the old one goes first
+    answer.reset(); // the answers nest: the old one goes first
     answer.reset(Answer<CDiaOptionsDlg>([](CDiaOptionsDlg& dlg) {
         ui::drive::Tick(ui::FindControlAs<wxCheckListBox>(&dlg, CDiaOptionsDlg::IDC_CURVES), 0);
         dlg.CheckAll(false);

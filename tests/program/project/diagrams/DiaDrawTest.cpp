@@ -203,13 +203,20 @@ TEST_F(DiaDraw, OffsetTableRows)
         int type, xAxis, maba, curve, imported;
         DiaTransform t;
     } cases[] = {
-        {0, 0, 0, 0, 0, {50, 0.25, 70, 2}},   {0, 1, 0, 0, 0, {60, 0.125, 70, 2}},
-        {1, 0, 0, 0, 0, {50, 0.25, 40, 0.5}}, {1, 1, 0, 0, 0, {40, 0.5, 50, 0.25}},
-        {1, 1, 1, 0, 0, {40, 0.5, 50, 0.25}}, {1, 0, 1, 0, 0, {}},
-        {2, 0, 0, 0, 0, {50, 0.25, 40, 0.5}}, {2, 0, 0, 1, 0, {50, 0.25, 70, 2}},
-        {2, 1, 0, 0, 0, {40, 0.5, 50, 0.25}}, {2, 1, 0, 1, 0, {60, 0.125, 70, 2}},
-        {2, 0, 1, 1, 0, {}},                  {2, 0, 0, 2, 0, {}}, // vehicle 2 is not there
-        {0, 0, 0, 0, 1, {}},                  {3, 0, 0, 0, 0, {}},
+        {0, 0, 0, 0, 0, {50, 0.25, 70, 2}},
+        {0, 1, 0, 0, 0, {60, 0.125, 70, 2}},
+        {1, 0, 0, 0, 0, {50, 0.25, 40, 0.5}},
+        {1, 1, 0, 0, 0, {40, 0.5, 50, 0.25}},
+        {1, 1, 1, 0, 0, {40, 0.5, 50, 0.25}},
+        {1, 0, 1, 0, 0, {}},
+        {2, 0, 0, 0, 0, {50, 0.25, 40, 0.5}},
+        {2, 0, 0, 1, 0, {50, 0.25, 70, 2}},
+        {2, 1, 0, 0, 0, {40, 0.5, 50, 0.25}},
+        {2, 1, 0, 1, 0, {60, 0.125, 70, 2}},
+        {2, 0, 1, 1, 0, {}},
+        {2, 0, 0, 2, 0, {}}, // vehicle 2 is not there
+        {0, 0, 0, 0, 1, {}},
+        {3, 0, 0, 0, 0, {}},
     };
     const int32_t maba = g_nMabaMode;
     for (const auto& c : cases) {
@@ -271,7 +278,8 @@ TEST_F(DiaDraw, SmallYRangeGetsAnExponent)
     // 160 pixels high, text lines 16: ny = 0.05 / 0.005 / 2 = 5, a step of 0.01.
     Draw(nullptr, nullptr, {0, 0, 1000, 160});
     EXPECT_EQ(Texts(L"U *1.E-2").size(), 1u);
-    for (const wchar_t* label : {L"     1", L"     2", L"     3", L"     4"}) EXPECT_EQ(Texts(label).size(), 1u) << label;
+    for (const wchar_t* label : {L"     1", L"     2", L"     3", L"     4"})
+        EXPECT_EQ(Texts(label).size(), 1u) << label;
 }
 
 TEST_F(DiaDraw, LegendColumnsAndCurveNumbers)
@@ -412,7 +420,8 @@ TEST_F(DiaDraw, CursorDrawnTwiceLeavesTheBuffer)
     EXPECT_NE(view.dc.GetPixel(120, 60), before[60 * 200 + 120]);
     m_w.SetCursor(0, 2);
     EXPECT_EQ(view.Pixels(), before);
-    EXPECT_NE(view.readout.find(L"1: 0.60"), std::wstring::npos) << std::string(view.readout.begin(), view.readout.end());
+    EXPECT_NE(view.readout.find(L"1: 0.60"), std::wstring::npos)
+        << std::string(view.readout.begin(), view.readout.end());
 
     // On a distance axis in feet the readout shows x in feet.
     Units(1);
@@ -508,7 +517,7 @@ TEST_F(DiaDraw, PhaseLinesAndTheTimeMarker)
     DiaSeqLines() = 1;
     Draw();
     EXPECT_EQ(verticalsAt(1.5), 1);
-    EXPECT_EQ(verticalsAt(0), 2);   // the phase at 0 and the y axis
+    EXPECT_EQ(verticalsAt(0), 2); // the phase at 0 and the y axis
     m_w.m_bImported = 1;
     Draw();
     EXPECT_EQ(verticalsAt(1.5), 0);

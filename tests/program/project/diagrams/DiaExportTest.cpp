@@ -358,7 +358,7 @@ TEST_F(DiaExport, ExportCommandWritesTheChosenKind)
             seen = r;
             r.path = wfolder + c.typed;
             r.filterIndex = c.filter;
-            r.step = 1.0;   // [m]
+            r.step = 1.0; // [m]
             return true;
         });
         m_w.OnCommand(7005);

@@ -19,8 +19,8 @@ protected:
     DiaTest()
     {
         std::string lng;
-        for (const int id : {40025, 41905, 41906, 41935, 5128, 5129, 5130, 5131, 5147, 5151, 5152, 5153, 5170,
-                             5171, 5172})
+        for (const int id :
+             {40025, 41905, 41906, 41935, 5128, 5129, 5130, 5131, 5147, 5151, 5152, 5153, 5170, 5171, 5172})
             lng += std::to_string(id) + "\tS" + std::to_string(id) + "\n";
         m_folder.Write("test.lng", lng);
         m_app.GetResourceHandler().SetLangDir(m_folder.Wide());

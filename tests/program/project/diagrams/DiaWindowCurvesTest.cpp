@@ -15,8 +15,12 @@ TEST(DiaCurve, SetValueKeepsTheSinglePrecisionRange)
     const struct {
         double in, out;
     } cases[] = {
-        {1e39, 3.4028234663852886e38}, {-1e39, -3.4028234663852886e38}, {1e-39, 0.0},
-        {-1e-39, 0.0},                 {2.5, 2.5},                       {3.4028234663852886e38, 3.4028234663852886e38},
+        {1e39, 3.4028234663852886e38},
+        {-1e39, -3.4028234663852886e38},
+        {1e-39, 0.0},
+        {-1e-39, 0.0},
+        {2.5, 2.5},
+        {3.4028234663852886e38, 3.4028234663852886e38},
     };
     CDiaCurve c;
     c.AddValue(0);
@@ -185,8 +189,10 @@ TEST_F(DiaTest, EvaluationTypesWithoutResults)
         int type;
         int curves;
         const wchar_t* name0;
-    } cases[] = {{30, 2, L"1 - Evaluation - Car0"}, {31, 3, L"1 - Evaluation - x"},
-                 {32, 2, L"1 - Evaluation - Car0"}, {33, 4, L"1 - Evaluation - Car0"},
+    } cases[] = {{30, 2, L"1 - Evaluation - Car0"},
+                 {31, 3, L"1 - Evaluation - x"},
+                 {32, 2, L"1 - Evaluation - Car0"},
+                 {33, 4, L"1 - Evaluation - Car0"},
                  {34, 2, L"1 - Evaluation - Restitution"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.type);
@@ -238,7 +244,7 @@ TEST_F(DiaTest, SensorPointOfAVehicleTurningOnTheSpot)
     EXPECT_NEAR(at(6, 0), 9.81, 1e-12);             // az
     EXPECT_DOUBLE_EQ(at(18, 1), 57.29577951308232); // IntOmegaz after 1 s
     EXPECT_DOUBLE_EQ(at(18, 0), 0.0);
-    EXPECT_DOUBLE_EQ(at(23, 1), at(22, 1));         // no slope polygon: z Road = P.z
+    EXPECT_DOUBLE_EQ(at(23, 1), at(22, 1)); // no slope polygon: z Road = P.z
     EXPECT_EQ(w.m_YCurves[5].m_strName, L"1 ay  [m/s\u00B2]");
     EXPECT_EQ(w.m_YCurves[12].m_strUnit, L" [rad/s\u00B2]");
     EXPECT_EQ(w.m_YCurves[18].m_strName, L"1 IntOmegaz [Degree]");

@@ -177,7 +177,8 @@ TEST_F(DiaWindows, PrintButtonsNameTheWindowAndPostTheFramesCommands)
     std::vector<int> routed;
     const int owner = 0;
     for (const int id : {32780, 32781})
-        ui::CommandRouter::Instance().Add(id, [&routed](int command) { routed.push_back(command); }, &owner);
+        ui::CommandRouter::Instance().Add(
+            id, [&routed](int command) { routed.push_back(command); }, &owner);
     CDiaWindow* first = list.NewWindow(kShow);
     CDiaWindow* second = list.NewWindow(kShow);
     ASSERT_NE(second, nullptr);
@@ -200,10 +201,9 @@ TEST_F(DiaWindows, FirstPlacementTakesTheLowerPlanView)
         const wchar_t* stored;
         RECT expected;
     } cases[] = {
-        {L"0 0 0 0", {0, 320, 1000, 900}},
-        {L"10 200 500 600", {10, 200, 500, 600}},       // top-left inside
-        {L"-50 50 400 500", {-50, 50, 400, 500}},       // bottom-right inside
-        {L"-50 50 2000 1000", {0, 320, 1000, 900}},     // neither corner inside
+        {L"0 0 0 0", {0, 320, 1000, 900}},          {L"10 200 500 600", {10, 200, 500, 600}}, // top-left inside
+        {L"-50 50 400 500", {-50, 50, 400, 500}},                                             // bottom-right inside
+        {L"-50 50 2000 1000", {0, 320, 1000, 900}},                                           // neither corner inside
         {L"garbage", {0, 320, 1000, 900}},
     };
     for (const Case& c : cases) {
@@ -395,7 +395,7 @@ TEST_F(DiaWindows, PrintedPagesDrawEveryDiagramAndThePreviewScrollsTheAsker)
             for (int x = 0; x < 300; ++x) n += (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
         return n;
     };
-    link.DrawDiagram(2, &dc, RECT{0, 50, 300, 200});   // no third window
+    link.DrawDiagram(2, &dc, RECT{0, 50, 300, 200}); // no third window
     EXPECT_EQ(inked(), 0);
     link.DrawDiagram(1, &dc, RECT{0, 50, 300, 200});
     EXPECT_GT(inked(), 100);
@@ -671,9 +671,12 @@ TEST_F(DiaWindows, TheCurvesMenuPopsUpUnderTheRightButton)
         // Never seen open: Escape all the same, so that nothing hangs.
         if (closed || (!open && ++waited < 20)) return;
         if (++ticks > 40) return;
-        if (ticks == 1) wxUIActionSimulator().Char(WXK_DOWN);
-        else if (ticks == 2) wxUIActionSimulator().Char(WXK_RETURN);
-        else wxUIActionSimulator().Char(WXK_ESCAPE);
+        if (ticks == 1)
+            wxUIActionSimulator().Char(WXK_DOWN);
+        else if (ticks == 2)
+            wxUIActionSimulator().Char(WXK_RETURN);
+        else
+            wxUIActionSimulator().Char(WXK_ESCAPE);
     });
     keys.Start(50);
     const wxPoint at(100, 100);

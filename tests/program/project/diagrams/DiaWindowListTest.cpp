@@ -249,8 +249,10 @@ TEST_F(DiaList, ChunkEntriesAndVersions)
         int32_t version;
         int32_t visible0, visible1, xAxis, seqLines;
     } cases[] = {
-        {"surplus entries", Le32(3) + Le32(2) + std::string("\0\1", 2) + Le32(1) + std::string(1, '\0') + Le32(0) + "\1\1", 2, 0, 1, 1, 1},
-        {"more flags than curves", Le32(1) + Le32(4) + std::string("\1\0\0\0", 4) + std::string(2, '\0'), 2, 1, 0, 0, 0},
+        {"surplus entries",
+         Le32(3) + Le32(2) + std::string("\0\1", 2) + Le32(1) + std::string(1, '\0') + Le32(0) + "\1\1", 2, 0, 1, 1, 1},
+        {"more flags than curves", Le32(1) + Le32(4) + std::string("\1\0\0\0", 4) + std::string(2, '\0'), 2, 1, 0, 0,
+         0},
         {"version 1 has no options", Le32(1) + Le32(2) + std::string("\0\0", 2), 1, 0, 0, 7, 7},
     };
     for (const auto& k : cases) {

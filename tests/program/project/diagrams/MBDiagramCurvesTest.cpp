@@ -46,10 +46,7 @@ protected:
         return b;
     }
 
-    int Curves(int type, int present = 0)
-    {
-        return system.GetDiagramCurves(type, present, x, y, title);
-    }
+    int Curves(int type, int present = 0) { return system.GetDiagramCurves(type, present, x, y, title); }
 
     test_support::TempFolder m_folder;
     KZVLib::CKZVWinApp m_app;

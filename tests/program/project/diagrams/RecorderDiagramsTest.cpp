@@ -104,11 +104,11 @@ TEST_F(RecorderDiagrams, SmoothingWindows)
         double mean;
     } cases[] = {
         {1, 3, 9.0},
-        {3, 3, (1 + 4 + 9 + 16 + 25) / 5.0},     // the fourth sample is always five wide
+        {3, 3, (1 + 4 + 9 + 16 + 25) / 5.0}, // the fourth sample is always five wide
         {3, 10, (81 + 100 + 121) / 3.0},
         {7, 10, (49 + 64 + 81 + 100 + 121 + 144 + 169) / 7.0},
-        {7, 0, (1 + 4 + 9 + 16 + 25) / 5.0},     // taken as sample 3
-        {5, 18, 18 * 18},                         // next to the last: not smoothed
+        {7, 0, (1 + 4 + 9 + 16 + 25) / 5.0}, // taken as sample 3
+        {5, 18, 18 * 18},                    // next to the last: not smoothed
         {5, 17, (256 + 289 + 324) / 3.0},
     };
     for (const auto& c : cases) {
@@ -142,9 +142,17 @@ TEST_F(RecorderDiagrams, CorrectionsOfTheDisplayedQuantities)
         int code;
         double value;
     } cases[] = {
-        {1010, 150},  {1011, -125}, {100, 0.5 * 57.29577951308232}, {1020, (4 - 1.0) * 3.6 * 100},
-        {1022, (3 - 0.5) * 3.6 * 100}, {102, 2000}, {1025, 140}, {1026, (6 - 1.0) * 10}, {1027, (5 - 0.5) * 10},
-        {103, 11},    {104, 12},
+        {1010, 150},
+        {1011, -125},
+        {100, 0.5 * 57.29577951308232},
+        {1020, (4 - 1.0) * 3.6 * 100},
+        {1022, (3 - 0.5) * 3.6 * 100},
+        {102, 2000},
+        {1025, 140},
+        {1026, (6 - 1.0) * 10},
+        {1027, (5 - 0.5) * 10},
+        {103, 11},
+        {104, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

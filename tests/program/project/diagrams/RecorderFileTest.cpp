@@ -79,7 +79,8 @@ TEST_F(RecorderFile, ColumnNamesFindTheirChannels)
         {"a b c d e f g h i j k l TIME", {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Read("[FILEID]\nx\n[HEADER]\nName=1\n[DATADESCRIPTION]\n" + c.description + "\n[DATA]\n1 2 3 4 5 6\n"), 0);
+        EXPECT_EQ(
+            Read("[FILEID]\nx\n[HEADER]\nName=1\n[DATADESCRIPTION]\n" + c.description + "\n[DATA]\n1 2 3 4 5 6\n"), 0);
         EXPECT_EQ(Channels(g_Cars[0]), c.channels) << c.description;
     }
 }
@@ -88,10 +89,10 @@ TEST_F(RecorderFile, RowsBecomeSamplesWithTheirIntegrals)
 {
     ASSERT_EQ(Read("[DATADESCRIPTION]\nTIME AL AQ VR STATUS\n[DATA]\n"
                    "0,0 1 -0,2 10 71.9\n"
-                   "0,5 1 -0,2 10 3 2000000\n"   // out of range: dropped
-                   "abc\n"                       // no number: dropped
+                   "0,5 1 -0,2 10 3 2000000\n" // out of range: dropped
+                   "abc\n"                     // no number: dropped
                    "\n"
-                   "0,5 1\n"                     // short: the rest as the last row
+                   "0,5 1\n" // short: the rest as the last row
                    "1,0 1 -0,2 10 1\n"
                    "1,005 1 0 10 1\n"),
               0);
@@ -99,7 +100,7 @@ TEST_F(RecorderFile, RowsBecomeSamplesWithTheirIntegrals)
     ASSERT_EQ(s.Size(), 4u);
     EXPECT_EQ(s[0].t, 0.0);
     EXPECT_EQ(s[0].aq, -0.2);
-    EXPECT_EQ(s[0].status, 7.0);   // 71 AND 0x3F
+    EXPECT_EQ(s[0].status, 7.0); // 71 AND 0x3F
     EXPECT_EQ(s[0].vxint, 0.0);
     EXPECT_EQ(s[1].t, 0.5);
     EXPECT_EQ(s[1].aq, -0.2) << "a short row keeps the accepted row's values";
@@ -152,8 +153,8 @@ TEST_F(RecorderFile, SecondDataSectionAppendsAndRestartsItsIntegrals)
     EXPECT_DOUBLE_EQ(s[3].vxint, 1.0);
 
     // The limit counts every sample of the vehicle; the rows beyond it are passed over.
-    const std::string file =
-        "[DATADESCRIPTION]\nTIME AL\n[DATA]\n" + Rows(10000, 0) + "[DATA]\n" + Rows(10000, 200) + "[XYZLOCATION]\nX=2\n";
+    const std::string file = "[DATADESCRIPTION]\nTIME AL\n[DATA]\n" + Rows(10000, 0) + "[DATA]\n" + Rows(10000, 200) +
+                             "[XYZLOCATION]\nX=2\n";
     ASSERT_EQ(Read(file), 0);
     ASSERT_EQ(s.Size(), kMaxUdsSamples);
     EXPECT_NEAR(s[kMaxUdsSamples - 1].t, 200 + 0.01 * 5999, 1e-9);

@@ -41,8 +41,8 @@ inline size_t CountStarting(const std::wstring& text, const std::wstring& head)
 inline size_t CountContaining(const std::wstring& text, const std::wstring& part)
 {
     const std::vector<std::wstring> lines = Lines(text);
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; }));
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; }));
 }
 
 } // namespace reportlines

@@ -68,9 +68,9 @@ TEST(RichTextRtf, WritesEscapesAndCodePage)
     const std::string rtf = WriteRtf(Report());
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0", 0), 0u);
     EXPECT_TRUE(BracesBalance(rtf));
-    for (const char* piece : {"\\'e4 \\'80 \\{ \\} \\\\ \\u321?", "\\u-10179?\\u-8704?", "\\tx3685\\tx5102", "\\qc",
-                              "\\pnlvlblt", "\\fs16", "\\fs20", "\\b\\i0\\ulnone HEADING", "\\b0\\i\\ul word", "\\tab 1200", "Courier New;",
-                              "\\fcharset238"})
+    for (const char* piece :
+         {"\\'e4 \\'80 \\{ \\} \\\\ \\u321?", "\\u-10179?\\u-8704?", "\\tx3685\\tx5102", "\\qc", "\\pnlvlblt", "\\fs16",
+          "\\fs20", "\\b\\i0\\ulnone HEADING", "\\b0\\i\\ul word", "\\tab 1200", "Courier New;", "\\fcharset238"})
         EXPECT_NE(rtf.find(piece), std::string::npos) << piece;
 }
 
@@ -128,7 +128,7 @@ TEST(RichTextRtf, DamagedInputGivesWhatWasRead)
         std::string bytes;
         std::wstring text; // empty: only that it ends
         bool checkText = true;
-        int damaged = 0;   // told as damaged (1) or not (0); -1 unchecked
+        int damaged = 0; // told as damaged (1) or not (0); -1 unchecked
     };
     const Case cases[] = {
         {"plain text given as RTF", "not {rtf} at all\r\nline", L"not {rtf} at all\r\nline"},

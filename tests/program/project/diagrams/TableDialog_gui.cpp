@@ -44,7 +44,7 @@ protected:
     ~TableDialogTest() override
     {
         RemoveTableDialog();
-        frame->Destroy();  // open dialogs go with their parent
+        frame->Destroy(); // open dialogs go with their parent
         Settle();
     }
 
@@ -98,7 +98,7 @@ TEST_F(TableDialogTest, OpensFromTheCommandHookWithTheVehiclesTable)
     EXPECT_EQ(dlg->GetTitle().ToStdWstring(), Str(40865));
     ui::ReportControl& report = dlg->GetReport();
     ASSERT_EQ(report.GetRecordCount(), 2);
-    EXPECT_EQ(report.GetColumnCount(), 6);   // time, level, four wheels
+    EXPECT_EQ(report.GetColumnCount(), 6); // time, level, four wheels
     EXPECT_DOUBLE_EQ(Cell(*dlg, 1, 1), 50.0);
     ASSERT_EQ(dlg->GetChart()->GetSeries().size(), 4u);
     EXPECT_EQ(dlg->GetChart()->GetXTitle(), L"t [s]");
@@ -185,8 +185,10 @@ TEST_F(TableDialogTest, SimulateResetsAndRunsWithThePlanViewHeld)
     CRefreshParams refresh;
     std::vector<std::pair<int, int>> sent;
     int owner = 0;
-    ui::CommandRouter::Instance().Add(32788, [&](int id) { sent.emplace_back(id, refresh.m_bNoRedraw); }, &owner);
-    ui::CommandRouter::Instance().Add(32790, [&](int id) { sent.emplace_back(id, refresh.m_bNoRedraw); }, &owner);
+    ui::CommandRouter::Instance().Add(
+        32788, [&](int id) { sent.emplace_back(id, refresh.m_bNoRedraw); }, &owner);
+    ui::CommandRouter::Instance().Add(
+        32790, [&](int id) { sent.emplace_back(id, refresh.m_bNoRedraw); }, &owner);
     CTableDialog* dlg = Open(1);
     ASSERT_NE(dlg, nullptr);
     SetCell(*dlg, 0, 1, 30.0);

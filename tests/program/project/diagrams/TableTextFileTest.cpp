@@ -16,11 +16,11 @@ CSimTableData Tables()
     CSimTableData table;
     CSimSteeringData s;
     s.m_dTime = 0.5;
-    s.m_dSteeringWheelAngle = 0.5235987755982988;   // 30 degrees
+    s.m_dSteeringWheelAngle = 0.5235987755982988; // 30 degrees
     table.m_Steering.push_back(s);
     CSimBrakingData b;
     b.m_dTime = 1.25;
-    b.m_dAcceleration = 0.5;   // 50 per cent
+    b.m_dAcceleration = 0.5; // 50 per cent
     table.m_Braking.push_back(b);
     return table;
 }
@@ -65,17 +65,25 @@ TEST(TableTextFile, ParsesColumnsByHeader)
     };
     const Case cases[] = {
         {"points", Lines({L"t [s]\tsteering [deg]", L"1.5\t90"}), kSteeringTable, {{1.5, 1.5707963267948966}}},
-        {"decimal commas read as points", Lines({L"t [s]\tsteering [deg]", L"1,5\t90,0"}), kSteeringTable,
+        {"decimal commas read as points",
+         Lines({L"t [s]\tsteering [deg]", L"1,5\t90,0"}),
+         kSteeringTable,
          {{1.5, 1.5707963267948966}}},
         {"header without case, columns swapped", Lines({L"A [M/SS]\tT [S]", L"50\t2"}), kBrakingTable, {{2, 0.5}}},
-        {"a repeated header takes the last column", Lines({L"t [s]\ta [m/ss]\ta [m/ss]", L"1\t10\t20"}),
-         kBrakingTable, {{1, 0.2}}},
+        {"a repeated header takes the last column",
+         Lines({L"t [s]\ta [m/ss]\ta [m/ss]", L"1\t10\t20"}),
+         kBrakingTable,
+         {{1, 0.2}}},
         {"braking file in the steering table", Lines({L"t [s]\ta [m/ss]", L"1\t10"}), kSteeringTable, {}},
         {"header only", Lines({L"t [s]\ta [m/ss]"}), kBrakingTable, {}},
         {"no lines", {}, kBrakingTable, {}},
-        {"non-numeric and endless fields read as 0", Lines({L"t [s]\ta [m/ss]", L"x\t1e400", L"nan\t-1e400"}),
-         kBrakingTable, {{0, 0}, {0, 0}}},
-        {"missing field and extra columns", Lines({L"t [s]\ta [m/ss]", L"3", L"4\t20\t99\t100"}), kBrakingTable,
+        {"non-numeric and endless fields read as 0",
+         Lines({L"t [s]\ta [m/ss]", L"x\t1e400", L"nan\t-1e400"}),
+         kBrakingTable,
+         {{0, 0}, {0, 0}}},
+        {"missing field and extra columns",
+         Lines({L"t [s]\ta [m/ss]", L"3", L"4\t20\t99\t100"}),
+         kBrakingTable,
          {{3, 0}, {4, 0.2}}},
         {"blank lines are no rows", Lines({L"t [s]\ta [m/ss]", L"", L"1\t30", L""}), kBrakingTable, {{1, 0.3}}},
         {"CR before the line feed", Lines({L"t [s]\ta [m/ss]\r", L"1\t30\r"}), kBrakingTable, {{1, 0.3}}},
@@ -97,7 +105,8 @@ TEST(TableTextFile, ReadsDamagedFilesWithoutHarm)
     std::string random(1 << 20, '\0');
     std::mt19937 generator(7);
     for (char& c : random) c = static_cast<char>(generator());
-    const std::string longLine = "t [s]\ta [m/ss]\r\n" + std::string(10000, '7') + "\t" + std::string(10000, '1') + "\r\n";
+    const std::string longLine =
+        "t [s]\ta [m/ss]\r\n" + std::string(10000, '7') + "\t" + std::string(10000, '1') + "\r\n";
     struct Case {
         const char* name;
         std::string bytes;

@@ -42,24 +42,23 @@ protected:
 
 // Two groups of three components, blocks at 0, 1 and 2.5 ms; the second
 // block's first group line holds only two numbers.
-constexpr const char* kOccupantFile =
-    "title line\r\n"
-    "second line\r\n"
-    "2 3\r\n"
-    "  Grund  \r\n"
-    "Head\r\n"
-    " acc x (m/s**2)\r\n"
-    "force (a) (kN) \r\n"
-    "angle (rad\r\n"
-    "0\r\n"
-    "1 2 3\r\n"
-    "4 5 6\r\n"
-    "1\n"
-    "7 8\n"
-    "10 11 12\n"
-    "2.5\n"
-    "13 14 15\n"
-    "16 17 18\n";
+constexpr const char* kOccupantFile = "title line\r\n"
+                                      "second line\r\n"
+                                      "2 3\r\n"
+                                      "  Grund  \r\n"
+                                      "Head\r\n"
+                                      " acc x (m/s**2)\r\n"
+                                      "force (a) (kN) \r\n"
+                                      "angle (rad\r\n"
+                                      "0\r\n"
+                                      "1 2 3\r\n"
+                                      "4 5 6\r\n"
+                                      "1\n"
+                                      "7 8\n"
+                                      "10 11 12\n"
+                                      "2.5\n"
+                                      "13 14 15\n"
+                                      "16 17 18\n";
 
 TEST_F(TimeHistoryImport, OccupantFileGivesOneCurvePerGroupAndComponent)
 {
@@ -92,7 +91,8 @@ TEST_F(TimeHistoryImport, OccupantFileGivesOneCurvePerGroupAndComponent)
     ASSERT_EQ(dialog.m_setup.filters.size(), 26u);
     EXPECT_EQ(dialog.m_setup.filters[0].first, L"All Time History files");
     EXPECT_EQ(dialog.m_setup.filters[0].second.substr(0, 12), L"*.lds;*.lvl;");
-    EXPECT_EQ(dialog.m_setup.filters[3], (std::pair<std::wstring, std::wstring>{L"Distance/Velocity P1 - P2 (m) (*.dvl)", L"*.dvl"}));
+    EXPECT_EQ(dialog.m_setup.filters[3],
+              (std::pair<std::wstring, std::wstring>{L"Distance/Velocity P1 - P2 (m) (*.dvl)", L"*.dvl"}));
 }
 
 TEST_F(TimeHistoryImport, OccupantTitleAndTheEndOfTheFile)
@@ -196,7 +196,8 @@ TEST_F(TimeHistoryImport, TrackerFilesChosenTogether)
     ASSERT_EQ(dialog.m_setup.filters.size(), 7u);
     EXPECT_EQ(dialog.m_setup.filters[0].second,
               L"*.dist_trk;*.vel_trk;*.acc_trk;*.force_trk;*.moment_trk;*.energy_trk");
-    EXPECT_EQ(dialog.m_setup.filters[6], (std::pair<std::wstring, std::wstring>{L"Energy (*.energy_trk)", L"*.energy_trk"}));
+    EXPECT_EQ(dialog.m_setup.filters[6],
+              (std::pair<std::wstring, std::wstring>{L"Energy (*.energy_trk)", L"*.energy_trk"}));
     EXPECT_EQ(m_profile.GetString(L"FECALC", L"THISTPATH", L""), m_folder.Wide() + L"/");
 }
 
@@ -242,7 +243,8 @@ TEST_F(TimeHistoryImport, DamagedFilesGiveTheirEmptyOrPartResult)
         {"negative count", "neg.lac", "a\nb\n-3 2\ng\nc\nd\n", true, 0, 0},
         {"ends before its names", "short.lac", "a\nb\n2 2\ng1\n", true, 0, 0},
         {"block cut in the middle", "cut.lac", "a\nb\n2 1\ng1\ng2\nc\n0\n1\n2\n1\n3\n", true, 2, 1},
-        {"lines of 10,000 characters", "long.lac", "a\nb\n1 1\n" + longLine + "\nc\n0\n" + longLine + "\n", true, 1, -1u},
+        {"lines of 10,000 characters", "long.lac", "a\nb\n1 1\n" + longLine + "\nc\n0\n" + longLine + "\n", true, 1,
+         -1u},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

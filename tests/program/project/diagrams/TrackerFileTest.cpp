@@ -60,9 +60,8 @@ TEST(TrackerFile, KindNameAndValuesFollowTheFile)
 TEST(TrackerFile, FilesTheLibraryWritesReadBack)
 {
     test_support::TempFolder dir;
-    dir.Write("free.in",
-              "*CONTROL\n10 0.1 5 0.9\n*LOADS 1\n1 0 0 pull\n*NODES 1\n7 0 0 0 2 -1 0\n"
-              "*TRACKERS 6\n7 0 1 a\n7 1 1 b\n7 2 1 c\n7 3 1 d\n7 4 3 e\n7 5 0 f\n*END\n");
+    dir.Write("free.in", "*CONTROL\n10 0.1 5 0.9\n*LOADS 1\n1 0 0 pull\n*NODES 1\n7 0 0 0 2 -1 0\n"
+                         "*TRACKERS 6\n7 0 1 a\n7 1 1 b\n7 2 1 c\n7 3 1 d\n7 4 3 e\n7 5 0 f\n*END\n");
     run::ModelSmp model(1, dir.Path("free.in").string());
     model.RunBatch();
     const struct {
@@ -75,7 +74,7 @@ TEST(TrackerFile, FilesTheLibraryWritesReadBack)
         {"free_2.vel_trk", L"Linear Velocity", L"node 7 - x", 5},
         {"free_3.acc_trk", L"Linear Acceleration", L"node 7 - x", 500},
         {"free_4.force_trk", L"Forces", L"node 7 - x", 1},
-        {"free_5.moment_trk", L"Torques", L"node 7 - z", 0},  // the force's line passes the origin
+        {"free_5.moment_trk", L"Torques", L"node 7 - z", 0}, // the force's line passes the origin
         {"free_6.energy_trk", L"Energy", L"node 7 - magnitude", 25},
     };
     for (const auto& c : cases) {

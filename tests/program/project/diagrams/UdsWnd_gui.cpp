@@ -32,9 +32,7 @@
 #include <string>
 #include <vector>
 
-
 namespace {
-
 
 int CopyItems(ui::CommandBars& bars)
 {
@@ -88,7 +86,7 @@ TEST_F(UdsWindow, ThePlanViewMakesItHiddenWithItsMenu)
     wnd.OnInitMenu();
     wnd.OnInitMenu();
     EXPECT_EQ(CopyItems(*wnd.GetCommandBars()), 1);
-    EXPECT_EQ(wnd.GetMenuState(CUDSWndCore::ID_COPY) & 0x2, 0x2);   // grayed without a vehicle
+    EXPECT_EQ(wnd.GetMenuState(CUDSWndCore::ID_COPY) & 0x2, 0x2); // grayed without a vehicle
 
     wnd.OnCommandId(CUDSWndCore::ID_ZOOM_TIME);
     EXPECT_EQ(wnd.GetMenuCheck(CUDSWndCore::ID_ZOOM_TIME), 1);
@@ -151,16 +149,15 @@ protected:
         return test_support::PollUntil([this] {
             wnd->GetCanvas()->Update();
             const RECT& acc = wnd->m_rcPlotOf[CUDSWndCore::kAcc];
-            return wnd->m_nStrips == 2 && acc.right > acc.left &&
-                   acc.right <= wnd->GetCanvas()->GetClientSize().x;
+            return wnd->m_nStrips == 2 && acc.right > acc.left && acc.right <= wnd->GetCanvas()->GetClientSize().x;
         });
     }
     // The canvas point at time t (s), halfway down a strip.
     wxPoint At(double t, int kind = CUDSWndCore::kAcc) const
     {
         const RECT& r = wnd->m_rcPlotOf[kind];
-        const double x = r.left + (t * 500 - wnd->m_rngTime.min) / (wnd->m_rngTime.max - wnd->m_rngTime.min) *
-                                      (r.right - r.left);
+        const double x =
+            r.left + (t * 500 - wnd->m_rngTime.min) / (wnd->m_rngTime.max - wnd->m_rngTime.min) * (r.right - r.left);
         return wxPoint(static_cast<int>(std::lround(x)), (r.top + r.bottom) / 2);
     }
     std::vector<uint32_t> Pixels() const
@@ -265,7 +262,6 @@ TEST_F(UdsMouse, ZoomModesNarrowTimeValuesOrBoth)
     Drag(wxPoint(a.x, plot.top + 5), wxPoint(b.x, plot.bottom - 5));
     EXPECT_NEAR(wnd->m_rngTime.max, 1500, 10);
     EXPECT_GT(wnd->m_rngAcc.min, acc.min);
-
 }
 
 TEST_F(UdsMouse, StartTimeFollowsThePress)

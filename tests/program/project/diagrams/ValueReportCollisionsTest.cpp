@@ -134,7 +134,7 @@ TEST_F(ValueReportCollisionsTest, CollisionGroupsAndCommonLines)
     EXPECT_EQ(LineStarting(text, L"S2063"), L"S2063 \t0.10");
     EXPECT_EQ(LineStarting(text, L"S6302"), L"S6302 [km/h]: \t7.2");
     EXPECT_EQ(LineStarting(text, L"S2068"), L"S2068 [Ns] \t1000.00");
-    EXPECT_EQ(LineStarting(text, L"S2096"), L"S2096 \t31250.00");   // (1000 + 1500) / 2 * 25 J
+    EXPECT_EQ(LineStarting(text, L"S2096"), L"S2096 \t31250.00"); // (1000 + 1500) / 2 * 25 J
 }
 
 TEST_F(ValueReportCollisionsTest, CollisionLinesByRecord)
@@ -143,7 +143,7 @@ TEST_F(ValueReportCollisionsTest, CollisionLinesByRecord)
         const char* name;
         std::function<void(CRurovData&)> change;
         const wchar_t* head;
-        const wchar_t* line;   // "<none>" when the line is left out
+        const wchar_t* line; // "<none>" when the line is left out
         bool imperial = false;
         double mass2 = 1500;
     };
@@ -263,7 +263,7 @@ TEST_F(ValueReportCollisionsTest, DirectionsOfForceAndTheEnglishLibrary)
 {
     struct Case {
         const wchar_t* library;
-        double heading1;   // deg; vehicle 2 heads at 60 deg throughout
+        double heading1; // deg; vehicle 2 heads at 60 deg throughout
         const wchar_t* line;
     };
     // acos(cos psi1), negative for a heading to the left of +x; vehicle 2
@@ -326,14 +326,14 @@ TEST_F(ValueReportCollisionsTest, CurrentImpactIsOneGroupWithoutConversion)
     g_ImpactImpulse[0] = 300, g_ImpactImpulse[1] = 400, g_ImpactImpulse[2] = 0;
     g_ImpactPoint = {1, 2, 0.5};
     g_ValuesWnd.WriteCurrentImpact(0, 1);
-    g_ValuesWnd.WriteCurrentImpact(0, 7);   // no such vehicle
+    g_ValuesWnd.WriteCurrentImpact(0, 7); // no such vehicle
     SetLengthUnitFactors(false);
     m_app.m_nUnitWay = 0;
     ASSERT_EQ(m_sink.groups.size(), 1u);
     EXPECT_FALSE(m_sink.groups[0].bold);
     const std::wstring text = m_sink.groups[0].text;
     EXPECT_EQ(text.rfind(L"S2060\r\n\r\n\r\nS2055 \t1 A \t2 B\r\nS2056 \tKim \tLou\r\n\r\n", 0), 0u);
-    EXPECT_EQ(LineStarting(text, L"S2065"), L"S2065 \t3.28");   // feet
+    EXPECT_EQ(LineStarting(text, L"S2065"), L"S2065 \t3.28"); // feet
     EXPECT_EQ(LineStarting(text, L"S2091"), L"S2091 \t1.64");
     EXPECT_EQ(LineStarting(text, L"S2068"), L"S2068 [Ns] \t500.00");
     EXPECT_EQ(LineStarting(text, L"S2069"), L"S2069 \t53.13");

@@ -21,9 +21,9 @@
 
 namespace {
 
+using reportlines::CountStarting;
 using reportlines::Lines;
 using reportlines::LineStarting;
-using reportlines::CountStarting;
 
 // Text n reads "Sn", format texts "Sn %.2f"; the editor's category menu
 // names braking, acceleration, wet friction, reaction and synchronisation.
@@ -33,9 +33,9 @@ std::string LanguageFile(bool withMenu)
     for (int id : {5138, 5137, 5136, 1143, 6203, 1145, 1147, 5230, 40054, 5145, 5146, 2645, 40216, 5223, 5224})
         lng += std::to_string(id) + "\tS" + std::to_string(id) + "\n";
     lng += "2057\tstart values\n40076\tS40076:\n40077\tS40077:\n5220\tS5220 %s\n";
-    for (int id : {6206, 1141, 1148, 1142, 6202, 2097, 2098, 2099, 6213, 6214, 6215, 6216, 6217, 6218, 6226, 6227,
-                   6228, 6229, 1144, 6204, 5225, 5217, 5218, 5219, 1146, 6210, 6211, 6212, 6201, 6209, 1155, 6219,
-                   6207, 6208, 5221, 5222, 600, 601, 602, 603, 604, 605, 606, 607})
+    for (int id : {6206, 1141, 1148, 1142, 6202, 2097, 2098, 2099, 6213, 6214, 6215, 6216, 6217, 6218, 6226,
+                   6227, 6228, 6229, 1144, 6204, 5225, 5217, 5218, 5219, 1146, 6210, 6211, 6212, 6201, 6209,
+                   1155, 6219, 6207, 6208, 5221, 5222, 600,  601,  602,  603,  604,  605,  606,  607})
         lng += std::to_string(id) + "\tS" + std::to_string(id) + " %.2f\n";
     if (withMenu)
         lng += "menu\t187\n\tpopup\t&Add\n\t\titem\t125\t&Reaction\n\t\titem\t110\t&Braking\tCtrl+B\n"
@@ -188,7 +188,7 @@ TEST_F(ManoeuvreReportTest, StartPointReportsTheInitialSpeedAndLeavesTheCurrentS
     CDataSet* later = AddSet(car, 1.0, 4.0);
     car.SetInitialPos(initial);
     car.ReadDataSet(later);
-    car.GetDynParams().SetVel({3, 0, 0});   // edited since the set was read
+    car.GetDynParams().SetVel({3, 0, 0}); // edited since the set was read
     AddPhase(car, Phase(SeqType::StartPoint));
 
     g_ValuesWnd.WriteManoeuvres();
@@ -338,7 +338,7 @@ TEST_F(ManoeuvreReportTest, TrajectoriesSampleEveryVehicleAtTheRowTimes)
     CCar& a = Add(L"A");
     AddSet(a, 0.0, 10.0);
     AddSet(a, 1.0, 10.0);
-    Add(L"B");   // no motion
+    Add(L"B"); // no motion
 
     for (const double step : {0.1, 0.0}) {
         SCOPED_TRACE(step);
@@ -358,8 +358,9 @@ TEST_F(ManoeuvreReportTest, TrajectoriesSampleEveryVehicleAtTheRowTimes)
         const std::vector<std::wstring> lines = Lines(text);
         const auto b = std::find(lines.begin(), lines.end(), L"B : driver");
         ASSERT_NE(b, lines.end());
-        EXPECT_EQ(std::count_if(b, lines.end(), [](const std::wstring& l) { return l.size() == 7 && l.ends_with(L"  "); }),
-                  static_cast<long>(rows));
+        EXPECT_EQ(
+            std::count_if(b, lines.end(), [](const std::wstring& l) { return l.size() == 7 && l.ends_with(L"  "); }),
+            static_cast<long>(rows));
         EXPECT_EQ(CountStarting(text, L"t[s] \tx [m]"), 2u);
     }
 }

@@ -23,10 +23,10 @@
 
 namespace {
 
-using reportlines::Lines;
-using reportlines::HasLineStarting;
-using reportlines::LineStarting;
 using reportlines::CountContaining;
+using reportlines::HasLineStarting;
+using reportlines::Lines;
+using reportlines::LineStarting;
 
 // Text n reads "Sn"; the start-values heading is lower case to show the capitals.
 class ValueReportTest : public CarTest {
@@ -118,8 +118,8 @@ TEST_F(ValueReportTest, VehicleDataColumnsAndAxleLines)
     EXPECT_EQ(LineStarting(pair, L"S2013"), L"S2013 \t4.50 \t4.50");
     EXPECT_EQ(LineStarting(pair, L"S2001"), L"S2001 \t2 \t3");
     EXPECT_EQ(LineStarting(pair, L"S2055"), L"S2055 \tAlpha \t        Beta");
-    EXPECT_EQ(LineStarting(pair, L"S2037"), L"S2037 \t1.22 \t1.22");   // 45 % of 2.7 m
-    EXPECT_TRUE(HasLineStarting(pair, L"S2022"));                       // wheels 5 and 6 of the third axle
+    EXPECT_EQ(LineStarting(pair, L"S2037"), L"S2037 \t1.22 \t1.22"); // 45 % of 2.7 m
+    EXPECT_TRUE(HasLineStarting(pair, L"S2022"));                    // wheels 5 and 6 of the third axle
     EXPECT_FALSE(HasLineStarting(pair, L"S2103"));
     EXPECT_FALSE(HasLineStarting(pair, L"S2093"));
 
@@ -143,7 +143,7 @@ TEST_F(ValueReportTest, DatabaseRecordWithKeysAndClampedIndices)
     a.m_nValuesAfterTexts[1] = 4711;
     a.m_strDriver = L"  Kim ";
     g_ValuesWnd.SetDBaseTypeKeyLookup([](int kind) { return kind == 5 ? std::wstring(L"DB_KZV") : L"-"; });
-    g_ValuesWnd.WriteDatabaseRecord(7, -1);   // beyond the vehicles: the last one
+    g_ValuesWnd.WriteDatabaseRecord(7, -1); // beyond the vehicles: the last one
     g_ValuesWnd.SetDBaseTypeKeyLookup(nullptr);
     ASSERT_EQ(m_sink.groups.size(), 1u);
     EXPECT_EQ(m_sink.groups[0].text, L"S2055 \tA \t \r\n"
@@ -377,7 +377,7 @@ TEST_F(ValueReportTest, TotalEesOverTheStoredCollisions)
     EXPECT_EQ(LineStarting(Text(), L"2 "), L"2  Beta [km/h]:\t10.0 ");
 
     m_sink.groups.clear();
-    g_LastRurovNo = 0;   // the second record is beyond the last number
+    g_LastRurovNo = 0; // the second record is beyond the last number
     g_ValuesWnd.WriteTotalEES();
     EXPECT_EQ(LineStarting(Text(), L"1 "), L"1  Alpha [km/h]:\t30.0 ");
 

@@ -39,7 +39,7 @@ public:
     void TakeEdits() override { ++edits; }
 
     std::wstring caption = L"old caption";
-    std::vector<std::wstring> answers;   // an empty answer cancels
+    std::vector<std::wstring> answers; // an empty answer cancels
     std::vector<std::wstring> offered, filters;
     std::vector<bool> saving;
     int edits = 0;
@@ -97,8 +97,8 @@ TEST_F(ValuesFiles, TheExtensionChoosesRtfOrPlainWindowsText)
     const struct {
         const char* name;
         bool rtf;
-    } cases[] = {{"rep.rtf", true},   {"REP.RTF", true}, {"rep.Rtf", true},
-                 {"rep.txt", false},  {"rep", false},    {"rep.rtf.bak", false}};
+    } cases[] = {{"rep.rtf", true},  {"REP.RTF", true}, {"rep.Rtf", true},
+                 {"rep.txt", false}, {"rep", false},    {"rep.rtf.bak", false}};
     for (const auto& c : cases) {
         g_ValuesWnd.m_strFilePath = Path(c.name);
         ASSERT_TRUE(g_ValuesWnd.SaveToFile()) << c.name;

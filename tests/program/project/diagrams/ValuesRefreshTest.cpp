@@ -198,7 +198,7 @@ TEST_F(ValuesRefreshTest, ShortVehicleShowsDashesInEveryWheelGroup)
 TEST_F(ValuesRefreshTest, TimeAndWayRowsUseOffsetsAndLengthUnit)
 {
     CCar& car = Add(4, L"A");
-    car.m_dTimeOffset = 0.5 - 0.25;   // offset and time shift share the field
+    car.m_dTimeOffset = 0.5 - 0.25; // offset and time shift share the field
     car.m_dLocalTime = 1.25;
     car.m_dWayOffset = 2.0;
     car.m_dLocalWay = 10.0;
@@ -244,7 +244,7 @@ TEST_F(ValuesRefreshTest, FirstSetModeRunsInItsOrder)
     g_ValuesWnd.m_bSectionReport = g_ValuesWnd.m_bTemplateReport = 1;
     g_ValuesWnd.Refresh(0);
     EXPECT_EQ(templates, 0);
-    ASSERT_EQ(m_sink.groups.size(), 2u);   // the header, then the closing line
+    ASSERT_EQ(m_sink.groups.size(), 2u); // the header, then the closing line
     // Characters as the text control holds them: a line end is one.
     const std::wstring& header = m_sink.groups[0].text;
     const size_t ends = Lines(header).size() - 1;
@@ -279,23 +279,25 @@ TEST_F(ValuesRefreshTest, SectionReportPlanFollowsTheBits)
 
     const std::vector<C> all = g_ValuesWnd.PlanReport(31);
     const std::vector<C> expected = {
-            {C::Header},
-            {C::DatabaseRecord, 0, 1},
-            {C::StateValues, 0, 1, a0, b0, 56},
-            {C::StateValues, 0, 1, a1, b0, 57},
-            {C::DatabaseRecord, 2, -1},
-            {C::StateValues, 2, -1, c0, nullptr, 56},
-            {C::StateValues, 2, -1, c1, nullptr, 57},
-            {C::Manoeuvres},
-            {C::VehicleData, 0, 1},
-            {C::VehicleData, 2, -1},
-            {C::MBSystemData},
+        {C::Header},
+        {C::DatabaseRecord, 0, 1},
+        {C::StateValues, 0, 1, a0, b0, 56},
+        {C::StateValues, 0, 1, a1, b0, 57},
+        {C::DatabaseRecord, 2, -1},
+        {C::StateValues, 2, -1, c0, nullptr, 56},
+        {C::StateValues, 2, -1, c1, nullptr, 57},
+        {C::Manoeuvres},
+        {C::VehicleData, 0, 1},
+        {C::VehicleData, 2, -1},
+        {C::MBSystemData},
     };
     EXPECT_EQ(all, expected);
     // The end positions alone still name each pair.
-    EXPECT_EQ(g_ValuesWnd.PlanReport(0x02),
-              (std::vector<C>{{C::Header}, {C::DatabaseRecord, 0, 1}, {C::StateValues, 0, 1, a1, b0, 57},
-                              {C::DatabaseRecord, 2, -1}, {C::StateValues, 2, -1, c1, nullptr, 57}}));
+    EXPECT_EQ(g_ValuesWnd.PlanReport(0x02), (std::vector<C>{{C::Header},
+                                                            {C::DatabaseRecord, 0, 1},
+                                                            {C::StateValues, 0, 1, a1, b0, 57},
+                                                            {C::DatabaseRecord, 2, -1},
+                                                            {C::StateValues, 2, -1, c1, nullptr, 57}}));
 
     // Collisions up to the last calculated one, each with both data sets.
     for (int n = 0; n < 3; ++n) {
@@ -310,11 +312,16 @@ TEST_F(ValuesRefreshTest, SectionReportPlanFollowsTheBits)
         int lastCalc;
         std::vector<C> calls;
     } walks[] = {
-            {-1, {{C::Header}}},
-            {0, {{C::Header}, {C::Collision, 0}, {C::StateValues, 0, 2, a0, c1, 60}, {C::StateValues, 0, 2, a1, c1, 61}}},
-            {2,
-             {{C::Header}, {C::Collision, 0}, {C::StateValues, 0, 2, a0, c1, 60}, {C::StateValues, 0, 2, a1, c1, 61},
-              {C::Collision, 2}, {C::StateValues, 0, 2, a0, c1, 60}, {C::StateValues, 0, 2, a1, c1, 61}}},
+        {-1, {{C::Header}}},
+        {0, {{C::Header}, {C::Collision, 0}, {C::StateValues, 0, 2, a0, c1, 60}, {C::StateValues, 0, 2, a1, c1, 61}}},
+        {2,
+         {{C::Header},
+          {C::Collision, 0},
+          {C::StateValues, 0, 2, a0, c1, 60},
+          {C::StateValues, 0, 2, a1, c1, 61},
+          {C::Collision, 2},
+          {C::StateValues, 0, 2, a0, c1, 60},
+          {C::StateValues, 0, 2, a1, c1, 61}}},
     };
     for (const auto& w : walks) {
         g_LastCalcRurovNo = static_cast<int16_t>(w.lastCalc);
@@ -322,8 +329,8 @@ TEST_F(ValuesRefreshTest, SectionReportPlanFollowsTheBits)
     }
 
     EXPECT_EQ(g_ValuesWnd.PlanReport(0x40 | 0x80),
-              (std::vector<C>{{C::Header}, {C::PhaseTable, 0xC0}, {C::Rurov3Data, 0}, {C::Rurov3Data, 1},
-                              {C::Rurov3Data, 2}}));
+              (std::vector<C>{
+                  {C::Header}, {C::PhaseTable, 0xC0}, {C::Rurov3Data, 0}, {C::Rurov3Data, 1}, {C::Rurov3Data, 2}}));
 }
 
 TEST_F(ValuesRefreshTest, OpenBackwardDialogAddsTheCurrentImpact)
@@ -342,9 +349,9 @@ TEST_F(ValuesRefreshTest, OpenBackwardDialogAddsTheCurrentImpact)
     EXPECT_EQ(g_ValuesWnd.PlanReport(0), (std::vector<C>{{C::Header}}));
     open = true;
     EXPECT_EQ(g_ValuesWnd.PlanReport(0), (std::vector<C>{{C::Header},
-                                                          {C::CurrentImpact, 1, 0},
-                                                          {C::StateValues, 1, 0, b0, start, 61},
-                                                          {C::StateValues, 1, 0, b0, before, 60}}));
+                                                         {C::CurrentImpact, 1, 0},
+                                                         {C::StateValues, 1, 0, b0, start, 61},
+                                                         {C::StateValues, 1, 0, b0, before, 60}}));
     g_RurovCar1 = g_RurovCar2 = -1;
 }
 
@@ -390,7 +397,7 @@ TEST_F(ValuesRefreshTest, SkippedRefreshRunsWhenTheWindowComesBack)
     EXPECT_NE(Text().find(L"Locked"), std::wstring::npos);
     EXPECT_EQ(m_view.restored, 1);
     g_ValuesWnd.OnShown();
-    EXPECT_EQ(m_view.restored, 1);   // only the first showing
+    EXPECT_EQ(m_view.restored, 1); // only the first showing
 }
 
 TEST_F(ValuesRefreshTest, ModeCommandsClearTheOtherModes)

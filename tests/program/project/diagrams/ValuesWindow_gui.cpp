@@ -282,7 +282,8 @@ TEST_F(ValuesWindowTest, TheDatabaseLockGreysTheMenusAndHoldsTheReport)
     EXPECT_TRUE(text()->GetValue().empty());
     // Print preview stays away while the item is greyed.
     int previews = 0;
-    ui::CommandRouter::Instance().Add(CValuesWindow::ID_PREVIEW_VALUES, [&](int) { ++previews; }, this);
+    ui::CommandRouter::Instance().Add(
+        CValuesWindow::ID_PREVIEW_VALUES, [&](int) { ++previews; }, this);
     Menu(40002);
     g_ValuesWnd.Lock(false);
     EXPECT_EQ(menusEnabled(), (std::vector<bool>{true, true, true}));

@@ -87,7 +87,8 @@ inline std::vector<uint32_t> Shown(CColvexViewWnd& wnd)
     std::vector<uint32_t> all;
     const gdi::Bitmap* pixels = wnd.Buffer().GetPixels();
     if (!pixels) return all;
-    for (int32_t y = 0; y < pixels->Height(); ++y) all.insert(all.end(), pixels->Row(y), pixels->Row(y) + pixels->Width());
+    for (int32_t y = 0; y < pixels->Height(); ++y)
+        all.insert(all.end(), pixels->Row(y), pixels->Row(y) + pixels->Width());
     return all;
 }
 

@@ -71,9 +71,9 @@ std::vector<NamedString> StringsNamedInTheCode()
                     continue;
                 for (const auto& [pattern, offset] : patterns)
                     for (std::sregex_iterator m(code.begin(), code.end(), pattern), end; m != end; ++m)
-                        named.push_back({uint32_t(std::stoul((*m)[1])) + offset,
-                                         fs::relative(entry.path(), test_support::SourceDir()).string() + ":" +
-                                             std::to_string(n)});
+                        named.push_back(
+                            {uint32_t(std::stoul((*m)[1])) + offset,
+                             fs::relative(entry.path(), test_support::SourceDir()).string() + ":" + std::to_string(n)});
             }
         }
     }

@@ -9,8 +9,10 @@ inline void CollectCommandItems(wxMenu* menu, std::vector<wxMenuItem*>& items)
 {
     for (wxMenuItem* item : menu->GetMenuItems()) {
         if (item->IsSeparator()) continue;
-        if (item->GetSubMenu()) CollectCommandItems(item->GetSubMenu(), items);
-        else items.push_back(item);
+        if (item->GetSubMenu())
+            CollectCommandItems(item->GetSubMenu(), items);
+        else
+            items.push_back(item);
     }
 }
 

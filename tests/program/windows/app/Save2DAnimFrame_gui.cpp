@@ -48,43 +48,48 @@ TEST(Save2DAnimFrameWindow, TheFrameIsThePlanViewWithTheLibrarysDrawing)
     } keepSimButton;
     bool ran = false, wasIconized = false, iconizedAfter = true, saved = false;
     POINT size{0, 0};
-    ASSERT_EQ(RunWindowedProgram(profile, [&] {
-        CColvexView* plan = ThePlanView();
-        CColvexApp* app = AppIfAny();
-        if (!plan || !plan->Window() || !app || !app->GetDocument()) return;
-        ran = true;
-        fw::ScopedRecordingMessages messages;
-        ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsLibrary())) << g_DynLib.Library().Error();
+    ASSERT_EQ(RunWindowedProgram(
+                  profile,
+                  [&] {
+                      CColvexView* plan = ThePlanView();
+                      CColvexApp* app = AppIfAny();
+                      if (!plan || !plan->Window() || !app || !app->GetDocument()) return;
+                      ran = true;
+                      fw::ScopedRecordingMessages messages;
+                      ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsLibrary())) << g_DynLib.Library().Error();
 
-        g_pRefreshParams->m_RefreshMode |= 0x10;
-        const Tensa::Vector3f corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
-        SceneDrawing().AddEntityImpl(new Zeichna::CDxfSolid(corners, nullptr, false), false);
-        // The view gets its size once the frame's layout has run.
-        for (int i = 0; i < 200 && (plan->Window()->ClientSize().x < 100 || plan->Window()->ClientSize().y < 100); ++i) {
-            ui::RunPendingEvents();
-            wxMilliSleep(20);
-        }
-        size = plan->Window()->ClientSize();
-        ASSERT_GE(size.x, 100);
-        CColvexDoc& doc = *app->GetDocument();
-        doc.Open2DAnimFile(avi.string(), 10);
-        std::string why;
-        saved = doc.Save2DAnimFrame(&why);
-        EXPECT_EQ(why, "");
-        doc.Close2DAnimFile();
+                      g_pRefreshParams->m_RefreshMode |= 0x10;
+                      const Tensa::Vector3f corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+                      SceneDrawing().AddEntityImpl(new Zeichna::CDxfSolid(corners, nullptr, false), false);
+                      // The view gets its size once the frame's layout has run.
+                      for (int i = 0;
+                           i < 200 && (plan->Window()->ClientSize().x < 100 || plan->Window()->ClientSize().y < 100);
+                           ++i) {
+                          ui::RunPendingEvents();
+                          wxMilliSleep(20);
+                      }
+                      size = plan->Window()->ClientSize();
+                      ASSERT_GE(size.x, 100);
+                      CColvexDoc& doc = *app->GetDocument();
+                      doc.Open2DAnimFile(avi.string(), 10);
+                      std::string why;
+                      saved = doc.Save2DAnimFrame(&why);
+                      EXPECT_EQ(why, "");
+                      doc.Close2DAnimFile();
 
-        // From a minimised window, through the command's path.
-        doc.Open2DAnimFile(minimised.string(), 10);
-        g_pMainFrame->Iconize(true);
-        ui::RunPendingEvents();
-        wasIconized = g_pMainFrame->IsIconized();
-        Dde().Save2DAnimFrame();
-        iconizedAfter = g_pMainFrame->IsIconized();
-        doc.Close2DAnimFile();
-        g_DynLib.Free();
-        SceneDrawing().ClearAll();
-        g_bModified = 0;
-    }), 0);
+                      // From a minimised window, through the command's path.
+                      doc.Open2DAnimFile(minimised.string(), 10);
+                      g_pMainFrame->Iconize(true);
+                      ui::RunPendingEvents();
+                      wasIconized = g_pMainFrame->IsIconized();
+                      Dde().Save2DAnimFrame();
+                      iconizedAfter = g_pMainFrame->IsIconized();
+                      doc.Close2DAnimFile();
+                      g_DynLib.Free();
+                      SceneDrawing().ClearAll();
+                      g_bModified = 0;
+                  }),
+              0);
     ASSERT_TRUE(ran);
     EXPECT_TRUE(saved);
     // A display server without a window manager may not minimise at all.

@@ -51,11 +51,10 @@ protected:
 TEST_F(EESCatalogueQueryTest, RowsShowTheirValuesInTheUsersUnits)
 {
     const std::wstring path =
-        Make(std::string(kTable) +
-             "INSERT INTO EES VALUES (250, 36, 1200, 'Opel', 'Astra', 10, 1, 'opel/ast1', 'AZT');"
-             "INSERT INTO EES VALUES (-1, -1, -1, 'Audi', 'A4', 0, 7, 'audi/a41', 'Varnok 2002');"
-             "INSERT INTO EES VALUES (100, 100, 900, 'L''Auto', 'Un', 0, 3, 'x', 'AZT');"
-             "INSERT INTO EES VALUES (100, 20, 900, 'L''Auto', 'Un', 0, 2, 'y', 'AZT');");
+        Make(std::string(kTable) + "INSERT INTO EES VALUES (250, 36, 1200, 'Opel', 'Astra', 10, 1, 'opel/ast1', 'AZT');"
+                                   "INSERT INTO EES VALUES (-1, -1, -1, 'Audi', 'A4', 0, 7, 'audi/a41', 'Varnok 2002');"
+                                   "INSERT INTO EES VALUES (100, 100, 900, 'L''Auto', 'Un', 0, 3, 'x', 'AZT');"
+                                   "INSERT INTO EES VALUES (100, 20, 900, 'L''Auto', 'Un', 0, 2, 'y', 'AZT');");
     const auto rows = Rows(path, L"");
     ASSERT_EQ(rows.size(), 4u);
     // Sorted by manufacturer, model, EES; a negative value means none.
@@ -64,8 +63,8 @@ TEST_F(EESCatalogueQueryTest, RowsShowTheirValuesInTheUsersUnits)
     EXPECT_EQ(rows[0].texts[5], L"-");
     EXPECT_EQ(rows[1].texts[2], L"20.0");
     EXPECT_EQ(rows[2].texts[2], L"100.0");
-    const std::array<std::wstring, kEESColumns> opel = {L"Opel", L"Astra", L"36.0", L"1200", L"25",
-                                                        Str(40612), L"opel/ast1", L"AZT", L"10"};
+    const std::array<std::wstring, kEESColumns> opel = {L"Opel",    L"Astra",     L"36.0", L"1200", L"25",
+                                                        Str(40612), L"opel/ast1", L"AZT",  L"10"};
     EXPECT_EQ(rows[3].texts, opel);
     EXPECT_EQ(rows[3].position, 3);
 
@@ -112,8 +111,8 @@ TEST_F(EESCatalogueQueryTest, DamagedCataloguesListWhatCanBeRead)
     many += "COMMIT;";
     const struct {
         const char* name;
-        std::string sql;      // empty: none
-        const char* bytes;    // the file's bytes instead
+        std::string sql;   // empty: none
+        const char* bytes; // the file's bytes instead
         size_t rows;
     } cases[] = {
         {"missing file", "", nullptr, 0},
@@ -122,10 +121,12 @@ TEST_F(EESCatalogueQueryTest, DamagedCataloguesListWhatCanBeRead)
         {"columns missing",
          "CREATE TABLE EES (MANUFACTURER TEXT, MODEL TEXT, EES REAL); INSERT INTO EES VALUES ('Opel', 'Astra', 30);",
          nullptr, 1},
-        {"texts for numbers", std::string(kTable) + "INSERT INTO EES VALUES ('deep', 'fast', 'heavy', 'Opel', 'A',"
-                                                    " 'x', 'side', 'p', 'AZT');",
+        {"texts for numbers",
+         std::string(kTable) + "INSERT INTO EES VALUES ('deep', 'fast', 'heavy', 'Opel', 'A',"
+                               " 'x', 'side', 'p', 'AZT');",
          nullptr, 1},
-        {"NULLs", std::string(kTable) + "INSERT INTO EES VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);",
+        {"NULLs",
+         std::string(kTable) + "INSERT INTO EES VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);",
          nullptr, 1},
         {"100,000 rows", many, nullptr, 100000},
     };

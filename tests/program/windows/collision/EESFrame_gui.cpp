@@ -93,7 +93,8 @@ protected:
     {
         std::vector<std::wstring> texts;
         auto* choice = ui::FindControlAs<wxChoice>(page, id);
-        for (unsigned i = 0; choice && i < choice->GetCount(); ++i) texts.push_back(choice->GetString(i).ToStdWstring());
+        for (unsigned i = 0; choice && i < choice->GetCount(); ++i)
+            texts.push_back(choice->GetString(i).ToStdWstring());
         return texts;
     }
     static void SelectPhoto(CEESPhotoList* list, int item)

@@ -38,7 +38,8 @@ protected:
         g_Mps2Vel = 3.6;
         g_Vel2Mps = 1 / 3.6;
         // The plan view's command 106 opens the window.
-        ui::CommandRouter::Instance().Add(106, [this](int) { CreateRurovForwardsWnd(frame); }, this);
+        ui::CommandRouter::Instance().Add(
+            106, [this](int) { CreateRurovForwardsWnd(frame); }, this);
     }
     ~ForwardImpactAutomation() override
     {

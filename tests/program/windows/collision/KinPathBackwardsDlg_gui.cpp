@@ -152,7 +152,8 @@ TEST_F(PathDialog, RemovingAnIntermediatePositionCompactsAndRefills)
 TEST_F(PathDialog, PickButtonFollowsThePlanViewMode)
 {
     // The plan view's rest-position mode as the frame's command toggles it.
-    ui::CommandRouter::Instance().Add(32832, [](int) { g_nMBPickState = g_nMBPickState == 1 ? 0 : 1; }, this);
+    ui::CommandRouter::Instance().Add(
+        32832, [](int) { g_nMBPickState = g_nMBPickState == 1 ? 0 : 1; }, this);
     dlg = Open();
     ASSERT_NE(dlg, nullptr);
     Click(Dlg::kPickRest);

@@ -147,7 +147,7 @@ TEST_F(Rurov3SheetTest, CommandOpensThreePagesAndTheEnergyPageCalculatesTheTestB
         EXPECT_TRUE(ui::FindControlAs<wxTextCtrl>(page, IDC_R3_K)->IsEditable());
         EXPECT_FALSE(ui::FindControlAs<wxTextCtrl>(page, IDC_R3_V)->IsEditable());
         EXPECT_EQ(Text(page, IDC_R3_K), "0.07");
-        EXPECT_EQ(Text(page, IDC_R3_V), "3.92");   // 56 · 0.07
+        EXPECT_EQ(Text(page, IDC_R3_V), "3.92"); // 56 · 0.07
         // F1 on a control asks for its context pop-up.
         std::vector<std::pair<uint32_t, uint32_t>> asked;
         KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { asked.push_back({data, command}); });
@@ -178,7 +178,7 @@ TEST_F(Rurov3SheetTest, CommandOpensThreePagesAndTheEnergyPageCalculatesTheTestB
 TEST_F(Rurov3SheetTest, EnergyPageSwitchesVehiclesAndFallsBackToTheWorkingCopies)
 {
     GiveTest(0);
-    g_Cars[1].m_dMass = 0;   // no mass: no speeds
+    g_Cars[1].m_dMass = 0; // no mass: no speeds
     g_Cars[1].m_Rurov3.v = 4 / 3.6;
     Run([&](CRurov3Sheet& sheet) {
         ASSERT_TRUE(sheet.SetActivePage(2));

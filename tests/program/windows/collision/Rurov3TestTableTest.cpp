@@ -23,10 +23,9 @@ std::string Row(int no, int test, const std::string& make, const std::string& mo
                 const std::string& mass, double speed, double crush, double width)
 {
     const std::string c = std::to_string(crush);
-    return "INSERT INTO NHTSA_veh VALUES (" + std::to_string(no) + ", " + std::to_string(test) + ", '" + make +
-           "', '" + model + "', 'Sedan', 'none', " + year + ", " + mass + ", 2700, 1800, 4500, 1100, " +
-           std::to_string(speed) + ", 0, " + c + ", " + c + ", " + c + ", " + c + ", " + c + ", " + c + ", " +
-           std::to_string(width) + ", 0);";
+    return "INSERT INTO NHTSA_veh VALUES (" + std::to_string(no) + ", " + std::to_string(test) + ", '" + make + "', '" +
+           model + "', 'Sedan', 'none', " + year + ", " + mass + ", 2700, 1800, 4500, 1100, " + std::to_string(speed) +
+           ", 0, " + c + ", " + c + ", " + c + ", " + c + ", " + c + ", " + c + ", " + std::to_string(width) + ", 0);";
 }
 
 class Rurov3TestTableTest : public ::testing::Test {
@@ -54,12 +53,11 @@ protected:
 
 TEST_F(Rurov3TestTableTest, ListsMakesAndTheTestsOfAMake)
 {
-    Make(std::string(kTable) +
-         Row(42, 100, "FORD", "Escort", "1990", "1200", 56, 500, 1500) +
+    Make(std::string(kTable) + Row(42, 100, "FORD", "Escort", "1990", "1200", 56, 500, 1500) +
          Row(43, 100, "NHTSA", "Barrier", "2301", "-1", 0, 0, 0) +
-         Row(44, 101, "FORD", "Focus", "2001", "1.5", 56, 300, 1500) +   // 1.5 kg: not a test of the make
+         Row(44, 101, "FORD", "Focus", "2001", "1.5", 56, 300, 1500) + // 1.5 kg: not a test of the make
          Row(49, 106, "Ford", "Fiesta", "2001", "1000", 56, 300, 1500) +
-         Row(45, 102, "FORD", "Ka", "1999", "900", 48, 0, 1500) +        // no crush measured
+         Row(45, 102, "FORD", "Ka", "1999", "900", 48, 0, 1500) + // no crush measured
          Row(46, 103, "Opel", "Kadett", "1950", "2000", 30, 200, 1200) +
          Row(47, 104, "L''Auto", "Un", "1999", "1000", 50, 400, 1400) +
          Row(48, 105, "NHTSA", "Pole", "2000", "0", 0, 0, 0));
@@ -78,8 +76,8 @@ TEST_F(Rurov3TestTableTest, ListsMakesAndTheTestsOfAMake)
     ASSERT_EQ(barrier.size(), 2u);
     EXPECT_EQ(barrier[0].texts[0], L"0043");
     EXPECT_EQ(barrier[0].texts[1], L"0100");
-    EXPECT_EQ(barrier[0].texts[4], L"0");     // year 2301 is no year
-    EXPECT_EQ(barrier[0].texts[6], L"0.0");   // nor is a negative mass
+    EXPECT_EQ(barrier[0].texts[4], L"0");   // year 2301 is no year
+    EXPECT_EQ(barrier[0].texts[6], L"0.0"); // nor is a negative mass
 
     Rurov3UnitFactors imperial;
     imperial.m2In = 39.37007874;
@@ -88,10 +86,10 @@ TEST_F(Rurov3TestTableTest, ListsMakesAndTheTestsOfAMake)
     const auto ford = ReadRurov3Tests(table, L"FORD", imperial);
     ASSERT_EQ(ford.size(), 1u);
     const std::array<std::wstring, kRurov3Columns> expected = {
-        L"0042", L"0100", L"FORD", L"Escort", L"1990", L"Sedan", L"2645.5",   // 1200 kg in lb
-        L"106.299", L"177.165", L"70.866", L"43.307",                           // lengths in inches
-        L"34.8", L"0.0",                                                        // 56 km/h in mph
-        L"19.685", L"19.685", L"19.685", L"19.685", L"19.685", L"19.685", L"59.055", L"0.000", L"none"};
+        L"0042",    L"0100",    L"FORD",   L"Escort", L"1990",   L"Sedan",  L"2645.5", // 1200 kg in lb
+        L"106.299", L"177.165", L"70.866", L"43.307",                                  // lengths in inches
+        L"34.8",    L"0.0",                                                            // 56 km/h in mph
+        L"19.685",  L"19.685",  L"19.685", L"19.685", L"19.685", L"19.685", L"59.055", L"0.000", L"none"};
     for (int c = 0; c < kRurov3Columns; ++c) EXPECT_EQ(ford[0].texts[size_t(c)], expected[size_t(c)]) << c;
 }
 
@@ -134,11 +132,9 @@ TEST_F(Rurov3TestTableTest, FindsAMakeByPrefixAfterTheStartEntry)
         const wchar_t* prefix;
         int start, found;
     } cases[] = {
-        {L"ford", 0, 1},    // the search starts after entry 0: the next one that begins with it
-        {L"FORD", 1, 0},    // and wraps round
-        {L"nht", 0, 2},
-        {L"FORDSON", 0, 1},
-        {L"Volvo", 0, -1},
+        {L"ford", 0, 1}, // the search starts after entry 0: the next one that begins with it
+        {L"FORD", 1, 0}, // and wraps round
+        {L"nht", 0, 2},  {L"FORDSON", 0, 1}, {L"Volvo", 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << fw::ToUtf8(c.prefix) << " from " << c.start);
@@ -155,8 +151,8 @@ TEST_F(Rurov3TestTableTest, DamagedDatabasesListWhatCanBeRead)
     many += "COMMIT;";
     const struct {
         const char* name;
-        std::string sql;    // empty: no database file
-        const char* bytes;  // written as the file instead
+        std::string sql;   // empty: no database file
+        const char* bytes; // written as the file instead
         size_t makes, rows;
     } cases[] = {
         {"missing file", "", nullptr, 0, 0},
@@ -168,8 +164,8 @@ TEST_F(Rurov3TestTableTest, DamagedDatabasesListWhatCanBeRead)
          " INSERT INTO NHTSA_veh VALUES (5, 'NHTSA', 'Wall', 1999, 1000, 100);",
          nullptr, 1, 1},
         // A text where a number belongs counts as 0: no mass, so not a test of the make.
-        {"texts for numbers", std::string(kTable) + Row(1, 7, "FORD", "E", "'old'", "'heavy'", 56, 500, 1500),
-         nullptr, 1, 0},
+        {"texts for numbers", std::string(kTable) + Row(1, 7, "FORD", "E", "'old'", "'heavy'", 56, 500, 1500), nullptr,
+         1, 0},
         // A row without a make adds none.
         {"NULLs",
          std::string(kTable) + "INSERT INTO NHTSA_veh (No, MAKED) VALUES (NULL, NULL);" +

@@ -151,8 +151,8 @@ TEST_F(BackwardWindow, ReadOnlyStatesByModel)
     ASSERT_NE(wnd, nullptr);
     const int pre[] = {1011, 1013, 1666, 1667};
     const int post[] = {1657, 1075, 1076, 1077, 1080, 1081};
-    const int results[] = {1052, 1054, 1055, 1056, 1057, 1058, 1059, 1060, 3401, 3402, 3301, 3302,
-                           1065, 1066, 1067, 1068, 1069, 1070, 1071, 1074, 1087, 1088};
+    const int results[] = {1052, 1054, 1055, 1056, 1057, 1058, 1059, 1060, 3401, 3402, 3301,
+                           3302, 1065, 1066, 1067, 1068, 1069, 1070, 1071, 1074, 1087, 1088};
     const struct Case {
         int model, course;
         bool takeData;

@@ -85,11 +85,15 @@ protected:
         g_beeps = 0;
         SetBeepHandler([] { ++g_beeps; });
         for (const int id : {32788, 32794, 32805, 106, 118})
-            ui::CommandRouter::Instance().Add(id, [this](int c) { commands.push_back(c); }, this);
-        ui::CommandRouter::Instance().Add(7046, [this](int c) {
-            commands.push_back(c);
-            catalogue.open = true;
-        }, this);
+            ui::CommandRouter::Instance().Add(
+                id, [this](int c) { commands.push_back(c); }, this);
+        ui::CommandRouter::Instance().Add(
+            7046,
+            [this](int c) {
+                commands.push_back(c);
+                catalogue.open = true;
+            },
+            this);
     }
     ~ForwardWindow() override
     {

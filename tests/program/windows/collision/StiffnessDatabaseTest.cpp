@@ -46,13 +46,14 @@ std::string Ramp(int testNo, int n)
 
 TEST_F(StiffnessDatabase, ListsMakesTestsAndSamples)
 {
-    const std::wstring path = Make(std::string(kVehicle) + kKraftWeg +
-                                   "INSERT INTO Vehicle VALUES (7, 'L''Auto', 'Un', '1999', 'Berline', 1000, 4000,"
-                                   " 1700, 56, 12.5);"
-                                   "INSERT INTO Vehicle VALUES (8, 'L''Auto', 'Deux', '2001', 'Break', 1200, 4200,"
-                                   " 1750, 64, 0);"
-                                   "INSERT INTO Vehicle VALUES (9, 'Other', 'X', '2005', 'Van', 2000, 5000, 1900, 48, 0);" +
-                                   Ramp(7, 30) + Ramp(8, 3));
+    const std::wstring path =
+        Make(std::string(kVehicle) + kKraftWeg +
+             "INSERT INTO Vehicle VALUES (7, 'L''Auto', 'Un', '1999', 'Berline', 1000, 4000,"
+             " 1700, 56, 12.5);"
+             "INSERT INTO Vehicle VALUES (8, 'L''Auto', 'Deux', '2001', 'Break', 1200, 4200,"
+             " 1750, 64, 0);"
+             "INSERT INTO Vehicle VALUES (9, 'Other', 'X', '2005', 'Van', 2000, 5000, 1900, 48, 0);" +
+             Ramp(7, 30) + Ramp(8, 3));
     EXPECT_EQ(ReadStiffnessMakes(path), (std::vector<std::wstring>{L"L'Auto", L"Other"}));
 
     CDaoStiffnessVehicle vehicles;
@@ -79,13 +80,13 @@ TEST_F(StiffnessDatabase, ListsMakesTestsAndSamples)
 
 TEST_F(StiffnessDatabase, RefusesDamagedDatabases)
 {
-    const std::string tables = std::string(kVehicle) + kKraftWeg +
-                               "INSERT INTO Vehicle VALUES (1, 'A', 'M', '2000', 'B', 1, 1, 1, 1, 1);";
+    const std::string tables =
+        std::string(kVehicle) + kKraftWeg + "INSERT INTO Vehicle VALUES (1, 'A', 'M', '2000', 'B', 1, 1, 1, 1, 1);";
     const std::string longMake(10000, 'M');
     const struct Case {
         const char* name;
-        std::string sql;       // empty: the file is made otherwise
-        const char* bytes;     // when not null: the file's contents instead
+        std::string sql;   // empty: the file is made otherwise
+        const char* bytes; // when not null: the file's contents instead
         size_t makes;
         size_t samples;
         bool fitted;
@@ -95,19 +96,22 @@ TEST_F(StiffnessDatabase, RefusesDamagedDatabases)
         {"no Vehicle table", kKraftWeg + Ramp(1, 30), nullptr, 0, 30, true},
         {"no KraftWeg table", std::string(kVehicle) + "INSERT INTO Vehicle VALUES (1,'A','M','2000','B',1,1,1,1,1);",
          nullptr, 1, 0, false},
-        {"missing columns", "CREATE TABLE Vehicle (TSTNO INTEGER); CREATE TABLE KraftWeg (TestNo INTEGER);"
-                            "INSERT INTO Vehicle VALUES (1); INSERT INTO KraftWeg VALUES (1);",
+        {"missing columns",
+         "CREATE TABLE Vehicle (TSTNO INTEGER); CREATE TABLE KraftWeg (TestNo INTEGER);"
+         "INSERT INTO Vehicle VALUES (1); INSERT INTO KraftWeg VALUES (1);",
          nullptr, 0, 0, false},
         {"no samples", tables, nullptr, 1, 0, false},
         {"one sample", tables + Ramp(1, 1), nullptr, 1, 1, false},
         {"five samples", tables + Ramp(1, 5), nullptr, 1, 5, false},
-        {"back and forth", tables + "INSERT INTO KraftWeg VALUES (1,1,0,0),(1,2,0.3,10),(1,3,0.1,20),(1,4,0.5,30),"
-                                    "(1,5,0.2,40),(1,6,0.6,50),(1,7,0.0,60);",
+        {"back and forth",
+         tables + "INSERT INTO KraftWeg VALUES (1,1,0,0),(1,2,0.3,10),(1,3,0.1,20),(1,4,0.5,30),"
+                  "(1,5,0.2,40),(1,6,0.6,50),(1,7,0.0,60);",
          nullptr, 1, 7, false},
         {"not finite", tables + Ramp(1, 30) + "INSERT INTO KraftWeg VALUES (1,100,1e999,-1e999),(1,101,1e300,1e300);",
          nullptr, 1, 32, false},
-        {"long make", std::string(kVehicle) + kKraftWeg + "INSERT INTO Vehicle VALUES (1, '" + longMake +
-                          "', 'M', '2000', 'B', 1, 1, 1, 1, 1);" + Ramp(1, 30),
+        {"long make",
+         std::string(kVehicle) + kKraftWeg + "INSERT INTO Vehicle VALUES (1, '" + longMake +
+             "', 'M', '2000', 'B', 1, 1, 1, 1, 1);" + Ramp(1, 30),
          nullptr, 1, 30, true},
     };
     for (const Case& c : cases) {

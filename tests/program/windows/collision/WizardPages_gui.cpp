@@ -39,10 +39,13 @@ class CommandRecorder {
 public:
     CommandRecorder()
     {
-        ui::CommandRouter::Instance().Add(1, 65535, [this](int id) {
-            ids.push_back(id);
-            if (act) act(id);
-        }, this);
+        ui::CommandRouter::Instance().Add(
+            1, 65535,
+            [this](int id) {
+                ids.push_back(id);
+                if (act) act(id);
+            },
+            this);
     }
     ~CommandRecorder() { ui::CommandRouter::Instance().Remove(this); }
     std::vector<int> Take() { return std::exchange(ids, {}); }
@@ -246,7 +249,7 @@ TEST_F(WizardPagesTest, FrictionTakesTheDefaultOnlyFromItsOwnEditOrAPreset)
 
     struct Case {
         const char* name;
-        int preset;          // -1: type 20 into mu
+        int preset; // -1: type 20 into mu
         double mu;
         const char* shownMu;
         const char* shownDecel;

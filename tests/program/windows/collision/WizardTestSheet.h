@@ -77,8 +77,10 @@ public:
                 const int index = IndexOf(page);
                 m_book->RemovePage(static_cast<size_t>(index));
                 m_pages.erase(m_pages.begin() + index);
-                if (index == m_active) m_active = -1;
-                else if (index < m_active) --m_active;
+                if (index == m_active)
+                    m_active = -1;
+                else if (index < m_active)
+                    --m_active;
                 m_added &= ~bit;
             }
         }
@@ -119,8 +121,7 @@ public:
 private:
     void Activate(int index)
     {
-        if (WizardPage* leaving = ActivePage(); leaving && leaving->IsInitialized() && !leaving->OnKillActive())
-            return;
+        if (WizardPage* leaving = ActivePage(); leaving && leaving->IsInitialized() && !leaving->OnKillActive()) return;
         m_active = index;
         m_book->ChangeSelection(static_cast<size_t>(index));
         WizardPage* page = m_pages[static_cast<size_t>(index)];

@@ -121,14 +121,14 @@ TEST_F(FEConfigFixture, ScrollingMovesByItsShareOfTheView)
         bool horizontal;
         FEScroll code;
         int pos;
-        float dx, dy;   // [mm] of a 100 mm view
+        float dx, dy; // [mm] of a 100 mm view
         bool moved;
     } cases[] = {
-        {true, FEScroll::LineUp, 0, -1, 0, true},    {true, FEScroll::LineDown, 0, 1, 0, true},
-        {true, FEScroll::PageUp, 0, -10, 0, true},   {true, FEScroll::PageDown, 0, 10, 0, true},
-        {true, FEScroll::Thumb, 30, 30, 0, true},    {true, FEScroll::Thumb, 0, 0, 0, false},
-        {false, FEScroll::LineUp, 0, 0, 5, true},    {false, FEScroll::LineDown, 0, 0, -5, true},
-        {false, FEScroll::PageUp, 0, 0, 50, true},   {false, FEScroll::PageDown, 0, 0, -50, true},
+        {true, FEScroll::LineUp, 0, -1, 0, true},   {true, FEScroll::LineDown, 0, 1, 0, true},
+        {true, FEScroll::PageUp, 0, -10, 0, true},  {true, FEScroll::PageDown, 0, 10, 0, true},
+        {true, FEScroll::Thumb, 30, 30, 0, true},   {true, FEScroll::Thumb, 0, 0, 0, false},
+        {false, FEScroll::LineUp, 0, 0, 5, true},   {false, FEScroll::LineDown, 0, 0, -5, true},
+        {false, FEScroll::PageUp, 0, 0, 50, true},  {false, FEScroll::PageDown, 0, 0, -50, true},
         {false, FEScroll::Thumb, -20, 0, 20, true},
     };
     for (const auto& c : cases) {
@@ -168,7 +168,7 @@ TEST_F(FEConfigFixture, RubberBandsSelectNodesOnlyAndAddWithShift)
 {
     Load(elastra_test::kPlate);
     wnd->m_ViewRect = Zeichna::fRect(-10, 110, 110, -10);
-    const RECT area{0, 0, 120, 120};   // a pixel is a millimetre from (-10, 110)
+    const RECT area{0, 0, 120, 120}; // a pixel is a millimetre from (-10, 110)
     doc.SelectElement(0);
 
     // Around node 1 at (0, 0) only.
@@ -238,7 +238,6 @@ TEST_F(FEConfigFixture, MoveTakesMetresAndScaleGoesAsItIs)
     wnd->ScaleSelectedNodes(Tensa::Vector3d(0.5, 1, 1));
     EXPECT_DOUBLE_EQ(doc.Model()->GetNodeList()[0].m_Pos.x, 50);
     EXPECT_DOUBLE_EQ(doc.Model()->GetNodeList()[1].m_Pos.x, 150);
-
 }
 
 TEST_F(FEConfigFixture, PaintingDrawsTheTurnedModelWithTheDisplayFlags)
@@ -261,8 +260,8 @@ TEST_F(FEConfigFixture, PaintingDrawsTheTurnedModelWithTheDisplayFlags)
             if (std::abs(p.x - x) < 0.01f && std::abs(p.y - y) < 0.01f) return true;
         return false;
     };
-    EXPECT_TRUE(drawnAt(5, 5));      // node (0, 0)
-    EXPECT_TRUE(drawnAt(105, 105));  // node (100, 100) turned to (100, -100)
+    EXPECT_TRUE(drawnAt(5, 5));     // node (0, 0)
+    EXPECT_TRUE(drawnAt(105, 105)); // node (100, 100) turned to (100, -100)
     EXPECT_FALSE(rec.Find("DrawTextW").empty());
 
     // Without the flags only the elements' outlines remain.
@@ -295,20 +294,20 @@ TEST_F(FEConfigFixture, MeasuringShowsMillimetresAndDegrees)
 TEST(FEConfigPlacement, FirstShowTakesAStoredRectangleOnlyWhenItMeetsThePlanView)
 {
     const RECT plan{100, 200, 1100, 900};
-    const RECT fallback{100, 350, 1100, 900};   // top is half the height, not added to the top
+    const RECT fallback{100, 350, 1100, 900}; // top is half the height, not added to the top
     const struct {
         const wchar_t* stored;
         RECT expected;
     } cases[] = {
         {L"5000 5000 5100 5100", fallback},
         {L"150 250 600 500", RECT{150, 250, 600, 500}},
-        {L"0 0 150 250", RECT{0, 0, 150, 250}},   // the bottom-right corner is inside
+        {L"0 0 150 250", RECT{0, 0, 150, 250}}, // the bottom-right corner is inside
         {L"0 0 0 0", fallback},
         {L"a b c", fallback},
         {L"1e99 0 0 0", fallback},
         {L"150 250 600", fallback},
         {L"150 250 600 500 7", fallback},
-        {L"600 500 150 250", fallback},   // turned inside out
+        {L"600 500 150 250", fallback}, // turned inside out
         {L"99999999999 250 600 500", fallback},
     };
     for (const auto& c : cases) {

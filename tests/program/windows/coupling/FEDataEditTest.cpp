@@ -19,7 +19,10 @@
 
 namespace {
 
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | g << 8 | b << 16;
+}
 
 // What was drawn, with the pen, brush, text colour, alignment and font in force.
 class StateContext : public Zeichna::RecordingDrawContext {
@@ -190,7 +193,7 @@ TEST_F(FEDataEditFixture, TheSelectionIsDrawnInRedOverTheRest)
     const auto polygons = dc.Of("Polygon");
     ASSERT_EQ(polygons.size(), 2u);
     EXPECT_EQ(polygons[0]->pen, Rgb(0, 0, 0));
-    EXPECT_EQ(polygons[0]->brush.style, 1u);  // no fill
+    EXPECT_EQ(polygons[0]->brush.style, 1u); // no fill
     EXPECT_EQ(polygons[1]->pen, Rgb(255, 0, 0));
     EXPECT_EQ(polygons[1]->brush, (Zeichna::BrushStyle{0, 0, Rgb(192, 0, 0)}));
 
@@ -255,17 +258,34 @@ TEST_F(FEDataEditFixture, SelectionEditsReachTheModelAndTellNoOne)
         std::function<void(run::ModelSmp&)> model;
     };
     const Case cases[] = {
-        {"move", [](CFEData& d) { d.MoveSelectedNodes({1, 2, 3}); },
-         [](run::ModelSmp& m) { m.MoveSelectedNodes({1, 2, 3}); }},
-        {"scale", [](CFEData& d) { d.ScaleSelectedNodes({1, 2, 1}); },
-         [](run::ModelSmp& m) { m.ScaleSelectedNodes({1, 2, 1}); }},
-        {"rotate", [](CFEData& d) { d.RotateSelectedNodes({0, 0, 90}); },
-         [](run::ModelSmp& m) { m.RotateSelectedNodes({0, 0, 90}); }},
-        {"thickness", [](CFEData& d) { d.ChangeSelThickness(2.5); }, [](run::ModelSmp& m) { m.ChangeSelThickness(2.5); }},
+        {"move",
+         [](CFEData& d) {
+             d.MoveSelectedNodes({1, 2, 3});
+         },
+         [](run::ModelSmp& m) {
+             m.MoveSelectedNodes({1, 2, 3});
+         }},
+        {"scale",
+         [](CFEData& d) {
+             d.ScaleSelectedNodes({1, 2, 1});
+         },
+         [](run::ModelSmp& m) {
+             m.ScaleSelectedNodes({1, 2, 1});
+         }},
+        {"rotate",
+         [](CFEData& d) {
+             d.RotateSelectedNodes({0, 0, 90});
+         },
+         [](run::ModelSmp& m) {
+             m.RotateSelectedNodes({0, 0, 90});
+         }},
+        {"thickness", [](CFEData& d) { d.ChangeSelThickness(2.5); },
+         [](run::ModelSmp& m) { m.ChangeSelThickness(2.5); }},
         {"friction", [](CFEData& d) { d.ChangeSelFriction(0.7); }, [](run::ModelSmp& m) { m.ChangeSelFriction(0.7); }},
         {"factor", [](CFEData& d) { d.ChangeSelFactor(80); }, [](run::ModelSmp& m) { m.ChangeSelFactor(80); }},
         {"material", [](CFEData& d) { d.ChangeSelMaterial(1); }, [](run::ModelSmp& m) { m.ChangeSelMaterial(1); }},
-        {"constraint", [](CFEData& d) { d.ChangeSelConstraint(1); }, [](run::ModelSmp& m) { m.ChangeSelConstraint(1); }},
+        {"constraint", [](CFEData& d) { d.ChangeSelConstraint(1); },
+         [](run::ModelSmp& m) { m.ChangeSelConstraint(1); }},
         {"no constraint", [](CFEData& d) { d.ChangeSelConstraint(1000); },
          [](run::ModelSmp& m) { m.ChangeSelConstraint(1000); }},
         {"load", [](CFEData& d) { d.ChangeSelLoad(0); }, [](run::ModelSmp& m) { m.ChangeSelLoad(0); }},
@@ -277,7 +297,7 @@ TEST_F(FEDataEditFixture, SelectionEditsReachTheModelAndTellNoOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.service.answers = {fw::IDYES};  // replace the model
+        messages.service.answers = {fw::IDYES}; // replace the model
         doc.LoadModel(plate);
         select(*doc.Model());
         run::ModelSmp expected(1, "");

@@ -122,11 +122,12 @@ TEST_F(FEDataFixture, AFailedLoadLeavesTheModelItFound)
 TEST_F(FEDataFixture, GmshImportNamesTheModelAfterTheMeshAndSetsTheRun)
 {
     CountingListener listener;
-    const std::wstring mesh = Write("mesh.msh",
-                                    "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n4\n1 0 0 0\n2 1 0 0\n3 1 1 0\n"
-                                    "4 0 1 0\n$EndNodes\n$Elements\n2\n1 2 2 0 1 1 2 3\n2 2 2 0 1 1 3 4\n$EndElements\n");
+    const std::wstring mesh =
+        Write("mesh.msh", "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n4\n1 0 0 0\n2 1 0 0\n3 1 1 0\n"
+                          "4 0 1 0\n$EndNodes\n$Elements\n2\n1 2 2 0 1 1 2 3\n2 2 2 0 1 1 3 4\n$EndElements\n");
     doc.ImportGmshModel(mesh);
-    ASSERT_NE(doc.Model(), nullptr) << (messages.service.shown.empty() ? "" : fw::ToUtf8(messages.service.shown[0].text));
+    ASSERT_NE(doc.Model(), nullptr) << (messages.service.shown.empty() ? ""
+                                                                       : fw::ToUtf8(messages.service.shown[0].text));
     EXPECT_EQ(doc.GetModelFileName(), folder.Wide("mesh.in"));
     EXPECT_EQ(doc.Model()->GetElementList().size(), 2u);
     const run::Controlset& c = doc.Model()->GetControlset();
@@ -154,7 +155,7 @@ TEST_F(FEDataFixture, ModelChunkKeepsItsOrderAndLeavesResultsOutOfCopiesAndSnaps
     EXPECT_EQ(lo, -7);
     doc.Clear();
     doc.ReadFromProFile(withResults.data(), withResults.size());
-    EXPECT_EQ(listener.calls, 2);  // the two clears, not the reads
+    EXPECT_EQ(listener.calls, 2); // the two clears, not the reads
     EXPECT_EQ(Nodes(), 4u);
     EXPECT_EQ(doc.GetModelFileName(), folder.Wide("plate.in"));
     ASSERT_NE(doc.Results(), nullptr);
@@ -170,7 +171,7 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
     doc.LoadModel(Write("plate.in", elastra_test::kPlate));
     const std::vector<uint8_t> good = Chunk(0);
     auto header = [](int32_t id, int32_t size) {
-        std::vector<uint8_t> b(4, 0);  // empty name
+        std::vector<uint8_t> b(4, 0); // empty name
         const int32_t h[3] = {id, 0, size};
         const auto* p = reinterpret_cast<const uint8_t*>(h);
         b.insert(b.end(), p, p + 12);

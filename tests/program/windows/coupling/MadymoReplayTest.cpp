@@ -71,7 +71,7 @@ TEST_F(MadymoReplayTest, EveryLayerReachesTheSameReplay)
     PlanViewSceneLink().DrawOccupantResults(dc, 0.25);
     bool atThirdFrame = false;
     for (const auto* call : dc.Find("DrawLines"))
-        for (const auto& p : call->model) atThirdFrame |= std::abs(p.x - 3) < 1e-9;  // centre 2 plus a = 1
+        for (const auto& p : call->model) atThirdFrame |= std::abs(p.x - 3) < 1e-9; // centre 2 plus a = 1
     EXPECT_TRUE(atThirdFrame);
 
     EXPECT_TRUE(KinematicsLink3D::Get().HasFrames());
@@ -124,4 +124,4 @@ TEST_F(MadymoReplayResetTest, NewProjectClearsAndUndoSnapshotKeeps)
     EXPECT_TRUE(TheMadymoReplay().Kin3().Frames().empty());
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ public:
     std::vector<int> positions;
 };
 
-}  // namespace
+} // namespace
 
 TEST(MadymoStatusGui, ShowsTheBarAndClosesAfterReading)
 {

@@ -20,7 +20,7 @@ TEST(BarRows, ARowLongerThanTheWindowMovesItsLastBarsOnToANextRow)
     using Places = std::map<int, std::pair<int, int>>;
     struct Case {
         const char* name;
-        std::vector<BarInRow> bars;  // id, row, rowPos, length
+        std::vector<BarInRow> bars; // id, row, rowPos, length
         int width;
         Places expected;
     };
@@ -66,8 +66,8 @@ TEST(BarRows, ShownPlacesGoBackToTheRowsTheyWereMeantFor)
     const std::vector<BarInRow> meant = {
         {1, 0, 0, 600}, {2, 0, 1, 600}, {3, 0, 2, 600}, {4, 0, 3, 600}, {5, 1, 0, 300}};
     const WrappedBarRows rows(meant, 1280);
-    EXPECT_EQ(ShownPlaces(rows), (std::map<int, std::pair<int, int>>{
-                                     {1, {0, 0}}, {2, {0, 1}}, {3, {1, 0}}, {4, {1, 1}}, {5, {2, 0}}}));
+    EXPECT_EQ(ShownPlaces(rows),
+              (std::map<int, std::pair<int, int>>{{1, {0, 0}}, {2, {0, 1}}, {3, {1, 0}}, {4, {1, 1}}, {5, {2, 0}}}));
 
     // Read back with positions in pixels along the shown rows, as the docking
     // manager tells them: the bars return to their rows in their order, and

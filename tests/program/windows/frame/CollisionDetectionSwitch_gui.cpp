@@ -44,32 +44,34 @@ TEST(CollisionDetectionWindow, OnForANewProjectAndAsTheSavedProjectHadIt)
 
     std::string label, help;
     int atStart = -1, switchedOff = -1, afterNew = -1, reopened = -1, messages = -1;
-    ASSERT_EQ(RunWindowedProgram(profile, [&] {
-        fw::ScopedRecordingMessages recorded;
-        if (wxMenuBar* bar = g_pMainFrame->GetMenuBar()) {
-            if (wxMenuItem* item = bar->FindItem(kCmdCollisionDetection)) {
-                label = item->GetItemLabelText().ToStdString();
-                help = item->GetHelp().ToStdString();
-            }
-        }
-        atStart = Ticked();
-        ChooseMainMenu(kCmdCollisionDetection);
-        switchedOff = Ticked();
-        std::deque<std::wstring> picks = {saved, saved};
-        ui::ScopedModalAnswer files([&](wxDialog&) {
-            if (picks.empty()) return wxID_CANCEL;
-            files.Choose(picks.front());
-            picks.pop_front();
-            return wxID_OK;
-        });
-        ChooseMainMenu(kCmdSaveAs);
-        ChooseMainMenu(kCmdNew);
-        afterNew = Ticked();
-        ChooseMainMenu(kCmdOpenProject);
-        reopened = Ticked();
-        messages = static_cast<int>(recorded.service.shown.size());
-        g_bModified = 0;
-    }), 0);
+    ASSERT_EQ(RunWindowedProgram(profile,
+                                 [&] {
+                                     fw::ScopedRecordingMessages recorded;
+                                     if (wxMenuBar* bar = g_pMainFrame->GetMenuBar()) {
+                                         if (wxMenuItem* item = bar->FindItem(kCmdCollisionDetection)) {
+                                             label = item->GetItemLabelText().ToStdString();
+                                             help = item->GetHelp().ToStdString();
+                                         }
+                                     }
+                                     atStart = Ticked();
+                                     ChooseMainMenu(kCmdCollisionDetection);
+                                     switchedOff = Ticked();
+                                     std::deque<std::wstring> picks = {saved, saved};
+                                     ui::ScopedModalAnswer files([&](wxDialog&) {
+                                         if (picks.empty()) return wxID_CANCEL;
+                                         files.Choose(picks.front());
+                                         picks.pop_front();
+                                         return wxID_OK;
+                                     });
+                                     ChooseMainMenu(kCmdSaveAs);
+                                     ChooseMainMenu(kCmdNew);
+                                     afterNew = Ticked();
+                                     ChooseMainMenu(kCmdOpenProject);
+                                     reopened = Ticked();
+                                     messages = static_cast<int>(recorded.service.shown.size());
+                                     g_bModified = 0;
+                                 }),
+              0);
     EXPECT_EQ(label, "Collision detection");
     EXPECT_EQ(help, "Switches the collision detection on or off.");
     EXPECT_EQ(atStart, 1);

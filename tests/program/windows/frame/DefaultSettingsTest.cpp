@@ -39,10 +39,10 @@ TEST(DefaultSettings, DisplayBitsAndTheMarkMode)
 
 TEST(DefaultSettings, RearColourIsHalfTheFront)
 {
-    EXPECT_EQ(RearColour(255), 127u);              // (255, 0, 0) -> (127, 0, 0)
+    EXPECT_EQ(RearColour(255), 127u); // (255, 0, 0) -> (127, 0, 0)
     EXPECT_EQ(RearColour(0xFFFFFF), 0x7F7F7Fu);
     EXPECT_EQ(RearColour(0x010101), 0u);
-    EXPECT_EQ(RearColour(0xFF000000u | 0x020202), 0x010101u);  // beyond 24 bits
+    EXPECT_EQ(RearColour(0xFF000000u | 0x020202), 0x010101u); // beyond 24 bits
     EXPECT_EQ(ColourOf(-1), 0xFFFFFFu);
 }
 

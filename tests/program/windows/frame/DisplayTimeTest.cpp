@@ -33,19 +33,25 @@ TEST(DisplayTime, DiagramCursorsFollowWithTheDragPhase)
 
 TEST(DisplayTime, TypedTextsAndTheEditsForm)
 {
-    for (auto [text, t] : {std::pair{L"1,5", 1.5}, {L"1.5 s", 1.5}, {L" -0,25s", -0.25}, {L"t=2", 2.0},
-                           {L"", 0.0}, {L"abc", 0.0}, {L"s 3,", 3.0}, {L"1e1", 10.0}})
+    for (auto [text, t] : {std::pair{L"1,5", 1.5},
+                           {L"1.5 s", 1.5},
+                           {L" -0,25s", -0.25},
+                           {L"t=2", 2.0},
+                           {L"", 0.0},
+                           {L"abc", 0.0},
+                           {L"s 3,", 3.0},
+                           {L"1e1", 10.0}})
         EXPECT_DOUBLE_EQ(ParseTimeText(text), t) << std::wstring(text);
     EXPECT_EQ(FormatTimeText(1.5), L"1.500 s");
     EXPECT_EQ(FormatTimeText(-0.0004), L"-0.000 s");
-    EXPECT_EQ(TimeToSliderUnits(1.2345), 1235);  // floor(1234.5 + 0.5)
-    EXPECT_EQ(TimeToSliderUnits(-0.0015), -1);   // floor(-1.5 + 0.5)
+    EXPECT_EQ(TimeToSliderUnits(1.2345), 1235); // floor(1234.5 + 0.5)
+    EXPECT_EQ(TimeToSliderUnits(-0.0015), -1);  // floor(-1.5 + 0.5)
     EXPECT_EQ(TimeToSliderUnits(1e300), INT_MAX);
 }
 
 TEST(DisplayTime, SliderFollowsTheRangeAndSendsThePositionAfterEachRangeChange)
 {
-    TimeSliderState state;  // 0 .. 100, position 0
+    TimeSliderState state; // 0 .. 100, position 0
     TimeSliderUpdate u = UpdateTimeSlider(state, 1.5, 0.0, 3.0);
     EXPECT_DOUBLE_EQ(u.t, 1.5);
     EXPECT_TRUE(u.setRange);

@@ -53,7 +53,8 @@ void ExpectNear(const World& a, float x, float y, float tolerance)
     EXPECT_NEAR(a.y, y, tolerance);
 }
 
-template <typename T> const T* As(const Zeichna::Entity& e)
+template <typename T>
+const T* As(const Zeichna::Entity& e)
 {
     const T* t = dynamic_cast<const T*>(&e);
     EXPECT_NE(t, nullptr) << "made a " << e.GetRuntimeClass()->m_lpszClassName;
@@ -64,8 +65,7 @@ template <typename T> const T* As(const Zeichna::Entity& e)
 void ExpectVertices(const Zeichna::CDxfLine& line, const std::vector<World>& at, float tolerance)
 {
     ASSERT_EQ(line.GetPoints().Size(), at.size());
-    for (size_t i = 0; i < at.size(); ++i)
-        ExpectNear(at[i], line.GetPoints()[i].x, line.GetPoints()[i].y, tolerance);
+    for (size_t i = 0; i < at.size(); ++i) ExpectNear(at[i], line.GetPoints()[i].x, line.GetPoints()[i].y, tolerance);
 }
 
 TEST(DrawingBar, EachButtonStartsTheToolItsTextNames)
@@ -77,10 +77,15 @@ TEST(DrawingBar, EachButtonStartsTheToolItsTextNames)
 
     // A pixel in world units, set once the view is shown.
     float px = 0;
-    auto isPlainLine = [](const Zeichna::CDxfLine& l) { return !l.IsClosed() && !l.GetShowDimension() && !l.IsSplineFit(); };
+    auto isPlainLine = [](const Zeichna::CDxfLine& l) {
+        return !l.IsClosed() && !l.GetShowDimension() && !l.IsSplineFit();
+    };
     const std::vector<wxPoint> three = {{200, 200}, {320, 200}, {320, 300}};
     const std::vector<ToolCase> cases = {
-        {"Line", {three[0], three[1]}, "", false,
+        {"Line",
+         {three[0], three[1]},
+         "",
+         false,
          [&](const Zeichna::Entity& e, const std::vector<World>& w) {
              if (const auto* l = As<Zeichna::CDxfLine>(e)) {
                  EXPECT_TRUE(isPlainLine(*l));
@@ -100,11 +105,13 @@ TEST(DrawingBar, EachButtonStartsTheToolItsTextNames)
                  EXPECT_TRUE(l->IsClosed());
                  // The closing vertex repeats the first.
                  ASSERT_GE(l->GetPoints().Size(), 3u);
-                 for (size_t i = 0; i < 3; ++i)
-                     ExpectNear(w[i], l->GetPoints()[i].x, l->GetPoints()[i].y, 2 * px);
+                 for (size_t i = 0; i < 3; ++i) ExpectNear(w[i], l->GetPoints()[i].x, l->GetPoints()[i].y, 2 * px);
              }
          }},
-        {"Dimension", {three[0], three[1]}, "", false,
+        {"Dimension",
+         {three[0], three[1]},
+         "",
+         false,
          [&](const Zeichna::Entity& e, const std::vector<World>& w) {
              if (const auto* l = As<Zeichna::CDxfLine>(e)) {
                  EXPECT_TRUE(l->GetShowDimension());
@@ -112,7 +119,10 @@ TEST(DrawingBar, EachButtonStartsTheToolItsTextNames)
              }
          }},
         // A rectangle is a four-cornered solid unless its polyline option is on.
-        {"Rectangle", {three[0], three[2]}, "", false,
+        {"Rectangle",
+         {three[0], three[2]},
+         "",
+         false,
          [&](const Zeichna::Entity& e, const std::vector<World>& w) {
              if (const auto* r = As<Zeichna::CDxfSolid>(e)) {
                  float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
@@ -149,7 +159,10 @@ TEST(DrawingBar, EachButtonStartsTheToolItsTextNames)
              }
          }},
         // The circle button's first tool: centre, then a point of the circle.
-        {"Circle", {three[0], three[1]}, "", false,
+        {"Circle",
+         {three[0], three[1]},
+         "",
+         false,
          [&](const Zeichna::Entity& e, const std::vector<World>& w) {
              if (const auto* c = As<Zeichna::CDxfCircle>(e)) {
                  const Tensa::Vector3f m = c->GetWorldCenter();
@@ -157,14 +170,20 @@ TEST(DrawingBar, EachButtonStartsTheToolItsTextNames)
                  EXPECT_NEAR(c->GetRadius(), std::hypot(w[1].x - w[0].x, w[1].y - w[0].y), 2 * px);
              }
          }},
-        {"Point", {three[0]}, "", false,
+        {"Point",
+         {three[0]},
+         "",
+         false,
          [&](const Zeichna::Entity& e, const std::vector<World>& w) {
              if (const auto* p = As<Zeichna::CDxfPoint>(e)) {
                  const Tensa::Vector3d b = p->GetBasePoint();
                  ExpectNear(w[0], float(b.x), float(b.y), 2 * px);
              }
          }},
-        {"Text", {three[0]}, "ab", true,
+        {"Text",
+         {three[0]},
+         "ab",
+         true,
          [&](const Zeichna::Entity& e, const std::vector<World>&) {
              if (const auto* t = As<Zeichna::CDxfText>(e)) {
                  EXPECT_EQ(t->GetContents(), L"ab");

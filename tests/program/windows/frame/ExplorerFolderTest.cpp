@@ -52,8 +52,7 @@ TEST(ExplorerFolder, PagesListTheirOwnFileKinds)
     }
     // The explorer page lists every file.
     EXPECT_EQ(Names(ListExplorerFolder(folder.Wide(), L"", true)),
-              (std::vector<std::wstring>{L"a.x", L"another", L"b.xml", L"c.X", L"d", L"e.IDF", L"Sub.xml",
-                                         L"z.df"}));
+              (std::vector<std::wstring>{L"a.x", L"another", L"b.xml", L"c.X", L"d", L"e.IDF", L"Sub.xml", L"z.df"}));
     EXPECT_TRUE(ListExplorerFolder(folder.Wide("missing"), L".x", false).empty());
 }
 
@@ -65,11 +64,12 @@ TEST(ExplorerFolder, FilterAndIconRules)
         int icon;
         bool onVehicleDataPage;
     } cases[] = {
-        {L"dir.dxf", true, 0, false},    {L"a.dxf", false, 2, true},  {L"a.IDF", false, 2, false},
-        {L"a.dat", false, 3, true},      {L"a.xml", false, 3, true},  {L"a.pro", false, 4, false},
-        {L"a.jpg", false, 5, false},     {L"a.JPEG", false, 5, false}, {L"a.mbdef", false, 6, true},
-        {L"a.in", false, 7, true},       {L"a.x", false, 1, true},   {L".dxf", false, 1, false},
-        {L"noext", false, 1, false},     {L"a.b.dat", false, 3, true}, {L"a.xm", false, 1, true}, {L"a.", false, 1, false},
+        {L"dir.dxf", true, 0, false}, {L"a.dxf", false, 2, true},   {L"a.IDF", false, 2, false},
+        {L"a.dat", false, 3, true},   {L"a.xml", false, 3, true},   {L"a.pro", false, 4, false},
+        {L"a.jpg", false, 5, false},  {L"a.JPEG", false, 5, false}, {L"a.mbdef", false, 6, true},
+        {L"a.in", false, 7, true},    {L"a.x", false, 1, true},     {L".dxf", false, 1, false},
+        {L"noext", false, 1, false},  {L"a.b.dat", false, 3, true}, {L"a.xm", false, 1, true},
+        {L"a.", false, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name);

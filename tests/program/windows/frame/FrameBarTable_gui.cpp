@@ -12,8 +12,8 @@ TEST(FrameBarTable, SimulationBarCarriesItsControlsInTheirPlaces)
     const std::vector<ui::CommandBarControl> controls = ToolbarControls(141);
     std::vector<int> ids;
     for (const ui::CommandBarControl& c : controls) ids.push_back(c.id);
-    const std::vector<int> expected = {4000, 32849, 32793, 32792, 32791, 32788, 32789, 32790, 32794, 32848,
-                                       4001, 4002, 32807, 32803, 7176, 7177, 7182, 7183};
+    const std::vector<int> expected = {4000,  32849, 32793, 32792, 32791, 32788, 32789, 32790, 32794,
+                                       32848, 4001,  4002,  32807, 32803, 7176,  7177,  7182,  7183};
     EXPECT_EQ(ids, expected);
     for (const ui::CommandBarControl& c : controls) {
         const bool group = c.id == 4000 || c.id == 32849 || c.id == 4001 || c.id == 4002 || c.id == 32807 ||

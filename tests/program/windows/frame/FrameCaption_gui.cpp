@@ -37,28 +37,34 @@ TEST(FrameCaptionWindow, NamesTheProjectOpenedFromTheCommandLineAsFileOpenDoes)
 
     std::string fromMenu, atStart, fromCommandLine;
     int messages = -1;
-    ASSERT_EQ(RunWindowedProgram(profile, [&] {
-        fw::ScopedRecordingMessages recorded;
-        atStart = Caption();
-        TheFileOpeners().ProjectFileOp(nullptr, PROJ_SAVEAS, fw::FromUtf8(project), 0, kProVersionCurrent);
-        g_strDocPath.clear();
-        ui::ScopedModalAnswer file([&](wxDialog&) {
-            file.Choose(fw::FromUtf8(project));
-            return wxID_OK;
-        });
-        wxCommandEvent open(wxEVT_MENU, kCmdOpenProject);
-        open.SetEventObject(g_pMainFrame);
-        g_pMainFrame->GetEventHandler()->ProcessEvent(open);
-        fromMenu = Caption();
-        messages = static_cast<int>(recorded.service.shown.size());
-    }), 0);
+    ASSERT_EQ(RunWindowedProgram(profile,
+                                 [&] {
+                                     fw::ScopedRecordingMessages recorded;
+                                     atStart = Caption();
+                                     TheFileOpeners().ProjectFileOp(nullptr, PROJ_SAVEAS, fw::FromUtf8(project), 0,
+                                                                    kProVersionCurrent);
+                                     g_strDocPath.clear();
+                                     ui::ScopedModalAnswer file([&](wxDialog&) {
+                                         file.Choose(fw::FromUtf8(project));
+                                         return wxID_OK;
+                                     });
+                                     wxCommandEvent open(wxEVT_MENU, kCmdOpenProject);
+                                     open.SetEventObject(g_pMainFrame);
+                                     g_pMainFrame->GetEventHandler()->ProcessEvent(open);
+                                     fromMenu = Caption();
+                                     messages = static_cast<int>(recorded.service.shown.size());
+                                 }),
+              0);
     ASSERT_EQ(messages, 0);
 
-    ASSERT_EQ(RunWindowedProgram(profile, [&] {
-        fw::ScopedRecordingMessages recorded;
-        fromCommandLine = Caption();
-        messages = static_cast<int>(recorded.service.shown.size());
-    }, {project}), 0);
+    ASSERT_EQ(RunWindowedProgram(profile,
+                                 [&] {
+                                     fw::ScopedRecordingMessages recorded;
+                                     fromCommandLine = Caption();
+                                     messages = static_cast<int>(recorded.service.shown.size());
+                                 },
+                                 {project}),
+              0);
     EXPECT_EQ(messages, 0);
 
     EXPECT_EQ(atStart.find("crossing"), std::string::npos) << atStart;

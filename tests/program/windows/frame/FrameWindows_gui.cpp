@@ -49,7 +49,11 @@ struct ScopedProfile {
 // A frame that the bars live in, destroyed with the test.
 struct TestFrame {
     TestFrame() : frame(new wxFrame(nullptr, wxID_ANY, "Frame", wxDefaultPosition, wxSize(600, 700))) {}
-    ~TestFrame() { frame->Destroy(); wxYield(); }
+    ~TestFrame()
+    {
+        frame->Destroy();
+        wxYield();
+    }
     wxFrame* frame;
 };
 
@@ -206,8 +210,8 @@ TEST(PropertiesBar, ItemKeysChooseTheTransfersAndOnlyApplyWrites)
     bar.SetItem(static_cast<uint64_t>(int64_t{-0x80000000LL} + 3));
     bar.SetItem(0x30000007);
     EXPECT_EQ(grid->GetRoot()->GetChildCount(), 1u);
-    EXPECT_EQ(transfer.calls, (std::vector<std::string>{"controls -1", "controls -1 = 1.000000", "part 3",
-                                                        "material 7"}));
+    EXPECT_EQ(transfer.calls,
+              (std::vector<std::string>{"controls -1", "controls -1 = 1.000000", "part 3", "material 7"}));
 
     // An edit without Apply is lost when another item is chosen.
     transfer.calls.clear();

@@ -83,7 +83,10 @@ protected:
         return nullptr;
     }
     template <class T>
-    T* Control(int id) { return dynamic_cast<T*>(frame->GetControlWindow(id)); }
+    T* Control(int id)
+    {
+        return dynamic_cast<T*>(frame->GetControlWindow(id));
+    }
 
     CMainFrame* frame = nullptr;
     wxPanel* view = nullptr;
@@ -118,13 +121,17 @@ TEST_F(MainFrameWindow, FreshStartShowsTheBarsOfTheCreationTableOnTheirSides)
     EXPECT_NE(frame->GetMenuBar()->FindItem(57665), nullptr) << "exit in the menu";
 
     struct Expected {
-        int command;  // a button of the bar
+        int command; // a button of the bar
         ui::BarPosition side;
     };
-    for (const Expected& e : {Expected{32858, ui::BarPosition::Top}, {32849, ui::BarPosition::Top},
-                              {7240, ui::BarPosition::Left}, {7205, ui::BarPosition::Left},
-                              {7264, ui::BarPosition::Right}, {7380, ui::BarPosition::Right},
-                              {7188, ui::BarPosition::Top}, {7194, ui::BarPosition::Top}}) {
+    for (const Expected& e : {Expected{32858, ui::BarPosition::Top},
+                              {32849, ui::BarPosition::Top},
+                              {7240, ui::BarPosition::Left},
+                              {7205, ui::BarPosition::Left},
+                              {7264, ui::BarPosition::Right},
+                              {7380, ui::BarPosition::Right},
+                              {7188, ui::BarPosition::Top},
+                              {7194, ui::BarPosition::Top}}) {
         SCOPED_TRACE(e.command);
         ui::CommandBar* bar = BarWith(e.command);
         ASSERT_NE(bar, nullptr);
@@ -152,7 +159,7 @@ TEST_F(MainFrameWindow, FreshStartShowsTheBarsOfTheCreationTableOnTheirSides)
     EXPECT_EQ(frame->GetCommandBars()->FindControl(7176), nullptr);
     EXPECT_NE(frame->GetCommandBars()->FindControl(7182), nullptr);
     EXPECT_FALSE(frame->IsToolBarVisible(4711));
-    frame->ShowToolBar(4711, true);  // an unknown bar: nothing
+    frame->ShowToolBar(4711, true); // an unknown bar: nothing
 
     // Status bar with the zoom slider.
     wxSlider* zoomSlider = frame->GetMainStatusBar()->GetZoomSlider();
@@ -197,22 +204,21 @@ TEST_F(MainFrameWindow, ClosingAsksOnlyForAChangedProjectAndOnlyWhenQuestionsAre
     struct Case {
         const char* name;
         int32_t modified, dataModified, carChanged, level;
-        int answer;  // 0: no question expected
+        int answer; // 0: no question expected
         bool closes;
         bool saves;
     };
     const Case cases[] = {
-        {"unchanged", 0, 0, 0, 0x10, 0, true, false},
-        {"cancel", 1, 0, 0, 0x10, fw::IDCANCEL, false, false},
-        {"yes saves", 0, 1, 0, 0x10, fw::IDYES, false, true},
-        {"no closes", 0, 0, 1, 0x10, fw::IDNO, true, false},
+        {"unchanged", 0, 0, 0, 0x10, 0, true, false},         {"cancel", 1, 0, 0, 0x10, fw::IDCANCEL, false, false},
+        {"yes saves", 0, 1, 0, 0x10, fw::IDYES, false, true}, {"no closes", 0, 0, 1, 0x10, fw::IDNO, true, false},
         {"questions off", 1, 0, 0, 0, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make();
         int saves = 0;
-        ui::CommandRouter::Instance().Add(6969, [&saves](int) { ++saves; }, &saves);
+        ui::CommandRouter::Instance().Add(
+            6969, [&saves](int) { ++saves; }, &saves);
         g_bModified = c.modified;
         g_bDataModified = c.dataModified;
         g_nCars = 1;
@@ -385,8 +391,10 @@ TEST_F(MainFrameWindow, FrictionPaneCopiesTheDefaultOnlyAfterOk)
     }
     // The message pane and the slider pane do nothing.
     int posted = 0;
-    ui::CommandRouter::Instance().Add(32807, [&posted](int) { ++posted; }, &posted);
-    ui::CommandRouter::Instance().Add(302, [&posted](int) { ++posted; }, &posted);
+    ui::CommandRouter::Instance().Add(
+        32807, [&posted](int) { ++posted; }, &posted);
+    ui::CommandRouter::Instance().Add(
+        302, [&posted](int) { ++posted; }, &posted);
     frame->OnStatusDoubleClick(bar->GetItemRect(0).GetPosition() + wxPoint(2, 2));
     frame->OnStatusDoubleClick(bar->GetItemRect(59147).GetPosition() + wxPoint(2, 2));
     ui::RunPendingEvents();
@@ -749,7 +757,8 @@ TEST_F(MainFrameWindow, SectionReportPreviewSwitchesTheReportOnAndAsksForThePrev
     Make();
     int previews = 0;
     int testOwner = 0;
-    ui::CommandRouter::Instance().Add(32783, [&](int) { ++previews; }, &testOwner);
+    ui::CommandRouter::Instance().Add(
+        32783, [&](int) { ++previews; }, &testOwner);
     g_ValuesWnd.m_bCollisionReport = 1;
     EXPECT_TRUE(ui::CommandRouter::Instance().Route(32786));
     EXPECT_EQ(g_ValuesWnd.m_bSectionReport, 1);

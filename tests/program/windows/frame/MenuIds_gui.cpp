@@ -92,7 +92,8 @@ TEST(MenuIds, EveryMenuIsBuiltWithCommandsAboveTheToolkitRange)
         });
         wxWindow* view = frame->GetActiveView();
         ASSERT_NE(view, nullptr);
-        frame->TrackContextMenu(view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2)));
+        frame->TrackContextMenu(
+            view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2)));
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(g_assertions.empty()) << ::testing::PrintToString(g_assertions);

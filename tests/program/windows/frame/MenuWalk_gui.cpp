@@ -374,10 +374,10 @@ public:
     }
 
 private:
-    static constexpr int32_t* kSwitches[] = {
-        &g_bCollisionDetection, &g_bRurovDetectTrailer, &g_bRolloverContact, &g_bMeshContact, &g_bShowEllipsoids,
-        &g_nSimModel,           &g_nMBPickState,        &g_bFrictionPolyMode, &g_bSlopePolyMode, &g_bEditFollowPath,
-        &g_bKeepBackwardResults, &g_bKeepForwardResults};
+    static constexpr int32_t* kSwitches[] = {&g_bCollisionDetection, &g_bRurovDetectTrailer,  &g_bRolloverContact,
+                                             &g_bMeshContact,        &g_bShowEllipsoids,      &g_nSimModel,
+                                             &g_nMBPickState,        &g_bFrictionPolyMode,    &g_bSlopePolyMode,
+                                             &g_bEditFollowPath,     &g_bKeepBackwardResults, &g_bKeepForwardResults};
     std::vector<int32_t> m_kept;
     const int16_t m_bodyStyle = g_bDefaultBodyStyle;
 };
@@ -410,7 +410,9 @@ void WalkMenusAndKeys(const WalkState& state)
     const std::wstring dxf = (test_support::TestDataDir() / "dxf" / "checks_r12.dxf").wstring();
     const std::wstring picture = (test_support::TestDataDir() / "planview" / "empty-project-grid.png").wstring();
     // A vehicle data file of the older text kind; an empty one gives a vehicle of defaults.
-    { std::ofstream(folder / "Golf.dat"); }
+    {
+        std::ofstream(folder / "Golf.dat");
+    }
     // What the file commands are given, by command.
     const std::map<int, std::wstring> files = {
         {32853, fw::FromUtf8((folder / "start.pro").string())},
@@ -514,7 +516,8 @@ void WalkMenusAndKeys(const WalkState& state)
             const std::string changed = Difference(before, after);
             if (!on && !changed.empty())
                 failures.push_back(where + " " + std::to_string(id) + " disabled but changed " + changed);
-            if (on && changed.empty()) failures.push_back(where + " " + std::to_string(id) + " enabled and changed nothing");
+            if (on && changed.empty())
+                failures.push_back(where + " " + std::to_string(id) + " enabled and changed nothing");
         };
 
         // A double click on a project in the explorer bar opens it.
@@ -762,8 +765,10 @@ public:
     {
         for (const wxMenuItem* item : menu.GetMenuItems()) {
             if (item->IsSeparator()) continue;
-            if (item->GetSubMenu()) AddMenu(*item->GetSubMenu(), where);
-            else Add(item->GetId(), where);
+            if (item->GetSubMenu())
+                AddMenu(*item->GetSubMenu(), where);
+            else
+                Add(item->GetId(), where);
         }
     }
     // The menus and buttons of a window's command bars as it shows them: a
@@ -776,9 +781,10 @@ public:
     // Every key of a table, found by asking it for each key a user may press.
     void AddKeys(const wxAcceleratorTable& table)
     {
-        std::vector<int> codes = {'+', '-', WXK_DELETE, WXK_INSERT, WXK_RETURN, WXK_ESCAPE, WXK_BACK, WXK_SPACE,
-                                  WXK_TAB, WXK_HOME, WXK_END, WXK_PAGEUP, WXK_PAGEDOWN, WXK_LEFT, WXK_RIGHT, WXK_UP,
-                                  WXK_DOWN, WXK_ADD, WXK_SUBTRACT, WXK_NUMPAD_ADD, WXK_NUMPAD_SUBTRACT};
+        std::vector<int> codes = {
+            '+',       '-',     WXK_DELETE, WXK_INSERT, WXK_RETURN,   WXK_ESCAPE,     WXK_BACK,
+            WXK_SPACE, WXK_TAB, WXK_HOME,   WXK_END,    WXK_PAGEUP,   WXK_PAGEDOWN,   WXK_LEFT,
+            WXK_RIGHT, WXK_UP,  WXK_DOWN,   WXK_ADD,    WXK_SUBTRACT, WXK_NUMPAD_ADD, WXK_NUMPAD_SUBTRACT};
         for (int c = 'A'; c <= 'Z'; ++c) codes.push_back(c);
         for (int c = '0'; c <= '9'; ++c) codes.push_back(c);
         for (int f = 0; f < 12; ++f) codes.push_back(WXK_F1 + f);
@@ -881,8 +887,8 @@ void CheckMainMenu(const wxMenu& menu, const std::string& where)
         }
         ASSERT_TRUE(shown) << name << " hides its key";
         const int code = key->key >= kKeyF1 && key->key < kKeyF1 + 12 ? WXK_F1 + (key->key - kKeyF1)
-                         : key->key == kKeyDelete                    ? WXK_DELETE
-                                                                     : key->key;
+                         : key->key == kKeyDelete                     ? WXK_DELETE
+                                                                      : key->key;
         int flags = wxACCEL_NORMAL;
         if (key->modifiers & FrameAccelerator::Ctrl) flags |= wxACCEL_CTRL;
         if (key->modifiers & FrameAccelerator::Shift) flags |= wxACCEL_SHIFT;
@@ -1048,13 +1054,15 @@ TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextM
     profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
     profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
     // A vehicle data file of the older text kind; an empty one gives a vehicle of defaults.
-    { std::ofstream(work / "Golf.dat"); }
+    {
+        std::ofstream(work / "Golf.dat");
+    }
 
     const auto none = [](KZVLib::CKZVXTPWindowBase&, Senders&) {};
     const std::vector<OwnCommandsWindow> windows = {
         // Its curves menu shows or hides curves itself: it sends no command.
-        {"diagram window", 300, [] { return ShownWindow<DiaWindowFrame>(); }, DiaWindowFrame::HandledCommands(),
-         none, kDiagramUnsent},
+        {"diagram window", 300, [] { return ShownWindow<DiaWindowFrame>(); }, DiaWindowFrame::HandledCommands(), none,
+         kDiagramUnsent},
         {"values window", 342, [] { return ShownWindow<CValuesWindow>(); }, CValuesWindow::HandledCommands(),
          [](KZVLib::CKZVXTPWindowBase& w, Senders& senders) {
              const std::unique_ptr<wxMenu> menu = static_cast<CValuesWindow&>(w).BuildContextMenu();
@@ -1138,9 +1146,11 @@ TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextM
         {
             // The magnifier is opened by the windows that show a picture.
             SCOPED_TRACE("magnifier");
-            { std::ofstream(work / "picture.bmp", std::ios::binary) << test_support::Bmp24(40, 30); }
-            auto* magnifier = new CZoomDlg(new Zeichna::CTextureEntry((work / "picture.bmp").wstring(), false),
-                                           L"picture", frame);
+            {
+                std::ofstream(work / "picture.bmp", std::ios::binary) << test_support::Bmp24(40, 30);
+            }
+            auto* magnifier =
+                new CZoomDlg(new Zeichna::CTextureEntry((work / "picture.bmp").wstring(), false), L"picture", frame);
             magnifier->Show();
             Settle();
             Senders senders;

@@ -93,9 +93,9 @@ std::string Kind(const Zeichna::Entity& e)
 // and stored run, where the run leaves them, the drawing and a setting.
 struct Scene {
     std::vector<std::wstring> names;
-    std::vector<double> starts;  // speed [m/s], x, y [m] of each vehicle
+    std::vector<double> starts; // speed [m/s], x, y [m] of each vehicle
     std::vector<uint32_t> sets;
-    std::vector<double> rest;    // x, y [m] of each at the last stored time
+    std::vector<double> rest; // x, y [m] of each at the last stored time
     std::vector<std::string> entities;
     int detection = -1;
 
@@ -146,7 +146,8 @@ struct LeftUnmodified {
     ~LeftUnmodified() { g_bModified = 0; }
 };
 
-template <class Window> bool WindowShown()
+template <class Window>
+bool WindowShown()
 {
     for (wxWindow* top : wxTopLevelWindows)
         if (auto* window = dynamic_cast<Window*>(top); window && window->IsShown()) return true;
@@ -208,7 +209,7 @@ TEST_F(Newcomer, BuildsRunsSavesAndFindsTheSameSceneAfterARestart)
         std::string timeBefore, timeAfter;
         bool repainted = false;
         std::vector<std::pair<std::string, bool>> windows;
-        std::vector<std::string> ended;  // what a tool ended by the right button or Esc left
+        std::vector<std::string> ended; // what a tool ended by the right button or Esc left
         size_t entitiesAfterBadDxf = 0;
         double zoomBefore = 0, zoomAfter = 0;
         std::vector<std::wstring> messages;
@@ -238,17 +239,18 @@ TEST_F(Newcomer, BuildsRunsSavesAndFindsTheSameSceneAfterARestart)
             std::vector<wxPoint> clicks;
             const char* typed;
         };
-        for (const Tool& tool : {Tool{"Line", {{100, 100}, {220, 100}}, ""},
-                                 Tool{"Polyline", {{100, 160}, {220, 160}, {220, 260}}, "\r"},
-                                 Tool{"Arc", {{320, 160}, {380, 160}, {320, 100}}, ""},
-                                 Tool{"Text", {{100, 300}}, "ab\r"}}) {
+        for (const Tool& tool :
+             {Tool{"Line", {{100, 100}, {220, 100}}, ""}, Tool{"Polyline", {{100, 160}, {220, 160}, {220, 260}}, "\r"},
+              Tool{"Arc", {{320, 160}, {380, 160}, {320, 100}}, ""}, Tool{"Text", {{100, 300}}, "ab\r"}}) {
             SCOPED_TRACE(tool.button);
             const size_t entities = g_DxfDraw.GetNumEntities();
             ASSERT_TRUE(PressButton(tool.button));
             for (const wxPoint& at : tool.clicks) ClickAt(wnd, at);
             for (const char* c = tool.typed; *c; ++c) {
-                if (*c == '\r') ui::drive::PressKey(wnd, WXK_RETURN);
-                else TypeKey(wnd, static_cast<wxChar>(*c));
+                if (*c == '\r')
+                    ui::drive::PressKey(wnd, WXK_RETURN);
+                else
+                    TypeKey(wnd, static_cast<wxChar>(*c));
             }
             ui::RunPendingEvents();
             EXPECT_EQ(g_DxfDraw.GetNumEntities(), entities + 1);
@@ -417,19 +419,18 @@ TEST_F(Newcomer, ADamagedProjectOnTheCommandLineIsReportedAndTheProgramAnswersOn
         test_support::WriteFile(damaged, whole.substr(0, whole.size() / 2));
     }
     Picks picks;
-    const int code = RunWindowedProgram(
-        profile,
-        [&] {
-            ran = true;
-            LeftUnmodified unmodified;
-            carsAtStart = g_nCars;
-            boxes = picks.boxes;
-            picks.Choose(kCmdAddVehicleFile, (samples / "Estate car.xml").wstring());
-            carsAfterAdd = g_nCars;
-            g_bModified = 0;
-            ChooseMainMenu(kCmdNew);
-        },
-        {damaged.string()});
+    const int code = RunWindowedProgram(profile,
+                                        [&] {
+                                            ran = true;
+                                            LeftUnmodified unmodified;
+                                            carsAtStart = g_nCars;
+                                            boxes = picks.boxes;
+                                            picks.Choose(kCmdAddVehicleFile, (samples / "Estate car.xml").wstring());
+                                            carsAfterAdd = g_nCars;
+                                            g_bModified = 0;
+                                            ChooseMainMenu(kCmdNew);
+                                        },
+                                        {damaged.string()});
     ExpectQuiet(errors.Restore());
 
     ASSERT_EQ(boxes.size(), 1u);

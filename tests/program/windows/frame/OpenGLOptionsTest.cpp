@@ -25,8 +25,8 @@ TEST(OpenGLOptions, ShininessAndDamagedValues)
         const wchar_t* text;
         float shininess;
     };
-    for (const Case c : {Case{L"300", 128}, {L"-5", 0}, {L"1e9", 128}, {L"abc", 0}, {L"nan", 0}, {L"inf", 128},
-                         {L"64.5", 64.5f}}) {
+    for (const Case c :
+         {Case{L"300", 128}, {L"-5", 0}, {L"1e9", 128}, {L"abc", 0}, {L"nan", 0}, {L"inf", 128}, {L"64.5", 64.5f}}) {
         SCOPED_TRACE(std::wstring(c.text));
         ProfileScope scope;
         scope.profile.WriteString(L"OPENGL", L"OGLSHININESS", c.text);
@@ -59,10 +59,11 @@ TEST(OpenGLOptions, SaveWritesItsKeysAndLeavesTheShininess)
     o.m_fFogDist = 100;
     o.Save();
     const std::vector<const wchar_t*> written = {
-        L"OGLSKY", L"OGLGROUND", L"OGLBMP", L"OGLBMPSLOPES", L"OGLFOG", L"OGLFDIST", L"OGLSHADOWS",
-        L"GOURAUD", L"OGLANTIALIAS", L"OGLDETWHEEL3D", L"OGLSKIDMARKS", L"OGLTEXTS", L"VEHICLENUMBERS",
-        L"WIREFRAME", L"OGLLIGHTSOURCES", L"DRAWANIMDIM", L"USEENVMAP", L"DRAWVELVECTOR", L"USE3DWNDDIMENSIONS",
-        L"DRAWCARS", L"ANIMTMIN", L"ANIMTMAX"};
+        L"OGLSKY",       L"OGLGROUND",  L"OGLBMP",         L"OGLBMPSLOPES",       L"OGLFOG",
+        L"OGLFDIST",     L"OGLSHADOWS", L"GOURAUD",        L"OGLANTIALIAS",       L"OGLDETWHEEL3D",
+        L"OGLSKIDMARKS", L"OGLTEXTS",   L"VEHICLENUMBERS", L"WIREFRAME",          L"OGLLIGHTSOURCES",
+        L"DRAWANIMDIM",  L"USEENVMAP",  L"DRAWVELVECTOR",  L"USE3DWNDDIMENSIONS", L"DRAWCARS",
+        L"ANIMTMIN",     L"ANIMTMAX"};
     for (const wchar_t* key : written) EXPECT_TRUE(scope.profile.HasKey(L"OPENGL", key)) << key;
     EXPECT_EQ(scope.profile.GetString(L"OPENGL", L"OGLSHININESS", L""), L"kept");
     EXPECT_EQ(scope.profile.GetInt(L"OPENGL", L"WIREFRAME", 0), 1);

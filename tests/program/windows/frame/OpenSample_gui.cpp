@@ -165,7 +165,8 @@ TEST(OpenSample, TheForwardImpactOfTheCrossingCollisionLeavesTheVehiclesInSightA
         opened = impact && impact->IsShown() && view && g_hwndView;
         if (opened) {
             for (int id : {RurovForwardsWnd::IDC_CAR1, RurovForwardsWnd::IDC_CAR2})
-                if (auto* combo = ui::FindControlAs<wxComboBox>(impact, id)) pair.push_back(combo->GetValue().ToStdString());
+                if (auto* combo = ui::FindControlAs<wxComboBox>(impact, id))
+                    pair.push_back(combo->GetValue().ToStdString());
             // Its texts, the results among them, are whole.
             for (wxWindow* child : impact->GetChildren())
                 if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown()) {
@@ -242,7 +243,8 @@ SheetSeen OpenMultibodySheet()
         d.Show();
         ui::RunPendingEvents();
         if (auto* combo = ui::FindControlAs<wxChoice>(sheet->m_pBodies, CPMBSysBodies::IDC_SUBSYSTEM))
-            for (unsigned i = 0; i < combo->GetCount(); ++i) seen.subsystems.push_back(combo->GetString(i).ToStdString());
+            for (unsigned i = 0; i < combo->GetCount(); ++i)
+                seen.subsystems.push_back(combo->GetString(i).ToStdString());
         if (auto* combo = ui::FindControlAs<wxChoice>(sheet->m_pBodies, CPMBSysBodies::IDC_BODY)) {
             seen.bodies = static_cast<int>(combo->GetCount());
             seen.firstBody = combo->GetStringSelection().ToStdString();

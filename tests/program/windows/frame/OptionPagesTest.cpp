@@ -24,10 +24,21 @@ TEST(OptionPages, MaximumComputingTimeBothWays)
         int index;
         double back;
     };
-    for (const Case c : {Case{-1, 8, -1}, {0, 8, -1}, {1, 0, 1}, {2.5, 1, 2}, {5, 4, 5}, {7, 4, 5}, {10, 5, 10},
-                         {15, 6, 15}, {20, 7, 20},
+    for (const Case c : {Case{-1, 8, -1},
+                         {0, 8, -1},
+                         {1, 0, 1},
+                         {2.5, 1, 2},
+                         {5, 4, 5},
+                         {7, 4, 5},
+                         {10, 5, 10},
+                         {15, 6, 15},
+                         {20, 7, 20},
                          // Damaged profile values show an entry of the list.
-                         {kNaN, 8, -1}, {kInf, 7, 20}, {-kInf, 8, -1}, {25, 7, 20}, {1e300, 7, 20}}) {
+                         {kNaN, 8, -1},
+                         {kInf, 7, 20},
+                         {-kInf, 8, -1},
+                         {25, 7, 20},
+                         {1e300, 7, 20}}) {
         SCOPED_TRACE(c.tmax);
         EXPECT_EQ(TMaxToIndex(c.tmax), c.index);
         EXPECT_EQ(IndexToTMax(TMaxToIndex(c.tmax)), c.back);
@@ -131,7 +142,8 @@ TEST(OptionPages, CentreOfGravityHeightText)
 {
     EXPECT_EQ(ParseCogHeight("0.5"), 0.5);
     EXPECT_EQ(ParseCogHeight("0.0"), 0.0);
-    for (const char* damaged : {"abc", "nan", "inf", "-inf", "1e999", ""}) EXPECT_EQ(ParseCogHeight(damaged), 0) << damaged;
+    for (const char* damaged : {"abc", "nan", "inf", "-inf", "1e999", ""})
+        EXPECT_EQ(ParseCogHeight(damaged), 0) << damaged;
 }
 
 TEST(OptionPages, DefaultFrictionReachesTheWheelsOnlyWhenChanged)
@@ -151,7 +163,7 @@ TEST(OptionPages, DefaultFrictionReachesTheWheelsOnlyWhenChanged)
     EXPECT_TRUE(ApplyDefaultFriction(cars.get(), 2, 0.8, 0.7));
     for (int w = 0; w < 4; ++w) EXPECT_EQ(cars[0].m_Sim.mu[w], 0.7);
     for (int w = 0; w < 2; ++w) EXPECT_EQ(cars[1].m_Sim.mu[w], 0.7);
-    EXPECT_EQ(cars[1].m_Sim.mu[2], 0.8);  // beyond the wheel count
+    EXPECT_EQ(cars[1].m_Sim.mu[2], 0.8); // beyond the wheel count
 
     EXPECT_FALSE(ApplyDefaultFriction(cars.get(), 2, 0.7, kNaN));
     EXPECT_EQ(cars[0].m_Sim.mu[0], 0.7);

@@ -38,13 +38,12 @@ namespace {
 struct Globals {
     Globals()
         : values(g_EndSim, g_bClipCol, g_bCollisionDetection, g_dPenetrationDepth, g_dIntegrStep, g_SaveInter, g_TMax,
-                 g_bAutoSecondaryCollisions, g_bSecCollAsPrimary, g_bSecCollUseK, g_SecCollK, g_SecCollVSep,
-                 g_dDefMue, g_dDefReakt, g_dDefSchwellen, g_LinBrakeLag, g_nAutoSaveInter, g_bUndoOn,
-                 g_UndoRedo.m_nDepth, g_nMabaMode, g_RurovDuration, g_dMabaMaxDisp, g_strVehicleDBDir,
-                 g_strProjectComments, g_Mps2Vel, g_Vel2Mps),
+                 g_bAutoSecondaryCollisions, g_bSecCollAsPrimary, g_bSecCollUseK, g_SecCollK, g_SecCollVSep, g_dDefMue,
+                 g_dDefReakt, g_dDefSchwellen, g_LinBrakeLag, g_nAutoSaveInter, g_bUndoOn, g_UndoRedo.m_nDepth,
+                 g_nMabaMode, g_RurovDuration, g_dMabaMaxDisp, g_strVehicleDBDir, g_strProjectComments, g_Mps2Vel,
+                 g_Vel2Mps),
           firstPage(COptionsSheet::s_nFirstPage)
-    {
-    }
+    {}
     ~Globals()
     {
         std::tie(g_EndSim, g_bClipCol, g_bCollisionDetection, g_dPenetrationDepth, g_dIntegrStep, g_SaveInter, g_TMax,
@@ -75,7 +74,10 @@ public:
 };
 
 int CountBodyRebuilds = 0;
-void CountRebuild() { ++CountBodyRebuilds; }
+void CountRebuild()
+{
+    ++CountBodyRebuilds;
+}
 
 class OptionsSheetTest : public AppTest {
 protected:
@@ -168,8 +170,8 @@ TEST_F(OptionsSheetTest, PagesInOrderAndTheRememberedFirstPage)
 {
     Run([](COptionsSheet& sheet) {
         ASSERT_EQ(sheet.GetPageCount(), 7);
-        const ui::PropertyPage* order[] = {sheet.m_pPageDirectories, sheet.m_pPageColors, sheet.m_pPageSimulation,
-                                           sheet.m_pPageRefresh, sheet.m_pPageDefaults, sheet.m_pPageSave,
+        const ui::PropertyPage* order[] = {sheet.m_pPageDirectories, sheet.m_pPageColors,   sheet.m_pPageSimulation,
+                                           sheet.m_pPageRefresh,     sheet.m_pPageDefaults, sheet.m_pPageSave,
                                            sheet.m_pPageMaba};
         for (int i = 0; i < 7; ++i) EXPECT_EQ(sheet.GetPage(i), order[i]) << i;
         EXPECT_EQ(sheet.GetActivePage(), sheet.m_pPageDirectories);
@@ -442,11 +444,13 @@ TEST_F(ColourPageTest, SlotsAxlesAndTheListOfVehicles)
         EXPECT_NE(Item(page.Grid(), LoadAppString(273)), nullptr);
         EXPECT_NE(Item(page.Grid(), FormatCountText(281, 2)), nullptr);
         EXPECT_EQ(Item(page.Grid(), FormatCountText(281, 3)), nullptr);
-        page.Grid().Grid()->ChangePropertyValue(Item(page.Grid(), LoadAppString(40481)), WXVARIANT(wxColour(0, 255, 0)));
+        page.Grid().Grid()->ChangePropertyValue(Item(page.Grid(), LoadAppString(40481)),
+                                                WXVARIANT(wxColour(0, 255, 0)));
         ui::drive::Select(combo, 1);
         EXPECT_EQ(page.GetShownSlot(), 1);
         EXPECT_EQ(Item(page.Grid(), LoadAppString(273)), nullptr);
-        page.Grid().Grid()->ChangePropertyValue(Item(page.Grid(), LoadAppString(40482)), WXVARIANT(wxColour(0, 0, 255)));
+        page.Grid().Grid()->ChangePropertyValue(Item(page.Grid(), LoadAppString(40482)),
+                                                WXVARIANT(wxColour(0, 0, 255)));
         page.m_Slots[0].tireMarks[1] = 2;
         Ok(sheet);
     });

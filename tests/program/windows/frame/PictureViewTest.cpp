@@ -100,12 +100,18 @@ TEST(PictureViewGeometry, ScrollingMovesByLinesAndAtMostTenPixelsAPage)
         int32_t moved;
         int32_t position;
     } steps[] = {
-        {ScrollCode::PageDown, 0, 10, 809},   {ScrollCode::PageUp, 0, -10, 799},
-        {ScrollCode::LineDown, 0, 1, 800},    {ScrollCode::LineUp, 0, -1, 799},
-        {ScrollCode::ThumbTrack, 1595, 796, 1595}, {ScrollCode::PageDown, 0, 4, 1599},
-        {ScrollCode::PageDown, 0, 0, 1599},   {ScrollCode::LineDown, 0, 0, 1599},
-        {ScrollCode::ThumbTrack, 1600, 0, 1599}, {ScrollCode::ThumbTrack, 5, -1594, 5},
-        {ScrollCode::PageUp, 0, -5, 0},       {ScrollCode::LineUp, 0, 0, 0},
+        {ScrollCode::PageDown, 0, 10, 809},
+        {ScrollCode::PageUp, 0, -10, 799},
+        {ScrollCode::LineDown, 0, 1, 800},
+        {ScrollCode::LineUp, 0, -1, 799},
+        {ScrollCode::ThumbTrack, 1595, 796, 1595},
+        {ScrollCode::PageDown, 0, 4, 1599},
+        {ScrollCode::PageDown, 0, 0, 1599},
+        {ScrollCode::LineDown, 0, 0, 1599},
+        {ScrollCode::ThumbTrack, 1600, 0, 1599},
+        {ScrollCode::ThumbTrack, 5, -1594, 5},
+        {ScrollCode::PageUp, 0, -5, 0},
+        {ScrollCode::LineUp, 0, 0, 0},
         {ScrollCode::Other, 0, 0, 0},
     };
     for (const auto& s : steps) {
@@ -148,8 +154,7 @@ TEST(PictureFromDib, TakesNoMoreThanTheHeaderAndTheBufferHold)
 
     // Bottom row blue, top row red, stored bottom-up; biSizeImage claims far
     // more than there is and is not trusted.
-    std::vector<uint8_t> rows = {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0,
-                                 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+    std::vector<uint8_t> rows = {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
     h.biHeight = 2;
     h.biSizeImage = 1u << 30;
     auto picture = PictureFromDib(h, nullptr, 0, rows.data(), rows.size());

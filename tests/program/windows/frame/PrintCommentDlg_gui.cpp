@@ -81,7 +81,7 @@ TEST_F(PrintCommentWindow, OkTakesTheValuesCancelNone)
     const size_t before = messages.service.shown.size();
     ClickOk();
     EXPECT_EQ(messages.service.shown.size(), before + 1);
-    EXPECT_EQ(g_pPrintComment, dialog);   // still open
+    EXPECT_EQ(g_pPrintComment, dialog); // still open
     Type(CPrintComment::IDC_TITLE, "Crossing");
     for (const char* count : {"0", "101"}) {
         Type(CPrintComment::IDC_PAGES_X, count);
@@ -128,14 +128,14 @@ TEST_F(PrintCommentWindow, EditModeRestoresTheViewOfTheLastSwitchOn)
     CPrintComment* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     auto* edit = ui::FindControl(dialog, CPrintComment::IDC_EDIT_DRAWING);
-    ui::drive::Click(edit);   // on
+    ui::drive::Click(edit); // on
     g_ViewParams.zoom = 5;
     g_ViewParams.centre = Tensa::Vector2f(9, 9);
-    ui::drive::Click(edit);   // off: the view of the switch-on
+    ui::drive::Click(edit); // off: the view of the switch-on
     EXPECT_EQ(g_ViewParams.zoom, 2);
     g_ViewParams.zoom = 3;
     g_ViewParams.centre = Tensa::Vector2f(2, 2);
-    ui::drive::Click(edit);   // on again: this view is kept now
+    ui::drive::Click(edit); // on again: this view is kept now
     g_ViewParams.zoom = 8;
     ui::drive::Click(edit);
     EXPECT_EQ(g_ViewParams.zoom, 3);

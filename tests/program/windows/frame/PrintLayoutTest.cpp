@@ -110,12 +110,12 @@ TEST(PrintFrame, StandardBoxesAndTemplateBoxes)
 
     // A template with the picture box only at group 5, and one without it.
     Zeichna::CDxfDraw frame;
-    frame.AppendToSolid(0.008f, 0.061f, 0, 0.008f, 0.246f, 0, 0.192f, 0.246f, 0, 0.192f, 0.061f, 0, 0, 0, 5,
-                        nullptr, nullptr, 0, nullptr, 0.0f, 0.0f, 0);
+    frame.AppendToSolid(0.008f, 0.061f, 0, 0.008f, 0.246f, 0, 0.192f, 0.246f, 0, 0.192f, 0.061f, 0, 0, 0, 5, nullptr,
+                        nullptr, 0, nullptr, 0.0f, 0.0f, 0);
     frame.AppendToSolid(0.1f, 0.008f, 0, 0.1f, 0.058f, 0, 0.192f, 0.058f, 0, 0.192f, 0.008f, 0, 0, 0, 7, nullptr,
                         nullptr, 0, nullptr, 0.0f, 0.0f, 0);
     const auto fromTemplate = PrintFrameBoxes(false, &frame, 200, 287);
-    ASSERT_EQ(fromTemplate.size(), 2u);   // no group-2 solid: no heading box
+    ASSERT_EQ(fromTemplate.size(), 2u); // no group-2 solid: no heading box
     EXPECT_EQ(fromTemplate[0].group, 7);
     EXPECT_EQ(fromTemplate[1].group, 5);
     EXPECT_NEAR(fromTemplate[1].rect.left, 8, 1e-3);
@@ -280,7 +280,7 @@ TEST_F(PrintPage, FreshStartPrintsOneSheetWithFrameAndScene)
 {
     EXPECT_EQ(g_nPrintPagesX, 1);
     EXPECT_EQ(g_nPrintPagesY, 1);
-    g_ViewParams.zoom = 2;   // 1:200
+    g_ViewParams.zoom = 2; // 1:200
     g_ViewParams.centre = Tensa::Vector2f(10, 20);
     auto dc = Printer();
     ASSERT_TRUE(view->PrintLayout(kPrintPlanView, dc.get(), g_nPrintPagesX, g_nPrintPagesY, 1));

@@ -59,7 +59,7 @@ TEST_F(PreviewWindow, ScaleAndPanApplyWhileOpenAndAreUndoneOnClosing)
     // A drag across the whole previewed page width, to the right.
     const RECT page = preview->PageRect();
     ASSERT_GT(page.right - page.left, 10);
-    EXPECT_FALSE(preview->OnCanvasLeftDown(POINT{page.left, page.top}));   // move mode off
+    EXPECT_FALSE(preview->OnCanvasLeftDown(POINT{page.left, page.top})); // move mode off
     preview->ToggleMoveMode();
     EXPECT_TRUE(preview->GetMoveBox()->GetValue());
     ASSERT_TRUE(preview->OnCanvasLeftDown(POINT{page.left, page.top}));

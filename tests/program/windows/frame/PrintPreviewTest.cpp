@@ -14,8 +14,8 @@ TEST(PrintPreviewScale, TypedScaleAndItsText)
         const wchar_t* typed;
         double zoom;
     } cases[] = {
-        {L"200", 2}, {L"0", 400000}, {L"-5", 400000}, {L"5000000", 0.001}, {L"abc", 400000}, {L" 400 ", 1},
-        {L"1e400", 0.001},
+        {L"200", 2},      {L"0", 400000}, {L"-5", 400000},   {L"5000000", 0.001},
+        {L"abc", 400000}, {L" 400 ", 1},  {L"1e400", 0.001},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ZoomForTypedScale(c.typed), c.zoom) << c.typed;
 }
@@ -23,12 +23,12 @@ TEST(PrintPreviewScale, TypedScaleAndItsText)
 TEST(PrintPreviewPan, DragMovesTheSectionAndClosingPutsItBack)
 {
     CViewParams view;
-    view.zoom = 2;   // 1:200
+    view.zoom = 2; // 1:200
     view.centre = Tensa::Vector2f(10, 20);
-    const RECT page{50, 30, 450, 604};   // 400 x 574 pixels of a 200 x 287 mm sheet
+    const RECT page{50, 30, 450, 604}; // 400 x 574 pixels of a 200 x 287 mm sheet
     {
         PrintPreviewState preview(view, 1);
-        EXPECT_FALSE(preview.BeginDrag(POINT{50, 30}));   // not in move mode
+        EXPECT_FALSE(preview.BeginDrag(POINT{50, 30})); // not in move mode
         preview.ToggleMoveMode();
         ASSERT_TRUE(preview.BeginDrag(POINT{50, 30}));
         preview.MoveDrag(POINT{250, 100});

@@ -12,7 +12,8 @@ namespace {
 TEST(ProjectTemplates, ListsPctFilesByNameWithoutTheirExtension)
 {
     test_support::TempFolder folder;
-    for (const char* name : {"a.b.pct", "Crossing.PCT", "notes.txt", ".pct", "x.pct.bak", "b.Pct"}) folder.Write(name, "");
+    for (const char* name : {"a.b.pct", "Crossing.PCT", "notes.txt", ".pct", "x.pct.bak", "b.Pct"})
+        folder.Write(name, "");
     std::filesystem::create_directory(folder / "folder.pct");
     EXPECT_EQ(ListProjectTemplates(folder.Wide()), (std::vector<std::wstring>{L"a.b", L"b", L"Crossing"}));
     EXPECT_TRUE(ListProjectTemplates(folder.Wide("folder.pct")).empty());

@@ -11,7 +11,10 @@ namespace {
 using namespace RefreshOptions;
 
 int g_rebuilds = 0;
-void CountRebuild() { ++g_rebuilds; }
+void CountRebuild()
+{
+    ++g_rebuilds;
+}
 
 TEST(RefreshOptions, PositionCriterion)
 {
@@ -28,8 +31,12 @@ TEST(RefreshOptions, PositionCriterion)
 TEST(RefreshOptions, IncrementsAndBars)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
-    for (auto [typed, taken] : {std::pair{50.0, 20.0}, {0.0, 0.001}, {0.7, 0.7}, {-1.0, 0.001},
-                                {std::numeric_limits<double>::quiet_NaN(), 0.001}, {inf, 20.0}})
+    for (auto [typed, taken] : {std::pair{50.0, 20.0},
+                                {0.0, 0.001},
+                                {0.7, 0.7},
+                                {-1.0, 0.001},
+                                {std::numeric_limits<double>::quiet_NaN(), 0.001},
+                                {inf, 20.0}})
         EXPECT_EQ(ClampTimeIncrement(typed), taken) << typed;
     EXPECT_EQ(ClampDistanceIncrement(500), 100);
     EXPECT_EQ(ClampDistanceIncrement(0), 0.01);
@@ -44,9 +51,15 @@ TEST(RefreshOptions, IncrementsAndBars)
     struct Case {
         int code, pos, thumb, result;
     };
-    for (const Case c : {Case{kPageRight, 195, 0, 200}, {kLineLeft, 1, 0, 1}, {kLineRight, 7, 0, 8},
-                         {kPageLeft, 15, 0, 5}, {kThumbTrack, 3, 7, 7}, {kThumbPosition, 3, 900, 200},
-                         {kLeft, 50, 0, 1}, {kRight, 50, 0, 200}, {99, 50, 0, 50}}) {
+    for (const Case c : {Case{kPageRight, 195, 0, 200},
+                         {kLineLeft, 1, 0, 1},
+                         {kLineRight, 7, 0, 8},
+                         {kPageLeft, 15, 0, 5},
+                         {kThumbTrack, 3, 7, 7},
+                         {kThumbPosition, 3, 900, 200},
+                         {kLeft, 50, 0, 1},
+                         {kRight, 50, 0, 200},
+                         {99, 50, 0, 50}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(ScrollBarPosition(c.code, c.pos, c.thumb, kTimeBarMin, kTimeBarMax), c.result);
     }

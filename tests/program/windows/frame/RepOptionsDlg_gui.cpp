@@ -21,11 +21,11 @@ TEST_F(ReportOptions, StoredOnOkOnly)
 {
     const struct {
         const char* what;
-        int stored;                // -1: no entry
+        int stored; // -1: no entry
         std::vector<bool> shown;
-        std::vector<int> toggle;   // items clicked
+        std::vector<int> toggle; // items clicked
         bool ok;
-        int after;                 // -1: still no entry
+        int after; // -1: still no entry
     } cases[] = {
         {"no entry: the first five", -1, {1, 1, 1, 1, 1, 0, 0, 0}, {0, 1, 2, 3, 4}, true, 0},
         {"bits above the eighth are dropped", 0x1FF, {1, 1, 1, 1, 1, 1, 1, 1}, {}, true, 0xFF},

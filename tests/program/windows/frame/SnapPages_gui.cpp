@@ -106,9 +106,15 @@ private:
     Grid m_grid{};
 };
 
-void Press(wxDialog& d, int id) { ui::drive::Click(ui::FindControl(&d, id)); }
+void Press(wxDialog& d, int id)
+{
+    ui::drive::Click(ui::FindControl(&d, id));
+}
 
-ui::PropertyPage* Page(wxDialog& d, int index) { return static_cast<ui::PropertySheet&>(d).GetPage(index); }
+ui::PropertyPage* Page(wxDialog& d, int index)
+{
+    return static_cast<ui::PropertySheet&>(d).GetPage(index);
+}
 
 wxString Text(wxDialog& d, int id)
 {

@@ -12,7 +12,7 @@ TEST(StatusPanes, LanguageTextIsAFormatOnlyWithOneFloatingConversion)
     struct Case {
         const wchar_t* format;
         double value;
-        const wchar_t* expected;  // null: refused
+        const wchar_t* expected; // null: refused
     };
     const Case cases[] = {
         {L"Scale 1:%.0f", 200.0, L"Scale 1:200"},
@@ -44,8 +44,8 @@ TEST(StatusPanes, PaneTexts)
     EXPECT_EQ(ScalePaneText(L"Scale %d", 2.0), L"Scale %d");
     EXPECT_EQ(FrictionPaneText(0.8), L"\u00B5: 0.80");
     EXPECT_EQ(FrictionPaneText(0.125), L"\u00B5: 0.12");
-    for (auto [zoom, pos] : {std::pair{2.0, 200}, {0.005, 1}, {0.0, 1}, {0.019, 1}, {0.0299, 2},
-                             {10.0, 1000}, {25.0, 1000}, {-1.0, 1}})
+    for (auto [zoom, pos] :
+         {std::pair{2.0, 200}, {0.005, 1}, {0.0, 1}, {0.019, 1}, {0.0299, 2}, {10.0, 1000}, {25.0, 1000}, {-1.0, 1}})
         EXPECT_EQ(ZoomSliderPos(zoom), pos) << zoom;
     EXPECT_EQ(StatusPaneIndex(59144), 3);
     EXPECT_EQ(StatusPaneIndex(4711), -1);

@@ -26,8 +26,10 @@ void CommandsOfMenu(const wxMenu& menu, std::set<int>& commands)
 {
     for (const wxMenuItem* item : menu.GetMenuItems()) {
         if (item->IsSeparator()) continue;
-        if (item->GetSubMenu()) CommandsOfMenu(*item->GetSubMenu(), commands);
-        else commands.insert(item->GetId());
+        if (item->GetSubMenu())
+            CommandsOfMenu(*item->GetSubMenu(), commands);
+        else
+            commands.insert(item->GetId());
     }
 }
 
@@ -103,7 +105,8 @@ TEST_F(CommandPictures, EveryCommandOfTheBarsAndTheContextMenuHasAPictureAtEvery
 TEST_F(CommandPictures, AMissingFileFallsBackToTheLetteredTile)
 {
     // No picture was ever drawn for this number.
-    EXPECT_FALSE(fs::exists(fs::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) / fw::ToUtf8(ToolPictureFile(4711))));
+    EXPECT_FALSE(
+        fs::exists(fs::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) / fw::ToUtf8(ToolPictureFile(4711))));
     EXPECT_FALSE(HasToolPicture(4711));
     EXPECT_EQ(CommandsWithoutPicture({32853, 4711, 7003}), std::vector<int>{4711});
     const wxBitmap tile = ToolImage(4711, L"Brake").GetBitmap(wxSize(16, 16));
@@ -118,17 +121,17 @@ TEST_F(CommandPictures, StandardCommandsTakeTheThemesPicturesAndOwnCommandsOurs)
         int command;
         const wchar_t* file;
     };
-    for (const Case& c : {Case{32858, L"toolbar/theme/document-save-symbolic.svg"},
-                          Case{7007, L"toolbar/theme/edit-undo-symbolic.svg"},
-                          Case{303, L"toolbar/theme/zoom-in-symbolic.svg"},
-                          Case{57666, L"toolbar/theme/help-contents-symbolic.svg"},
-                          Case{7003, L"toolbar/7003.svg"}, Case{32789, L"toolbar/32789.svg"}}) {
+    for (const Case& c :
+         {Case{32858, L"toolbar/theme/document-save-symbolic.svg"}, Case{7007, L"toolbar/theme/edit-undo-symbolic.svg"},
+          Case{303, L"toolbar/theme/zoom-in-symbolic.svg"}, Case{57666, L"toolbar/theme/help-contents-symbolic.svg"},
+          Case{7003, L"toolbar/7003.svg"}, Case{32789, L"toolbar/32789.svg"}}) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(ToolPictureFile(c.command), c.file);
     }
     EXPECT_EQ(IconPictureFile(1097), L"toolbar/icon1097.svg");
     // The theme's pictures come with their licence.
-    EXPECT_TRUE(fs::exists(fs::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) / "toolbar" / "theme" / "COPYING"));
+    EXPECT_TRUE(
+        fs::exists(fs::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) / "toolbar" / "theme" / "COPYING"));
 }
 
 class FramePictures : public AppTest {

@@ -49,8 +49,8 @@ enum : int {
 struct State {
     int vehicles = 0;
     std::vector<uint32_t> sets;
-    std::vector<double> places;  // x, y of each vehicle's centre of gravity [m]
-    std::vector<double> drag;    // each vehicle's front drag coefficient times area
+    std::vector<double> places; // x, y of each vehicle's centre of gravity [m]
+    std::vector<double> drag;   // each vehicle's front drag coefficient times area
     size_t entities = 0;
 
     bool operator==(const State&) const = default;
@@ -85,7 +85,9 @@ TEST(UndoRedoWindow, EachKindOfEditIsUndoneAndRedone)
     fw::Profile profile(config / "KZV.ini");
     KeepStartQuiet(profile);
     // A vehicle data file of the older text kind; an empty one gives a vehicle of defaults.
-    { std::ofstream(work / "Golf.dat"); }
+    {
+        std::ofstream(work / "Golf.dat");
+    }
     const std::wstring vehicle = (work.Path() / "Golf.dat").wstring();
     const std::wstring dxf = (test_support::TestDataDir() / "dxf" / "checks_r12.dxf").wstring();
 
@@ -96,66 +98,69 @@ TEST(UndoRedoWindow, EachKindOfEditIsUndoneAndRedone)
     std::vector<Step> steps;
     std::vector<std::wstring> messagesShown;
     bool ran = false;
-    ASSERT_EQ(RunWindowedProgram(profile, [&] {
-        ran = true;
-        fw::ScopedRecordingMessages messages;
-        // The file choosers end with the file the user picks; the wind sheet
-        // gets a new front drag for the shown vehicle, applied with its button.
-        std::wstring pick;
-        ui::ScopedModalAnswer answer([&](wxDialog& dialog) -> int {
-            if (auto* sheet = dynamic_cast<CWindSheet*>(&dialog)) {
-                dialog.Show();
-                ui::RunPendingEvents();
-                TypeInto(sheet->m_pCarPage, kWindCarControls[0], "0.8");
-                ui::drive::Click(ui::FindControl(sheet, ui::IDOK));
-                const int code = dialog.IsShown() ? wxID_CANCEL : dialog.GetReturnCode();
-                dialog.Hide();
-                return code;
-            }
-            answer.Choose(pick);
-            return wxID_OK;
-        });
+    ASSERT_EQ(RunWindowedProgram(profile,
+                                 [&] {
+                                     ran = true;
+                                     fw::ScopedRecordingMessages messages;
+                                     // The file choosers end with the file the user picks; the wind sheet
+                                     // gets a new front drag for the shown vehicle, applied with its button.
+                                     std::wstring pick;
+                                     ui::ScopedModalAnswer answer([&](wxDialog& dialog) -> int {
+                                         if (auto* sheet = dynamic_cast<CWindSheet*>(&dialog)) {
+                                             dialog.Show();
+                                             ui::RunPendingEvents();
+                                             TypeInto(sheet->m_pCarPage, kWindCarControls[0], "0.8");
+                                             ui::drive::Click(ui::FindControl(sheet, ui::IDOK));
+                                             const int code = dialog.IsShown() ? wxID_CANCEL : dialog.GetReturnCode();
+                                             dialog.Hide();
+                                             return code;
+                                         }
+                                         answer.Choose(pick);
+                                         return wxID_OK;
+                                     });
 
-        const std::pair<const char*, std::function<void()>> edits[] = {
-            {"add a vehicle",
-             [&] {
-                 pick = vehicle;
-                 ChooseMainMenu(kCmdAddVehicleFile);
-             }},
-            {"apply a start value",
-             [] {
-                 ChooseMainMenu(kCmdStartValues);
-                 wxWindow* dialog = g_pBaseValuesDlg;
-                 ASSERT_NE(dialog, nullptr);
-                 TypeInto(dialog, IDC_BASE_X, "7.5");
-                 ui::drive::Click(ui::FindControl(dialog, IDC_BASE_APPLY));
-                 // Closed by its own window button, which saves no step.
-                 dialog->Close();
-                 ui::RunPendingEvents();
-             }},
-            {"run to the end", [] { ChooseMainMenu(kCmdRunToEnd); }},
-            {"load a drawing",
-             [&] {
-                 pick = dxf;
-                 ChooseMainMenu(kCmdLoadDxf);
-             }},
-            {"change a vehicle's value", [] { ChooseMainMenu(kCmdWind); }},
-        };
-        for (const auto& [name, edit] : edits) {
-            Step s;
-            s.edit = name;
-            s.before = Look();
-            edit();
-            s.after = Look();
-            ChooseMainMenu(kCmdUndo);
-            s.undone = Look();
-            ChooseMainMenu(kCmdRedo);
-            s.redone = Look();
-            steps.push_back(s);
-        }
-        for (const fw::MessageRecord& m : messages.service.shown) messagesShown.push_back(m.text);
-        g_bModified = 0;
-    }), 0);
+                                     const std::pair<const char*, std::function<void()>> edits[] = {
+                                         {"add a vehicle",
+                                          [&] {
+                                              pick = vehicle;
+                                              ChooseMainMenu(kCmdAddVehicleFile);
+                                          }},
+                                         {"apply a start value",
+                                          [] {
+                                              ChooseMainMenu(kCmdStartValues);
+                                              wxWindow* dialog = g_pBaseValuesDlg;
+                                              ASSERT_NE(dialog, nullptr);
+                                              TypeInto(dialog, IDC_BASE_X, "7.5");
+                                              ui::drive::Click(ui::FindControl(dialog, IDC_BASE_APPLY));
+                                              // Closed by its own window button, which saves no step.
+                                              dialog->Close();
+                                              ui::RunPendingEvents();
+                                          }},
+                                         {"run to the end", [] { ChooseMainMenu(kCmdRunToEnd); }},
+                                         {"load a drawing",
+                                          [&] {
+                                              pick = dxf;
+                                              ChooseMainMenu(kCmdLoadDxf);
+                                          }},
+                                         {"change a vehicle's value", [] { ChooseMainMenu(kCmdWind); }},
+                                     };
+                                     for (const auto& [name, edit] : edits) {
+                                         Step s;
+                                         s.edit = name;
+                                         s.before = Look();
+                                         edit();
+                                         s.after = Look();
+                                         ChooseMainMenu(kCmdUndo);
+                                         s.undone = Look();
+                                         ChooseMainMenu(kCmdRedo);
+                                         s.redone = Look();
+                                         steps.push_back(s);
+                                     }
+                                     for (const fw::MessageRecord& m : messages.service.shown)
+                                         messagesShown.push_back(m.text);
+                                     g_bModified = 0;
+                                 }),
+              0);
     ASSERT_TRUE(ran);
     ASSERT_EQ(steps.size(), 5u);
     for (const Step& s : steps) {

@@ -61,7 +61,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Guide() { return test_support::SourceDir() / "resources" / "help" / "ColvexE"; }
+fs::path Guide()
+{
+    return test_support::SourceDir() / "resources" / "help" / "ColvexE";
+}
 
 std::string Read(const fs::path& file)
 {
@@ -162,7 +165,8 @@ TEST(UserGuide, EveryDialogsHelpContextOpensItsPage)
         std::smatch m;
         ASSERT_TRUE(std::regex_match(text, m, line)) << text;
         EXPECT_TRUE(fs::is_regular_file(guide / m[3].str())) << text;
-        EXPECT_EQ(KZVLib::HelpPageFor(guide, static_cast<uint32_t>(std::stoul(m[1].str()))), guide / m[3].str()) << text;
+        EXPECT_EQ(KZVLib::HelpPageFor(guide, static_cast<uint32_t>(std::stoul(m[1].str()))), guide / m[3].str())
+            << text;
     }
     EXPECT_GT(lines, 30);
 }
@@ -215,9 +219,9 @@ TEST(UserGuide, EachHelpItemOpensTheGuide)
         for (const fw::MessageRecord& m : messages.service.shown) shown.push_back(m.text);
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(opened, (std::vector<std::string>{"help/ColvexE/index.html", "help/ColvexE/index.html",
-                                                "help/WINHELP/index.html", "help/ColvexE/index.html",
-                                                "help/ColvexE/kinematics.html"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"help/ColvexE/index.html", "help/ColvexE/index.html", "help/WINHELP/index.html",
+                                        "help/ColvexE/index.html", "help/ColvexE/kinematics.html"}));
     for (const std::wstring& text : shown) ADD_FAILURE() << fw::ToUtf8(text);
 }
 

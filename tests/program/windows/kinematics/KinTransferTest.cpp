@@ -96,8 +96,8 @@ protected:
 
 TEST_F(KinTransfer, SkippedColumnsChangeNothing)
 {
-    bar.col[0].vehicle = 0;                 // no analysis
-    PreImpact(bar.col[1], -1, 8.8);         // no vehicle
+    bar.col[0].vehicle = 0;         // no analysis
+    PreImpact(bar.col[1], -1, 8.8); // no vehicle
     const std::vector<int> before = Types(g_Cars[0]);
     ApplyKinToVehicles(bar, windows);
     EXPECT_TRUE(host.commands.empty());

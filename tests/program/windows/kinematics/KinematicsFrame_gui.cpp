@@ -193,7 +193,8 @@ TEST_F(KinematicsWindow, VstPageSolvesTheVehiclesTableAndKeepsItThere)
     ASSERT_NE(insert, nullptr);
     EXPECT_TRUE(insert->GetBitmap().IsOk());
     EXPECT_EQ(insert->GetToolTipText(), "Insert a phase here");
-    EXPECT_EQ(ui::FindControlAs<wxButton>(&page, CPKinVst::IDC_FIRST_DELETE + 7)->GetToolTipText(), "Delete this phase");
+    EXPECT_EQ(ui::FindControlAs<wxButton>(&page, CPKinVst::IDC_FIRST_DELETE + 7)->GetToolTipText(),
+              "Delete this phase");
 
     // Toggling makes a result cell an input; insert and delete move the phases.
     page.ToggleCell(CPKinVst::kDs, 1);
@@ -694,8 +695,8 @@ TEST_F(KinematicsWindow, PedestrianPageSimulatesBothRecordsForTheDiagrams)
     EXPECT_TRUE(host.commands.empty());
     sBE->ChangeValue("30");
     ui::drive::Click(ui::FindControl(&page, CPKinPedestrian::IDC_DIAGRAMS));
-    const std::vector<int> expected = {kCmdResetSimulation, kCmdResetSimulation, kCmdRunForward,
-                                       kCmdPlanViewStartPos, 32792, kCmdPlanViewStartPos};
+    const std::vector<int> expected = {
+        kCmdResetSimulation, kCmdResetSimulation, kCmdRunForward, kCmdPlanViewStartPos, 32792, kCmdPlanViewStartPos};
     EXPECT_EQ(host.commands, expected);
     EXPECT_EQ(host.detectionInRun, 0);
     EXPECT_EQ(g_bCollisionDetection, 1);

@@ -28,7 +28,8 @@ namespace {
 
 class BrakeForcesDlgTest : public AppTest {
 protected:
-    BrakeForcesDlgTest() : screen(fw::DeviceCaps::FromPixels(1280, 1024)), editor(new wxFrame(nullptr, wxID_ANY, "editor"))
+    BrakeForcesDlgTest()
+        : screen(fw::DeviceCaps::FromPixels(1280, 1024)), editor(new wxFrame(nullptr, wxID_ANY, "editor"))
     {
         editor->SetSize(0, 0, 300, 400);
         Metric();
@@ -53,15 +54,12 @@ protected:
     {
         for (CNewSeq50*& p : g_SeqHelper.phase) p = nullptr;
         RemoveManoeuvreWindows();
-        editor->Destroy();  // the dialogs go with their parent
+        editor->Destroy(); // the dialogs go with their parent
         wxYield();
         Metric();
     }
 
-    static void Metric()
-    {
-        g_m2Ft = g_Ft2m = 1.0;
-    }
+    static void Metric() { g_m2Ft = g_Ft2m = 1.0; }
     static void Imperial()
     {
         g_m2Ft = 1.0 / 0.3048;

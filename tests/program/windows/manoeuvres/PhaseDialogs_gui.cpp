@@ -51,7 +51,7 @@ protected:
     {
         RemoveManoeuvreWindows();
         g_SeqHelper = SeqHelper();
-        editor->Destroy();  // the dialogs go with their parent
+        editor->Destroy(); // the dialogs go with their parent
         wxYield();
         g_m2Ft = g_Ft2m = 1.0;
     }
@@ -106,7 +106,7 @@ TEST_F(PhaseDialogs, DryFrictionEditsTheWheelsAndThePhase)
     EXPECT_EQ(Text(dlg, 701), L"1.00");
     EXPECT_EQ(Text(dlg, 703), L"0.50");
     EXPECT_EQ(ui::FindControlAs<wxScrollBar>(dlg, 710)->GetThumbPosition(), 50);
-    EXPECT_EQ(Text(dlg, IDC_FRICTION_MEANDECEL), L"7.71");  // 9.81 · 11000 / 14000
+    EXPECT_EQ(Text(dlg, IDC_FRICTION_MEANDECEL), L"7.71"); // 9.81 · 11000 / 14000
     const wxRect last = ui::FindControl(dlg, 703)->GetRect();
     EXPECT_NEAR(dlg->GetClientSize().GetHeight(), last.GetBottom() + 1 + 5, 1);
 
@@ -126,7 +126,7 @@ TEST_F(PhaseDialogs, DryFrictionEditsTheWheelsAndThePhase)
     for (int w = 0; w < 40; ++w) EXPECT_DOUBLE_EQ(car.m_Sim.mu[w], 1.5) << w;
     for (int w = 0; w < 10; ++w) EXPECT_DOUBLE_EQ(phase.values[w], 1.5) << w;
     EXPECT_EQ(Text(dlg, 705), L"1.50");
-    EXPECT_EQ(Text(dlg, IDC_FRICTION_MEANDECEL), L"14.71");  // 14.715 held just below
+    EXPECT_EQ(Text(dlg, IDC_FRICTION_MEANDECEL), L"14.71"); // 14.715 held just below
 
     // A deceleration of 9.81 m/s² means friction 1 on every wheel.
     Enter(dlg, IDC_FRICTION_MEANDECEL, "9.81");
@@ -213,7 +213,7 @@ TEST_F(PhaseDialogs, GeometryChangeWritesTheRowsTheVehicleHas)
     g_Ft2m = 0.3048;
     CNewSeq50 first, second;
     first.type = second.type = SeqType::WheelGeometry;
-    for (double& v : first.values) v = 0.09144;  // 0.30 ft
+    for (double& v : first.values) v = 0.09144; // 0.30 ft
     using GUI::Sequences::CGeomChangeDlg;
     ThePhaseDialogOpeners().geometryChange(editor, 0, &first);
     CGeomChangeDlg* dlg = g_pGeomChangeDlg;

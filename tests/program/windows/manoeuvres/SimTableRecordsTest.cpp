@@ -146,7 +146,7 @@ TEST_F(SimTableRecordsTest, TheRulesWorkOnTheRecords)
     g_nCars = 1;
     CCar& car = g_Cars[0];
     car.m_nWheels = 4;
-    car.m_nType = 5;  // a trailer: no steering-geometry correction
+    car.m_nType = 5; // a trailer: no steering-geometry correction
     car.m_dSteeringRatio = 16.0;
     CSteeringDataRecord steering(4);
     steering.SetItemValue(1, 160.0);

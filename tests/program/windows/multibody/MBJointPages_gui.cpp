@@ -124,7 +124,7 @@ TEST_F(MBJointPagesTest, WithOneBodyOnlyTheSpringDamperPageAdds)
             EXPECT_FALSE(Enabled(joints, id)) << id;
         // No joint: nothing to choose, delete or place.
         for (int id : std::initializer_list<int>{Joints::IDC_ELEMENT, Joints::IDC_DELETE, Joints::kPointIds[0],
-                                                Joints::kPointIds[5]})
+                                                 Joints::kPointIds[5]})
             EXPECT_FALSE(Enabled(joints, id)) << id;
         EXPECT_TRUE(Enabled(joints, Joints::IDC_NAME));
 

@@ -260,9 +260,9 @@ TEST_F(MBSheetWindowTest, ASystemWithoutBodiesShowsEmptyLists)
         EXPECT_EQ(bodies.GetSelected(), -1);
         EXPECT_EQ(Text(&bodies, Bodies::IDC_NAME), "");
         EXPECT_TRUE(Edit(&bodies, Bodies::IDC_NAME)->IsEnabled());
-        for (const int id : std::initializer_list<int>{Bodies::IDC_A, Bodies::IDC_MASS, Bodies::IDC_BODY,
-                                                       Bodies::IDC_DELETE, Bodies::IDC_DELETE_ALL,
-                                                       Bodies::kInertiaIds[1][1]})
+        for (const int id :
+             std::initializer_list<int>{Bodies::IDC_A, Bodies::IDC_MASS, Bodies::IDC_BODY, Bodies::IDC_DELETE,
+                                        Bodies::IDC_DELETE_ALL, Bodies::kInertiaIds[1][1]})
             EXPECT_FALSE(ui::FindControl(&bodies, id)->IsEnabled()) << id;
         EXPECT_TRUE(ui::FindControl(&bodies, Bodies::IDC_ADD)->IsEnabled());
         ASSERT_TRUE(WaitFor([&] { return bodies.Preview()->GetRedrawCount() > 0; }));

@@ -180,8 +180,8 @@ TEST_F(MBSysPages, ContactsMenuOffersCheckAndUncheckAll)
 
 TEST_F(MBSysPages, OccupantPageNeedsAVehicleAttachedSpring)
 {
-    const int ids[] = {CPMBSysOccupant::IDC_VEHICLE,    CPMBSysOccupant::IDC_SEAT_X,   CPMBSysOccupant::IDC_SEAT_Y,
-                       CPMBSysOccupant::IDC_SEAT_Z,     CPMBSysOccupant::IDC_START_TIME, CPMBSysOccupant::IDC_END_TIME,
+    const int ids[] = {CPMBSysOccupant::IDC_VEHICLE,     CPMBSysOccupant::IDC_SEAT_X,     CPMBSysOccupant::IDC_SEAT_Y,
+                       CPMBSysOccupant::IDC_SEAT_Z,      CPMBSysOccupant::IDC_START_TIME, CPMBSysOccupant::IDC_END_TIME,
                        CPMBSysOccupant::IDC_BELT_POINTS, CPMBSysOccupant::IDC_CALCULATE};
     AddBodies(program, 1);
     for (const bool attached : {false, true}) {
@@ -341,8 +341,7 @@ TEST_F(MBSysPages, SettingsRightViewShowsMinusAngleYAndScrollsRound)
         page.OnAngleScroll(6, 0);
         EXPECT_EQ(page.GetAngleScrollPosition(), -180);
         EXPECT_EQ(phi->GetValue(), "-180.0");
-        wxScrollEvent lineLeft(wxEVT_SCROLL_LINEUP, ui::ToWindowId(Settings::IDC_ANGLE_SCROLL), 0,
-                               wxHORIZONTAL);
+        wxScrollEvent lineLeft(wxEVT_SCROLL_LINEUP, ui::ToWindowId(Settings::IDC_ANGLE_SCROLL), 0, wxHORIZONTAL);
         lineLeft.SetEventObject(Control(&page, Settings::IDC_ANGLE_SCROLL));
         Control(&page, Settings::IDC_ANGLE_SCROLL)->GetEventHandler()->ProcessEvent(lineLeft);
         EXPECT_EQ(page.GetAngleScrollPosition(), 179);

@@ -72,7 +72,7 @@ TEST_F(CarDrawListTest, NodesKeepThePoseAndTheVehiclesWheels)
     EXPECT_EQ(n.time, 1.5);
     EXPECT_EQ(n.wheelStates, states);
     EXPECT_EQ(n.steer[1], 0.2);
-    EXPECT_EQ(n.steer[2], 0.0);   // beyond the vehicle's wheels
+    EXPECT_EQ(n.steer[2], 0.0); // beyond the vehicle's wheels
     EXPECT_EQ(n.wheelPoints[1].x, 2.0);
     EXPECT_EQ(n.wheelPoints[2].x, 0.0);
 }

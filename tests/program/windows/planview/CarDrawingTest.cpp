@@ -47,14 +47,10 @@ TEST_F(PoseDrawing, WhatEachKindOfVehicleShows)
         bool cogCircle, couplingCircle;
         size_t drawbarLines;
     } cases[] = {
-        {"car", 0, 4, true, false, 0},
-        {"pedestrian", 11, 0, true, false, 0},
-        {"occupant", 8, 0, true, false, 0},
-        {"wall", 2, 0, false, false, 0},
-        {"tree", 3, 0, false, false, 0},
-        {"semitrailer", 7, 4, true, true, 0},
-        {"trailer load", 10, 4, true, true, 0},
-        {"drawbar trailer", 5, 4, true, true, 3},
+        {"car", 0, 4, true, false, 0},          {"pedestrian", 11, 0, true, false, 0},
+        {"occupant", 8, 0, true, false, 0},     {"wall", 2, 0, false, false, 0},
+        {"tree", 3, 0, false, false, 0},        {"semitrailer", 7, 4, true, true, 0},
+        {"trailer load", 10, 4, true, true, 0}, {"drawbar trailer", 5, 4, true, true, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,8 +60,8 @@ TEST_F(PoseDrawing, WhatEachKindOfVehicleShows)
         car.m_nType = c.type;
         MarkBody(car);
         Draw(0);
-        EXPECT_TRUE(Touched(V3(7, 7, 0)));                       // the body
-        EXPECT_TRUE(HasLine(V3(0, 0, 0), V3(1, 0, 0)));          // direction line
+        EXPECT_TRUE(Touched(V3(7, 7, 0)));              // the body
+        EXPECT_TRUE(HasLine(V3(0, 0, 0), V3(1, 0, 0))); // direction line
         EXPECT_EQ(Rectangles(), c.wheels);
         size_t cog = 0, coupling = 0;
         for (const Circle& circle : Circles()) {
@@ -207,8 +203,8 @@ TEST_F(PoseDrawing, PhotographReplacesTheBody)
     car.m_DxfTime.PlaceCarBitmap()->m_bColorProcessing = 1;
     Draw(0, V3(10, 5, 0.5), V3(0, 0, kPi / 2), V3(0, 1, 0));
     EXPECT_FALSE(Touched(V3(7, 7, 0)));
-    EXPECT_EQ(Rectangles(), 4u);   // the four wheels
-    ASSERT_EQ(m_dc.Find("DrawSolid").size(), 1u);   // the photograph
+    EXPECT_EQ(Rectangles(), 4u);                  // the four wheels
+    ASSERT_EQ(m_dc.Find("DrawSolid").size(), 1u); // the photograph
     EXPECT_FALSE(car.m_DxfTime.PlaceCarBitmap()->GetTexture()->GetUseColorMatrix());
     EXPECT_TRUE(Touched(V3(9.1, 2.75, 0)));
     EXPECT_EQ(Circles().size(), 1u);
@@ -256,10 +252,8 @@ TEST_F(PoseDrawing, LampsOfRecorderVehiclesFollowTheStatusWord)
         uint16_t status;
         bool g20, g40, g41, g50;
     } cases[] = {
-        {true, 0x1, true, false, false, true},
-        {true, 0x4, false, true, false, true},
-        {true, 0x2, false, false, true, true},
-        {true, 0x8, false, false, false, true},
+        {true, 0x1, true, false, false, true},   {true, 0x4, false, true, false, true},
+        {true, 0x2, false, false, true, true},   {true, 0x8, false, false, false, true},
         {true, 0x0, false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -267,7 +261,7 @@ TEST_F(PoseDrawing, LampsOfRecorderVehiclesFollowTheStatusWord)
         car.m_bUdsCar = c.recorder;
         m_dc.Clear();
         Draw(0, V3(), V3(), V3(1, 0, 0), 0, 0, c.status, 1.0);
-        EXPECT_FALSE(Touched(V3(7, 7, 0)));   // the time-dependent drawing replaces the body
+        EXPECT_FALSE(Touched(V3(7, 7, 0))); // the time-dependent drawing replaces the body
         EXPECT_EQ(filled(20), c.g20);
         EXPECT_EQ(filled(40), c.g40);
         EXPECT_EQ(filled(41), c.g41);
@@ -308,10 +302,10 @@ TEST_F(PoseDrawing, WriterTakesTheBodyWheelsAndDirectionThroughThePose)
     std::vector<const Zeichna::dxfout::LineObject*> lines;
     for (const auto& e : writer.GetEntities()) {
         const auto* line = dynamic_cast<const Zeichna::dxfout::LineObject*>(e.get());
-        ASSERT_NE(line, nullptr);   // no circle goes to the file
+        ASSERT_NE(line, nullptr); // no circle goes to the file
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 1u + 4 * 4 + 1);   // body, four wheels of four lines, direction
+    ASSERT_EQ(lines.size(), 1u + 4 * 4 + 1); // body, four wheels of four lines, direction
     auto near = [](const Tensa::Vector3f& p, const V3& q) { return (V3(p.x, p.y, p.z) - q).Length() < 1e-5; };
     EXPECT_TRUE(near(lines[0]->m_start, V3(10, 5, 0)));
     EXPECT_TRUE(near(lines[0]->m_end, V3(10, 6, 0)));
@@ -324,7 +318,7 @@ TEST_F(PoseDrawing, WriterTakesTheBodyWheelsAndDirectionThroughThePose)
     DXFLine(&reference, 0, 0, 0, 1, 0, 0, car.m_Colors[0]);
     EXPECT_EQ(direction->m_nColor, reference.GetEntities()[0]->m_nColor);
     EXPECT_FALSE(Touched(V3(1, 0, 0)));
-    EXPECT_EQ(Circles().size(), 1u);   // the circle stays on the screen
+    EXPECT_EQ(Circles().size(), 1u); // the circle stays on the screen
 }
 
 TEST_F(PoseDrawing, ImpactOutlineAtTheWorldPose)

@@ -113,7 +113,7 @@ TEST_F(ColvexViewRun, SilentRunsUseTheCreatedView)
     const int paints = window.m_nRedrawsNow;
     RunForwardSimulation(0, 0);
     EXPECT_EQ(view->m_bStop, 1);
-    EXPECT_EQ(window.m_nRedrawsNow, paints);   // silent
+    EXPECT_EQ(window.m_nRedrawsNow, paints); // silent
     EXPECT_GT(car.GetLocalTime(), 0.5);
 
     // Without a view there is no run.

@@ -114,7 +114,7 @@ TEST_F(ColvexViewWindow, AFailedToolWindowFailsTheCreationAndLeavesNoneBehind)
     EXPECT_EQ(view->OnCreate(&window), -1);
     SetPlanToolWindowFactory(ToolSlot::SideViewWnd, nullptr);
     EXPECT_EQ(sideViewAsked, 1);
-    ASSERT_EQ(made.size(), 1u);   // the 3D window, made before
+    ASSERT_EQ(made.size(), 1u); // the 3D window, made before
     EXPECT_FALSE(ToolWindows().Has(ToolSlot::View3DWnd));
     EXPECT_FALSE(ToolWindows().Has(ToolSlot::ValuesWnd));
 }
@@ -216,7 +216,7 @@ TEST_F(ColvexViewWindow, LiveResizePaintsNothingUntilItEndsThenOnce)
     for (int w : {900, 800, 700}) {
         view->OnSize(0, w, 400);
         window.Resize(w, 400);
-        window.Paint();   // what the toolkit asks meanwhile
+        window.Paint(); // what the toolkit asks meanwhile
     }
     EXPECT_EQ(window.m_nRedraws, redraws);
     EXPECT_EQ(view->m_nFullPaints, paints);
@@ -272,7 +272,7 @@ TEST_F(ColvexViewWindow, TimerCountsSecondsAndTheFirstViewRegistersTheDropTarget
     ThePlanViewHooks().registerDropTarget = [&] { ++registered; };
     view->OnInitialUpdate();
     view->OnInitialUpdate();
-    EXPECT_EQ(registered, 1);   // the first view of the process
+    EXPECT_EQ(registered, 1); // the first view of the process
 
     // Activation makes the view's viewport the handler's active one.
     view->OnActivateView(true);

@@ -48,11 +48,14 @@ TEST(ColvexViewWndStart, FirstStartAsksForTheLanguageOnceAndCloseMarksTheCleanEn
     });
     int recoverWhileRunning = -1;
     bool viewShown = false;
-    EXPECT_EQ(RunWindowedProgram(profile, [&] {
-        recoverWhileRunning = fw::AppProfile().GetInt(L"PARAMETERS", L"RECOVER", -1);
-        viewShown = ThePlanView() && g_pMainFrame->GetActiveView() &&
-                    dynamic_cast<CColvexViewWnd*>(g_pMainFrame->GetActiveView()) != nullptr;
-    }), 0);
+    EXPECT_EQ(RunWindowedProgram(profile,
+                                 [&] {
+                                     recoverWhileRunning = fw::AppProfile().GetInt(L"PARAMETERS", L"RECOVER", -1);
+                                     viewShown =
+                                         ThePlanView() && g_pMainFrame->GetActiveView() &&
+                                         dynamic_cast<CColvexViewWnd*>(g_pMainFrame->GetActiveView()) != nullptr;
+                                 }),
+              0);
     EXPECT_EQ(answer.Count(), 1);
     EXPECT_EQ(titles, std::vector<std::string>{"language"});
     EXPECT_TRUE(viewShown);
@@ -264,7 +267,7 @@ TEST_F(ColvexViewPictures, EmptyProjectWithItsGrid)
 TEST_F(ColvexViewPictures, LinesAndOneVehicle)
 {
     ASSERT_EQ(wnd->GetClientSize(), wxSize(600, 400));
-    refresh.m_RefreshMode = 0x10 | 0x20000000;   // the drawing; bodies as outlines
+    refresh.m_RefreshMode = 0x10 | 0x20000000; // the drawing; bodies as outlines
     const Tensa::Vector3f a[2] = {{-10, -5, 0}, {10, 5, 0}};
     const Tensa::Vector3f b[3] = {{-12, 6, 0}, {0, 8, 0}, {12, 6, 0}};
     SceneDrawing().AddEntityImpl(new Zeichna::CDxfLine(a, 2, false), false);

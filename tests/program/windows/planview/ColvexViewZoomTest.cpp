@@ -65,7 +65,7 @@ TEST_F(ColvexViewZoom, ZoomToRectFillsTheWindowWithAMargin)
 {
     struct Case {
         const char* name;
-        Zeichna::fRect r;   // left, top, right, bottom
+        Zeichna::fRect r; // left, top, right, bottom
         double zoom;
     } const cases[] = {
         // s = max(10 / 1, 10 / 2) = 10: 60 / 10.5
@@ -113,7 +113,7 @@ TEST_F(ColvexViewZoom, WheelKeepsThePointUnderTheCursor)
         EXPECT_DOUBLE_EQ(view->Params().zoom, c.zoom);
         view->SetupViewMapping();
         const Tensa::Vector2d after = view->DevToWorld(at);
-        const double tolerance = 2e-4 / c.startZoom;   // far below a pixel
+        const double tolerance = 2e-4 / c.startZoom; // far below a pixel
         EXPECT_NEAR(after.x, before.x, tolerance);
         EXPECT_NEAR(after.y, before.y, tolerance);
         // No previous view is saved.
@@ -165,8 +165,8 @@ TEST_F(ColvexViewZoom, ScrollStepsMoveByAFractionOfTheClient)
         const char* name;
         bool horizontal;
         int32_t code;
-        int32_t barPos;     // after the step, before the end of scrolling
-        double dx, dy;      // [m]
+        int32_t barPos; // after the step, before the end of scrolling
+        double dx, dy;  // [m]
     } const cases[] = {
         {"line right: 10 px", true, ui::SB_LINEDOWN, 10, 10 * kMetresPerPixel, 0},
         {"line left", true, ui::SB_LINEUP, -10, -10 * kMetresPerPixel, 0},
@@ -180,8 +180,10 @@ TEST_F(ColvexViewZoom, ScrollStepsMoveByAFractionOfTheClient)
         view->Params().centre = Tensa::Vector2f(1.0f, 2.0f);
         const PlanViewBar bar = c.horizontal ? PlanViewBar::Horizontal : PlanViewBar::Vertical;
         auto scroll = [&](int32_t code, int32_t pos) {
-            if (c.horizontal) view->OnHScroll(code, pos);
-            else view->OnVScroll(code, pos);
+            if (c.horizontal)
+                view->OnHScroll(code, pos);
+            else
+                view->OnVScroll(code, pos);
         };
         const int repaints = Repaints();
         scroll(c.code, 0);

@@ -190,8 +190,10 @@ TEST_F(DialogCommands, ToolWindowsToggle)
         int32_t id;
         ToolSlot slot;
         bool ticked;
-    } cases[] = {{530, ToolSlot::View3DWnd, true},         {7032, ToolSlot::SideViewWnd, true},
-                 {8111, ToolSlot::AxleLoadWnd, true},      {7130, ToolSlot::FiniteElementWnd, true},
+    } cases[] = {{530, ToolSlot::View3DWnd, true},
+                 {7032, ToolSlot::SideViewWnd, true},
+                 {8111, ToolSlot::AxleLoadWnd, true},
+                 {7130, ToolSlot::FiniteElementWnd, true},
                  {386, ToolSlot::RecorderWnd, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

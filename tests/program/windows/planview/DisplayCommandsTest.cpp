@@ -36,10 +36,7 @@ public:
     int ComboCarIndex() override { return car; }
     void ShowToolbarResource(int resource, bool show) override { bars.push_back(show ? resource : -resource); }
     bool HasMenu() override { return menu; }
-    void SetMenuItemText(int m, int item, const std::wstring& text) override
-    {
-        texts.push_back({m, item, text});
-    }
+    void SetMenuItemText(int m, int item, const std::wstring& text) override { texts.push_back({m, item, text}); }
     void EnableMenu(int m, bool enable) override { enabled[m] = enable ? 1 : 0; }
     void DrawMenuBar() override { ++drawn; }
 
@@ -172,10 +169,10 @@ TEST_F(DisplayCommands, GridStepsInWholeUnitsBetweenOneAndTen)
         int32_t id;
         double expected;
     } cases[] = {
-        {"2 m wider", 1.0, 2.0, 32772, 3.0},        {"2 m narrower", 1.0, 2.0, 32771, 1.0},
-        {"1 m narrower", 1.0, 1.0, 32771, 1.0},     {"0.5 m wider", 1.0, 0.5, 32772, 1.0},
-        {"0.5 m narrower", 1.0, 0.5, 32771, 1.0},   {"25 m wider", 1.0, 25.0, 32772, 10.0},
-        {"25 m narrower", 1.0, 25.0, 32771, 10.0},  {"1 ft wider", 0.3048, 0.3048, 32772, 0.6096},
+        {"2 m wider", 1.0, 2.0, 32772, 3.0},       {"2 m narrower", 1.0, 2.0, 32771, 1.0},
+        {"1 m narrower", 1.0, 1.0, 32771, 1.0},    {"0.5 m wider", 1.0, 0.5, 32772, 1.0},
+        {"0.5 m narrower", 1.0, 0.5, 32771, 1.0},  {"25 m wider", 1.0, 25.0, 32772, 10.0},
+        {"25 m narrower", 1.0, 25.0, 32771, 10.0}, {"1 ft wider", 0.3048, 0.3048, 32772, 0.6096},
         {"10 m wider", 1.0, 10.0, 32772, 10.0},
     };
     for (const Case& c : cases) {
@@ -241,7 +238,7 @@ TEST_F(DisplayCommands, EditModesSwitchOnWithTheirBarAndOffAgain)
         int32_t code;
         uint32_t bit;
         int bar, undo;
-        Zeichna::CDxfDraw* active;   // the tools' drawing afterwards; null: unchanged
+        Zeichna::CDxfDraw* active; // the tools' drawing afterwards; null: unchanged
     } cases[] = {
         {333, &g_bEditFollowPath, 12, 0x2000000, 353, 30, &g_Cars[0].m_Path.GetTrackDxf()},
         {395, &g_bFrictionPolyMode, 0, 0x200000, 351, 39, &m_app.m_Terrain.m_FrictionPolygons},
@@ -253,7 +250,7 @@ TEST_F(DisplayCommands, EditModesSwitchOnWithTheirBarAndOffAgain)
         frame.bars.clear();
         g_DrawHandler.SetCurrDrawAction(5);
         m_app.SetActiveDxf(&g_DxfDraw);
-        g_bEditFollowPath = c.id == 333 ? 0 : 1;   // another mode on ends
+        g_bEditFollowPath = c.id == 333 ? 0 : 1; // another mode on ends
         const int steps = UndoSteps();
         Run(c.id);
         EXPECT_EQ(*c.flag, 1);
@@ -421,9 +418,9 @@ TEST_F(DisplayCommands, PictureCommandsChangeTheSelectionAndRepaintOnlyOnAChange
 
 TEST_F(DisplayCommands, SelectAllRedrawsOnlyWhenTheSelectionChanged)
 {
-    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(1, 0, 0),
-                                                  Tensa::Vector3f(0, 0, 1), 0.0f),
-                            false);
+    g_DxfDraw.AddEntityImpl(
+        new Zeichna::CDxfLine(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(1, 0, 0), Tensa::Vector3f(0, 0, 1), 0.0f),
+        false);
     g_DrawHandler.SetCurrDrawAction(7);
     int redraws = Redraws();
     Run(7200);
@@ -438,9 +435,9 @@ TEST_F(DisplayCommands, SelectAllRedrawsOnlyWhenTheSelectionChanged)
 
 TEST_F(DisplayCommands, DeleteGoesToTheToolOrRemovesTheSelection)
 {
-    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(1, 0, 0),
-                                                  Tensa::Vector3f(0, 0, 1), 0.0f),
-                            false);
+    g_DxfDraw.AddEntityImpl(
+        new Zeichna::CDxfLine(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(1, 0, 0), Tensa::Vector3f(0, 0, 1), 0.0f),
+        false);
     g_DxfDraw.SelectAll(0, 4);
     auto* tool = new DeleteKeyTool;
     g_DrawHandler.SetAction(tool, 74);

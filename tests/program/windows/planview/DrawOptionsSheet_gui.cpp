@@ -107,9 +107,15 @@ private:
     COLORREF m_colours[4];
 };
 
-wxNotebook* Book(wxDialog& d) { return static_cast<wxNotebook*>(static_cast<ui::PropertySheet&>(d).GetBookCtrl()); }
+wxNotebook* Book(wxDialog& d)
+{
+    return static_cast<wxNotebook*>(static_cast<ui::PropertySheet&>(d).GetBookCtrl());
+}
 
-void Press(wxDialog& d, int id) { ui::drive::Click(ui::FindControl(&d, id)); }
+void Press(wxDialog& d, int id)
+{
+    ui::drive::Click(ui::FindControl(&d, id));
+}
 
 // The user picks a colour in one of the page's pickers.
 void PickColour(wxDialog& d, int id, const wxColour& colour)
@@ -160,9 +166,12 @@ TEST_F(DrawOptions, ObjectSnapCommandStartsOnPageOneAndTheSheetReopensWhereItWas
     g_DrawHandler.SetCurrDrawAction(code);
 
     int32_t page = 0;
-    for (auto [objectSnap, closeAt, button, expectedStart] :
-         {std::tuple{true, 1, ui::IDCANCEL, 1}, {false, 1, ui::IDOK, 1}, {false, 2, ui::IDOK, 1},
-          {false, 0, ui::IDCANCEL, 2}, {true, 0, ui::IDOK, 1}, {false, 2, ui::IDCANCEL, 0}}) {
+    for (auto [objectSnap, closeAt, button, expectedStart] : {std::tuple{true, 1, ui::IDCANCEL, 1},
+                                                              {false, 1, ui::IDOK, 1},
+                                                              {false, 2, ui::IDOK, 1},
+                                                              {false, 0, ui::IDCANCEL, 2},
+                                                              {true, 0, ui::IDOK, 1},
+                                                              {false, 2, ui::IDCANCEL, 0}}) {
         SCOPED_TRACE(testing::Message() << objectSnap << " " << closeAt);
         startedOn.clear();
         Run(page, objectSnap, closeOn(closeAt, button));

@@ -192,7 +192,9 @@ TEST_F(DrawToolCommandsTest, SelectionModeAndRotatingAboutTheSelection)
     ASSERT_TRUE(Run(7241));
     EXPECT_EQ(Code(), 0);
     for (const auto& [a, b] : {std::pair<Tensa::Vector3f, Tensa::Vector3f>{{0, 0, 0}, {2, 0, 0}},
-                               {{2, 0, 0}, {2, 2, 0}}, {{2, 2, 0}, {0, 2, 0}}, {{0, 2, 0}, {0, 0, 0}}})
+                               {{2, 0, 0}, {2, 2, 0}},
+                               {{2, 2, 0}, {0, 2, 0}},
+                               {{0, 2, 0}, {0, 0, 0}}})
         g_DxfDraw.Select(AddLine(a, b), 0);
     ASSERT_TRUE(Run(7241));
     EXPECT_EQ(Code(), 1);

@@ -68,8 +68,7 @@ public:
         projects.push_back({op, path, version});
         return 1;
     }
-    bool DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle,
-                   bool) override
+    bool DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle, bool) override
     {
         drawings.push_back({mode, path, kind, vehicle});
         if (mode != kDxfWrite && drawing && kind == kPlainDrawing && addLines) {
@@ -322,7 +321,7 @@ TEST_F(FileCommands, TemplateStartsAnUntitledProjectOrTogglesTheBar)
     };
     profile->WriteString(L"DIRECTORIES", L"TEMPLATES", L"/templates");
     g_strDocPath = L"/cases/old.pro";
-    messages.service.answers = {fw::IDNO};   // the old project need not be saved
+    messages.service.answers = {fw::IDNO}; // the old project need not be saved
 
     Run(7004);
     ASSERT_EQ(openers.projects.size(), 1u);
@@ -379,8 +378,8 @@ TEST_F(FileCommands, PasteAddsTheClipboardBitmapOnTopInTheViewCentre)
 {
     g_ViewParams.centre = Tensa::Vector2f(3.0f, -4.0f);
     const std::string existing = test_support::Bmp24(4, 2);
-    ASSERT_NE(pictures.AddFromDib(Zeichna::ReadBmpImage(reinterpret_cast<const unsigned char*>(existing.data()),
-                                                        existing.size())),
+    ASSERT_NE(pictures.AddFromDib(
+                  Zeichna::ReadBmpImage(reinterpret_cast<const unsigned char*>(existing.data()), existing.size())),
               nullptr);
     RasterImage* first = pictures.GetHead();
     clipboard.dib = PackedBitmap(40, 20);
@@ -402,7 +401,7 @@ TEST_F(FileCommands, PasteAddsTheClipboardBitmapOnTopInTheViewCentre)
 TEST_F(FileCommands, DamagedClipboardBitmapAddsNothingAndAsksNothing)
 {
     std::vector<uint8_t> tooFew = PackedBitmap(40, 20);
-    SetHeaderField(tooFew, 8, 4000);   // height: far more rows than the block holds
+    SetHeaderField(tooFew, 8, 4000); // height: far more rows than the block holds
     std::vector<uint8_t> noWidth = PackedBitmap(40, 20);
     SetHeaderField(noWidth, 4, 0);
     std::vector<uint8_t> noHeight = PackedBitmap(40, 20);
@@ -485,7 +484,8 @@ TEST_F(FileCommands, CopyPutsTheSceneAsSvgThenAddsTheBitmap)
     Run(480);
     ASSERT_EQ(clipboard.calls, (std::vector<std::string>{"svg", "bitmap"}));
     EXPECT_NE(clipboard.lastSvg.find("<svg"), std::string::npos);
-    EXPECT_NE(clipboard.lastSvg.find("viewBox=\"0 0 3000 1500\""), std::string::npos) << clipboard.lastSvg.substr(0, 300);
+    EXPECT_NE(clipboard.lastSvg.find("viewBox=\"0 0 3000 1500\""), std::string::npos)
+        << clipboard.lastSvg.substr(0, 300);
     EXPECT_EQ(view->m_bDirectX, 1);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(view->WorldWindow()[i], world[i]) << i;
 }
@@ -531,7 +531,8 @@ TEST_F(SimDataFile, LineBecomesTheVehiclesStateAndItsRecordedMotion)
 TEST_F(SimDataFile, SeveralLinesAppendInTimeOrder)
 {
     TwoCars();
-    view->ReadSimDataFile(File(Header(1) + "0 0 0 0 0 0 0 0 0 0\r\n0.5 2 0 0 0 0 0 36 0 0\r\n1.0 4 0 0 0 0 0 36 0 0\r\n"));
+    view->ReadSimDataFile(
+        File(Header(1) + "0 0 0 0 0 0 0 0 0 0\r\n0.5 2 0 0 0 0 0 36 0 0\r\n1.0 4 0 0 0 0 0 36 0 0\r\n"));
     const CCar& car = g_Cars[1];
     EXPECT_EQ(car.GetDataSetCount(), 3u);
     EXPECT_DOUBLE_EQ(car.GetLocalTime(), 1.0);
@@ -558,7 +559,7 @@ TEST_F(SimDataFile, WrongIndexOrMissingFileChangesNothing)
 TEST_F(SimDataFile, VehicleWithoutInitialDataSetIsReported)
 {
     TwoCars();
-    g_bKeepForwardResults = 1;   // the restart stores nothing
+    g_bKeepForwardResults = 1; // the restart stores nothing
     view->ReadSimDataFile(File(Header(0) + "0.1 1 2 0 0 0 90 36 0 0\n"));
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, L"Read SimData failed!");
@@ -568,7 +569,7 @@ TEST_F(SimDataFile, VehicleWithoutInitialDataSetIsReported)
 TEST_F(SimDataFile, KeptResultsAreNotOverwritten)
 {
     TwoCars();
-    g_Cars[0].WriteDataSet(0, true);   // the start record at (5, 7)
+    g_Cars[0].WriteDataSet(0, true); // the start record at (5, 7)
     g_bKeepForwardResults = 1;
     view->ReadSimDataFile(File(Header(0) + "0.0 1 2 0 0 0 90 36 0 0\n"));
     ASSERT_NE(g_Cars[0].GetInitialPos(), nullptr);
@@ -584,8 +585,8 @@ TEST_F(SimDataFile, DamagedLinesNeverStoreNonFiniteValues)
     const struct {
         const char* name;
         std::string body;
-        size_t sets;      // stored data sets
-        double time;      // the vehicle's local time afterwards
+        size_t sets; // stored data sets
+        double time; // the vehicle's local time afterwards
     } cases[] = {
         {"nan first", "nan 1 2 0 0 0 0 0 0 0\n", 1, 0.0},
         {"inf in the middle", "0.3 1 inf 0 0 0 0 0 0 0\n", 1, 0.3},

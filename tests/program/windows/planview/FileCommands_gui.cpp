@@ -107,7 +107,7 @@ TEST_F(FileCommandWindows, FileDroppedOnTheViewOpens)
 
 TEST_F(FileCommandWindows, CopyLeavesTheSceneAsSvgAndAsBitmap)
 {
-    PutBitmap(3, 3);   // emptied first: nothing of it is left
+    PutBitmap(3, 3); // emptied first: nothing of it is left
     // As the menu, Ctrl+C and the automation's copy send it.
     ui::CommandRouter::Instance().RouteNow(480);
     wxClipboardLocker lock;

@@ -26,7 +26,8 @@ std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator)
 
 TEST(FileDialogRules, PatternsAreWidenedToEveryCaseTheDescriptionsStay)
 {
-    const std::vector<std::wstring> parts = Split(NoCaseWildcard(L"DXF drawing (*.dxf)|*.dxf|All files (*.*)|*.*"), L'|');
+    const std::vector<std::wstring> parts =
+        Split(NoCaseWildcard(L"DXF drawing (*.dxf)|*.dxf|All files (*.*)|*.*"), L'|');
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_EQ(parts[0], L"DXF drawing (*.dxf)");
     const std::vector<std::wstring> dxf = Split(parts[1], L';');
@@ -49,8 +50,8 @@ TEST(FileDialogRules, AStartFolderThatIsNotThereOpensTheHomeFolder)
     const test_support::ScopedEnv env("HOME", (home / "").string().c_str());
     const std::wstring homeFolder = fw::FromUtf8((home / "").string());
     EXPECT_EQ(ExistingStartFolder(other.Wide()), other.Wide());
-    for (const std::wstring& missing : {std::wstring(L"c:\\"), std::wstring(L"C:\\drawings"), other.Wide("gone"),
-                                        std::wstring()})
+    for (const std::wstring& missing :
+         {std::wstring(L"c:\\"), std::wstring(L"C:\\drawings"), other.Wide("gone"), std::wstring()})
         EXPECT_EQ(ExistingStartFolder(missing), homeFolder) << missing;
 }
 

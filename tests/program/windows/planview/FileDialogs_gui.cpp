@@ -395,8 +395,10 @@ TEST_F(VehicleFileDialogs, EnterInTheNameFieldSavesAsTheOkButton)
     CDxfFileDlg drawing(0, L"dxf", L".dxf", 0x800846, parent);
     drawing.SetTitleAndFolder();
     CBmpFileDlg picture(0, L".bmp", dir.Wide("x.bmp"), 0x800006, L"Pictures (*.bmp)|*.bmp||", parent);
-    for (auto [dialog, name, saved] : {std::tuple<FileListDialog*, const char*, const char*>{&vehicle, "Golf", "Golf.xml"},
-                                       {&drawing, "plan", "plan.dxf"}, {&picture, "photo", "photo.bmp"}}) {
+    for (auto [dialog, name, saved] :
+         {std::tuple<FileListDialog*, const char*, const char*>{&vehicle, "Golf", "Golf.xml"},
+          {&drawing, "plan", "plan.dxf"},
+          {&picture, "photo", "photo.bmp"}}) {
         SCOPED_TRACE(name);
         dialog->Show();
         wxYield();

@@ -18,7 +18,8 @@ std::vector<KZVLib::CRSSDialog*> CatalogueWindows()
 {
     std::vector<KZVLib::CRSSDialog*> windows;
     for (wxWindow* top : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<KZVLib::CRSSDialog*>(top); dialog && dialog->IsShown()) windows.push_back(dialog);
+        if (auto* dialog = dynamic_cast<KZVLib::CRSSDialog*>(top); dialog && dialog->IsShown())
+            windows.push_back(dialog);
     return windows;
 }
 

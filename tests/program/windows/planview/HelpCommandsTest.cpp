@@ -24,11 +24,11 @@ TEST(HelpFiles, ByLanguageLibraryInAnyCase)
         const wchar_t* help;
         const wchar_t* manual;
     } cases[] = {
-        {L"eng64.dll", L"ColvexE.chm", L"Colvex100E.pdf"},   {L"GER64.DLL", L"Colvex.chm", L"Colvex100.pdf"},
-        {L"lang64.dll", L"ColvexE.chm", L"Colvex100.pdf"},   {L"hun64.dll", L"ColvexU.chm", L"Colvex100.pdf"},
-        {L"Slo64.dll", L"ColvexS.chm", L"Colvex100S.pdf"},   {L"cze64.dll", L"ColvexS.chm", L"Colvex100S.pdf"},
-        {L"fre64.dll", L"ColvexF.chm", L"Colvex100E.pdf"},   {L"ita64.dll", L"ColvexI.chm", L"Colvex100E.pdf"},
-        {L"jap64.dll", L"ColvexJ.chm", L"Colvex100E.pdf"},   {L"rom64.dll", L"ColvexE.chm", L"Colvex100Rom.pdf"},
+        {L"eng64.dll", L"ColvexE.chm", L"Colvex100E.pdf"}, {L"GER64.DLL", L"Colvex.chm", L"Colvex100.pdf"},
+        {L"lang64.dll", L"ColvexE.chm", L"Colvex100.pdf"}, {L"hun64.dll", L"ColvexU.chm", L"Colvex100.pdf"},
+        {L"Slo64.dll", L"ColvexS.chm", L"Colvex100S.pdf"}, {L"cze64.dll", L"ColvexS.chm", L"Colvex100S.pdf"},
+        {L"fre64.dll", L"ColvexF.chm", L"Colvex100E.pdf"}, {L"ita64.dll", L"ColvexI.chm", L"Colvex100E.pdf"},
+        {L"jap64.dll", L"ColvexJ.chm", L"Colvex100E.pdf"}, {L"rom64.dll", L"ColvexE.chm", L"Colvex100Rom.pdf"},
         {L"", L"ColvexE.chm", L"Colvex100E.pdf"},
     };
     for (const auto& c : cases) {
@@ -43,8 +43,8 @@ TEST(HelpFiles, CatalogueTakesOnlyAnHttpsAddress)
     EXPECT_EQ(CatalogueFeedFor(L"https://pictures.example.org/catalogue?x=1").address,
               L"https://pictures.example.org/catalogue?x=1");
     EXPECT_EQ(CatalogueFeedFor(L"HTTPS://pictures.example.org").address, L"HTTPS://pictures.example.org");
-    for (const wchar_t* bad : {L"", L"http://pictures.example.org", L"file:///etc/passwd", L"https://",
-                               L"https://a b", L"/etc/passwd", L"https://a\nb"}) {
+    for (const wchar_t* bad : {L"", L"http://pictures.example.org", L"file:///etc/passwd", L"https://", L"https://a b",
+                               L"/etc/passwd", L"https://a\nb"}) {
         SCOPED_TRACE(fw::ToUtf8(bad));
         const NewsFeed feed = CatalogueFeedFor(bad);
         EXPECT_TRUE(feed.address.empty());
@@ -123,7 +123,7 @@ TEST_F(HelpCommands, MissingHelpIsReportedAndOpensNothing)
 TEST_F(HelpCommands, ManualOpensOnlyWhenItExists)
 {
     EXPECT_FALSE(OpenManual(ManualFile(L"rom64.dll")));
-    EXPECT_TRUE(view->OnCommand(7089));   // no Colvex100E.pdf either
+    EXPECT_TRUE(view->OnCommand(7089)); // no Colvex100E.pdf either
     EXPECT_TRUE(Opened().empty());
     Put("help/Colvex100.pdf");
     EXPECT_TRUE(OpenManual(ManualFile(L"lang64.dll")));

@@ -49,8 +49,12 @@ TEST(CursorClip, EveryCursorOfTheViewHasItsPictureBesideTheProgram)
         std::wstring file;
     };
     const Case cases[] = {
-        {L"SHOWMARK", 0, L"cursors/SHOWMARK.png"}, {L"", 377, L"cursors/377.png"}, {L"", 399, L"cursors/399.png"},
-        {L"", 408, L"cursors/408.png"},           {L"", 409, L"cursors/409.png"}, {L"KAMERA", 0, L"cursors/KAMERA.png"},
+        {L"SHOWMARK", 0, L"cursors/SHOWMARK.png"},
+        {L"", 377, L"cursors/377.png"},
+        {L"", 399, L"cursors/399.png"},
+        {L"", 408, L"cursors/408.png"},
+        {L"", 409, L"cursors/409.png"},
+        {L"KAMERA", 0, L"cursors/KAMERA.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fw::ToUtf8(c.file));

@@ -37,9 +37,8 @@ protected:
             const Row e = expected(r);
             if (g_pGroundMotion[r][0] == e.x && g_pGroundMotion[r][1] == e.y && g_pGroundMotion[r][2] == e.z) continue;
             if (++wrong <= 3)
-                ADD_FAILURE() << "row " << r << ": (" << g_pGroundMotion[r][0] << ", " << g_pGroundMotion[r][1]
-                              << ", " << g_pGroundMotion[r][2] << ") instead of (" << e.x << ", " << e.y << ", "
-                              << e.z << ")";
+                ADD_FAILURE() << "row " << r << ": (" << g_pGroundMotion[r][0] << ", " << g_pGroundMotion[r][1] << ", "
+                              << g_pGroundMotion[r][2] << ") instead of (" << e.x << ", " << e.y << ", " << e.z << ")";
         }
     }
 
@@ -111,8 +110,8 @@ TEST_F(GroundMotionTest, NumbersAreReadWithADecimalPointWhateverTheLocale)
         // The locale reads a decimal comma; the table must not.
         if (std::strtod("1,5", nullptr) != 1.5) ::_exit(3);
         const bool read = ReadGroundMotionFile(m_folder.Wide("pulse.txt"));
-        const bool right = read && g_pGroundMotion[0][0] == 1.5 && g_pGroundMotion[0][1] == -2.25 &&
-                           g_pGroundMotion[9999][2] == 0.003;
+        const bool right =
+            read && g_pGroundMotion[0][0] == 1.5 && g_pGroundMotion[0][1] == -2.25 && g_pGroundMotion[9999][2] == 0.003;
         ::_exit(right ? 0 : 1);
     }
     ASSERT_GT(pid, 0);

@@ -184,7 +184,7 @@ TEST_F(InputRoutingTest, TheToolTakesKeysFirstAndTabGoesOnToIt)
     tool.consume = true;
     m_window.m_cursor = POINT{10, 20};
     HoldCtrlShift();
-    const double (*before)[3] = g_pGroundMotion;
+    const double(*before)[3] = g_pGroundMotion;
 
     // Taken by the tool: no keyboard mouse, no shortcut, no further button.
     for (uint32_t key : {uint32_t(fw::VK_TAB), uint32_t(fw::VK_LEFT), uint32_t('T'), uint32_t(fw::VK_SPACE)})
@@ -218,7 +218,7 @@ TEST_F(InputRoutingTest, KeysMoveThePointerByOnePixelOrToTheCorners)
         POINT expected;
     };
     const Case cases[] = {
-        {fw::VK_LEFT, {9, 20}}, {fw::VK_RIGHT, {11, 20}}, {fw::VK_UP, {10, 19}}, {fw::VK_DOWN, {10, 21}},
+        {fw::VK_LEFT, {9, 20}}, {fw::VK_RIGHT, {11, 20}},  {fw::VK_UP, {10, 19}}, {fw::VK_DOWN, {10, 21}},
         {fw::VK_HOME, {0, 0}},  {fw::VK_END, {1000, 500}}, {'A', {10, 20}},
     };
     for (const Case& c : cases) {
@@ -387,10 +387,9 @@ TEST_F(InputRoutingTest, EachCodeShowsItsCursor)
         bool handled;
     };
     const Case cases[] = {
-        {2, L"SHOWMARK", 0, true}, {24, L"SHOWMARK", 0, true}, {66, L"SHOWMARK", 0, true},
-        {22, L"SHOWMARK", 0, true}, {25, L"SHOWMARK", 0, true}, {17, L"", 377, true},
-        {20, L"", 377, true},        {21, L"", 377, true},       {13, L"", 399, true},
-        {0, L"", 0, true},           {12, L"", 0, true},         {35, L"?", -1, false},
+        {2, L"SHOWMARK", 0, true},  {24, L"SHOWMARK", 0, true}, {66, L"SHOWMARK", 0, true}, {22, L"SHOWMARK", 0, true},
+        {25, L"SHOWMARK", 0, true}, {17, L"", 377, true},       {20, L"", 377, true},       {21, L"", 377, true},
+        {13, L"", 399, true},       {0, L"", 0, true},          {12, L"", 0, true},         {35, L"?", -1, false},
         {1, L"?", -1, false},
     };
     for (const Case& c : cases) {

@@ -103,7 +103,7 @@ protected:
     }
     ~ModelCommands() override
     {
-        view.reset();   // the scanner front-end is stopped while the launcher records
+        view.reset(); // the scanner front-end is stopped while the launcher records
         SetSwitches(m_saved);
         TheModelCommandHooks() = m_savedHooks;
         g_bUndoOn = m_undoOn;
@@ -225,7 +225,7 @@ TEST_F(ModelCommands, DeletingTheDrawingEndsPicksAndIsOnlyOfferedForOne)
     Run(131);
     EXPECT_EQ(g_DxfDraw.GetNumEntities(), 0u);
     EXPECT_EQ(g_nMBPickState, 0);
-    EXPECT_EQ(g_bModified, 1);   // the undo step
+    EXPECT_EQ(g_bModified, 1); // the undo step
     EXPECT_FALSE(Update(131).enabled);
 }
 
@@ -300,7 +300,7 @@ TEST_F(ModelCommands, SheetsRunThroughTheirHooks)
     for (int32_t id : {122, 7009, 7017, 7031, 7044, 7111, 7112}) Run(id);
     EXPECT_EQ(opened, (std::vector<std::string>{"drive train", "vehicle", "occupant", "multibody", "tyre contact",
                                                 "table 0", "table 1"}));
-    EXPECT_EQ(modifiedAtSheet, 1);   // the undo step comes before the sheet
+    EXPECT_EQ(modifiedAtSheet, 1); // the undo step comes before the sheet
 }
 
 TEST_F(ModelCommands, BackwardDialogsToggleAndTickWhileOpen)
@@ -345,7 +345,7 @@ TEST_F(ModelCommands, NewsFeedAddressFollowsLanguageAndTakesOnlyHttpsHosts)
     struct Case {
         const wchar_t* host;
         const wchar_t* library;
-        const wchar_t* address;   // empty: refused
+        const wchar_t* address; // empty: refused
     } cases[] = {
         {L"https://news.example.org", L"eng64.dll", L"https://news.example.org/rss/news.xml"},
         {L"https://news.example.org/", L"GER64.DLL", L"https://news.example.org/rss/news_d.xml"},

@@ -33,7 +33,10 @@ constexpr uint32_t kLightGrey = MBRgb(220, 220, 220);
 // loaded for the test and put back after it.
 class ColourTable {
 public:
-    ColourTable() : m_saved(std::to_array(Zeichna::g_LibSettings.m_aColors)) { Zeichna::g_LibSettings.LoadColorTable(); }
+    ColourTable() : m_saved(std::to_array(Zeichna::g_LibSettings.m_aColors))
+    {
+        Zeichna::g_LibSettings.LoadColorTable();
+    }
     ~ColourTable() { std::copy(m_saved.begin(), m_saved.end(), Zeichna::g_LibSettings.m_aColors); }
 
 private:

@@ -28,10 +28,7 @@ protected:
         m_pan = new PanAction(&m_handler, &m_params);
         m_handler.PushAction(m_pan, PanAction::kCode);
     }
-    ~PanActionTest() override
-    {
-        m_handler.SetAction(nullptr, 0);
-    }
+    ~PanActionTest() override { m_handler.SetAction(nullptr, 0); }
 
     bool Popped() const { return m_handler.GetAction() == nullptr && m_handler.GetCurrDrawAction() == 12; }
 
@@ -115,8 +112,8 @@ TEST_F(PanActionTest, RightReleaseAndEnterEndThePanWhereItIsEscapePutsTheCentreB
     struct Case {
         const char* name;
         bool key;
-        unsigned what;   // key or button bits
-        float centreX;   // after the end
+        unsigned what; // key or button bits
+        float centreX; // after the end
     };
     const Case cases[] = {
         {"right release", false, kRight, -6.0f},
@@ -137,7 +134,7 @@ TEST_F(PanActionTest, RightReleaseAndEnterEndThePanWhereItIsEscapePutsTheCentreB
             EXPECT_TRUE(m_pan->KeyReleased(c.what, 0));
         else
             m_pan->MouseReleased(POINT{600, 250}, m_any, c.what);
-        m_pan = nullptr;   // popped and gone
+        m_pan = nullptr; // popped and gone
         EXPECT_TRUE(Popped());
         EXPECT_NEAR(m_params.centre.x, c.centreX, 1e-4);
         if (c.centreX == 0.0f) {

@@ -26,7 +26,10 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
 
 // A bottom-up 8-bit BMP with a grey palette, every pixel of value v.
 std::vector<uint8_t> Bmp8(int32_t w, int32_t h, uint8_t v)
@@ -51,7 +54,10 @@ std::vector<uint8_t> Bmp8(int32_t w, int32_t h, uint8_t v)
     return b;
 }
 
-HDIB Dib(const std::vector<uint8_t>& bytes) { return Zeichna::ReadBmpImage(bytes.data(), bytes.size()); }
+HDIB Dib(const std::vector<uint8_t>& bytes)
+{
+    return Zeichna::ReadBmpImage(bytes.data(), bytes.size());
+}
 
 class PictureCommands : public ::testing::Test, public ColvexViewFixture {
 protected:
@@ -110,7 +116,7 @@ private:
 TEST_F(PictureCommands, ScannedPagesBecomeCentredPicturesAlsoAfterAFailure)
 {
     std::vector<uint8_t> lying = Bytes(test_support::Bmp24(4, 4));
-    lying[22] = 40;   // 40 rows claimed, 4 present
+    lying[22] = 40; // 40 rows claimed, 4 present
     TheSceneCommandHooks().acquireImages = [&](void*, std::vector<std::vector<uint8_t>>& images) {
         images = {Bytes(test_support::Bmp24(6, 2)), Bmp8(2, 2, 128), lying};
         return kAcquireFailed;
@@ -210,7 +216,7 @@ TEST_F(PictureCommands, SelectedPictureIsSavedUnderTheChosenName)
     const std::wstring bmp = folder.Wide("copy.bmp");
     Script({L"", bmp});
 
-    view->OnCommand(7001);   // cancelled
+    view->OnCommand(7001); // cancelled
     EXPECT_EQ(only->m_strFileName, L"site.jpg");
     EXPECT_EQ(refresh.m_RefreshMode, 0u);
     view->OnCommand(7001);
@@ -253,8 +259,8 @@ TEST(ScanLines, PagesBecomeBmpImagesThePictureReaderTakes)
         const char* name;
         ScanPage page;
         std::vector<uint8_t> data;
-        unsigned bits;            // 0: refused
-        uint32_t topLeft, bottomRight;   // 0xRRGGBB
+        unsigned bits;                 // 0: refused
+        uint32_t topLeft, bottomRight; // 0xRRGGBB
     } cases[] = {
         {"grey 8", {kScanFrameGray, 8, 2, 2, 2}, {10, 20, 30, 40}, 8, 0x0A0A0A, 0x282828},
         {"grey 1, set bits black", {kScanFrameGray, 1, 3, 1, 2}, {0xA0, 0x40}, 8, 0x000000, 0xFFFFFF},

@@ -32,10 +32,9 @@ struct OnOpenGL {
 
 class PlanViewDirect3DTest : public OnOpenGL, public View3DWindowTest {
 protected:
-    PlanViewDirect3DTest()
-        : View3DWindowTest([this] { profile.WriteInt(L"REFRESH", L"USEDIRECTX", 1); })
+    PlanViewDirect3DTest() : View3DWindowTest([this] { profile.WriteInt(L"REFRESH", L"USEDIRECTX", 1); })
     {
-        m_refresh.m_RefreshMode = 0x10;   // the drawing alone
+        m_refresh.m_RefreshMode = 0x10; // the drawing alone
         m_refresh.m_bShowGrid = 0;
         const Tensa::Vector3f line[2] = {{-10, -5, 0}, {10, 5, 0}};
         SceneDrawing().AddEntityImpl(new Zeichna::CDxfLine(line, 2, false), false);
@@ -180,10 +179,7 @@ TEST_F(PlanViewDirect3DTest, PrintingAndTheDxfExportDrawThroughGdi)
 
     // The pictures are the first layer drawn: they tell the context the scene took.
     struct ContextSpy : PlanViewSceneLink {
-        void DrawRasterImages(Zeichna::DrawContext& dc, const Tensa::AffineTransformation3d*) override
-        {
-            used = &dc;
-        }
+        void DrawRasterImages(Zeichna::DrawContext& dc, const Tensa::AffineTransformation3d*) override { used = &dc; }
         Zeichna::DrawContext* used = nullptr;
     } spy;
     ScopedPlanViewLink<PlanViewSceneLink> scene(&spy);

@@ -49,11 +49,11 @@ protected:
         }
         car.m_dTireRadius[0] = car.m_dTireRadius[1] = 0.3;
         car.m_dCogHeight = 0.5;
-        car.m_Colors[0] = 0x0000FF;   // front
-        car.m_Colors[1] = 0x00FF00;   // background
-        car.m_Colors[2] = 0xFF0000;   // impact
-        car.m_Colors[3] = 0x111111;   // centre-of-gravity trace
-        car.m_Colors[4] = 0x222222;   // corners and path
+        car.m_Colors[0] = 0x0000FF; // front
+        car.m_Colors[1] = 0x00FF00; // background
+        car.m_Colors[2] = 0xFF0000; // impact
+        car.m_Colors[3] = 0x111111; // centre-of-gravity trace
+        car.m_Colors[4] = 0x222222; // corners and path
         car.m_TargetLabelColor = 0x404040;
         car.m_RestTargetLabelColor = 0x808080;
         if (g_nCars <= index) g_nCars = static_cast<int16_t>(index + 1);
@@ -118,8 +118,7 @@ protected:
             : mode(r.m_RefreshMode), inactive(r.m_bShowInactiveCars), cross(r.m_bDrawWheelCross),
               noRedraw(r.m_bNoRedraw), shape(r.m_bShowRurovDetectShape), sensor(r.m_bDrawSensorPos),
               limit(r.m_dTireMarkLimit)
-        {
-        }
+        {}
         void Restore(CRefreshParams& r) const
         {
             r.m_RefreshMode = mode;
@@ -135,7 +134,7 @@ protected:
         double limit;
     };
 
-    CRefreshParams m_own;   // the options while the program has none
+    CRefreshParams m_own; // the options while the program has none
     Saved m_saved;
     CDC m_cdc;
     Zeichna::RecordingDrawContext m_dc;

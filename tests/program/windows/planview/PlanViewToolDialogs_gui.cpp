@@ -48,7 +48,10 @@ std::vector<std::string> Entries(wxWindow* dialog, int id)
     return entries;
 }
 
-void ClickOk(wxWindow* dialog) { ui::drive::Click(ui::FindControl(dialog, ui::IDOK)); }
+void ClickOk(wxWindow* dialog)
+{
+    ui::drive::Click(ui::FindControl(dialog, ui::IDOK));
+}
 
 // The plan view in the main frame with the tools' dialogs installed.
 class ToolDialogWindow : public AppTest {
@@ -187,8 +190,8 @@ TEST_F(ZoomGridDialog, WithoutPicturesOnlyScaleAndGridAreEdited)
     dialog.m_dScale = 500.0;
     dialog.m_dGrid = 2.0;
     dialog.InitDialog();
-    for (const int id : {IDC_ZOOMGRID_PICTURES, IDC_ZOOMGRID_BMPSCALE, IDC_ZOOMGRID_X, IDC_ZOOMGRID_Y,
-                         IDC_ZOOMGRID_ANGLE})
+    for (const int id :
+         {IDC_ZOOMGRID_PICTURES, IDC_ZOOMGRID_BMPSCALE, IDC_ZOOMGRID_X, IDC_ZOOMGRID_Y, IDC_ZOOMGRID_ANGLE})
         EXPECT_FALSE(ui::FindControl(&dialog, id)->IsEnabled()) << id;
     EXPECT_EQ(Text(&dialog, IDC_ZOOMGRID_SCALE), "500.00");
     EXPECT_EQ(Text(&dialog, IDC_ZOOMGRID_GRID), "2.000");
@@ -244,7 +247,7 @@ TEST_F(ZoomGridDialog, TheBarsStepTheScaleAndWholeUnitsOfTheGrid)
     g_Ft2m = 0.3048;
     CZoomGridDlg dialog(nullptr);
     dialog.m_dScale = 3995.0;
-    dialog.m_dGrid = 0.6096;   // 2 ft
+    dialog.m_dGrid = 0.6096; // 2 ft
     dialog.InitDialog();
     auto scroll = [&](int id, wxEventType type, int thumb = 0) {
         auto* bar = ui::FindControlAs<wxScrollBar>(&dialog, id);

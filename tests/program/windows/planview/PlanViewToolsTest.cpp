@@ -233,7 +233,7 @@ TEST_F(PlanViewToolsTest, TapeMeasureWindowLivesAndDiesWithTheTool)
 TEST_F(PlanViewToolsTest, MovingAPictureWithCtrlCarriesTheSiteAndCancelPutsItBack)
 {
     RasterImage* picture = AddPicture(10, 20, 0.0, true);
-    AddPicture(50, 50);   // not selected: it stays
+    AddPicture(50, 50); // not selected: it stays
     CCar& car = WorkedExample(0);
     car.m_AxleData.startPos = Tensa::Vector3d(1, 1, 0);
     car.SetTargetPos({5, 5, 0}, {0, 0, 0}, kTargetRest, 0);
@@ -380,7 +380,7 @@ TEST_F(PlanViewToolsTest, ScalingDividesTheStatedByTheMeasuredLength)
         bool move;
         double answer;
         bool ok;
-        double before, after;   // the picture's scale
+        double before, after; // the picture's scale
     };
     const Case cases[] = {
         {"10 m measured, 5 m stated", true, 5.0, true, 2.0, 1.0},
@@ -551,7 +551,7 @@ TEST(ZoomGridRules, TransparencyEntriesScrollStepsAndPictureNames)
         int32_t current, thumb, expected;
     };
     const Case cases[] = {
-        {ui::SB_PAGEDOWN, 3995, 0, 4000}, {ui::SB_PAGEUP, 5, 0, 1},       {ui::SB_LINEDOWN, 7, 0, 8},
+        {ui::SB_PAGEDOWN, 3995, 0, 4000}, {ui::SB_PAGEUP, 5, 0, 1},         {ui::SB_LINEDOWN, 7, 0, 8},
         {ui::SB_LINEUP, 1, 0, 1},         {ui::SB_THUMBTRACK, 7, 250, 250}, {ui::SB_THUMBPOSITION, 7, 9000, 4000},
         {zoomgrid::SB_LEFT, 7, 0, 1},     {zoomgrid::SB_RIGHT, 7, 0, 4000}, {ui::SB_ENDSCROLL, 7, 0, 7},
     };

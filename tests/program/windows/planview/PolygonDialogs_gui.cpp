@@ -124,7 +124,7 @@ TEST_F(PolygonDialogs, TheSurfaceClassSetsTheFrictionAndTheDecelerationInTheUser
         const char* name;
         double m2Ft;
         int16_t unitWay;
-        const char* decel, *unit;
+        const char *decel, *unit;
     };
     // 0.3 · 9.81 = 2.943 m/s², 9.6555 ft/s².
     const Case cases[] = {{"metric", 1.0, 0, "2.94", "m/s\u00B2"},
@@ -195,7 +195,8 @@ TEST_F(PolygonDialogs, SlopesShowTheirGradientsWithinTheLimitsAndOkTurnsThePlane
         EXPECT_EQ(Text(d, Dlg::IDC_ZREF), "0.000");
         EXPECT_EQ(ui::FindControl(&d, Dlg::IDC_ZREF_LABEL)->GetLabel(), "ZRef [m]");
         // The soil fields are greyed while the model is off.
-        for (int id : {Dlg::IDC_K, Dlg::IDC_N, Dlg::IDC_Z0, Dlg::IDC_MUE_MIN, Dlg::IDC_MUE_MAX, Dlg::IDC_FRICTION_LENGTH})
+        for (int id :
+             {Dlg::IDC_K, Dlg::IDC_N, Dlg::IDC_Z0, Dlg::IDC_MUE_MIN, Dlg::IDC_MUE_MAX, Dlg::IDC_FRICTION_LENGTH})
             EXPECT_FALSE(Edit(d, id)->IsEnabled()) << id;
         ui::drive::Click(ui::FindControl(&d, Dlg::IDC_SOFT_SOIL));
         EXPECT_TRUE(Edit(d, Dlg::IDC_K)->IsEnabled());
@@ -210,7 +211,7 @@ TEST_F(PolygonDialogs, SlopesShowTheirGradientsWithinTheLimitsAndOkTurnsThePlane
         } entries[] = {
             {Dlg::IDC_ANGLE_X, "45", Dlg::IDC_GRADIENT_X, "100.00"},
             {Dlg::IDC_GRADIENT_X, "5729", Dlg::IDC_ANGLE_X, "89.00"},
-            {Dlg::IDC_ANGLE_Y, "95", Dlg::IDC_GRADIENT_Y, "5729.00"},  // clamped to 89°
+            {Dlg::IDC_ANGLE_Y, "95", Dlg::IDC_GRADIENT_Y, "5729.00"},   // clamped to 89°
             {Dlg::IDC_GRADIENT_Y, "-9000", Dlg::IDC_ANGLE_Y, "-89.00"}, // clamped to -5729 %
             {Dlg::IDC_GRADIENT_Y, "10", Dlg::IDC_ANGLE_Y, "5.71"},
             {Dlg::IDC_ANGLE_X, "45", Dlg::IDC_GRADIENT_X, "100.00"},

@@ -22,8 +22,16 @@ namespace {
 class RecordingRunner : public ViewPrintRunner {
 public:
     void PostToView(int32_t id) override { posted.push_back(id); }
-    bool Print(CColvexView&) override { ++prints; return true; }
-    bool Preview(CColvexView&) override { ++previews; return true; }
+    bool Print(CColvexView&) override
+    {
+        ++prints;
+        return true;
+    }
+    bool Preview(CColvexView&) override
+    {
+        ++previews;
+        return true;
+    }
     std::vector<int32_t> posted;
     int prints = 0, previews = 0;
 };
@@ -88,7 +96,10 @@ std::unique_ptr<CDC> Printer(const fw::DeviceCaps& caps)
     return std::make_unique<CDC>(std::make_unique<gdi::RecordingDevice>(caps, true));
 }
 
-gdi::RecordingDevice& Device(CDC& dc) { return *static_cast<gdi::RecordingDevice*>(dc.m_hDC); }
+gdi::RecordingDevice& Device(CDC& dc)
+{
+    return *static_cast<gdi::RecordingDevice*>(dc.m_hDC);
+}
 
 // A4 at 600 dpi.
 const fw::DeviceCaps kA4{4961, 7016, 210, 297, 600, 600};
@@ -148,14 +159,11 @@ TEST_F(PrintCommands, ModesPagesAndPostedCommand)
     const struct {
         int32_t id, mode, pages, posted;
     } cases[] = {
-        {346, 5, 1, kCmdFilePrintPreview},   {32779, 4, 1, kCmdFilePrintPreview},
-        {32781, 2, 1, kCmdFilePrintPreview}, {32783, 6, -1, kCmdFilePrintPreview},
-        {7041, 7, 1, kCmdFilePrintPreview},  {32796, 1, 6, kCmdFilePrintPreview},
-        {32797, 1, 6, kCmdFilePrint},        {32778, 4, 1, kCmdFilePrint},
-        {32780, 2, 1, kCmdFilePrint},        {32782, 6, -1, kCmdFilePrint},
-        {32785, 3, 1, kCmdFilePrintPreview}, {32784, 3, 1, kCmdFilePrint},
-        {7042, 7, 1, kCmdFilePrint},         {7216, 8, 1, kCmdFilePrintPreview},
-        {7215, 8, 1, kCmdFilePrint},
+        {346, 5, 1, kCmdFilePrintPreview},    {32779, 4, 1, kCmdFilePrintPreview}, {32781, 2, 1, kCmdFilePrintPreview},
+        {32783, 6, -1, kCmdFilePrintPreview}, {7041, 7, 1, kCmdFilePrintPreview},  {32796, 1, 6, kCmdFilePrintPreview},
+        {32797, 1, 6, kCmdFilePrint},         {32778, 4, 1, kCmdFilePrint},        {32780, 2, 1, kCmdFilePrint},
+        {32782, 6, -1, kCmdFilePrint},        {32785, 3, 1, kCmdFilePrintPreview}, {32784, 3, 1, kCmdFilePrint},
+        {7042, 7, 1, kCmdFilePrint},          {7216, 8, 1, kCmdFilePrintPreview},  {7215, 8, 1, kCmdFilePrint},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -229,10 +237,8 @@ TEST(ValueLines, LinesPerPage)
         const char* what;
         int32_t font, pageMm, fixed, lines;
     } cases[] = {
-        {"3.883 mm lines on A4", -11, 297, 0, 72},
-        {"a fixed count", -11, 297, 10, 10},
-        {"lines of at most 1 mm", -2, 297, 0, 45},
-        {"a page of fewer than 6 lines", -11, 20, 0, 1},
+        {"3.883 mm lines on A4", -11, 297, 0, 72},  {"a fixed count", -11, 297, 10, 10},
+        {"lines of at most 1 mm", -2, 297, 0, 45},  {"a page of fewer than 6 lines", -11, 20, 0, 1},
         {"a fixed count below 1", -11, 297, -3, 1},
     };
     for (const auto& c : cases) {
@@ -286,11 +292,11 @@ TEST_F(PrintCommands, ValuePageFooterHeaderAndEndOfJob)
 
     const int32_t h = int32_t(3.883 * 7016 / 297);
     const auto texts = Texts(*dc);
-    ASSERT_EQ(texts.size(), 4u);   // two lines, the header, the footer
+    ASSERT_EQ(texts.size(), 4u); // two lines, the header, the footer
     EXPECT_EQ(texts[0].text, L"first");
     EXPECT_EQ(texts[1].text, L"second");
     EXPECT_EQ(texts[1].points[0].y - texts[0].points[0].y, h);
-    EXPECT_EQ(texts[2].points[0].y, 0);   // the header
+    EXPECT_EQ(texts[2].points[0].y, 0); // the header
     EXPECT_EQ(texts[3].text, L"accident.pro - 1/1");
     EXPECT_EQ(texts[3].textAlign & gdi::TA_RIGHT, uint32_t(gdi::TA_RIGHT));
     EXPECT_EQ(texts[3].points[0], (POINT{4961, 13 * h}));
@@ -350,7 +356,7 @@ TEST_F(PrintCommands, PrintRestoresThePreviousView)
     g_ViewParams.prevZoom = 3;
     view->OnCommand(kCmdFilePrint);
     EXPECT_EQ(runner.prints, 1);
-    EXPECT_EQ(g_ViewParams.zoom, 8);   // no restore flag: nothing changes
+    EXPECT_EQ(g_ViewParams.zoom, 8); // no restore flag: nothing changes
 
     g_ViewParams.restore = 1;
     view->OnCommand(kCmdFilePrint);
@@ -376,7 +382,7 @@ TEST(ClipboardPrint, PictureRectangle)
 
 TEST(ClipboardPrint, DamagedBitmapHeaders)
 {
-    const size_t stride = 4 * 3;   // 4 pixels of 3 bytes
+    const size_t stride = 4 * 3; // 4 pixels of 3 bytes
     const struct {
         const char* what;
         int32_t w, h;

@@ -15,7 +15,7 @@ class RecordingPlanViewWindow : public PlanViewWindow {
 public:
     struct ScrollBarState {
         int32_t min = 0, max = 0, page = 0, pos = 0;
-        int sets = 0;   // SetScrollBar calls
+        int sets = 0; // SetScrollBar calls
     };
     struct ButtonMessage {
         uint32_t flags;

@@ -90,7 +90,8 @@ util::ref_ptr<Zeichna::CDxfLine> Line(float x, uint32_t color, uint32_t fill, ui
 class SceneCommands : public CarTest, public ColvexViewFixture {
 protected:
     SceneCommands()
-        : m_savedHooks(TheSceneCommandHooks()), m_savedRefresh(g_pRefreshParams), m_savedDxf(g_DrawHandler.GetDxfPointer())
+        : m_savedHooks(TheSceneCommandHooks()), m_savedRefresh(g_pRefreshParams),
+          m_savedDxf(g_DrawHandler.GetDxfPointer())
     {
         m_undoOn = g_bUndoOn;
         g_bUndoOn = 0;
@@ -156,8 +157,8 @@ TEST_F(SceneCommands, SelectedLinesBecomeSlopePolygonsOfConsecutiveGroups)
 {
     struct Case {
         const char* name;
-        std::vector<int> answers;   // to questions 203 and 332
-        size_t polygons;            // afterwards, the one of group 3 included
+        std::vector<int> answers; // to questions 203 and 332
+        size_t polygons;          // afterwards, the one of group 3 included
         uint16_t firstGroup;
     } cases[] = {
         {"Yes, keep the old polygons", {fw::IDYES, fw::IDNO}, 4, 32004},
@@ -171,7 +172,8 @@ TEST_F(SceneCommands, SelectedLinesBecomeSlopePolygonsOfConsecutiveGroups)
         g_SlopePolygons.AddPolygonFromPoints(0.5, old, 3, 3);
         g_DxfDraw.ClearAll();
         const uint32_t colors[3] = {1, 3, 5};
-        for (int i = 0; i < 3; ++i) g_DxfDraw.AddEntityImpl(Line(float(i) * 2, colors[i], 10u + i, uint16_t(i)).get(), true);
+        for (int i = 0; i < 3; ++i)
+            g_DxfDraw.AddEntityImpl(Line(float(i) * 2, colors[i], 10u + i, uint16_t(i)).get(), true);
         g_DxfDraw.AddEntityImpl(Line(9, 7, 7, 0).get(), false);
         g_dDefMue = 0.65;
         refresh.m_RefreshMode = 0;
@@ -215,9 +217,8 @@ TEST_F(SceneCommands, GroupNumbersStopAt65535InsteadOfWrapping)
         size_t k;
         uint16_t group;
     } cases[] = {
-        {4, 0, 32004},     {4, 2, 32006},      {1, 33533, 65534},
-        {1, 33534, 65535}, {1, 33535, 65535},  {1, 100000, 65535},
-        {33535, 0, 65535}, {33535, 1, 65535},
+        {4, 0, 32004},     {4, 2, 32006},      {1, 33533, 65534}, {1, 33534, 65535},
+        {1, 33535, 65535}, {1, 100000, 65535}, {33535, 0, 65535}, {33535, 1, 65535},
     };
     for (const Case& c : cases) EXPECT_EQ(ConvertedLineGroup(c.nextFree, c.k), c.group) << c.nextFree << " + " << c.k;
 
@@ -237,8 +238,8 @@ TEST_F(SceneCommands, TriangulationTurnsTheSelectedPointsIntoPolygons)
     // Four selected points of a square: the triangulation adds the triangles,
     // which the step turns into polygons; the points leave the drawing.
     g_DrawHandler.SetDxfPointer(&g_DxfDraw);
-    for (const Tensa::Vector3f p : {Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(4, 0, 0), Tensa::Vector3f(4, 4, 1),
-                                    Tensa::Vector3f(0, 4, 1)})
+    for (const Tensa::Vector3f p :
+         {Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(4, 0, 0), Tensa::Vector3f(4, 4, 1), Tensa::Vector3f(0, 4, 1)})
         g_DxfDraw.AddEntityImpl(new Zeichna::CDxfPoint(p, 0.0f, Zeichna::CDxfPoint::PointStyle(0)), true);
     task.answers = {fw::IDYES, fw::IDNO};
     Run(7208);
@@ -334,7 +335,7 @@ TEST_F(SceneCommands, SightLinesAndLoadSecuringChangeOnlyOnOk)
         return ok;
     };
     TheSceneCommandHooks().loadSecuring = [&](CLoadSecuring& record) {
-        EXPECT_EQ(record.m_nLashings, 4);   // a fresh record has its defaults
+        EXPECT_EQ(record.m_nLashings, 4); // a fresh record has its defaults
         record.m_dLoadMass = 1234.0;
         return ok;
     };
@@ -395,7 +396,7 @@ TEST_F(SceneCommands, ColourDialogsWorkOnTheFirstSelectedPicture)
     EXPECT_TRUE(Update(390).enabled);
     EXPECT_TRUE(Update(391).enabled);
     EXPECT_TRUE(Update(7001).enabled);
-    Run(390);   // cancelled
+    Run(390); // cancelled
     EXPECT_EQ(g_bModified, 1);
     EXPECT_EQ(g_bRasterImagesChanged, 0);
     answer = 1;
@@ -452,7 +453,7 @@ TEST_F(SceneCommands, VehicleDatabaseAndSunPositionOpenTheirDialogs)
     TheSceneCommandHooks().sunPosition = [&] { ++sun; };
     const SeqHelper saved = g_SeqHelper;
     g_SeqHelper.windows = &editor;
-    Run(375);   // no sequence editor open
+    Run(375); // no sequence editor open
     EXPECT_EQ(database, 1);
     EXPECT_EQ(g_bModified, 1);
     EXPECT_EQ(editor.startPhases, 0);

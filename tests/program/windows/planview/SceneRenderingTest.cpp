@@ -52,8 +52,8 @@ protected:
         m_view = std::make_unique<CColvexView>();
         SetWorldWindow(-30, 60, -15, 30);
         CRefreshParams& r = Refresh();
-        m_grid = {r.m_bShowGrid, r.m_nGridMode, r.m_dGridSize, r.m_nWhen2Save, r.m_dTIncr, r.m_bAlignPosMarks,
-                  r.m_bDrawTimeLabels};
+        m_grid = {r.m_bShowGrid, r.m_nGridMode,      r.m_dGridSize,      r.m_nWhen2Save,
+                  r.m_dTIncr,    r.m_bAlignPosMarks, r.m_bDrawTimeLabels};
         r.m_bShowGrid = 0;
         r.m_bDrawTimeLabels = 1;
         g_DxfDraw.RemoveAllEntities();
@@ -232,7 +232,7 @@ TEST_F(SceneTest, ExtentsHoldVehiclesGrownByTheirLengthAndPolygons)
     car.FreeAllDataSets();
     CDataSet* set = car.CreateDataSet();
     car.AddDataSetAtEnd(set);
-    car.m_SimRect = Zeichna::fRect(-10, 5, 20, -2);   // left, top, right, bottom
+    car.m_SimRect = Zeichna::fRect(-10, 5, 20, -2); // left, top, right, bottom
     const double grow = car.m_dLength;
     r = extents();
     EXPECT_NEAR(r.left, -10 - grow, 1e-4);
@@ -262,13 +262,13 @@ TEST_F(SceneTest, ExtentsHoldThePicturesCorners)
     RasterImageList pictures;
     RasterImage* plan = pictures.AddFromFile(dir.Wide("plan.bmp"));
     ASSERT_NE(plan, nullptr);
-    plan->SetScale(10);  // 20 x 10 m
+    plan->SetScale(10); // 20 x 10 m
     plan->SetPosition(100, 50);
     RasterImage* turned = pictures.AddFromFile(dir.Wide("plan.bmp"));
     ASSERT_NE(turned, nullptr);
     turned->SetScale(10);
     turned->SetPosition(-30, 0);
-    turned->SetAngle(std::acos(-1.0) / 2);  // 20 m up from (-30, 0), 10 m to its right
+    turned->SetAngle(std::acos(-1.0) / 2); // 20 m up from (-30, 0), 10 m to its right
     auto gone = std::make_unique<RasterImage>();
     gone->SetPosition(-500, -500);
     pictures.Append(std::move(gone));
@@ -492,9 +492,8 @@ public:
 
 TEST_F(SceneTest, DxfExportWritesTheDrawingAndOverlaysButNotTheScreenLayers)
 {
-    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(1, 2, 0), Tensa::Vector3f(7, 2, 0),
-                                                  Tensa::Vector3f(0, 0, 1), 0),
-                            false);
+    g_DxfDraw.AddEntityImpl(
+        new Zeichna::CDxfLine(Tensa::Vector3f(1, 2, 0), Tensa::Vector3f(7, 2, 0), Tensa::Vector3f(0, 0, 1), 0), false);
     ImpactPick pick;
     ScopedPlanViewLink<PlanViewSceneLink> link(&pick);
     ImpactBarShown frame;
@@ -535,9 +534,8 @@ TEST_F(SceneTest, ProjectLinksExportThePlanViewAsDxf)
 
     RecordingPlanViewWindow window(1000, 500);
     ASSERT_EQ(m_view->OnCreate(&window), 0);
-    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(1, 2, 0), Tensa::Vector3f(7, 2, 0),
-                                                  Tensa::Vector3f(0, 0, 1), 0),
-                            false);
+    g_DxfDraw.AddEntityImpl(
+        new Zeichna::CDxfLine(Tensa::Vector3f(1, 2, 0), Tensa::Vector3f(7, 2, 0), Tensa::Vector3f(0, 0, 1), 0), false);
     Refresh().m_RefreshMode = 0x10;
     ASSERT_TRUE(links.ExportPlanViewDxf(path));
     const std::string text = test_support::ReadFile(folder.Path("scene.dxf"));

@@ -136,7 +136,8 @@ TEST_F(SideViewWindows, PrintButtonsPostTheFramesCommands)
     std::vector<int> routed;
     const int owner = 0;
     for (const int id : {7041, 7042, 7215, 7216})
-        ui::CommandRouter::Instance().Add(id, [&routed](int command) { routed.push_back(command); }, &owner);
+        ui::CommandRouter::Instance().Add(
+            id, [&routed](int command) { routed.push_back(command); }, &owner);
     FrameOf(ToolSlot::SideViewWnd)->OnCommandId(SideViewFrame::ID_PRINT);
     FrameOf(ToolSlot::SideViewWnd)->OnCommandId(SideViewFrame::ID_PREVIEW);
     FrameOf(ToolSlot::AxleLoadWnd)->OnCommandId(SideViewFrame::ID_PRINT);

@@ -74,13 +74,13 @@ protected:
 
 TEST_F(SideView, ViewFollowsTheCameraHeading)
 {
-    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(0, -5, 1), Tensa::Vector3f(10, 0, 0),
-                                                  Tensa::Vector3f(0, 0, 1), 0),
-                            false);
+    g_DxfDraw.AddEntityImpl(
+        new Zeichna::CDxfLine(Tensa::Vector3f(0, -5, 1), Tensa::Vector3f(10, 0, 0), Tensa::Vector3f(0, 0, 1), 0),
+        false);
     Refresh().m_RefreshMode = 0x10;
     const struct {
         double heading;
-        float x0, y0, x1, y1;   // expected window points of the two ends
+        float x0, y0, x1, y1; // expected window points of the two ends
     } cases[] = {
         // Heading 0: u = -y; (0, -5, 1) at u = 5, z = 1; (10, 0, 0) at u = 0.
         {0.0, 250, 40, 200, 50},
@@ -173,8 +173,7 @@ TEST_F(SideView, GridDotsOnScreenAndMarkersOnPaper)
     Paint(&printer);
     EXPECT_TRUE(m_rec->Find("DrawPoints").empty());
     bool markers = false;
-    for (const auto* c : m_rec->Find("DrawMarkers"))
-        markers |= c->model.size() == 200 && c->size == 2 && c->style == 1;
+    for (const auto* c : m_rec->Find("DrawMarkers")) markers |= c->model.size() == 200 && c->size == 2 && c->style == 1;
     EXPECT_TRUE(markers);
 }
 
@@ -186,7 +185,7 @@ TEST_F(SideView, PositionsDrawnInQueueOrderOrFarToNear)
     WorkedExample(1).m_DynParams.SetPos(10, -2, 0.5);
     const struct {
         int sorted;
-        std::vector<double> xs;   // window x of each drawn position, in order
+        std::vector<double> xs; // window x of each drawn position, in order
     } cases[] = {{0, {180, 220}}, {1, {220, 180}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sorted);
@@ -207,7 +206,7 @@ TEST_F(SideView, SteppedPositionsEveryTimeIncrementAroundTheCurrentOne)
     for (int k = 0; k <= 24; ++k) {
         CDataSet* set = car.CreateDataSet();
         set->time = k * 0.125;
-        set->pos = V3(0, -set->time, 0.5);   // u = time on the heading-0 view
+        set->pos = V3(0, -set->time, 0.5); // u = time on the heading-0 view
         car.AddDataSetAtEnd(set);
         if (k == 8) current = set;
     }
@@ -235,11 +234,11 @@ TEST_F(SideView, StoredCollisionDrawsContactLineConeAndImpulse)
     c.car1 = 0;
     c.car2 = 1;
     c.contactPlaneDir[0] = 0;
-    c.contactPlaneDir[1] = 1;   // the contact line along y, across the view
+    c.contactPlaneDir[1] = 1; // the contact line along y, across the view
     c.coeffFriction = 0.5;
     c.impulse[1] = 5000;
     g_RurovList.SetRurov(0, &c, 0);
-    g_LastCalcRurovNo = 5;   // more than stored: the one there is drawn
+    g_LastCalcRurovNo = 5; // more than stored: the one there is drawn
     Refresh().m_RefreshMode = 0x2000;
     Paint();
 
@@ -348,7 +347,7 @@ TEST_F(SideView, SidePictureSpansItsLengthFromTheFront)
     test_support::TempFolder dir;
     const struct {
         const char* name;
-        double rear, height;   // front at 2.25 m
+        double rear, height; // front at 2.25 m
     } cases[] = {
         {"car 4_21 1_46.bmp", 2.25 - 4.21, 292 * 4.21 / 842},
         {"car.bmp", -2.25, 292 * 4.5 / 842},

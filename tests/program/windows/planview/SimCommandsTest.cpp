@@ -199,15 +199,15 @@ TEST_F(SimCommands, PositionEditModesToggleAndSwitchThePositionLayersOn)
     };
     // 6004 twice: mode 6, then 0; 6001 is intermediate position 1 (mode 2);
     // 32832 toggles the rest positions; another mode replaces the one in force.
-    const Step steps[] = {{6004, 6, kCodeMoveCars}, {6004, 0, kCodeSelectCars}, {6001, 2, kCodeMoveCars},
-                          {6010, 12, kCodeMoveCars}, {32832, 1, kCodeMoveCars}, {32832, 0, kCodeSelectCars}};
+    const Step steps[] = {{6004, 6, kCodeMoveCars},  {6004, 0, kCodeSelectCars}, {6001, 2, kCodeMoveCars},
+                          {6010, 12, kCodeMoveCars}, {32832, 1, kCodeMoveCars},  {32832, 0, kCodeSelectCars}};
     int32_t counter = CUndoRedo::kFirstSnapshot;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.id);
         Run(s.id);
         EXPECT_EQ(g_nMBPickState, s.mode);
         EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), s.code);
-        EXPECT_EQ(g_UndoRedo.m_nCounter, ++counter);   // an undo step each
+        EXPECT_EQ(g_UndoRedo.m_nCounter, ++counter); // an undo step each
         EXPECT_TRUE(Update(s.id).checked == (s.mode != 0));
     }
     EXPECT_EQ(Refresh().m_RefreshMode & 0x18000000u, 0x18000000u);
@@ -287,7 +287,7 @@ TEST_F(SimCommands, FirstDataSetsPutActiveVehiclesBackAndTheSliderToZero)
 
     CCar& atStart = WorkedExample(1);
     atStart.ReplaceDataSets();
-    atStart.GetDynParams().SetPos(5.0, 0.0, 0.5);   // not read again: stays here
+    atStart.GetDynParams().SetPos(5.0, 0.0, 0.5); // not read again: stays here
     atStart.GetDynParams().SetAcc(Tensa::Vector3d(1.0, 2.0, 3.0));
     CCar& inactive = WorkedExample(2);
     inactive.ReplaceDataSets();
@@ -327,7 +327,7 @@ TEST_F(SimCommands, ForwardImpactNeedsTwoActiveVehiclesAndReplacesAVisibleDialog
     g_Cars[1].Activate();
     g_nMBPickState = 3;
     Run(106);
-    EXPECT_EQ(g_nMBPickState, 0);   // picks ended
+    EXPECT_EQ(g_nMBPickState, 0); // picks ended
     ASSERT_NE(g_pRurovForwardsDlg, nullptr);
     EXPECT_EQ(IsRurovForwardsDlgVisible(), 1);
     EXPECT_TRUE(Update(106).checked);
@@ -427,7 +427,7 @@ TEST_F(SimCommands, DriverModelGoesIntoEverySlotOnOk)
     Run(7069);
     EXPECT_EQ(seen.modelChoice, 1);
     EXPECT_DOUBLE_EQ(seen.lookAhead, 0.8);
-    EXPECT_DOUBLE_EQ(g_Cars[3].m_dLookAhead, 0.5);   // the record's default: cancelled
+    EXPECT_DOUBLE_EQ(g_Cars[3].m_dLookAhead, 0.5); // the record's default: cancelled
     EXPECT_FALSE(profile->HasKey(L"DRIVERMODEL", L"DRIVERMODEL"));
 
     ok = true;
@@ -544,7 +544,7 @@ TEST_F(SimCommands, UserPositionsAndDialogsOfOtherIssues)
     EXPECT_EQ(sim.added, std::vector<double>{2.25});
 
     const int redraws = window.m_nRedraws;
-    Run(7463);   // no dialog: cancelled
+    Run(7463); // no dialog: cancelled
     EXPECT_EQ(window.m_nRedraws, redraws);
     TheSimCommandDialogs().customVehPositions = [] { return true; };
     Run(7463);
@@ -572,11 +572,11 @@ TEST_F(SimCommands, UpdateRulesFollowTheVehiclesAndTheWindows)
         int32_t id;
         bool withoutCars, withOneCar;
     };
-    const Rule rules[] = {{110, true, true},     {32807, false, true}, {7069, false, true}, {7182, false, true},
-                          {7183, false, true},   {32794, false, true}, {32793, false, true}, {32802, false, true},
-                          {106, false, false},   {32833, false, true}, {7068, true, true},   {7083, false, true},
-                          {7046, true, true},    {369, false, true},   {7029, true, true},   {7066, false, true},
-                          {7090, false, true},   {32832, false, true}, {6005, false, true},  {7462, false, true},
+    const Rule rules[] = {{110, true, true},   {32807, false, true}, {7069, false, true},  {7182, false, true},
+                          {7183, false, true}, {32794, false, true}, {32793, false, true}, {32802, false, true},
+                          {106, false, false}, {32833, false, true}, {7068, true, true},   {7083, false, true},
+                          {7046, true, true},  {369, false, true},   {7029, true, true},   {7066, false, true},
+                          {7090, false, true}, {32832, false, true}, {6005, false, true},  {7462, false, true},
                           {7463, false, true}};
     for (const Rule& r : rules) EXPECT_EQ(Update(r.id).enabled, r.withoutCars) << r.id;
     WorkedExample(0);

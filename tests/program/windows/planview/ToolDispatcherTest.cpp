@@ -38,8 +38,7 @@ using Calls = std::vector<std::wstring>;
 // stays, as the polygon tool does after closing a polygon.
 class LibraryTool : public Zeichna::DrawAction {
 public:
-    explicit LibraryTool(Zeichna::DrawHandler& handler, bool readOnly = false, int32_t stage = 0)
-        : DrawAction(&handler)
+    explicit LibraryTool(Zeichna::DrawHandler& handler, bool readOnly = false, int32_t stage = 0) : DrawAction(&handler)
     {
         m_bAutoDelete = false;
         m_bReadOnly = readOnly;
@@ -90,7 +89,10 @@ public:
     std::vector<double> phiY;
 };
 
-std::wstring Text(POINT pt) { return std::to_wstring(pt.x) + L"," + std::to_wstring(pt.y); }
+std::wstring Text(POINT pt)
+{
+    return std::to_wstring(pt.x) + L"," + std::to_wstring(pt.y);
+}
 
 class RecordingTerrain : public PlanViewTerrainLink {
 public:
@@ -146,8 +148,7 @@ public:
 // pixel is 6 cm and device (500, 250) is the origin, y growing upwards.
 class ToolDispatcherTest : public PlanViewTest {
 protected:
-    ToolDispatcherTest()
-        : m_impactLink(&m_impact), m_terrainLink(&m_terrainDlg), m_pictureLink(&m_pictures)
+    ToolDispatcherTest() : m_impactLink(&m_impact), m_terrainLink(&m_terrainDlg), m_pictureLink(&m_pictures)
     {
         fw::SetAppProfile(&m_profile);
         SetFrameLink(&m_frame);
@@ -255,12 +256,12 @@ TEST_F(ToolDispatcherTest, AnImpactPointPressedOutsideTheOverlapMovesToItsCentro
     struct Case {
         const char* name;
         int cars;
-        Tensa::Vector2d second;  // centre of the second square
+        Tensa::Vector2d second; // centre of the second square
         int32_t clip;
         Tensa::Vector2d press;
-        bool atCursor;           // else at `expected`
+        bool atCursor; // else at `expected`
         Tensa::Vector2d expected;
-        bool newPlane;           // through the crossings (2, 1) and (1, 2)
+        bool newPlane; // through the crossings (2, 1) and (1, 2)
     };
     // The squares (0,0)-(2,2) and (1,1)-(3,3) overlap in (1,1)-(2,2).
     const Case cases[] = {
@@ -627,7 +628,7 @@ TEST_F(ToolDispatcherTest, TheProgramsPictureLinkSelectsThePictureUnderTheClick)
     RasterImage* a = pictures.AddFromFile(dir.Wide("a.bmp"));
     RasterImage* b = pictures.AddFromFile(dir.Wide("a.bmp"));
     ASSERT_TRUE(a && b);
-    a->SetScale(5);  // 10 x 5 m, top-left at (0, 10)
+    a->SetScale(5); // 10 x 5 m, top-left at (0, 10)
     a->SetPosition(0, 10);
     b->SetScale(5);
     b->SetPosition(-20, 10);

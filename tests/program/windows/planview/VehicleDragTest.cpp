@@ -94,8 +94,7 @@ public:
 class VehicleDragTest : public PlanViewTest {
 protected:
     VehicleDragTest()
-        : m_window(1000, 600), m_impactLink(&m_impact), m_baseValuesLink(&m_baseValues),
-          m_multibodyLink(&m_multibody)
+        : m_window(1000, 600), m_impactLink(&m_impact), m_baseValuesLink(&m_baseValues), m_multibodyLink(&m_multibody)
     {
         fw::SetAppProfile(&m_profile);
         SetFrameLink(&m_frame);
@@ -463,10 +462,14 @@ TEST_F(VehicleDragTest, TheMultibodySystemIsDraggedWholeOrBySubsystemAndEndsInSt
         Move(At(22.1, 21.0));
         Release(At(22.1, 21.0));
         EXPECT_EQ(g_nMBPickState, 0);
-        const Calls whole{L"select 2 on", L"position 300,200,0", L"orientation 0,0,25", L"position 300,200,0",
-                          L"orientation 0,0,25", L"assemble"};
-        const Calls selected{L"select 2 on", L"position 100,100,0 selected", L"orientation 0,0,0 selected",
-                             L"position 100,100,0 selected", L"orientation 0,0,0 selected", L"assemble"};
+        const Calls whole{L"select 2 on",        L"position 300,200,0", L"orientation 0,0,25",
+                          L"position 300,200,0", L"orientation 0,0,25", L"assemble"};
+        const Calls selected{L"select 2 on",
+                             L"position 100,100,0 selected",
+                             L"orientation 0,0,0 selected",
+                             L"position 100,100,0 selected",
+                             L"orientation 0,0,0 selected",
+                             L"assemble"};
         EXPECT_EQ(m_multibody.calls, shift ? selected : whole);
         EXPECT_EQ(m_baseValues.calls, (Calls{L"base mb", L"base mb", L"base mb"}));
         m_multibody.wholePos = Vector3d(1, 1, 0);

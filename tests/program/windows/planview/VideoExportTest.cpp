@@ -154,10 +154,10 @@ TEST_F(VideoExport, AnimationWritesAFrameEveryTwentyFifthOfASecond)
     EXPECT_EQ(h.height, 600u);
     EXPECT_EQ(h.microSecondsPerFrame, 40000u);
     EXPECT_EQ(view->m_bDirectX, 1);
-    ASSERT_EQ(positions.size(), 51u);   // 0 before the first frame
+    ASSERT_EQ(positions.size(), 51u); // 0 before the first frame
     EXPECT_EQ(positions[1], 0);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-    EXPECT_GE(positions.back(), 97);   // the frame at 1.96 s
+    EXPECT_GE(positions.back(), 97); // the frame at 1.96 s
     EXPECT_EQ(played, std::vector<std::wstring>{fw::FromUtf8((folder / "out.avi").string())});
 }
 
@@ -166,7 +166,7 @@ TEST_F(VideoExport, AbortKeepsTheFramesWrittenAndPlaysThem)
     AddResults();
     abortAfter = 10;
     EXPECT_EQ(ExportAnimationVideo(*view), 10);
-    EXPECT_EQ(offered, L".avi");   // untitled
+    EXPECT_EQ(offered, L".avi"); // untitled
     EXPECT_EQ(ReadAviHeader(folder / "out.avi").frames, 10u);
     EXPECT_EQ(played.size(), 1u);
 }
@@ -197,7 +197,9 @@ TEST_F(VideoExport, CrossFadeNeedsTwoPicturesAndPutsTheTransparencyBack)
     TheVideoExportHooks().progress = [&](uint32_t title, uint32_t text, bool) -> std::unique_ptr<VideoProgress> {
         texts = {title, text};
         struct Watch : VideoProgress {
-            Watch(RasterImage* p, std::vector<double>& s, std::vector<int32_t>& pos) : picture(p), seen(s), positions(pos) {}
+            Watch(RasterImage* p, std::vector<double>& s, std::vector<int32_t>& pos)
+                : picture(p), seen(s), positions(pos)
+            {}
             void SetPos(int32_t position) override
             {
                 seen.push_back(picture->m_dTransparency);

@@ -40,13 +40,13 @@ TEST_F(ViewRunsExport, DrawingFileOfThePlanViewReadsBackWithBodyAndLineWithoutGr
     car.UserToModel();
     car.ReplaceDataSets();
     car.CreateNormalCar();
-    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(10, 5, 0), Tensa::Vector3f(20, 5, 0),
-                                                  Tensa::Vector3f(0, 0, 1), 0),
-                            false);
+    g_DxfDraw.AddEntityImpl(
+        new Zeichna::CDxfLine(Tensa::Vector3f(10, 5, 0), Tensa::Vector3f(20, 5, 0), Tensa::Vector3f(0, 0, 1), 0),
+        false);
     CRefreshParams& r = Refresh();
     const int32_t showGrid = r.m_bShowGrid;
     const double gridSize = r.m_dGridSize;
-    r.m_RefreshMode = 0x10 | 0x1;   // the drawing and the vehicles
+    r.m_RefreshMode = 0x10 | 0x1; // the drawing and the vehicles
     r.m_bShowGrid = 1;
     r.m_dGridSize = 1.0;
 

@@ -187,7 +187,7 @@ public:
 TEST_F(ViewRuns, ReplayOfBackwardResultsStepsTheSliderBackToTheFirstStoredTime)
 {
     CCar& car = Coaster(0);
-    car.m_dTimeOffset = 0.3;   // the history starts at 0.3 s
+    car.m_dTimeOffset = 0.3; // the history starts at 0.3 s
     g_bKeepBackwardResults = 1;
     g_nRefreshSteps = 3;
     g_dCurTimeStep = 0.005;
@@ -328,9 +328,9 @@ TEST_F(ViewSaves, OlderVersionIsWrittenOnceThenTheCurrentOneAgain)
     EXPECT_EQ(openers.saves[1].version, 0x13131442);
 
     // Filter indices count from 1; unknown ones write the current version.
-    const std::pair<int, int32_t> table[] = {{0, 0x13131442},  {1, 0x13131442},  {2, 0x13131442}, {3, 0x13131412},
-                                             {4, 0x1313140F},  {5, 0x131313F9},  {6, 0x131313E9}, {7, 0x131313D4},
-                                             {8, 0x131313C1},  {9, 0x131313AF},  {10, 0x131313AC}, {11, 0x131313A7},
+    const std::pair<int, int32_t> table[] = {{0, 0x13131442}, {1, 0x13131442}, {2, 0x13131442},  {3, 0x13131412},
+                                             {4, 0x1313140F}, {5, 0x131313F9}, {6, 0x131313E9},  {7, 0x131313D4},
+                                             {8, 0x131313C1}, {9, 0x131313AF}, {10, 0x131313AC}, {11, 0x131313A7},
                                              {12, 0x13131442}};
     for (const auto& [index, version] : table) EXPECT_EQ(SaveVersionForFilter(index), version) << index;
 }
@@ -358,11 +358,11 @@ TEST_F(ViewRuns, UpdateRulesOfTheRunCommands)
         int32_t id;
         bool enabled;
     } const cases[] = {
-        {"reset, no vehicle", 0, 0, 32788, false},     {"reset, one vehicle", 1, 0, 32788, true},
-        {"run, one vehicle", 1, 0, 32790, true},       {"back, no vehicle", 0, 0, 32791, false},
+        {"reset, no vehicle", 0, 0, 32788, false},      {"reset, one vehicle", 1, 0, 32788, true},
+        {"run, one vehicle", 1, 0, 32790, true},        {"back, no vehicle", 0, 0, 32791, false},
         {"to start, kept results", 1, 1, 32803, false}, {"to start", 1, 0, 32803, true},
-        {"remove last, one", 1, 0, 127, false},        {"remove last, two", 2, 0, 127, true},
-        {"save, no vehicle", 0, 0, 32858, true},       {"save as, no vehicle", 0, 0, 6969, true},
+        {"remove last, one", 1, 0, 127, false},         {"remove last, two", 2, 0, 127, true},
+        {"save, no vehicle", 0, 0, 32858, true},        {"save as, no vehicle", 0, 0, 6969, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -39,51 +39,53 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
     int afterUndoCars = -1, afterNewCars = -1, afterNewListed = -1;
     uint32_t afterUndoSets = 0;
     std::string busy;
-    ASSERT_EQ(RunWindowedProgram(profile, [&] {
-        CColvexView* view = ThePlanView();
-        if (!view) return;
-        ran = true;
-        // A question would wait for a user: every box answers at once.
-        fw::ScopedRecordingMessages messages;
-        // 20 m/s, braking at full level on a friction of 0.8, on a vehicle
-        // table that earlier tests of this program may have filled.
-        CarTableReset::Reset();
-        // The vehicle joins the program's list as a loaded one does; the
-        // phases a new vehicle starts with make way for the test's.
-        ASSERT_NE(g_pCarList, nullptr);
-        ASSERT_NE(g_pCarList->AddCar(true), nullptr);
-        while (g_Cars[0].GetNrOfSequences() > 0) g_Cars[0].DeleteSequence(0);
-        CCar& car = RunCar(0, 20.0, {StartPhase(), LevelPhase(100.0, 100.0)});
-        car.Activate();
-        g_SaveInter = 4;
-        startX = car.GetCOGPos().x;
-        ViewCmdUI ui;
-        enabledWithCar = view->OnUpdateCommand(32790, ui) && ui.enabled;
+    ASSERT_EQ(RunWindowedProgram(profile,
+                                 [&] {
+                                     CColvexView* view = ThePlanView();
+                                     if (!view) return;
+                                     ran = true;
+                                     // A question would wait for a user: every box answers at once.
+                                     fw::ScopedRecordingMessages messages;
+                                     // 20 m/s, braking at full level on a friction of 0.8, on a vehicle
+                                     // table that earlier tests of this program may have filled.
+                                     CarTableReset::Reset();
+                                     // The vehicle joins the program's list as a loaded one does; the
+                                     // phases a new vehicle starts with make way for the test's.
+                                     ASSERT_NE(g_pCarList, nullptr);
+                                     ASSERT_NE(g_pCarList->AddCar(true), nullptr);
+                                     while (g_Cars[0].GetNrOfSequences() > 0) g_Cars[0].DeleteSequence(0);
+                                     CCar& car = RunCar(0, 20.0, {StartPhase(), LevelPhase(100.0, 100.0)});
+                                     car.Activate();
+                                     g_SaveInter = 4;
+                                     startX = car.GetCOGPos().x;
+                                     ViewCmdUI ui;
+                                     enabledWithCar = view->OnUpdateCommand(32790, ui) && ui.enabled;
 
-        ChooseMenu(32790);
-        stopFlag = view->m_bStop == 1;
-        stopTime = car.GetLocalTime();
-        stopSpeed = car.GetDynParams().GetVel().Length();
-        travelled = car.GetCOGPos().x - startX;
+                                     ChooseMenu(32790);
+                                     stopFlag = view->m_bStop == 1;
+                                     stopTime = car.GetLocalTime();
+                                     stopSpeed = car.GetDynParams().GetVel().Length();
+                                     travelled = car.GetCOGPos().x - startX;
 
-        ChooseMenu(32788);
-        afterResetTime = car.GetLocalTime();
-        afterResetSets = car.GetDataSetCount();
-        afterResetX = car.GetCOGPos().x;
-        busy = g_ServerCardata.GetValue("BUSY");
+                                     ChooseMenu(32788);
+                                     afterResetTime = car.GetLocalTime();
+                                     afterResetSets = car.GetDataSetCount();
+                                     afterResetX = car.GetCOGPos().x;
+                                     busy = g_ServerCardata.GetValue("BUSY");
 
-        // Undo takes the reset back: the vehicle's run is stored again.
-        ChooseMenu(7007);
-        afterUndoCars = ListedCarCount();
-        afterUndoSets = g_Cars[0].GetDataSetCount();
-        // New empties the project; its question about the changes is answered No.
-        messages.service.answers = {fw::IDNO};
-        ChooseMenu(133);
-        afterNewCars = g_nCars;
-        afterNewListed = ListedCarCount();
-        // Closing would ask to save the changed project.
-        g_bModified = 0;
-    }), 0);
+                                     // Undo takes the reset back: the vehicle's run is stored again.
+                                     ChooseMenu(7007);
+                                     afterUndoCars = ListedCarCount();
+                                     afterUndoSets = g_Cars[0].GetDataSetCount();
+                                     // New empties the project; its question about the changes is answered No.
+                                     messages.service.answers = {fw::IDNO};
+                                     ChooseMenu(133);
+                                     afterNewCars = g_nCars;
+                                     afterNewListed = ListedCarCount();
+                                     // Closing would ask to save the changed project.
+                                     g_bModified = 0;
+                                 }),
+              0);
     ASSERT_TRUE(ran);
     EXPECT_TRUE(enabledWithCar);
     EXPECT_TRUE(stopFlag);

@@ -232,9 +232,10 @@ TEST_F(RoadPageDiagrTest, RadiusDiagramPaintsItsBandsAndNothingWhileAGripIsDragg
             if (c.op == "DrawLine" && c.model[0].y == c.model[1].y && c.model[0].x == 0)
                 lines.emplace_back(pen, float(c.model[0].y));
         }
-        const std::vector<std::tuple<uint32_t, float, float>> expected = {
-            {gdi::RGB(240, 255, 255), -2.5f, 2.5f}, {gdi::RGB(176, 226, 255), -0.5f, 0.5f},
-            {gdi::RGB(176, 226, 255), 9.6f, 10.0f}, {gdi::RGB(176, 226, 255), -10.0f, -9.6f}};
+        const std::vector<std::tuple<uint32_t, float, float>> expected = {{gdi::RGB(240, 255, 255), -2.5f, 2.5f},
+                                                                          {gdi::RGB(176, 226, 255), -0.5f, 0.5f},
+                                                                          {gdi::RGB(176, 226, 255), 9.6f, 10.0f},
+                                                                          {gdi::RGB(176, 226, 255), -10.0f, -9.6f}};
         ASSERT_EQ(fills.size(), expected.size());
         for (size_t i = 0; i < fills.size(); ++i) {
             EXPECT_EQ(fills[i].colour, std::get<0>(expected[i])) << i;
@@ -362,8 +363,7 @@ struct MaskRecorder : Zeichna::DrawHandlerDialogs {
     bool BMakeDlg(Zeichna::DrawHandler&, int, void*, Zeichna::BlockMakeValues&) override { return false; }
     void RoadSheet(RoadSheetKind, Zeichna::CDxfDraw&, uint16_t, const std::wstring&, Zeichna::RoadProps*,
                    void*) override
-    {
-    }
+    {}
     bool TextStyleDlg(Zeichna::DrawHandler&, void*, gdi::LOGFONTW&, uint32_t&) override { return false; }
     bool SaveFileDlg(void*, const Zeichna::SaveFileRequest&, std::wstring&) override { return false; }
 };

@@ -192,4 +192,4 @@ TEST_F(BaseValuesDlgTest, AVehicleFlatAtOpeningHidesThe3DGroupUntilItIsNeeded)
     EXPECT_EQ(group->GetSize(), wide);
 }
 
-}
+} // namespace

@@ -99,7 +99,7 @@ TEST_F(PositionsDialog, DeletingAsksUntilToldNotTo)
 {
     for (double t : {1.0, 2.0, 3.0}) g_pCustomVehPositions->Add(t);
     Open();
-    dialog->GetReport().ClickItemButton(1, 1);   // not the time's button
+    dialog->GetReport().ClickItemButton(1, 1); // not the time's button
     EXPECT_EQ(dialog->GetReport().GetRecordCount(), 3);
     dialog->GetReport().ClickItemButton(1, 0);
     EXPECT_EQ(tasks.questions.size(), 1u);

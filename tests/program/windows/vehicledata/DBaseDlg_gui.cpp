@@ -115,7 +115,8 @@ TEST_F(DBaseDlgWindow, FixedSlotLoadsOnceAndCloses)
     g_nMessageLevel &= ~0x40;
     EXPECT_TRUE(loaded);
     EXPECT_FALSE(m_bShownAfter);
-    EXPECT_TRUE(m_messages.service.shown.empty()) << fw::ToUtf8(m_messages.service.shown.at(0).text);   // no question over vehicle 1
+    EXPECT_TRUE(m_messages.service.shown.empty())
+        << fw::ToUtf8(m_messages.service.shown.at(0).text); // no question over vehicle 1
     EXPECT_EQ(g_Cars[0].m_strText[1], L"Golf");
     EXPECT_EQ(g_nCars, 2);
 }

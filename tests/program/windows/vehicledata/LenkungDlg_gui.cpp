@@ -22,7 +22,8 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 
 class LenkungDlgTest : public AppTest {
 protected:
-    LenkungDlgTest() : screen(fw::DeviceCaps::FromPixels(1280, 1024)), braking(new wxFrame(nullptr, wxID_ANY, "braking"))
+    LenkungDlgTest()
+        : screen(fw::DeviceCaps::FromPixels(1280, 1024)), braking(new wxFrame(nullptr, wxID_ANY, "braking"))
     {
         braking->SetSize(0, 0, 300, 200);
         g_m2Ft = g_Ft2m = 1.0;
@@ -181,4 +182,4 @@ TEST_F(LenkungDlgTest, DamagedPhaseValuesOpenAndAreRefused)
     for (int i = 30; i <= 40; ++i) EXPECT_TRUE(std::isnan(phase.values[i])) << i;
 }
 
-}
+} // namespace

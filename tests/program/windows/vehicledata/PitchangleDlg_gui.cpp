@@ -72,4 +72,4 @@ TEST_F(PitchangleDlgTest, EachVehicleKeepsItsDecelerationAndThePitchIsShownOnly)
     EXPECT_EQ(pairs.pair[0].pitch, pitch);
 }
 
-}
+} // namespace

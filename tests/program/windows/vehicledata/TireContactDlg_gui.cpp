@@ -233,8 +233,8 @@ TEST_F(TireContactWindowTest, DrawingAndPhotoCommands)
         w.OnLeftDown(wxPoint(100, 100));
         w.OnMouseMove(wxPoint(120, 110));
         w.OnLeftUp(wxPoint(140, 130));
-        const bool photo = m.command == CTireContactDlg::ID_TOOL_MOVE_PHOTO ||
-                           m.command == CTireContactDlg::ID_TOOL_MOVE_PHOTO_X;
+        const bool photo =
+            m.command == CTireContactDlg::ID_TOOL_MOVE_PHOTO || m.command == CTireContactDlg::ID_TOOL_MOVE_PHOTO_X;
         EXPECT_NEAR(record->photo.m_X - x0, photo ? m.dx : 0, 1e-5);
         EXPECT_NEAR(record->photo.m_Y - y0, photo ? m.dy : 0, 1e-5);
         EXPECT_NEAR(line->GetPoint(0).x - p0.x, photo ? 0 : m.dx, 1e-4);

@@ -85,8 +85,7 @@ TEST_F(TyreSheetTest, SizeListsSelectTheNearestSizeAndSetRadiusAndWidth)
     g_Cars[1].m_dTireRadius[3] = 0.317;
     Run([&](CTyremodelSheet& sheet) {
         wxWindow* page = sheet.m_pGeneral;
-        const wxString texts[] = {"175/70R14 (601 mm)", "205/55R16 (632 mm)", "225/45R17 (634 mm)",
-                                  "6.50-16 (677 mm)"};
+        const wxString texts[] = {"175/70R14 (601 mm)", "205/55R16 (632 mm)", "225/45R17 (634 mm)", "6.50-16 (677 mm)"};
         for (int id : kTyreSizeLists) {
             ASSERT_EQ(List(page, id)->GetCount(), 4u) << id;
             for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(List(page, id)->GetString(i), texts[i]);

@@ -43,7 +43,8 @@ protected:
     }
     ~UdsDialogsTest() override
     {
-        for (wxWindow* dlg : {static_cast<wxWindow*>(g_hwndUdsStartTimeDlg), static_cast<wxWindow*>(g_hwndUdsOffsetDlg)})
+        for (wxWindow* dlg :
+             {static_cast<wxWindow*>(g_hwndUdsStartTimeDlg), static_cast<wxWindow*>(g_hwndUdsOffsetDlg)})
             if (dlg) dlg->Destroy();
         g_pUDSWnd = nullptr;
         owner->Destroy();
@@ -105,7 +106,9 @@ TEST_F(UdsDialogsTest, CorrectionsAreStoredWhenTheFocusLeaves)
         int id;
         double CCar::*value;
         double typed;
-    } fields[] = {{3100, &CCar::m_dUdsAlOffset, 0.5}, {3101, &CCar::m_dUdsAqOffset, -1.25}, {3104, &CCar::m_dUdsSpeedFactor, 1.1}};
+    } fields[] = {{3100, &CCar::m_dUdsAlOffset, 0.5},
+                  {3101, &CCar::m_dUdsAqOffset, -1.25},
+                  {3104, &CCar::m_dUdsSpeedFactor, 1.1}};
     for (const auto& f : fields) {
         ui::drive::TypeOver(Edit(dlg, f.id), wxString::FromCDouble(f.typed));
         // Only while the edit really holds the focus: under a busy X server the

@@ -15,7 +15,8 @@ namespace {
 
 class VMinMaxDlgTest : public AppTest {
 protected:
-    VMinMaxDlgTest() : frame(new wxFrame(nullptr, wxID_ANY, "plan view")), editor(new wxFrame(nullptr, wxID_ANY, "editor"))
+    VMinMaxDlgTest()
+        : frame(new wxFrame(nullptr, wxID_ANY, "plan view")), editor(new wxFrame(nullptr, wxID_ANY, "editor"))
     {
         g_Mps2Vel = 3.6;
         g_Vel2Mps = 1 / 3.6;

@@ -34,7 +34,10 @@ protected:
         wxYield();
     }
 
-    void Choose(int which, int car) { ui::drive::Select(dialog->GetCombo(which), dialog->GetCombo(which)->FindCarItem(car)); }
+    void Choose(int which, int car)
+    {
+        ui::drive::Select(dialog->GetCombo(which), dialog->GetCombo(which)->FindCarItem(car));
+    }
     void Click(int id) { ui::drive::Click(ui::FindControl(dialog.get(), id)); }
     int Selected(int which) const { return dialog->GetCombo(which)->GetSelCar(); }
 

@@ -252,7 +252,7 @@ TEST_F(VehicleSheetWindowTest, TheTrailerComboCouplesAndTheBrakingPageShowsTheKn
         EXPECT_TRUE(picture->GetBitmap().IsOk()) << "pictures/201.png beside the program";
         ASSERT_TRUE(sheet.SetActivePage(kPageTrailer));
         auto* trailers = ui::FindControlAs<wxChoice>(sheet.m_pTrailer, CPageTrailer::kTrailerCombo);
-        ASSERT_EQ(trailers->GetCount(), 2u);   // none, and the type-5 trailer
+        ASSERT_EQ(trailers->GetCount(), 2u); // none, and the type-5 trailer
         ui::drive::Select(trailers, 1);
         EXPECT_TRUE(Edit(sheet.m_pTrailer, 5002)->IsEnabled());
         Enter(sheet.m_pTrailer, 5002, "190");

@@ -76,9 +76,17 @@ TEST_F(CameraFile, RoundTripKeepsEveryValueInTheTablesOrder)
     ProgramCamera3D().m_nTargetMode = 2;
     ASSERT_NE(m_values.WriteXml(m_folder.Wide("cam.xml")), 0);
     const std::string text = m_folder.Read("cam.xml");
-    const char* order[] = {"<EYE_X>1.500000e+00</EYE_X>", "<EYE_Y>", "<EYE_Z>", "<FOCALLENGTH>3.500000e-02<",
-                           "<PHI_X>", "<PHI_Y>-7.000000e+00<", "<CX_ANIM>720<", "<CY_ANIM>540<",
-                           "<FPS_ANIM>25<", "<RELMODE>3<", "<TARGETMODE>2<"};
+    const char* order[] = {"<EYE_X>1.500000e+00</EYE_X>",
+                           "<EYE_Y>",
+                           "<EYE_Z>",
+                           "<FOCALLENGTH>3.500000e-02<",
+                           "<PHI_X>",
+                           "<PHI_Y>-7.000000e+00<",
+                           "<CX_ANIM>720<",
+                           "<CY_ANIM>540<",
+                           "<FPS_ANIM>25<",
+                           "<RELMODE>3<",
+                           "<TARGETMODE>2<"};
     size_t at = text.find("<COLVEX>");
     ASSERT_NE(at, std::string::npos);
     for (const char* e : order) {

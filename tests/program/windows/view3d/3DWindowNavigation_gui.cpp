@@ -61,7 +61,10 @@ protected:
     }
 
     // The pending frame is rendered: the render window is clean again.
-    bool Rendered() { return WaitFor([&] { return window && !window->GetRenderWindow().IsDirty(); }); }
+    bool Rendered()
+    {
+        return WaitFor([&] { return window && !window->GetRenderWindow().IsDirty(); });
+    }
     C3DCameraParams& Camera() { return The3DViewRecord().m_Camera; }
     void Place(float x, float y, float z, float phiX, float phiY, float f = 0.05f)
     {
@@ -212,7 +215,8 @@ TEST_F(View3DNavigation, CameraChangesMoveThePlanViewsMarker)
         {"camera", [&] { Place(-4, 1, 3, -30, 10, 0.05f); }},
         {"reset", [&] { window->ResetCamera(); }},
         {"wheel", [&] { ui::drive::Wheel(window->GetCanvas(), 240); }},
-        {"drag", [&] {
+        {"drag",
+         [&] {
              ui::drive::MousePress(window->GetCanvas(), {100, 100});
              ui::drive::MouseMove(window->GetCanvas(), {160, 120}, ui::drive::LeftButton);
              ui::drive::MouseRelease(window->GetCanvas(), {160, 120});

@@ -77,9 +77,9 @@ TEST_F(View3DPhotoDialogs, ZoomScalesThePhotoAboutItsTopLeftCorner)
         float right, bottom;
     };
     const Case cases[] = {
-        {"0.5", true, 0.002f, 0.002f},    // half the width and height
-        {"7", false, 0.014f, -0.004f},    // above 500 %: refused
-        {"2,0", true, 0.038f, -0.016f},   // a decimal comma
+        {"0.5", true, 0.002f, 0.002f},  // half the width and height
+        {"7", false, 0.014f, -0.004f},  // above 500 %: refused
+        {"2,0", true, 0.038f, -0.016f}, // a decimal comma
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

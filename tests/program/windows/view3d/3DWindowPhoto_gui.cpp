@@ -265,8 +265,8 @@ TEST_F(View3DPhoto, TheBackgroundVideoFollowsTheAnimationTime)
         double t;
         bool replaced;
     } cases[] = {
-        {"frames/f%04d.png", 2.03, true},  // frame 51
-        {"frames/f%04d.png", 2.0, false},  // frame 50 is missing
+        {"frames/f%04d.png", 2.03, true},   // frame 51
+        {"frames/f%04d.png", 2.0, false},   // frame 50 is missing
         {"frames/%s%04d.png", 2.03, false}, // not one integer conversion
         {"frames/f%04d%n.png", 2.03, false},
     };

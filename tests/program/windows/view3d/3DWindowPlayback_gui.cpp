@@ -280,7 +280,8 @@ TEST_F(View3DPlayback, PrintCommandsEmptyTheClipboardAndGoToTheFrame)
     ASSERT_NE(window, nullptr);
     std::vector<int> posted;
     for (int id : {32778, 32779})
-        frame->Bind(wxEVT_MENU, [&posted, id](wxCommandEvent&) { posted.push_back(id); }, ui::ToWindowId(id));
+        frame->Bind(
+            wxEVT_MENU, [&posted, id](wxCommandEvent&) { posted.push_back(id); }, ui::ToWindowId(id));
     window->OnCommand(C3DWindow::ID_PRINT);
     window->OnCommand(C3DWindow::ID_PREVIEW);
     EXPECT_TRUE(posted.empty()) << "posted, not sent";
@@ -297,7 +298,8 @@ TEST_F(View3DPlayback, ThePlanViewsPrintReachesTheWindowOnlyWhileItIsShown)
 
     // The plan view's request arrives as the window's own print command.
     std::vector<int> posted;
-    frame->Bind(wxEVT_MENU, [&posted](wxCommandEvent&) { posted.push_back(32778); }, ui::ToWindowId(32778));
+    frame->Bind(
+        wxEVT_MENU, [&posted](wxCommandEvent&) { posted.push_back(32778); }, ui::ToWindowId(32778));
     route.PostCommand(kCmd3DPrint);
     EXPECT_TRUE(posted.empty());
     ui::RunPendingEvents();

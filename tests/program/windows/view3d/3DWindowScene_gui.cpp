@@ -256,7 +256,6 @@ TEST_F(View3DSceneOnOpenGL, WithFogTheBackgroundClearsToTheFogColour)
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x403020u) << "the top left corner";
 }
 
-
 TEST_F(View3DSceneOnOpenGL, AMultibodyBodyShowsItsColourInTheFrame)
 {
     g_pMBSystem->Clear();

@@ -86,7 +86,7 @@ TEST(CameraNavigation, StandardViewsFillTheFilmWithTheScene)
         int command;
         float x, y, z, phiX, phiY;
     } cases[] = {
-        {7054, 50, 20, wx, -90, 89},  {7052, 50, 20 - wx, 2, -90, 0}, {7055, 50, 20 + wx, 2, 90, 0},
+        {7054, 50, 20, wx, -90, 89},     {7052, 50, 20 - wx, 2, -90, 0}, {7055, 50, 20 + wx, 2, 90, 0},
         {7053, 50 + wy, 20, 2, -180, 0}, {7056, 50 - wy, 20, 2, 0, 0},
     };
     for (const Case& c : cases) {

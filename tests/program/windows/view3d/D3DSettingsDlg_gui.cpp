@@ -37,7 +37,10 @@ void Settle()
     for (int i = 0; i < 10; ++i) wxTheApp->ProcessPendingEvents();
 }
 
-wxChoice* Combo(wxDialog& d, int id) { return ui::FindControlAs<wxChoice>(&d, id); }
+wxChoice* Combo(wxDialog& d, int id)
+{
+    return ui::FindControlAs<wxChoice>(&d, id);
+}
 
 std::vector<std::string> Items(wxDialog& d, int id)
 {

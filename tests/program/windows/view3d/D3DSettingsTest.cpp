@@ -15,8 +15,8 @@ protected:
 
 TEST_F(DeviceSettings, LoadTakesTheProfileOnlyOnceSettingsWereSaved)
 {
-    for (const wchar_t* key : {L"ADAPTER", L"MULTISAMPLETYPE", L"MULTISAMPLEQUALITY", L"DEPTHSTENCILFORMAT",
-                               L"BACKBUFFERFORMAT"})
+    for (const wchar_t* key :
+         {L"ADAPTER", L"MULTISAMPLETYPE", L"MULTISAMPLEQUALITY", L"DEPTHSTENCILFORMAT", L"BACKBUFFERFORMAT"})
         m_profile.WriteInt(L"DIRECTX9", key, 9);
     D3DSettings s;
     s.Load();
@@ -57,14 +57,14 @@ TEST(DeviceSettingNames, FormatsAndMultisampleTypes)
     const struct {
         uint32_t code;
         const wchar_t* name;
-    } formats[] = {{0, L"UNKNOWN"}, {28, L"A8"}, {42, L"Unknown format"}, {75, L"D24S8"},
-                   {117, L"CxV8U8"}, {0x31545844, L"DXT1"}, {0x59565955, L"UYVY"}, {118, L"Unknown format"}};
+    } formats[] = {{0, L"UNKNOWN"},  {28, L"A8"},           {42, L"Unknown format"}, {75, L"D24S8"},
+                   {117, L"CxV8U8"}, {0x31545844, L"DXT1"}, {0x59565955, L"UYVY"},   {118, L"Unknown format"}};
     for (const auto& f : formats) EXPECT_EQ(FormatName(f.code), f.name) << f.code;
     const struct {
         uint32_t type;
         const wchar_t* name;
-    } types[] = {{0, L"NONE"}, {1, L"NONMASKABLE"}, {2, L"2_SAMPLES"}, {5, L"5_SAMPLES"}, {16, L"16_SAMPLES"},
-                 {17, L"Unknown Multisample Type"}};
+    } types[] = {{0, L"NONE"},      {1, L"NONMASKABLE"}, {2, L"2_SAMPLES"},
+                 {5, L"5_SAMPLES"}, {16, L"16_SAMPLES"}, {17, L"Unknown Multisample Type"}};
     for (const auto& t : types) EXPECT_EQ(MultiSampleTypeName(t.type), t.name) << t.type;
 }
 

@@ -84,7 +84,10 @@ std::vector<uint32_t> DrawOnOpenGL(const std::function<void(DrawContextDX&)>& dr
     return pixels;
 }
 
-int Channel(uint32_t argb, int shift) { return int(argb >> shift & 0xFF); }
+int Channel(uint32_t argb, int shift)
+{
+    return int(argb >> shift & 0xFF);
+}
 
 // The colour's high byte: 0 draws opaque, any other value is an alpha that
 // blends, 0xFF covering fully. Red lies in the low byte of the colour.
@@ -92,7 +95,7 @@ TEST(DrawContextDXOnOpenGL, FilledTriangleAlphaAsTheColoursHighByte)
 {
     struct Case {
         uint32_t colour;
-        int green;   // expected green and blue at the centre; red stays 255
+        int green; // expected green and blue at the centre; red stays 255
     } cases[] = {{0x000000FF, 0}, {0x800000FF, 127}, {0xFF0000FF, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.colour);

@@ -157,8 +157,8 @@ TEST_F(DrawContextDXTest, AFlushHandsItsPrimitivesToTheDeviceInOrderAsOneBatch)
     Line(0, 5, 10, 5);
     EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 2, 5, 4, 2, 2}));
     renderSystem->m_nBatches = 0;
-    EXPECT_EQ(Flushed(), (std::vector<std::pair<int, UINT>>{
-                             {D3DPT_LINELIST, 1}, {D3DPT_TRIANGLESTRIP, 2}, {D3DPT_LINELIST, 1}}));
+    EXPECT_EQ(Flushed(),
+              (std::vector<std::pair<int, UINT>>{{D3DPT_LINELIST, 1}, {D3DPT_TRIANGLESTRIP, 2}, {D3DPT_LINELIST, 1}}));
     EXPECT_EQ(renderSystem->m_nBatches, 1u);
     EXPECT_EQ(Vertices(Device()->Draws()[2])[0].y, 5.0f) << "the last line from its own vertices";
 }
@@ -1155,9 +1155,9 @@ TEST_F(DrawContextDXTest, SquareMarkersSnapToPixelsInIndexedGroupsOfTwoThousand)
 
     Device()->ClearCalls();
     std::vector<Tensa::Vector2f> many(2500, Tensa::Vector2f(5, 5));
-    context->DrawMarkers(many.size(), many.data(), 0.0f, 0, 2,
-                         Zeichna::DrawContext::MarkerStyle(Zeichna::DrawContext::MarkerSquare |
-                                                           Zeichna::DrawContext::MarkerFilled));
+    context->DrawMarkers(
+        many.size(), many.data(), 0.0f, 0, 2,
+        Zeichna::DrawContext::MarkerStyle(Zeichna::DrawContext::MarkerSquare | Zeichna::DrawContext::MarkerFilled));
     context->Flush();
     std::vector<int32_t> groups;
     for (const auto& draw : Device()->Draws()) groups.push_back(int32_t(draw.indices.size() / 2));
@@ -1278,8 +1278,10 @@ TEST_F(DrawContextDXTextTest, PlainTextIsTwoTrianglesPerGlyphOnTheDescentLine)
         EXPECT_EQ(context->GetVertexFormat(), 4);
         const auto v = Drawn(28);
         ASSERT_EQ(v.size(), 12u);
-        if (first.empty()) first = v, bytes = Device()->Draws().at(0).vertices;
-        else EXPECT_EQ(Device()->Draws().at(0).vertices, bytes) << "alignment " << align;
+        if (first.empty())
+            first = v, bytes = Device()->Draws().at(0).vertices;
+        else
+            EXPECT_EQ(Device()->Draws().at(0).vertices, bytes) << "alignment " << align;
     }
     ASSERT_EQ(Device()->Draws().size(), 1u);
     EXPECT_NE(Device()->Draws()[0].textures.at(0), 0u) << "the atlas is bound";
@@ -1377,9 +1379,8 @@ TEST_F(DrawContextDXTextTest, GlyphStripsAndFansMergeIntoOneTriangleList)
     const auto v = Drawn(20);
     ASSERT_EQ(v.size(), 15u);
     // Strip 0 1 2 3 4: triangles (0 1 2), (2 1 3), (2 3 4); fan: (0 1 2), (0 2 3).
-    const float expected[15][2] = {{0, 0},   {1, 0},   {0, 1},   {0, 1},   {1, 0},
-                                   {1, 1},   {0, 1},   {1, 1},   {0, 2},   {10, 10},
-                                   {11, 10}, {11, 11}, {10, 10}, {11, 11}, {10, 11}};
+    const float expected[15][2] = {{0, 0}, {1, 0},   {0, 1},   {0, 1},   {1, 0},   {1, 1},   {0, 1},  {1, 1},
+                                   {0, 2}, {10, 10}, {11, 10}, {11, 11}, {10, 10}, {11, 11}, {10, 11}};
     for (size_t i = 0; i < 15; ++i) {
         EXPECT_EQ(v[i][0], expected[i][0]) << i;
         EXPECT_EQ(v[i][1], expected[i][1]) << i;
@@ -1391,7 +1392,7 @@ TEST_F(DrawContextDXTextTest, GlyphStripsAndFansMergeIntoOneTriangleList)
 // band, and over its edge where primitives beyond it are dropped.
 TEST_F(DrawContextDXTextTest, KeptGlyphListsGiveTheTrianglesOfTheirPrimitives)
 {
-    Font(144, 57); // scale 2, turned about 0.1 rad: the outlines
+    Font(144, 57);                           // scale 2, turned about 0.1 rad: the outlines
     const wchar_t* text = L"Mark 1a\u2603a"; // a repeated glyph, a space, one the face may lack
     const auto n = uint32_t(std::wcslen(text));
     const float right = context->GetGuardBand()[2];

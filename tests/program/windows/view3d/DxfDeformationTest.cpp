@@ -46,7 +46,7 @@ TEST_F(DxfDeformation, VerticesBeyondTheLineEndAtTheirShareOfTheDistance)
         float line[4];
         double direction;
         Tensa::Vector3f vertex;
-        Tensa::Vector3f outward;   // unit vector away from the vehicle
+        Tensa::Vector3f outward; // unit vector away from the vehicle
     } sides[] = {
         {"front", {2, -1, 2, 1}, kPi, {2.1f, 0.5f, 0.3f}, {1, 0, 0}},
         {"rear", {-2, 1, -2, -1}, 0.0, {-2.1f, -0.5f, 0.3f}, {-1, 0, 0}},
@@ -55,7 +55,7 @@ TEST_F(DxfDeformation, VerticesBeyondTheLineEndAtTheirShareOfTheDistance)
     };
     const struct {
         const wchar_t* setting;
-        double beyond;   // [m] after the dent; below 0 inside the line
+        double beyond; // [m] after the dent; below 0 inside the line
     } factors[] = {{L"0.9", 0.01}, {L"5", -0.1}, {L"0", 0.099}, {nullptr, 0.01}};
 
     for (const auto& f : factors) {
@@ -155,7 +155,7 @@ TEST_F(DeformByCollisionsTest, EachCollisionOfTheVehicleAddsADrawingDentedOnTopO
     Zeichna::CDxfDraw* first = set.AddDrawing();
     DxfDeformation::AddLine(*first, {{2, 0.5f, 0}, {-2, 0.5f, 0}});
     set.SetDrawingName(0, L"Body");
-    set.AddDrawing();   // an old dented drawing goes
+    set.AddDrawing(); // an old dented drawing goes
     ASSERT_TRUE(DeformByCollisions(set, 0));
 
     ASSERT_EQ(set.DrawingCount(), 3);
@@ -184,8 +184,8 @@ TEST_F(DeformByCollisionsTest, CollisionsWithoutCrossingsStatesOrDrawingsLeaveTh
     set.SetDrawingName(0, L"Body");
     ASSERT_TRUE(DeformByCollisions(set, 0));
     ASSERT_EQ(set.DrawingCount(), 2);
-    EXPECT_EQ(static_cast<const Zeichna::CDxfLine*>(set.FindDrawing(1)->GetEntities()[0].get())
-                  ->GetWorldPoint(0).x, 2.0f);
+    EXPECT_EQ(static_cast<const Zeichna::CDxfLine*>(set.FindDrawing(1)->GetEntities()[0].get())->GetWorldPoint(0).x,
+              2.0f);
 
     // A state the history has given away since is never read.
     Store(0, 0, 1, 1.0, 2.8, 1.8);
@@ -195,8 +195,8 @@ TEST_F(DeformByCollisionsTest, CollisionsWithoutCrossingsStatesOrDrawingsLeaveTh
     g_RurovList.SetRurov(0, &r, 1);
     ASSERT_TRUE(DeformByCollisions(set, 0));
     ASSERT_EQ(set.DrawingCount(), 2);
-    EXPECT_EQ(static_cast<const Zeichna::CDxfLine*>(set.FindDrawing(1)->GetEntities()[0].get())
-                  ->GetWorldPoint(0).x, 2.0f);
+    EXPECT_EQ(static_cast<const Zeichna::CDxfLine*>(set.FindDrawing(1)->GetEntities()[0].get())->GetWorldPoint(0).x,
+              2.0f);
 
     CDxfTime none;
     EXPECT_FALSE(DeformByCollisions(none, 0));

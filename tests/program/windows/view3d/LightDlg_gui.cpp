@@ -70,9 +70,8 @@ TEST_F(LightDialog, IntensityInPercentAndRefusedValuesKeepTheDialogOpen)
         int id;
         const char* typed;
     };
-    for (const Case& c : {Case{Dlg::IDC_INTENSITY, "250"}, Case{Dlg::IDC_CONE, "180.5"},
-                          Case{Dlg::IDC_DIR_X, "-101"}, Case{Dlg::IDC_QUADRATIC, "100.5"},
-                          Case{Dlg::IDC_RANGE, "abc"}}) {
+    for (const Case& c : {Case{Dlg::IDC_INTENSITY, "250"}, Case{Dlg::IDC_CONE, "180.5"}, Case{Dlg::IDC_DIR_X, "-101"},
+                          Case{Dlg::IDC_QUADRATIC, "100.5"}, Case{Dlg::IDC_RANGE, "abc"}}) {
         SCOPED_TRACE(c.typed);
         messages.service.shown.clear();
         auto d = Open(lights);
@@ -112,8 +111,8 @@ TEST_F(LightDialog, SwitchingOffDisablesTheValuesButNotRangeAndCamera)
 {
     lights[0].enabled = 1;
     auto d = Open(lights);
-    const int values[] = {Dlg::IDC_INTENSITY, Dlg::IDC_CONE, Dlg::IDC_POS_X, Dlg::IDC_SPIN_POS_Z,
-                          Dlg::IDC_DIR_Y, Dlg::IDC_SPIN_DIR_X, Dlg::IDC_LINEAR, Dlg::IDC_QUADRATIC};
+    const int values[] = {Dlg::IDC_INTENSITY, Dlg::IDC_CONE,       Dlg::IDC_POS_X,  Dlg::IDC_SPIN_POS_Z,
+                          Dlg::IDC_DIR_Y,     Dlg::IDC_SPIN_DIR_X, Dlg::IDC_LINEAR, Dlg::IDC_QUADRATIC};
     for (const int id : values) EXPECT_TRUE(ui::FindControl(d.get(), id)->IsEnabled()) << id;
     Click(*d, Dlg::IDC_ON);
     for (const int id : values) EXPECT_FALSE(ui::FindControl(d.get(), id)->IsEnabled()) << id;

@@ -35,7 +35,7 @@ TEST(PhotoPlacement, AngleEditReadsACommaAndShowsOneDecimal)
         const wchar_t* shown;
     } cases[] = {
         {L"12,5", 12.5, L"12.5 \u00b0"}, {L"12.5", 12.5, L"12.5 \u00b0"}, {L"abc", 0, L"0.0 \u00b0"},
-        {L"", 0, L"0.0 \u00b0"},         {L"-30", 330, L"330.0 \u00b0"}, {L"370", 10, L"10.0 \u00b0"},
+        {L"", 0, L"0.0 \u00b0"},         {L"-30", 330, L"330.0 \u00b0"},  {L"370", 10, L"10.0 \u00b0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.typed);

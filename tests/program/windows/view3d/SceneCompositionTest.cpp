@@ -43,11 +43,11 @@ TEST(SceneFrame, GridExtentFollowsTheEyesDistanceToTheGround)
     const struct {
         float eyeHeight, phiY, extent;
     } cases[] = {
-        {2, 0, 50},                    // 2 / sin 5° = 22.9 m, clamped up
-        {100, 60, 115.470054f},        // 100 / sin 60°
+        {2, 0, 50},             // 2 / sin 5° = 22.9 m, clamped up
+        {100, 60, 115.470054f}, // 100 / sin 60°
         {100, 90, 100},
-        {1000, 30, 250},               // 2000 m, clamped down
-        {-3, 45, 50},                  // eye below the ground
+        {1000, 30, 250}, // 2000 m, clamped down
+        {-3, 45, 50},    // eye below the ground
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.eyeHeight) + " m at " + std::to_string(c.phiY));
@@ -151,8 +151,9 @@ TEST_F(ScenePoses, TimeStepsGiveAPoseAtEachCrossingAndAtTheFirstStep)
 
     // The plan view marks the same steps through the same walk.
     std::vector<double> marked;
-    WalkStepPositions(refresh, g_nCars, [](int i) -> const CCar* { return &g_Cars[i]; },
-                      [&](int, const CDataSet& s) { marked.push_back(s.time); });
+    WalkStepPositions(
+        refresh, g_nCars, [](int i) -> const CCar* { return &g_Cars[i]; },
+        [&](int, const CDataSet& s) { marked.push_back(s.time); });
     EXPECT_EQ(marked, (std::vector<double>{1.5, 1.0, 0.5, 0.0}));
 }
 
@@ -265,11 +266,27 @@ TEST_F(ScenePoses, ImmediateContentComesInItsOrder)
     RecordingSteps animated;
     const double t = 0.5;
     ComposeScene3D(&t, refresh, state, animated);
-    const std::vector<std::string> expected = {
-        "settings", "begin", "raster images", "light markers", "time 0.500000", "kinematics 0.500000",
-        "multibody 0.500000", "drawing", "friction polygons", "roads -", "sight lines 0.500000", "follow path 0",
-        "tracks 0.500000", "pose 0 0.500000", "ellipsoids 0 stored", "place", "collision 7",
-        "bias 1.000000 0.500000", "finite elements 0.500000", "bias 0.000000 0.000000", "end"};
+    const std::vector<std::string> expected = {"settings",
+                                               "begin",
+                                               "raster images",
+                                               "light markers",
+                                               "time 0.500000",
+                                               "kinematics 0.500000",
+                                               "multibody 0.500000",
+                                               "drawing",
+                                               "friction polygons",
+                                               "roads -",
+                                               "sight lines 0.500000",
+                                               "follow path 0",
+                                               "tracks 0.500000",
+                                               "pose 0 0.500000",
+                                               "ellipsoids 0 stored",
+                                               "place",
+                                               "collision 7",
+                                               "bias 1.000000 0.500000",
+                                               "finite elements 0.500000",
+                                               "bias 0.000000 0.000000",
+                                               "end"};
     EXPECT_EQ(animated.calls, expected);
 
     // The still picture: the frame's time, current states, roads moved by
@@ -287,11 +304,24 @@ TEST_F(ScenePoses, ImmediateContentComesInItsOrder)
     RecordingSteps still;
     ComposeScene3D(nullptr, refresh, state, still);
     g_pGroundMotion = nullptr;
-    const std::vector<std::string> stillExpected = {
-        "settings", "begin", "raster images", "time 0.250000", "kinematics 0.250000", "multibody 0.250000",
-        "multibody 0.000000", "multibody 0.500000", "friction polygons", "roads -", "sight lines -",
-        "roads 1.000000", "ellipsoids 0 current", "tracks 10000.000000", "bias 1.000000 0.500000",
-        "finite elements 0.250000", "bias 0.000000 0.000000", "end"};
+    const std::vector<std::string> stillExpected = {"settings",
+                                                    "begin",
+                                                    "raster images",
+                                                    "time 0.250000",
+                                                    "kinematics 0.250000",
+                                                    "multibody 0.250000",
+                                                    "multibody 0.000000",
+                                                    "multibody 0.500000",
+                                                    "friction polygons",
+                                                    "roads -",
+                                                    "sight lines -",
+                                                    "roads 1.000000",
+                                                    "ellipsoids 0 current",
+                                                    "tracks 10000.000000",
+                                                    "bias 1.000000 0.500000",
+                                                    "finite elements 0.250000",
+                                                    "bias 0.000000 0.000000",
+                                                    "end"};
     EXPECT_EQ(still.calls, stillExpected);
 }
 

@@ -178,12 +178,10 @@ TEST(SimulationScene, TilesFollowTheLargestTileEdge)
         bool slopes;
         int expected;
     } cases[] = {
-        {12.0f, 5.0f, true, 2},  // int(2.4)
-        {9.5f, 5.0f, true, 1},   // 1.9 x the size stays one
-        {30.0f, 5.0f, true, 6},
-        {12.0f, 5.0f, false, 1}, // no slope polygons: one tile
-        {1.0f, 0.1, true, 10},
-        {1e6f, 5.0, true, 4096}, // held, so a huge picture cannot stall the frame
+        {12.0f, 5.0f, true, 2},                          // int(2.4)
+        {9.5f, 5.0f, true, 1},                           // 1.9 x the size stays one
+        {30.0f, 5.0f, true, 6}, {12.0f, 5.0f, false, 1}, // no slope polygons: one tile
+        {1.0f, 0.1, true, 10},  {1e6f, 5.0, true, 4096}, // held, so a huge picture cannot stall the frame
     };
     for (const Case& c : cases) {
         const Vector2f corners[4] = {{0, 0}, {c.length, 0}, {c.length, 1}, {0, 1}};

@@ -154,10 +154,18 @@ TEST_F(StatusOverlayTest, PanelsStandByPositionMarginAndTheBarsAboveTheView)
         input.bOwnTarget = c.own;
         Update();
         const dui::Rect& r = status.GetStatusPanel()->GetOuter();
-        if (c.left >= 0) { EXPECT_EQ(r.x, c.left); }
-        if (c.top >= 0) { EXPECT_EQ(r.y, c.top); }
-        if (c.right >= 0) { EXPECT_EQ(400 - (r.x + r.w), c.right); }
-        if (c.bottom >= 0) { EXPECT_EQ(300 - (r.y + r.h), c.bottom); }
+        if (c.left >= 0) {
+            EXPECT_EQ(r.x, c.left);
+        }
+        if (c.top >= 0) {
+            EXPECT_EQ(r.y, c.top);
+        }
+        if (c.right >= 0) {
+            EXPECT_EQ(400 - (r.x + r.w), c.right);
+        }
+        if (c.bottom >= 0) {
+            EXPECT_EQ(300 - (r.y + r.h), c.bottom);
+        }
         const dui::Rect& bar = status.GetColorBarPanel()->GetOuter();
         EXPECT_EQ(400 - (bar.x + bar.w), float(c.margin + 1));
         EXPECT_EQ(bar.y, c.barTop);
@@ -188,7 +196,7 @@ protected:
         a->vel = {3, 4, 0}; // 5 m/s
         a->way = 100;
         a->phi = {0, 0, std::numbers::pi / 2}; // heading along +y
-        a->acc = {-3, 2, 0}; // 2 forward, 3 to the left
+        a->acc = {-3, 2, 0};                   // 2 forward, 3 to the left
         cars[0].m_dWayOffset = 20;
         Pose(cars[1], 2.5)->vel = {10, 0, 0};
         cars[1].m_SimStatus = CCar::Deactivated;
@@ -221,9 +229,8 @@ protected:
 TEST_F(VehicleLines, ActiveVehiclesFillTheLabelsInTheirOrder)
 {
     Update();
-    const wchar_t* expected[] = {L"v1=18.0 [km/h]",   L"s1=120.0 [m]",      L"a1x=2.0 [m/s\u00B2]",
-                                 L"a1y=3.0 [m/s\u00B2]", L"v3=0.0 [km/h]",     L"s3=0.0 [m]",
-                                 L"a3x=-1.0 [m/s\u00B2]", L"a3y=0.5 [m/s\u00B2]"};
+    const wchar_t* expected[] = {L"v1=18.0 [km/h]", L"s1=120.0 [m]", L"a1x=2.0 [m/s\u00B2]",  L"a1y=3.0 [m/s\u00B2]",
+                                 L"v3=0.0 [km/h]",  L"s3=0.0 [m]",   L"a3x=-1.0 [m/s\u00B2]", L"a3y=0.5 [m/s\u00B2]"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(Text(2 + i), expected[i]) << i;
         EXPECT_TRUE(status.GetStatusLabel(2 + i)->m_bVisible) << i;

@@ -44,8 +44,14 @@ using Status = GUI::CAnimStatusDlg;
 using Sequence = CRoAnimDlg;
 using test_support::TempFolder;
 
-void Type(wxDialog& d, int id, const char* text) { ui::drive::TypeOver(ui::FindControl(&d, id), text); }
-void Click(wxDialog& d, int id) { ui::drive::Click(ui::FindControl(&d, id)); }
+void Type(wxDialog& d, int id, const char* text)
+{
+    ui::drive::TypeOver(ui::FindControl(&d, id), text);
+}
+void Click(wxDialog& d, int id)
+{
+    ui::drive::Click(ui::FindControl(&d, id));
+}
 
 // Width and height of a BMP file's header; 0 x 0 for no such file.
 std::pair<int32_t, int32_t> BmpSize(const std::filesystem::path& file)
@@ -62,8 +68,8 @@ std::pair<int32_t, int32_t> BmpSize(const std::filesystem::path& file)
 int FramesWritten(const TempFolder& folder, const std::string& stem)
 {
     int n = 0;
-    while (std::filesystem::exists(folder / (stem + " " + std::string(4 - std::to_string(n).size(), '0') +
-                                             std::to_string(n) + ".bmp")))
+    while (std::filesystem::exists(
+        folder / (stem + " " + std::string(4 - std::to_string(n).size(), '0') + std::to_string(n) + ".bmp")))
         ++n;
     return n;
 }
@@ -165,10 +171,10 @@ TEST_F(VideoDialogs, FrameSequenceSettingsComeFromAndGoToTheProfile)
     });
     EXPECT_EQ(ui::RunModal(dialog), wxID_OK);
     EXPECT_EQ(dialog.GetTitle(), "RO Video erstellen");
-    for (const auto& [key, value] : {std::pair{L"COMMENT1", L"Run 7"}, std::pair{L"FPS", L"500"},
-                                     std::pair{L"STARTFRAME", L"0"}, std::pair{L"ENDFRAME", L"511"},
-                                     std::pair{L"TEXTPOS", L"1"}, std::pair{L"BATCHFILE", L"runs.txt"},
-                                     std::pair{L"GAMMA", L"2.500000"}}) {
+    for (const auto& [key, value] :
+         {std::pair{L"COMMENT1", L"Run 7"}, std::pair{L"FPS", L"500"}, std::pair{L"STARTFRAME", L"0"},
+          std::pair{L"ENDFRAME", L"511"}, std::pair{L"TEXTPOS", L"1"}, std::pair{L"BATCHFILE", L"runs.txt"},
+          std::pair{L"GAMMA", L"2.500000"}}) {
         SCOPED_TRACE(fw::ToUtf8(key));
         EXPECT_EQ(profile.GetString(L"RODLG", key, L"none"), value);
     }
@@ -198,8 +204,8 @@ TEST_F(VideoDialogs, FrameSequenceRangesAreCheckedBeforeTheyAreStored)
         const char* last;
         bool accepted;
     } cases[] = {
-        {"0", "1", true},    {"0", "0", false},     {"10", "10", false}, {"10", "9", false},
-        {"5", "2048", true}, {"0", "2049", false},  {"2048", "2048", false}, {"-1", "5", false},
+        {"0", "1", true},    {"0", "0", false},    {"10", "10", false},     {"10", "9", false},
+        {"5", "2048", true}, {"0", "2049", false}, {"2048", "2048", false}, {"-1", "5", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + ".." + c.last);
@@ -319,13 +325,13 @@ TEST_F(VideoExportDialog, FrameListMakesOneVideoPerUsableEntry)
     const std::string frames = (folder / "frames/").string();
     auto entry = [&](const std::string& video, const std::string& first, const std::string& last,
                      const std::string& pattern) {
-        return frames + "\n" + (folder / video).string() + "\nline 1\nline 2\n" + first + "\n" + last + "\n" +
-               pattern + "\n0.5\n";
+        return frames + "\n" + (folder / video).string() + "\nline 1\nline 2\n" + first + "\n" + last + "\n" + pattern +
+               "\n0.5\n";
     };
     folder.Write("list.txt", entry("raw.bmp", "0", "1", "F%05d.bay") + entry("jpg.bmp", "0", "2", "J%03d.jpg") +
                                  entry("bad1.bmp", "0", "1", "%s%n") + entry("bad2.bmp", "0", "1", "F%d%d") +
-                                 entry("empty.bmp", "0", "1", "") + frames + "\n" +
-                                 (folder / "short.bmp").string() + "\nonly three lines\n");
+                                 entry("empty.bmp", "0", "1", "") + frames + "\n" + (folder / "short.bmp").string() +
+                                 "\nonly three lines\n");
     g_VideoFileName = folder.Wide("unused.bmp");
     Status dialog(view3d_test::Window());
     ui::ScopedModalAnswer answer([&](wxDialog& d) {

@@ -148,8 +148,8 @@ AviFacts ReadAvi(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     AviFacts facts;
-    facts.riff = b.size() >= 12 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "AVI ") == 0
-                 && U32(b, 4) + 8 == b.size();
+    facts.riff =
+        b.size() >= 12 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "AVI ") == 0 && U32(b, 4) + 8 == b.size();
     if (facts.riff) ReadChunks(b, 12, b.size(), facts);
     return facts;
 }
@@ -159,7 +159,8 @@ std::string Probe(const std::filesystem::path& path)
 {
     if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return {};
     const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=r_frame_rate,nb_read_frames -of csv=p=0 '" + path.string() + "'";
+                                "stream=r_frame_rate,nb_read_frames -of csv=p=0 '" +
+                                path.string() + "'";
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char line[256];
@@ -397,13 +398,12 @@ TEST_F(VideoExportOnOpenGL, JpegFramesTakeTheStoredWhiteReference)
     sequence.m_strFolder = folder.Wide("jpg") + L"/";
     sequence.m_strPattern = L"img%03d.jpg";
     struct Case {
-        int reference;    // each of red, green and blue
-        int level;        // what grey 100 becomes
+        int reference; // each of red, green and blue
+        int level;     // what grey 100 becomes
     } cases[] = {{255, 100}, {200, 100 * 255 / 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
-        for (const wchar_t* key : {L"R_VALUE", L"G_VALUE", L"B_VALUE"})
-            profile.WriteInt(L"JPGVIDEO", key, c.reference);
+        for (const wchar_t* key : {L"R_VALUE", L"G_VALUE", L"B_VALUE"}) profile.WriteInt(L"JPGVIDEO", key, c.reference);
         const std::wstring name = folder.Wide("jpg" + std::to_string(c.reference) + ".avi");
         Export(nullptr, name, 64, 48, 0, 0, 25, 0, &sequence);
         const AviFacts avi = ReadAvi(std::filesystem::path(name));

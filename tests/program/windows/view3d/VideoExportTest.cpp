@@ -215,7 +215,8 @@ TEST(VideoExport3D, SurfaceRowsBecomeBottomUpBlueGreenRed)
         std::vector<uint8_t> dib(8, 0x55);
         ASSERT_TRUE(CopyRowsToDIB(surface.data(), pitch, c.format, 1, 2, dib.data()));
         EXPECT_EQ(std::vector<uint8_t>(dib.begin(), dib.begin() + 3),
-                  std::vector<uint8_t>(c.bottomBgr, c.bottomBgr + 3)) << "the bottom row first";
+                  std::vector<uint8_t>(c.bottomBgr, c.bottomBgr + 3))
+            << "the bottom row first";
         EXPECT_EQ(std::vector<uint8_t>(dib.begin() + 4, dib.begin() + 7), std::vector<uint8_t>(c.topBgr, c.topBgr + 3));
         EXPECT_EQ(dib[3], 0x55) << "the padding is not written";
     }

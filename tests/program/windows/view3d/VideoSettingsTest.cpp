@@ -43,10 +43,10 @@ TEST_F(VideoSettings, SizesAndRatesTheExportDoesNotOfferCountAsMissing)
         int32_t expected;
     };
     const Case cases[] = {
-        {L"CXANIM", 0, &g_AnimWidth, 320},      {L"CXANIM", 99999, &g_AnimWidth, 320},
-        {L"CXANIM", 5000, &g_AnimWidth, 5000},  {L"CYANIM", 99, &g_AnimHeight, 200},
-        {L"CYANIM", 100, &g_AnimHeight, 100},   {L"FPSANIM", 0, &g_AnimFps, 5},
-        {L"FPSANIM", 1001, &g_AnimFps, 5},      {L"FPSANIM", 25, &g_AnimFps, 25},
+        {L"CXANIM", 0, &g_AnimWidth, 320},     {L"CXANIM", 99999, &g_AnimWidth, 320},
+        {L"CXANIM", 5000, &g_AnimWidth, 5000}, {L"CYANIM", 99, &g_AnimHeight, 200},
+        {L"CYANIM", 100, &g_AnimHeight, 100},  {L"FPSANIM", 0, &g_AnimFps, 5},
+        {L"FPSANIM", 1001, &g_AnimFps, 5},     {L"FPSANIM", 25, &g_AnimFps, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << fw::ToUtf8(c.key) << " " << c.stored);

@@ -174,7 +174,8 @@ TEST_F(FEConfigWindow, TreeFollowsTheDocumentAndSelectsIntoTheModel)
     // A material shows itself but leaves the model's selection alone.
     const wxTreeItemId materials = [&] {
         wxTreeItemIdValue c;
-        for (wxTreeItemId i = tree->GetFirstChild(tree->GetRootItem(), c); i.IsOk(); i = tree->GetNextChild(tree->GetRootItem(), c))
+        for (wxTreeItemId i = tree->GetFirstChild(tree->GetRootItem(), c); i.IsOk();
+             i = tree->GetNextChild(tree->GetRootItem(), c))
             if (tree->GetItemText(i) == "Materials") return i;
         return wxTreeItemId();
     }();
@@ -352,7 +353,7 @@ TEST_F(FEConfigWindow, TheDialogsCommandsReachTheDocumentAndTheTree)
         EXPECT_EQ(answer.Count(), 1);
     }
     EXPECT_EQ(doc.Model()->GetMaterialList().size(), materials + 1);
-    EXPECT_EQ(w->GetTree()->GetCount(), items);   // the roots alone, their children come when opened
+    EXPECT_EQ(w->GetTree()->GetCount(), items); // the roots alone, their children come when opened
 
     // Only the thickness the user changed goes to the selected element.
     doc.SelectElement(0);

@@ -125,7 +125,10 @@ std::vector<std::wstring> Column(const KZVLib::CKZVListCtrl* list, int column)
     return texts;
 }
 
-std::wstring Library() { return (test_support::SourceDir() / "resources/data/FELibrary.in").wstring(); }
+std::wstring Library()
+{
+    return (test_support::SourceDir() / "resources/data/FELibrary.in").wstring();
+}
 
 TEST(FELibraryDialog, LoadsShowTheirNameTwiceAndAChosenRowIsCopiedIntoTheModel)
 {
@@ -462,17 +465,16 @@ TEST_F(FEBatch, StopCancelsTheRunningFileLeavesTheRestAndRefusesToCloseBefore)
 {
     dlg.SetModelFactory(RecordingFactory);
     // Long runs: a million milliseconds in steps of 0.1 ms, a line every 100 ms.
-    const char* longRun =
-        "*CONTROL\n1000000 0.1 100 0.9\n*MATERIALS 0\n*CONSTRAINTS 0\n*LOADS 0\n*PARTS 0\n"
-        "*NODES 1\n7 0 0 0 2 -1 -1\n*ELEMENTS 0\n*TRACKERS 0\n*END\n";
+    const char* longRun = "*CONTROL\n1000000 0.1 100 0.9\n*MATERIALS 0\n*CONSTRAINTS 0\n*LOADS 0\n*PARTS 0\n"
+                          "*NODES 1\n7 0 0 0 2 -1 -1\n*ELEMENTS 0\n*TRACKERS 0\n*END\n";
     const std::vector<std::wstring> files = {Model("a.in", elastra_test::kFreeNode), Model("b.in", longRun),
                                              Model("c.in", longRun)};
     Run(files, 1, [&](CFEBatchCtrlDlg& d) {
         ASSERT_TRUE(PumpUntil([&] { return d.GetFileList()->GetCellText(1, 1) == L"running"; }));
         EXPECT_TRUE(d.GetStartButton()->GetLabel().Contains("Stop"));
-        for (const wxWindow* w : {ui::FindControl(&d, ui::IDOK), ui::FindControl(&d, ui::IDCANCEL),
-                                  ui::FindControl(&d, CFEBatchCtrlDlg::IDC_ADD),
-                                  ui::FindControl(&d, CFEBatchCtrlDlg::IDC_REMOVE)})
+        for (const wxWindow* w :
+             {ui::FindControl(&d, ui::IDOK), ui::FindControl(&d, ui::IDCANCEL),
+              ui::FindControl(&d, CFEBatchCtrlDlg::IDC_ADD), ui::FindControl(&d, CFEBatchCtrlDlg::IDC_REMOVE)})
             EXPECT_FALSE(w->IsEnabled()) << ui::ControlId(w);
         // Neither closing nor Escape ends the dialog, nor does Remove take a row.
         EXPECT_FALSE(d.Close());

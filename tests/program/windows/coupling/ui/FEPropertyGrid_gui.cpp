@@ -169,16 +169,17 @@ TEST(FEPropertyGridStart, ABarOfTheRunningProgramShowsTheModel)
     profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
     config.Write("plate.in", elastra_test::kPlate);
     size_t shown = 0, afterClear = 1;
-    ASSERT_EQ(RunWindowedProgram(profile, [&] {
-                  ASSERT_NE(g_pFEData, nullptr);
-                  g_pFEData->LoadModel(config.Wide("plate.in"));
-                  auto* bar = new CPropertiesBar(g_pMainFrame, wxID_ANY);
-                  bar->ShowFEItem(FETag(kFEMaterial, 0));
-                  shown = bar->GetGrid()->GetRoot()->GetChildCount();
-                  g_pFEData->Clear();
-                  afterClear = bar->GetGrid()->GetRoot()->GetChildCount();
-                  bar->Destroy();
-              }),
+    ASSERT_EQ(RunWindowedProgram(profile,
+                                 [&] {
+                                     ASSERT_NE(g_pFEData, nullptr);
+                                     g_pFEData->LoadModel(config.Wide("plate.in"));
+                                     auto* bar = new CPropertiesBar(g_pMainFrame, wxID_ANY);
+                                     bar->ShowFEItem(FETag(kFEMaterial, 0));
+                                     shown = bar->GetGrid()->GetRoot()->GetChildCount();
+                                     g_pFEData->Clear();
+                                     afterClear = bar->GetGrid()->GetRoot()->GetChildCount();
+                                     bar->Destroy();
+                                 }),
               0);
     EXPECT_EQ(shown, 4u);
     EXPECT_EQ(afterClear, 0u);

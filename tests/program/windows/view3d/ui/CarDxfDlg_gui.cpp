@@ -439,11 +439,11 @@ TEST_F(CarDxfDialog, DrawingsGoOutAndComeInThroughFilesAndCancelledDialogsChange
     ChosenFile files;
     SetFileDialogService(&files);
     ASSERT_NE(Open(), nullptr);
-    for (int id : {ID_CARDXF_LOAD_BMP, ID_CARDXF_LOAD_SIDEBMP, ID_CARDXF_LOAD_OUTLINE, ID_CARDXF_EXPORT,
-                   ID_CARDXF_IMPORT}) {
+    for (int id :
+         {ID_CARDXF_LOAD_BMP, ID_CARDXF_LOAD_SIDEBMP, ID_CARDXF_LOAD_OUTLINE, ID_CARDXF_EXPORT, ID_CARDXF_IMPORT}) {
         g_pCarDxfDlg->OnMenuCommand(id);
         const CDxfTime& copy = *g_pCarDxfDlg->WorkingCopy(0);
-        EXPECT_EQ(copy.GetData(), g_Cars[0].m_DxfTime.GetData()) << id;   // still shared, so untouched
+        EXPECT_EQ(copy.GetData(), g_Cars[0].m_DxfTime.GetData()) << id; // still shared, so untouched
         EXPECT_EQ(copy.GetDrawingName(0), L"Body") << id;
     }
 

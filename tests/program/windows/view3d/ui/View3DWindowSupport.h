@@ -52,8 +52,10 @@ protected:
         g_ViewParams = CViewParams();
         m_saved = g_pRefreshParams;
         g_pRefreshParams = &m_refresh;
-        if (prepare) prepare();
-        else The3DViewRecord().m_Options = COpenGLOptions();
+        if (prepare)
+            prepare();
+        else
+            The3DViewRecord().m_Options = COpenGLOptions();
         frame = new CMainFrame;
         EXPECT_TRUE(frame->Create(false));
         InstallView3DWindow(frame);
