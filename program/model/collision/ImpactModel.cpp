@@ -201,8 +201,8 @@ int GetDefaultRurovPair(int& car1, int& car2)
 void FillRurovCarCombos(RurovDialogView* dlg)
 {
     if (!dlg) return;
-    VehicleChoiceList* list1 = dlg->GetChoiceList(RurovDialogView::kCarList1);
-    VehicleChoiceList* list2 = dlg->GetChoiceList(RurovDialogView::kCarList2);
+    VehicleChoiceList* list1 = dlg->GetCarList(0);
+    VehicleChoiceList* list2 = dlg->GetCarList(1);
     const int shown1 = list1 ? list1->GetSelectedData() : -1;
     const int shown2 = list2 ? list2->GetSelectedData() : -1;
     if (shown1 == g_RurovCar1 && shown2 == g_RurovCar2) return;

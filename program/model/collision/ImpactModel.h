@@ -41,15 +41,12 @@ public:
 // The forward impact window as the impact model sees it.
 class RurovDialogView {
 public:
-    // Item ids the impact model fills.
-    static constexpr int kSeparationSpeedText = 1052;
-    static constexpr int kCarList1 = 1270;
-    static constexpr int kCarList2 = 1271;
-
     virtual ~RurovDialogView() = default;
-    virtual void SetItemText(int id, const std::wstring& text) = 0;
-    // Null when the window has no such list.
-    virtual VehicleChoiceList* GetChoiceList(int id) = 0;
+    // The separation speed at the impact point, as the window shows it.
+    virtual void ShowSeparationSpeedText(const std::wstring& text) = 0;
+    // The list of the pair's first (0) or second (1) vehicle; null when the
+    // window has none.
+    virtual VehicleChoiceList* GetCarList(int which) = 0;
 };
 
 // The forward impact window while it is shown; null when it is not.

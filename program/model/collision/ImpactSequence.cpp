@@ -148,7 +148,8 @@ bool PullingImpulseAllowed()
     return fw::ShowMessage(kPullingImpulseQuestion, fw::MB_YESNO | fw::MB_ICONQUESTION, L"Info") == fw::IDYES;
 }
 
-// The impulses at the couplings of one train until they die out.
+// The impulses at the couplings of one train until they die out; each
+// coupling is an impact of its own, calculated straight from its inputs.
 void SweepCouplings(CCar& root)
 {
     for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
@@ -160,19 +161,24 @@ void SweepCouplings(CCar& root)
             const bool threeD = Use3D(*a, *b);
             Vector3d local = a->HitchPoint(*b);
             if (!threeD) local.z = 0.0;
-            g_RurovCar1 = IndexOf(*a);
-            g_RurovCar2 = IndexOf(*b);
-            g_ImpactPoint = a->GetDynParams().GetLocalToWorldTransform().Transform(local);
+            ImpulseInputs in;
+            in.car1 = a;
+            in.car2 = b;
+            in.point = a->GetDynParams().GetLocalToWorldTransform().Transform(local);
             // The plane is perpendicular to the trailer's axis, or to its drawbar.
             const double alpha = b->GetOrient().z + (b->m_nType == kDrawbarTrailer ? b->m_Sim.steer[0] : 0.0);
-            g_ContactPlaneDir = Vector2d(-std::sin(alpha), std::cos(alpha));
-            g_ContactPlanePsi = 0.0;
-            g_CoeffRest = 0.0;
-            g_CoeffFriction = b->m_nType == kDrawbarTrailer ? 0.0 : 1000.0;
-            Vector3d impulse;
-            if (CalcImpulse(threeD, 1, impulse)) {
+            in.planeDir = Vector2d(-std::sin(alpha), std::cos(alpha));
+            in.planePsi = 0.0;
+            in.restitution = 0.0;
+            in.friction = b->m_nType == kDrawbarTrailer ? 0.0 : 1000.0;
+            const ImpulseResult r = threeD ? SolveImpulse3D(in) : SolveImpulse2D(in);
+            const Vector3d impulse = r.calculated ? r.impulse : Vector3d(0, 0, 0);
+            if (r.calculated) {
                 a->m_ImpactWork.couplingImpulse += impulse;
-                TakePostImpactMotion(*a, *b);
+                a->GetVel() = r.postVel1;
+                a->GetAVel() = r.postAVel1;
+                b->GetVel() = r.postVel2;
+                b->GetAVel() = r.postAVel2;
             }
             if (impulse.Length() > kImpulseLimit) converged = false;
             a = b;

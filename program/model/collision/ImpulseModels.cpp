@@ -17,27 +17,43 @@ using Tensa::Vector3d;
 namespace {
 
 // The contact plane's angle in the ground plane; 0 when its sine is 0.
-double ContactPlaneAngle()
+double ContactPlaneAngle(const Vector2d& dir)
 {
-    const double c = g_ContactPlaneDir.x;
-    const double s = g_ContactPlaneDir.y;
+    const double c = dir.x;
+    const double s = dir.y;
     return s != 0.0 ? std::atan2(s, c) : 0.0;
 }
 
-// The pair can be calculated: two different vehicles in use with positive
-// masses and the inertias the model uses (a zero one would fill the results
-// with infinities), while impact work is going on.
-bool PairReady(bool planar)
+// The pair can be calculated: two different vehicles with positive masses
+// and the inertias the model uses (a zero one would fill the results with
+// infinities).
+bool PairComplete(const ImpulseInputs& in, bool planar)
 {
-    const int cars[2] = {g_RurovCar1, g_RurovCar2};
-    if (g_RurovCar1 == g_RurovCar2) return false;
-    for (int car : cars) {
-        if (car < 0 || car >= g_nCars || car >= kMaxCars) return false;
-        const CCar& c = g_Cars[car];
-        if (!(c.m_dMass > 0.0) || !(c.m_dInertia[2] > 0.0)) return false;
-        if (!planar && (!(c.m_dInertia[0] > 0.0) || !(c.m_dInertia[1] > 0.0))) return false;
+    if (!in.car1 || !in.car2 || in.car1 == in.car2) return false;
+    for (const CCar* c : {in.car1, in.car2}) {
+        if (!(c->m_dMass > 0.0) || !(c->m_dInertia[2] > 0.0)) return false;
+        if (!planar && (!(c->m_dInertia[0] > 0.0) || !(c->m_dInertia[1] > 0.0))) return false;
     }
-    return IsRurovToolActive();
+    return true;
+}
+
+// The current pair's vehicles; null for an index of no vehicle in use.
+const CCar* CurrentCar(int car)
+{
+    return car < 0 || car >= g_nCars || car >= kMaxCars ? nullptr : &g_Cars[car];
+}
+
+ImpulseInputs CurrentInputs()
+{
+    ImpulseInputs in;
+    in.car1 = CurrentCar(g_RurovCar1);
+    in.car2 = CurrentCar(g_RurovCar2);
+    in.point = g_ImpactPoint;
+    in.planeDir = g_ContactPlaneDir;
+    in.planePsi = g_ContactPlanePsi;
+    in.restitution = g_CoeffRest;
+    in.friction = g_CoeffFriction;
+    return in;
 }
 
 void StoreVector(double out[3], const Vector3d& v)
@@ -143,21 +159,20 @@ void SplitCurrentEES(double energy)
 
 } // namespace
 
-int CalcImpulse3D(int trial)
+ImpulseResult SolveImpulse3D(const ImpulseInputs& in)
 {
-    g_ImpactImpulse[0] = g_ImpactImpulse[1] = g_ImpactImpulse[2] = 0.0;
-    if (!PairReady(false)) return 1;
-    CCar* cars[2] = {&g_Cars[g_RurovCar1], &g_Cars[g_RurovCar2]};
+    ImpulseResult result;
+    if (!PairComplete(in, false)) return result;
+    const CCar* cars[2] = {in.car1, in.car2};
     const Vector3d v[2] = {cars[0]->GetDynParams().GetVel(), cars[1]->GetDynParams().GetVel()};
     if (std::fabs(v[0].x) + std::fabs(v[0].y) + std::fabs(v[0].z) + std::fabs(v[1].x) + std::fabs(v[1].y) +
             std::fabs(v[1].z) ==
         0.0)
-        return 1;
-    g_NewImpactCalculated = 1;
-    g_dSimDirection = 1.0;
+        return result;
+    result.calculated = true;
 
-    const double phi = ContactPlaneAngle();
-    const double psi = g_ContactPlanePsi;
+    const double phi = ContactPlaneAngle(in.planeDir);
+    const double psi = in.planePsi;
     const Vector3d t1(std::cos(phi), std::sin(phi), 0.0);
     const Vector3d n(-std::sin(phi) * std::cos(psi), std::cos(phi) * std::cos(psi), std::sin(psi));
     const Vector3d t2(std::sin(phi) * std::sin(psi), -std::cos(phi) * std::sin(psi), std::cos(psi));
@@ -172,7 +187,7 @@ int CalcImpulse3D(int trial)
     for (int i = 0; i < 2; ++i) {
         const DynParams& dyn = cars[i]->GetDynParams();
         const Matrix3d& r = dyn.GetLocalToWorldTransform().matrix;
-        const Vector3d arm = g_ImpactPoint - dyn.GetPos();
+        const Vector3d arm = in.point - dyn.GetPos();
         w[i] = dyn.GetAVel();
         u[i] = v[i] + (r * w[i]).Cross(arm);
         for (int a = 0; a < 3; ++a) {
@@ -193,62 +208,36 @@ int CalcImpulse3D(int trial)
             x[c] = kc.Determinant() / det;
         }
     }
-    const double mu = g_CoeffFriction;
-    const double scale = 1.0 + g_CoeffRest;
+    const double mu = in.friction;
+    const double scale = 1.0 + in.restitution;
     const double xn = x.Dot(n), x1 = x.Dot(t1), x2 = x.Dot(t2);
     if (xn != 0.0 && mu < std::fabs(std::sqrt(x1 * x1 + x2 * x2) / xn))
         x = FrictionImpulse(k, -du, n, t1, t2, mu, scale);
 
     const Vector3d j = -scale * x;
-    StoreVector(g_ImpactImpulse, j);
-    const Vector3d post[2] = {v[0] + j / cars[0]->m_dMass, v[1] - j / cars[1]->m_dMass};
-    StoreVector(g_PreImpactVel1, v[0]);
-    StoreVector(g_PreImpactVel2, v[1]);
-    StoreVector(g_PostImpactVel1, post[0]);
-    StoreVector(g_PostImpactVel2, post[1]);
-    g_PostImpactSpeed1 = post[0].Length() * g_Mps2Vel;
-    g_PostImpactSpeed2 = post[1].Length() * g_Mps2Vel;
-
-    Vector3d wPost[2];
+    result.impulse = j;
+    result.preVel1 = v[0];
+    result.preVel2 = v[1];
+    result.postVel1 = v[0] + j / cars[0]->m_dMass;
+    result.postVel2 = v[1] - j / cars[1]->m_dMass;
     for (int a = 0; a < 3; ++a) {
-        wPost[0][a] = w[0][a] - scale * g[0][a].Dot(x) / cars[0]->m_dInertia[a];
-        wPost[1][a] = w[1][a] + scale * g[1][a].Dot(x) / cars[1]->m_dInertia[a];
+        result.postAVel1[a] = w[0][a] - scale * g[0][a].Dot(x) / cars[0]->m_dInertia[a];
+        result.postAVel2[a] = w[1][a] + scale * g[1][a].Dot(x) / cars[1]->m_dInertia[a];
     }
-    StoreVector(g_PostImpactAVel1, wPost[0]);
-    StoreVector(g_PostImpactAVel2, wPost[1]);
-    g_DeltaV1 = (post[0] - v[0]).Length();
-    g_DeltaV2 = (post[1] - v[1]).Length();
-
-    const Vector2d at(g_ImpactPoint.x, g_ImpactPoint.y);
-    const Vector2d dir(j.x, j.y);
-    g_Deformation1 = CalcDeformationDepth(g_RurovCar1, at, dir);
-    g_Deformation2 = CalcDeformationDepth(g_RurovCar2, at, dir);
-
-    double energy = KineticEnergy(*cars[0], v[0], w[0]) + KineticEnergy(*cars[1], v[1], w[1]) -
-                    KineticEnergy(*cars[0], post[0], wPost[0]) - KineticEnergy(*cars[1], post[1], wPost[1]);
-    if (energy < 0.0) energy = 0.1;
-    SplitCurrentEES(energy);
-
-    if (trial == 0) {
-        g_LastCalcRurovNo = g_CurRurovNo;
-        cars[0]->ModelToUser();
-        cars[1]->ModelToUser();
-    }
-    return 0;
+    return result;
 }
 
-int CalcImpulse2D(int trial)
+ImpulseResult SolveImpulse2D(const ImpulseInputs& in)
 {
-    if (!PairReady(true)) return 1;
-    CCar* cars[2] = {&g_Cars[g_RurovCar1], &g_Cars[g_RurovCar2]};
-    const Vector3d v[2] = {Vector3d(cars[0]->GetVel().x, cars[0]->GetVel().y, 0.0),
-                           Vector3d(cars[1]->GetVel().x, cars[1]->GetVel().y, 0.0)};
-    if (std::fabs(v[0].x) + std::fabs(v[0].y) + std::fabs(v[1].x) + std::fabs(v[1].y) == 0.0) return 1;
-    g_NewImpactCalculated = 1;
-    g_dSimDirection = 1.0;
-    g_ImpactPoint.z = 0.0;
+    ImpulseResult result;
+    if (!PairComplete(in, true)) return result;
+    const CCar* cars[2] = {in.car1, in.car2};
+    const Vector3d v[2] = {Vector3d(cars[0]->GetDynParams().GetVel().x, cars[0]->GetDynParams().GetVel().y, 0.0),
+                           Vector3d(cars[1]->GetDynParams().GetVel().x, cars[1]->GetDynParams().GetVel().y, 0.0)};
+    if (std::fabs(v[0].x) + std::fabs(v[0].y) + std::fabs(v[1].x) + std::fabs(v[1].y) == 0.0) return result;
+    result.calculated = true;
 
-    const double phi = ContactPlaneAngle();
+    const double phi = ContactPlaneAngle(in.planeDir);
     const Vector2d t(std::cos(phi), std::sin(phi));
     const Vector2d n(-std::sin(phi), std::cos(phi));
 
@@ -256,7 +245,7 @@ int CalcImpulse2D(int trial)
     Vector2d u[2];
     for (int i = 0; i < 2; ++i) {
         const DynParams& dyn = cars[i]->GetDynParams();
-        const Vector2d r(g_ImpactPoint.x - dyn.GetPos().x, g_ImpactPoint.y - dyn.GetPos().y);
+        const Vector2d r(in.point.x - dyn.GetPos().x, in.point.y - dyn.GetPos().y);
         const Vector3d rowZ = dyn.GetLocalToWorldTransform().matrix.GetRow(2);
         const double omega = rowZ.Dot(dyn.GetAVel());
         u[i] = Vector2d(v[i].x - omega * r.y, v[i].y + omega * r.x);
@@ -279,8 +268,8 @@ int CalcImpulse2D(int trial)
         it = (wn * d + vt * g) / h;
         jn = (vt * d + wn * f) / h;
     }
-    const double mu = g_CoeffFriction;
-    const double scale = 1.0 + g_CoeffRest;
+    const double mu = in.friction;
+    const double scale = 1.0 + in.restitution;
     if (std::fabs(it) / std::max(std::fabs(jn), 1e-6) > mu) {
         // With no tangential sliding there is nothing for friction to oppose.
         const bool sliding = std::fabs(vt) > kNoSliding;
@@ -304,14 +293,11 @@ int CalcImpulse2D(int trial)
     }
     const double it1 = scale * it, jn1 = scale * jn;
     const Vector3d j(it1 * t.x + jn1 * n.x, it1 * t.y + jn1 * n.y, 0.0);
-    StoreVector(g_ImpactImpulse, j);
-    const Vector3d post[2] = {v[0] + j / m1, v[1] - j / m2};
-    StoreVector(g_PreImpactVel1, v[0]);
-    StoreVector(g_PreImpactVel2, v[1]);
-    StoreVector(g_PostImpactVel1, post[0]);
-    StoreVector(g_PostImpactVel2, post[1]);
-    g_PostImpactSpeed1 = post[0].Length() * g_Mps2Vel;
-    g_PostImpactSpeed2 = post[1].Length() * g_Mps2Vel;
+    result.impulse = j;
+    result.preVel1 = v[0];
+    result.preVel2 = v[1];
+    result.postVel1 = v[0] + j / m1;
+    result.postVel2 = v[1] - j / m2;
 
     const double dOmega[2] = {(jn1 * rt[0] - it1 * rn[0]) / iz[0], (it1 * rn[1] - jn1 * rt[1]) / iz[1]};
     double yawPost[2];
@@ -319,19 +305,79 @@ int CalcImpulse2D(int trial)
         const double wzz = cars[i]->GetDynParams().GetWorldToLocalTransform().matrix(2, 2);
         yawPost[i] = yaw[i] + wzz * dOmega[i];
     }
-    StoreVector(g_PostImpactAVel1, Vector3d(0.0, 0.0, yawPost[0]));
-    StoreVector(g_PostImpactAVel2, Vector3d(0.0, 0.0, yawPost[1]));
-    g_DeltaV1 = (post[0] - v[0]).Length();
-    g_DeltaV2 = (post[1] - v[1]).Length();
+    result.postAVel1 = Vector3d(0.0, 0.0, yawPost[0]);
+    result.postAVel2 = Vector3d(0.0, 0.0, yawPost[1]);
+    return result;
+}
+
+namespace {
+
+// The results of a calculated impact as the current impact's state.
+void StoreCurrent(const ImpulseResult& r)
+{
+    StoreVector(g_ImpactImpulse, r.impulse);
+    StoreVector(g_PreImpactVel1, r.preVel1);
+    StoreVector(g_PreImpactVel2, r.preVel2);
+    StoreVector(g_PostImpactVel1, r.postVel1);
+    StoreVector(g_PostImpactVel2, r.postVel2);
+    g_PostImpactSpeed1 = r.postVel1.Length() * g_Mps2Vel;
+    g_PostImpactSpeed2 = r.postVel2.Length() * g_Mps2Vel;
+    StoreVector(g_PostImpactAVel1, r.postAVel1);
+    StoreVector(g_PostImpactAVel2, r.postAVel2);
+    g_DeltaV1 = (r.postVel1 - r.preVel1).Length();
+    g_DeltaV2 = (r.postVel2 - r.preVel2).Length();
 
     const Vector2d at(g_ImpactPoint.x, g_ImpactPoint.y);
-    const Vector2d dir(j.x, j.y);
+    const Vector2d dir(r.impulse.x, r.impulse.y);
     g_Deformation1 = CalcDeformationDepth(g_RurovCar1, at, dir);
     g_Deformation2 = CalcDeformationDepth(g_RurovCar2, at, dir);
+}
 
+} // namespace
+
+int CalcImpulse3D(int trial)
+{
+    g_ImpactImpulse[0] = g_ImpactImpulse[1] = g_ImpactImpulse[2] = 0.0;
+    if (!IsRurovToolActive()) return 1;
+    const ImpulseInputs in = CurrentInputs();
+    const ImpulseResult r = SolveImpulse3D(in);
+    if (!r.calculated) return 1;
+    g_NewImpactCalculated = 1;
+    g_dSimDirection = 1.0;
+    StoreCurrent(r);
+
+    double energy = KineticEnergy(*in.car1, r.preVel1, in.car1->GetDynParams().GetAVel()) +
+                    KineticEnergy(*in.car2, r.preVel2, in.car2->GetDynParams().GetAVel()) -
+                    KineticEnergy(*in.car1, r.postVel1, r.postAVel1) - KineticEnergy(*in.car2, r.postVel2, r.postAVel2);
+    if (energy < 0.0) energy = 0.1;
+    SplitCurrentEES(energy);
+
+    if (trial == 0) {
+        g_LastCalcRurovNo = g_CurRurovNo;
+        g_Cars[g_RurovCar1].ModelToUser();
+        g_Cars[g_RurovCar2].ModelToUser();
+    }
+    return 0;
+}
+
+int CalcImpulse2D(int trial)
+{
+    if (!IsRurovToolActive()) return 1;
+    const ImpulseInputs in = CurrentInputs();
+    const ImpulseResult r = SolveImpulse2D(in);
+    if (!r.calculated) return 1;
+    g_NewImpactCalculated = 1;
+    g_dSimDirection = 1.0;
+    g_ImpactPoint.z = 0.0;
+    StoreCurrent(r);
+
+    const double m1 = in.car1->m_dMass, m2 = in.car2->m_dMass;
+    const double iz[2] = {in.car1->m_dInertia[2], in.car2->m_dInertia[2]};
+    const double yaw[2] = {in.car1->GetDynParams().GetAVel().z, in.car2->GetDynParams().GetAVel().z};
+    const double yawPost[2] = {r.postAVel1.z, r.postAVel2.z};
     const double s1 = g_PostImpactSpeed1 * g_Vel2Mps, s2 = g_PostImpactSpeed2 * g_Vel2Mps;
-    double energy = 0.5 * (m1 * v[0].SquaredLength() + iz[0] * yaw[0] * yaw[0]) +
-                    0.5 * (m2 * v[1].SquaredLength() + iz[1] * yaw[1] * yaw[1]) -
+    double energy = 0.5 * (m1 * r.preVel1.SquaredLength() + iz[0] * yaw[0] * yaw[0]) +
+                    0.5 * (m2 * r.preVel2.SquaredLength() + iz[1] * yaw[1] * yaw[1]) -
                     0.5 * (m1 * s1 * s1 + iz[0] * yawPost[0] * yawPost[0]) -
                     0.5 * (m2 * s2 * s2 + iz[1] * yawPost[1] * yawPost[1]);
     if (energy < 0.0) energy = 0.1;
@@ -341,8 +387,8 @@ int CalcImpulse2D(int trial)
     if (trial == 0) {
         g_LastCalcRurovNo = g_CurRurovNo;
         StoreRurov(g_CurRurovNo);
-        cars[0]->ModelToUser();
-        cars[1]->ModelToUser();
+        g_Cars[g_RurovCar1].ModelToUser();
+        g_Cars[g_RurovCar2].ModelToUser();
     }
     return 0;
 }

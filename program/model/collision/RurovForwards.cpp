@@ -160,9 +160,9 @@ void CRurovForwardsDlg::SetItemText(int id, const std::wstring& text)
     m_Items[id] = text;
 }
 
-void CRurovForwardsDlg::DeriveRestitution()
+bool RestitutionForSeparationSpeed(double sepSpeed)
 {
-    const double ees1 = g_EESInput1, ees2 = g_EESInput2, kBefore = g_CoeffRest;
+    const double ees1 = g_EESInput1, ees2 = g_EESInput2;
     // Probes with k = 0 and k = 1.
     g_CoeffRest = 0.0;
     CalcRurov(0);
@@ -175,15 +175,20 @@ void CRurovForwardsDlg::DeriveRestitution()
     g_EESInput2 = ees2;
 
     const double d = s1 - s0;
-    if (std::fabs(d) > 1e-5 && std::fabs(s0) < 0.1) {
-        // One secant step from the line through (0, 0) and (1, d), corrected once with the same slope.
-        double k = Clamp01(m_dTargetSepSpeed / d);
-        g_CoeffRest = k;
-        CalcRurov(0);
-        k = Clamp01(k + (m_dTargetSepSpeed - SeparationSpeed()) / d);
-        g_CoeffRest = k;
-        return;
-    }
+    if (!(std::fabs(d) > 1e-5 && std::fabs(s0) < 0.1)) return false;
+    // One secant step from the line through (0, 0) and (1, d), corrected once with the same slope.
+    double k = Clamp01(sepSpeed / d);
+    g_CoeffRest = k;
+    CalcRurov(0);
+    k = Clamp01(k + (sepSpeed - SeparationSpeed()) / d);
+    g_CoeffRest = k;
+    return true;
+}
+
+void CRurovForwardsDlg::DeriveRestitution()
+{
+    const double kBefore = g_CoeffRest;
+    if (RestitutionForSeparationSpeed(m_dTargetSepSpeed)) return;
     fw::ShowMessage(LoadAppString(kStrSepSpeedUnreachable), fw::MB_OK);
     m_nInputMode = 1;
     ShowFields();
@@ -262,11 +267,16 @@ void CRurovForwardsDlg::SetContactFriction(double mu)
     if (ReadFields()) OnCalcImpact();
 }
 
-void CRurovForwardsDlg::NewRurov()
+void StartNextRurov()
 {
     ClearAllPostImpactStates();
     ++g_CurRurovNo;
     g_LastRurovNo = g_CurRurovNo;
+}
+
+void CRurovForwardsDlg::NewRurov()
+{
+    StartNextRurov();
     const std::string s = KZVLib::FormatC("%d", g_CurRurovNo + 1);
     SetItemText(kFieldRurovNo, std::wstring(s.begin(), s.end()));
 }

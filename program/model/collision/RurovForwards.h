@@ -74,9 +74,10 @@ public:
     void Show(bool visible);
 
     std::wstring GetItemText(int id) const;
-    void SetItemText(int id, const std::wstring& text) override;
+    virtual void SetItemText(int id, const std::wstring& text);
+    void ShowSeparationSpeedText(const std::wstring& text) override { SetItemText(kFieldSepSpeed, text); }
     // The window has the vehicle lists; the controller alone has none.
-    VehicleChoiceList* GetChoiceList(int /*id*/) override { return nullptr; }
+    VehicleChoiceList* GetCarList(int /*which*/) override { return nullptr; }
 
     // 0: the separation speed is prescribed and k derived; 1: k is prescribed.
     int32_t m_nInputMode = 1;
@@ -94,6 +95,16 @@ private:
 extern CRurovForwardsDlg* g_pRurovForwardsDlg;
 // The window is being opened by a run that stopped at a contact.
 extern int32_t g_bImpactDlgFromSim;
+
+// Sets g_CoeffRest to the k in [0, 1] at which the current impact separates
+// at sepSpeed [m/s], from probes with k = 0 and k = 1 and one secant step
+// corrected once; false when the probes show it cannot be reached (k is
+// then left at 1). The probes calculate without applying.
+bool RestitutionForSeparationSpeed(double sepSpeed);
+
+// The next collision of a run: the post-impact states cleared, the
+// collision number counted on.
+void StartNextRurov();
 
 // 1 when the controller exists and is visible.
 int IsRurovForwardsDlgVisible();

@@ -137,7 +137,7 @@ void ShowSeparationSpeed(RurovDialogView& dlg, double speed)
     std::wstring text = L"ID_209";
     if (KZVLib::CKZVWinApp* app = AppObject()) app->GetResourceHandler().ReplaceLanguage(nullptr, L"ID_209", text);
     ReplaceVelUnitStringBr(text);
-    dlg.SetItemText(RurovDialogView::kSeparationSpeedText, PutNumber(text, speed * g_Mps2Vel));
+    dlg.ShowSeparationSpeedText(PutNumber(text, speed * g_Mps2Vel));
 }
 
 void ReadStoredState(CCar& car, const CDataSet* stored, uint64_t serial, double t)

@@ -4,6 +4,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/model/collision/CollDetector.h"
 #include "program/model/collision/DefaultImpact.h"
+#include "program/model/collision/ImpactSequence.h"
 #include "program/model/collision/ImpactState.h"
 #include "program/model/collision/RurovBackwards.h"
 #include "program/model/collision/RurovForwards.h"
@@ -270,7 +271,12 @@ bool ForwardRun::HandleContacts()
             g_bImpactDlgFromSim = 0;
         }
         if (!IsRurovForwardsDlgVisible()) {
-            m_bAbort = true;
+            // No window to calculate in: with the dynamic model the run
+            // calculates the collision itself, else it stops at the contact.
+            if (g_nSimModel == 0 && g_bAutoSecondaryCollisions)
+                CalcContactImpact(contact);
+            else
+                m_bAbort = true;
             continue;
         }
         CRurovForwardsDlg& dlg = *g_pRurovForwardsDlg;
@@ -296,6 +302,33 @@ bool ForwardRun::HandleContacts()
         g_EndSim = endSim;
     }
     return !m_bAbort && g_bAutoSecondaryCollisions;
+}
+
+void ForwardRun::CalcContactImpact(const CollisionPair& contact)
+{
+    const int32_t endSim = g_EndSim;
+    g_EndSim = 0;
+    SetDefaultImpactValues(contact.car1, contact.car2);
+    if (!m_bAbort) {
+        // The run itself does the impact work the window would do.
+        ScopedRurovToolActive impactWork;
+        const bool fixesK = (IsCarIndex(contact.car1) && g_Cars[contact.car1].m_bFixedRestitution) ||
+                            (IsCarIndex(contact.car2) && g_Cars[contact.car2].m_bFixedRestitution);
+        if (!g_bSecCollAsPrimary && !fixesK) {
+            const double kBefore = g_CoeffRest;
+            if (g_bSecCollUseK)
+                g_CoeffRest = g_SecCollK;
+            else if (!RestitutionForSeparationSpeed(g_SecCollVSep))
+                g_CoeffRest = kBefore;
+        }
+        CalcRurov(1);
+        const int lo = std::min(g_RurovCar1, g_RurovCar2), hi = std::max(g_RurovCar1, g_RurovCar2);
+        g_CollDetector.FreePair(lo, hi);
+        g_CollDetector.RemovePair(lo, hi);
+        TakeOverForwardImpact();
+        g_NewImpactCalculated = 0;
+    }
+    g_EndSim = endSim;
 }
 
 void ForwardRun::SimulateForward()
@@ -327,7 +360,10 @@ void TakeOverForwardImpact()
         car->ModelToUser();
         car->WriteDataSet(1, false);
     }
-    if (g_pRurovForwardsDlg) g_pRurovForwardsDlg->NewRurov();
+    if (g_pRurovForwardsDlg)
+        g_pRurovForwardsDlg->NewRurov();
+    else
+        StartNextRurov();
 }
 
 void TakeOverBackwardImpact(const CRurovBackwardsDlg& backward)

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+struct CollisionPair;
+
 class CRurovBackwardsDlg;
 
 // The step width chosen for runs [s]; runs work with g_dCurTimeStep.
@@ -75,6 +77,10 @@ private:
     // The pending contacts of a run that stopped at one; true when the run
     // goes on from the post-impact state.
     bool HandleContacts();
+    // A contact's collision calculated and taken over without the forward
+    // impact window: the pair's defaults, the secondary-collision restitution
+    // unless the collision counts as a primary one or a vehicle fixes k.
+    void CalcContactImpact(const CollisionPair& contact);
 
     ForwardRunHost& m_Host;
     double m_tMax = -1e30;

@@ -207,9 +207,9 @@ void WindowedRurovForwards::SetItemText(int id, const std::wstring& text)
     m_wnd.SetText(id, text);
 }
 
-VehicleChoiceList* WindowedRurovForwards::GetChoiceList(int id)
+VehicleChoiceList* WindowedRurovForwards::GetCarList(int which)
 {
-    return m_wnd.ChoiceList(id);
+    return m_wnd.ChoiceList(which == 0 ? RurovForwardsWnd::IDC_CAR1 : RurovForwardsWnd::IDC_CAR2);
 }
 
 // --- The window ---

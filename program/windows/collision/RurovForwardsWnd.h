@@ -31,7 +31,7 @@ public:
     void InvalidateMainFrame() override;
     void ShowToolStates() override;
     void SetItemText(int id, const std::wstring& text) override;
-    VehicleChoiceList* GetChoiceList(int id) override;
+    VehicleChoiceList* GetCarList(int which) override;
 
 private:
     RurovForwardsWnd& m_wnd;

@@ -235,20 +235,15 @@ public:
 
 class RecordingView : public RurovDialogView {
 public:
-    void SetItemText(int id, const std::wstring& text) override
+    void ShowSeparationSpeedText(const std::wstring& text) override { lastText = text; }
+    VehicleChoiceList* GetCarList(int which) override
     {
-        lastId = id;
-        lastText = text;
-    }
-    VehicleChoiceList* GetChoiceList(int id) override
-    {
-        if (id == kCarList1) return list1;
-        return id == kCarList2 ? list2 : nullptr;
+        if (which == 0) return list1;
+        return which == 1 ? list2 : nullptr;
     }
 
     VehicleChoiceList* list1 = nullptr;
     VehicleChoiceList* list2 = nullptr;
-    int lastId = 0;
     std::wstring lastText;
 };
 

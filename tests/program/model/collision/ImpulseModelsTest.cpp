@@ -413,3 +413,110 @@ TEST_F(ImpulseTest, FrictionEndsTheSlidingItWouldReverse)
         }
     }
 }
+
+// The entry points take every input as an argument: the shared impact state
+// may hold anything, and is left as it was.
+TEST_F(ImpulseTest, TheEntryPointsTakeTheirInputsAndLeaveTheSharedStateAlone)
+{
+    // The sliding central impact of the test above, sliding 24 m/s: normal
+    // impulse -15000 N s, friction held at 6000 N s so that the sliding ends.
+    PlaceCar(0, -2, 0, 0, 1000, {4000, 4000, 4000}).GetVel().Set(10, 12, 0);
+    PlaceCar(1, 2, 0, 0, 1000, {4000, 4000, 4000}).GetVel().Set(-10, -12, 0);
+    g_Cars[0].GetAVel().Set(0, 0, 0);
+    g_Cars[1].GetAVel().Set(0, 0, 0);
+    ImpulseInputs in;
+    in.car1 = &g_Cars[0];
+    in.car2 = &g_Cars[1];
+    in.point = Vector3d(0, 0, 0);
+    in.planeDir = Tensa::Vector2d(0, 1);
+    in.restitution = 0.5;
+    in.friction = 0.5;
+
+    g_RurovCar1 = g_RurovCar2 = -1;
+    g_bRurovToolActive = 0;
+    g_CoeffRest = 7;
+    g_CoeffFriction = 9;
+    g_ImpactPoint.Set(50, 50, 50);
+    g_ContactPlaneDir = Tensa::Vector2d(1, 0);
+    g_ImpactImpulse[0] = g_PostImpactVel1[0] = g_DeltaV1 = g_EES1 = 3;
+    g_NewImpactCalculated = 0;
+    for (int planar = 0; planar < 2; ++planar) {
+        SCOPED_TRACE(planar ? "planar" : "spatial");
+        const ImpulseResult r = planar ? SolveImpulse2D(in) : SolveImpulse3D(in);
+        ASSERT_TRUE(r.calculated);
+        EXPECT_NEAR(-15000, r.impulse.x, 1e-6);
+        EXPECT_NEAR(-6000, r.impulse.y, 1e-6);
+        EXPECT_NEAR(-5, r.postVel1.x, 1e-9);
+        EXPECT_NEAR(12 - 6, r.postVel1.y, 1e-9);
+        EXPECT_NEAR(-12 + 6, r.postVel2.y, 1e-9);
+        EXPECT_NEAR(-2 * 6000.0 / 4000, r.postAVel1.z, 1e-12);
+        EXPECT_EQ(Vector3d(10, 12, 0), r.preVel1);
+    }
+    EXPECT_EQ(g_ImpactImpulse[0], 3.0);
+    EXPECT_EQ(g_PostImpactVel1[0], 3.0);
+    EXPECT_EQ(g_DeltaV1, 3.0);
+    EXPECT_EQ(g_EES1, 3.0);
+    EXPECT_EQ(g_NewImpactCalculated, 0);
+    EXPECT_EQ(g_ImpactPoint, Vector3d(50, 50, 50));
+    EXPECT_EQ(g_CoeffFriction, 9.0);
+    // The vehicles are read, not changed.
+    EXPECT_EQ(g_Cars[0].GetVel(), Vector3d(10, 12, 0));
+
+    struct Case {
+        const char* name;
+        void (*spoil)(ImpulseInputs&);
+    } const declined[] = {
+        {"no second vehicle", [](ImpulseInputs& i) { i.car2 = nullptr; }},
+        {"the same vehicle twice", [](ImpulseInputs& i) { i.car2 = i.car1; }},
+    };
+    for (const Case& c : declined) {
+        SCOPED_TRACE(c.name);
+        ImpulseInputs spoilt = in;
+        c.spoil(spoilt);
+        EXPECT_FALSE(SolveImpulse3D(spoilt).calculated);
+        EXPECT_FALSE(SolveImpulse2D(spoilt).calculated);
+    }
+}
+
+// The current impact runs through the entry points: the same numbers, to the
+// last bit, as the entry point given the current impact's values.
+TEST_F(ImpulseTest, TheCurrentImpactIsTheEntryPointOnTheSharedValues)
+{
+    std::mt19937 gen(4711);
+    auto uni = [&gen](double a, double b) { return std::uniform_real_distribution<double>(a, b)(gen); };
+    for (int i = 0; i < 200; ++i) {
+        const bool planar = i % 2 == 0;
+        SCOPED_TRACE(testing::Message() << (planar ? "planar " : "spatial ") << i);
+        for (int car = 0; car < 2; ++car) {
+            CCar& c = PlaceCar(car, (car ? 1 : -1) * uni(1.0, 3.0), uni(-1.5, 1.5), uni(-M_PI, M_PI), uni(800, 4000),
+                               {uni(300, 900), uni(1000, 4000), uni(1000, 5000)});
+            c.GetDynParams().SetPos(c.GetCOGPos().x, c.GetCOGPos().y, planar ? 0.0 : 0.6);
+            c.GetVel().Set(uni(-20, 20), uni(-20, 20), planar ? 0.0 : uni(-1, 1));
+            c.GetAVel().Set(planar ? 0.0 : uni(-1, 1), planar ? 0.0 : uni(-1, 1), uni(-1, 1));
+        }
+        g_RurovCar1 = 0;
+        g_RurovCar2 = 1;
+        g_CoeffRest = uni(0.0, 0.8);
+        g_CoeffFriction = uni(0.1, 0.9);
+        const double phi = uni(-M_PI, M_PI);
+        g_ContactPlaneDir = Tensa::Vector2d(std::cos(phi), std::sin(phi));
+        g_ContactPlanePsi = planar ? 0.0 : uni(-0.3, 0.3);
+        g_ImpactPoint.Set(uni(-0.5, 0.5), uni(-0.5, 0.5), planar ? 0.0 : uni(0.3, 0.8));
+        ImpulseInputs in;
+        in.car1 = &g_Cars[0];
+        in.car2 = &g_Cars[1];
+        in.point = g_ImpactPoint;
+        in.planeDir = g_ContactPlaneDir;
+        in.planePsi = g_ContactPlanePsi;
+        in.restitution = g_CoeffRest;
+        in.friction = g_CoeffFriction;
+        const ImpulseResult r = planar ? SolveImpulse2D(in) : SolveImpulse3D(in);
+        ASSERT_TRUE(r.calculated);
+        ASSERT_EQ(0, planar ? CalcImpulse2D(1) : CalcImpulse3D(1));
+        EXPECT_EQ(r.impulse, Stored(g_ImpactImpulse));
+        EXPECT_EQ(r.postVel1, Stored(g_PostImpactVel1));
+        EXPECT_EQ(r.postVel2, Stored(g_PostImpactVel2));
+        EXPECT_EQ(r.postAVel1, Stored(g_PostImpactAVel1));
+        EXPECT_EQ(r.postAVel2, Stored(g_PostImpactAVel2));
+    }
+}

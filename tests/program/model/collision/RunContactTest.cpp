@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST_F(RunContact, WithoutAutomaticCollisionsTheRunStopsAtTheContact)
         const char* name;
         bool controller;
         int autoCollisions;
-    } const cases[] = {{"controller shown, automatic off", true, 0}, {"no controller to open", false, 1}};
+    } const cases[] = {{"controller shown, automatic off", true, 0}, {"no controller, automatic off", false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
@@ -180,6 +182,104 @@ TEST_F(RunContact, NewBackwardImpactStartsTheRunFromThePostImpactMotion)
             EXPECT_EQ(g_bCollisionFound, 1);
         }
         EXPECT_GT(car0.GetLocalTime(), 0.1);
+    }
+}
+
+// Everything a run leaves that a user sees: every stored data set of both
+// vehicles and every collision record, as exact numbers.
+std::vector<double> RunDigest()
+{
+    std::vector<double> out;
+    for (int i = 0; i < 2; ++i)
+        for (const CDataSet* s = g_Cars[i].GetFirstPos(); s; s = s->next)
+            out.insert(out.end(), {s->time, s->pos.x, s->pos.y, s->phi.z, s->vel.x, s->vel.y, s->avel.z});
+    CRurovData r;
+    for (int no = 0; g_RurovList.GetRurov(no, &r); ++no) {
+        out.insert(out.end(), {double(r.car1), double(r.car2), r.time, r.impactPoint[0], r.impactPoint[1],
+                               r.contactPlaneDir[0], r.contactPlaneDir[1], r.coeffRest, r.coeffFriction});
+        out.insert(out.end(), {r.impulse[0], r.impulse[1], r.impulse[2], r.postVel1[0], r.postVel1[1], r.postVel2[0],
+                               r.postVel2[1], r.yawRate1, r.yawRate2, r.deformationEnergy, r.ees1, r.ees2});
+    }
+    return out;
+}
+
+// Without the forward impact window (a run of the model alone, no
+// controller, no window library) the run calculates every collision it
+// meets as the window would, and goes on: the primary one and the
+// secondary one that follows it, with the secondary-collision restitution
+// where that is asked for.
+TEST_F(RunContact, WithoutTheWindowTheRunCalculatesItsCollisionsAsTheWindowDoes)
+{
+    struct Case {
+        const char* name;
+        int asPrimary, useK;
+        double k;
+        double sepSpeed;
+    } const cases[] = {{"as a primary collision", 1, 0, 0.0, 0.0},
+                       {"secondary k given", 0, 1, 0.05, 0.0},
+                       {"secondary separation speed given", 0, 0, 0.0, 0.4}};
+    for (const Case& c : cases) {
+        std::vector<double> digest[2];
+        for (const bool controller : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (controller ? ", controller shown" : ", no controller"));
+            Reset();
+            ResetImpact();
+            // Car 1 brakes hard for 3 m ahead of car 0, which brakes
+            // lightly: car 0 runs into it, and after the rear-end impact
+            // catches up with it again.
+            CCar& behind = RunCar(0, 15.0, {StartPhase(), LevelPhase(20.0, 100.0)});
+            behind.m_AxleData.startPos = {-5.0, 0.0, 0.0};
+            CCar& ahead = RunCar(1, 5.0, {StartPhase(), LevelPhase(100.0, 3.0), LevelPhase(0.0, 100.0)});
+            ahead.m_AxleData.startPos = {0.0, 0.0, 0.0};
+            for (CCar* car : {&behind, &ahead}) {
+                car->UserToModel();
+                car->InitStartPosNewSim();
+                car->ReplaceDataSets();
+                car->Activate();
+            }
+            g_CollDetector.Reset();
+            g_RurovList.RemoveAll();
+            g_CoeffRest = 0.1;
+            g_CoeffFriction = 0.6;
+            g_bAutoSecondaryCollisions = 1;
+            g_bSecCollAsPrimary = c.asPrimary;
+            g_bSecCollUseK = c.useK;
+            g_SecCollK = c.k;
+            g_SecCollVSep = c.sepSpeed;
+            std::optional<CRurovForwardsDlg> dlg;
+            if (controller) {
+                dlg.emplace();
+                dlg->Show(true);
+            }
+            Host host;
+            ForwardRun run(host);
+            run.SimulateForward();
+            dlg.reset();
+
+            ASSERT_GE(g_RurovList.GetCount(), 2);
+            CRurovData first, second;
+            ASSERT_EQ(g_RurovList.GetRurov(0, &first), 1);
+            ASSERT_EQ(g_RurovList.GetRurov(1, &second), 1);
+            EXPECT_EQ(first.car1 + first.car2, 1);
+            EXPECT_GT(second.time, first.time);
+            if (c.sepSpeed > 0.0) {
+                // k found for the separation speed asked for.
+                EXPECT_GT(first.coeffRest, 0.0);
+                EXPECT_LT(first.coeffRest, 1.0);
+                EXPECT_NEAR(first.separationSpeed, c.sepSpeed, 0.05);
+                EXPECT_GE(second.coeffRest, 0.0);
+                EXPECT_LE(second.coeffRest, 1.0);
+            } else {
+                EXPECT_EQ(second.coeffRest, c.asPrimary ? 0.1 : c.k);
+            }
+            // The impulse pushes the car ahead on each time.
+            EXPECT_GT(std::fabs(second.impulse[0]), 0.0);
+            EXPECT_EQ(host.stop, 1);
+            digest[controller ? 0 : 1] = RunDigest();
+        }
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(digest[0].empty());
+        EXPECT_EQ(digest[0], digest[1]);
     }
 }
 
