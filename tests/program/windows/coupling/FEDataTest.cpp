@@ -37,7 +37,15 @@ public:
     int calls = 0;
 };
 
+// The program's default message level, whatever an earlier test left.
+struct DefaultMessageLevel {
+    DefaultMessageLevel() { g_nMessageLevel = 0xFFFF; }
+    ~DefaultMessageLevel() { g_nMessageLevel = saved; }
+    const int32_t saved = g_nMessageLevel;
+};
+
 struct FEDataFixture : ::testing::Test {
+    DefaultMessageLevel level;
     test_support::TempFolder folder;
     fw::ScopedRecordingMessages messages;
     CFEData doc;
