@@ -1,5 +1,7 @@
 #include "platform/ui/ControlLookup.h"
 
+#include <wx/event.h>
+
 namespace ui {
 
 int ToWindowId(int id)
@@ -14,6 +16,17 @@ int FromWindowId(int windowId)
     if (windowId == wxID_OK) return IDOK;
     if (windowId == wxID_CANCEL) return IDCANCEL;
     return windowId;
+}
+
+int ScrollRequestOf(int eventType)
+{
+    if (eventType == wxEVT_SCROLL_LINEUP) return SB_LINEUP;
+    if (eventType == wxEVT_SCROLL_LINEDOWN) return SB_LINEDOWN;
+    if (eventType == wxEVT_SCROLL_PAGEUP) return SB_PAGEUP;
+    if (eventType == wxEVT_SCROLL_PAGEDOWN) return SB_PAGEDOWN;
+    if (eventType == wxEVT_SCROLL_THUMBTRACK) return SB_THUMBTRACK;
+    if (eventType == wxEVT_SCROLL_THUMBRELEASE) return SB_THUMBPOSITION;
+    return SB_ENDSCROLL;
 }
 
 wxWindow* FindControl(const wxWindow* parent, int id)

@@ -17,6 +17,10 @@ enum : int { IDOK = 1, IDCANCEL = 2 };
 int ToWindowId(int id);
 int FromWindowId(int windowId);
 
+// The scroll request of a toolkit scroll event: the line and page steps, the
+// thumb dragged or let go; any other event ends the scroll.
+int ScrollRequestOf(int eventType);
+
 // One translated notification. For UDN_DELTAPOS, delta is the step and
 // refuse, set by a handler, keeps the spin button where it was.
 struct Notification {

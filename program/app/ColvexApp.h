@@ -81,8 +81,6 @@ public:
     void SetWorkerStart() { m_bWorkerStart = true; }
     // Started for automation or embedding: minimised, no splash, nothing opened.
     bool IsAutomationStart() const { return m_bAutomationStart; }
-    // The file the command line names; empty for none.
-    const std::wstring& CommandLineFile() const { return m_strCommandLineFile; }
 
     // Automation: publishes every vehicle keyword's value of vehicle car in
     // g_ServerCardata; sets one value by its exact upper-case keyword.

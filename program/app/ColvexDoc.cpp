@@ -50,13 +50,3 @@ CColvexDoc* CSingleDocHolder::OpenDocumentFile(const std::wstring& path)
     document->SetTitle(slash == std::wstring::npos ? path : path.substr(slash + 1));
     return document;
 }
-
-std::wstring CSingleDocHolder::FilterName()
-{
-    return DocStringPart(3);
-}
-
-std::wstring CSingleDocHolder::FilterExtension()
-{
-    return DocStringPart(4);
-}

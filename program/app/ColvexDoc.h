@@ -250,9 +250,6 @@ public:
     // The document takes the path; the file is not read here.
     CColvexDoc* OpenDocumentFile(const std::wstring& path);
     CColvexDoc* GetDocument() const { return m_pDocument.get(); }
-    // The open dialog's filter name and the document extension of kDocString.
-    static std::wstring FilterName();
-    static std::wstring FilterExtension();
 
 private:
     std::unique_ptr<CColvexDoc> m_pDocument;

@@ -218,11 +218,6 @@ int OptimizerWorkerPool::Begin(COptimizer& optimizer)
     return 2 * static_cast<int>(m_workers.size());
 }
 
-int OptimizerWorkerPool::ReadyWorkers() const
-{
-    return static_cast<int>(std::count_if(m_workers.begin(), m_workers.end(), [](const Worker& w) { return w.ready; }));
-}
-
 bool OptimizerWorkerPool::Submit(const OptTrialJob& job)
 {
     Worker* least = nullptr;

@@ -29,8 +29,6 @@ public:
     OptPoolWait Wait(uint32_t& id, double& error) override;
     void End() override;
 
-    // The workers that took the last search.
-    int ReadyWorkers() const;
     // The workers started and not stopped.
     int Workers() const { return static_cast<int>(m_workers.size()); }
     // The trials the workers answered since the pool was made.

@@ -87,7 +87,6 @@ public:
     std::wstring BuildCount() const;
 
     bool IsOpen() const { return m_bOpen != 0; }
-    int32_t GetCurrentRecord() const { return m_nCurrentRecord; }
     const std::wstring& GetPath() const { return m_strPath; }
     const std::vector<SQLiteField>& GetFields() const { return m_Fields; }
 

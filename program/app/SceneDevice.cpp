@@ -12,11 +12,6 @@ SceneDeviceCreator* g_pCreator = &g_noDevice;
 
 } // namespace
 
-SceneDeviceCreator& SceneDevices()
-{
-    return *g_pCreator;
-}
-
 SceneDeviceCreator* InstalledSceneDeviceCreator()
 {
     return g_pCreator == &g_noDevice ? nullptr : g_pCreator;

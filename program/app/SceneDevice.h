@@ -12,7 +12,6 @@ public:
     virtual bool CreateDevice(int32_t adapter, int32_t deviceType) = 0;
 };
 
-SceneDeviceCreator& SceneDevices();
 // The creator a caller installed, null while the one that always succeeds is in place.
 SceneDeviceCreator* InstalledSceneDeviceCreator();
 // Installs a creator (not owned); null restores the one that always succeeds.

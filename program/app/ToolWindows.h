@@ -52,9 +52,6 @@ public:
     virtual void ReloadTexts() {}
     // The idle-time update of the window's own state.
     virtual void OnIdle() {}
-    // The bound controls that take Return and the end of an arrow-key
-    // scroll in a modeless dialog; null for windows without them.
-    virtual Tavlin::DDXControlList* ControlList() { return nullptr; }
     // The toolkit window behind it, for the message filter; opaque here.
     virtual void* NativeWindow() const { return nullptr; }
 

@@ -17,7 +17,6 @@ public:
     AutoClient& operator=(const AutoClient&) = delete;
 
     bool Connect(const std::filesystem::path& socket, std::string* error = nullptr);
-    bool IsConnected() const { return m_fd >= 0; }
     void Close();
 
     // Sends the request and waits for one reply; nothing when the connection failed.

@@ -50,8 +50,6 @@ public:
     // empty value for a name it lacks); any other format a negative acknowledgement.
     DdeRequestReply OnDDERequest(uint16_t format, std::wstring_view item) const;
 
-    const std::wstring& GetApplicationName() const { return m_application; }
-
 private:
     std::wstring m_application;
     std::function<bool()> m_frameEnabled;

@@ -17,4 +17,3 @@ public:
 
 // Not owned; null: the chunk is kept as it came.
 void SetFEModelChunkLink(FEModelChunkLink* link);
-FEModelChunkLink* TheFEModelChunkLink();

@@ -101,11 +101,6 @@ void SetImageConversionLibrary(ImageConversionLibrary* library)
     g_library = library ? library : &g_noLibrary;
 }
 
-ImageConversionLibrary* GetImageConversionLibrary()
-{
-    return g_library == &g_noLibrary ? nullptr : g_library;
-}
-
 ImageFormat ImageFormatOf(const std::wstring& path)
 {
     const std::wstring ext = UpperExtension(path);

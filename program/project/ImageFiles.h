@@ -35,8 +35,6 @@ public:
 };
 // Installs the library (not owned); null restores the one that writes nothing.
 void SetImageConversionLibrary(ImageConversionLibrary* library);
-// The installed library; null while the one that writes nothing is in place.
-ImageConversionLibrary* GetImageConversionLibrary();
 
 // Saves the bitmap in the format (0: by the extension): GIF, PCX and JPEG
 // with the conversion library's options dialog, JPEG from a 24-bit copy.

@@ -105,11 +105,6 @@ void SetFEModelChunkLink(FEModelChunkLink* link)
 {
     g_feChunkLink = link;
 }
-FEModelChunkLink* TheFEModelChunkLink()
-{
-    return g_feChunkLink;
-}
-
 bool IsSettingsChunkId(int32_t id)
 {
     return std::find(std::begin(kSettingsChunkIds), std::end(kSettingsChunkIds), id) != std::end(kSettingsChunkIds);

@@ -70,11 +70,9 @@ public:
     void Apply(Skeleton& skeleton, float seconds, float weight);
 
     const NameKey& GetName() const { return m_Name; }
-    float GetTicksPerSecond() const { return m_fTicksPerSecond; }
     float GetPeriod() const { return m_fPeriod; }
     size_t GetChannelCount() const { return m_Channels.size(); }
     AnimationChannel* GetChannel(size_t i) const { return m_Channels[i].get(); }
-    const std::vector<float>& GetKeyTimes() const { return m_KeyTimes; }
     AnimationTrack* GetFirstEnabledTrack() const { return m_pFirstTrack; }
 
 private:

@@ -69,9 +69,6 @@ public:
 
     bool IsLocked() const { return m_pWrite != nullptr; }
     bool HasPending() const { return m_pWrite != nullptr && m_nCurrent > m_nStart; }
-    uint32_t GetCurrentVertex() const { return m_nCurrent; }
-    uint32_t GetStartVertex() const { return m_nStart; }
-    uint32_t GetCapacity() const { return m_nCapacity; }
     VertexBuffer* GetBuffer() const { return m_pBuffer.get(); }
     RenderOperation& GetOperation() { return m_Operation; }
 

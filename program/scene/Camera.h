@@ -74,7 +74,6 @@ public:
     uint8_t GetMatrixFlags() const { return m_nMatrixFlags; }
     bool IsFrustumValid() const { return m_bFrustumValid; }
     Viewport* GetFirstViewport() const { return m_pFirstViewport; }
-    Camera* GetNextCamera() const { return m_pNextCamera; }
 
     // Brought up to date first.
     const D3DXMATRIX& GetWorldMatrix();

@@ -104,8 +104,6 @@ public:
     void UsePass(Pass* pass);
 
     SceneManager* GetSceneManager() const { return m_pSceneManager; }
-    Pass* GetCurrentPass() const { return m_pPass; }
-    TriangleRenderer<QuadVertex>& GetQuadBatch() { return m_Quads; }
     LineRenderer<LineVertex>& GetLineBatch() { return m_Lines; }
 
 private:

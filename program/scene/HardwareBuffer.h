@@ -94,8 +94,6 @@ public:
     void* Lock(UINT offset, UINT size, DWORD flags);
     HRESULT Unlock();
 
-    UINT GetIndexSize() const { return m_indexSize; }
-    UINT GetIndexCount() const { return m_indexCount; }
     // D3DFMT_INDEX16 for 2-byte indices, D3DFMT_INDEX32 otherwise; 0 without device object.
     D3DFORMAT GetIndexFormat() const { return m_format; }
     IDirect3DIndexBuffer9* GetDeviceObject() const { return m_buffer; }

@@ -55,7 +55,6 @@ public:
     float GetPreferredWidth() const { return m_fPreferredWidth; }
     float GetPreferredHeight() const { return m_fPreferredHeight; }
     const DrawTextW& GetTextPart() const { return m_Text; }
-    const DrawIcon& GetIconPart() const { return m_Icon; }
 
     int32_t m_nHorizontalAlignment;
     int32_t m_nVerticalAlignment = ANCHOR_CENTRE;

@@ -35,12 +35,6 @@ MovableObject::~MovableObject()
     if (m_pSceneManager) m_pSceneManager->UnlinkObject(this);
 }
 
-void MovableObject::AddOwnedRenderable(OwnedRenderable* renderable)
-{
-    renderable->m_pNextOwned = m_pOwnedRenderables;
-    m_pOwnedRenderables = renderable;
-}
-
 void MovableObject::SetSceneManager(SceneManager* manager)
 {
     if (manager == m_pSceneManager) return;

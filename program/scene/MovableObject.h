@@ -67,18 +67,15 @@ public:
     SceneNode* GetNode() const { return m_pNode; }
     SceneManager* GetSceneManager() const { return m_pSceneManager; }
     MovableObject* GetNextInNode() const { return m_pNextInNode; }
-    MovableObject* GetNextInManager() const { return m_pNextInManager; }
     bool IsVisible() const { return m_bVisible; }
     float GetBoundingRadius() const { return m_fBoundingRadius; }
     // 0: unlimited.
     void SetRenderingDistance(float distance) { m_fRenderingDistance = distance; }
-    float GetRenderingDistance() const { return m_fRenderingDistance; }
     void SetRenderQueueGroup(int32_t group) { m_nRenderQueueGroup = group; }
     int32_t GetRenderQueueGroup() const { return m_nRenderQueueGroup; }
     void SetRenderFlags(uint32_t flags) { m_nRenderFlags = flags; }
     uint32_t GetRenderFlags() const { return m_nRenderFlags; }
     uint64_t GetLightListVersion() const { return m_nLightListVersion; }
-    void AddOwnedRenderable(OwnedRenderable* renderable);
 
 protected:
     friend class SceneManager;

@@ -63,14 +63,11 @@ public:
     Node* GetFirstChild() const { return m_pFirstChild; }
     Node* GetLastChild() const { return m_pLastChild; }
     Node* GetNextSibling() const { return m_pNextSibling; }
-    Node* GetPrevSibling() const { return m_pPrevSibling; }
     int32_t GetChildCount() const { return m_nChildren; }
     const D3DXMATRIX& GetLocalMatrix() const { return m_pMatrices->local; }
     // Brought up to date first.
     const D3DXMATRIX& GetWorldMatrix();
     const D3DXMATRIX& GetInverseWorldMatrix();
-    // The slots as they stand, computed or not.
-    const D3DXMATRIX& PeekWorldMatrix() const { return m_pMatrices->world; }
     const D3DXMATRIX& PeekInverseWorldMatrix() const { return m_pMatrices->inverse; }
 
 protected:

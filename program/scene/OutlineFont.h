@@ -58,8 +58,6 @@ public:
     int32_t GetTextWidth(const wchar_t* text, size_t length) override;
 
     void SetPrimitiveSink(PrimitiveSink sink) { m_pSink = sink; }
-    void SetCurveSteps(uint32_t steps) { m_nCurveSteps = steps < 1 ? 1 : steps; }
-    uint32_t GetCurveSteps() const { return m_nCurveSteps; }
     const OutlineGlyph& GetDefaultGlyph() const { return m_DefaultGlyph; }
     const OutlineGlyph* FindGlyph(wchar_t ch) const;
     const std::vector<uint32_t>& GetPrimitiveData() const { return m_Primitives; }

@@ -57,9 +57,7 @@ public:
     int32_t GetSortKey() const { return m_nSortKey; }
     bool IsSortKeyValid() const { return m_bSortKeyValid; }
     bool IsSupported() const { return m_bSupported; }
-    bool IsSupportExamined() const { return m_bSupportExamined; }
     bool IsQueuedForDeletion() const { return m_bQueuedForDeletion; }
-    bool AreTexturesLoaded() const { return m_bTexturesLoaded; }
     bool IsMadeForIllumination() const { return m_bMadeForIllumination; }
     int32_t GetIlluminationStage() const { return m_nIlluminationStage; }
     uintptr_t GetUserData() const { return m_nUserData; }

@@ -49,7 +49,6 @@ public:
     int32_t GetHeight() const { return m_nHeight; }
     D3DFORMAT GetFormat() const { return m_nFormat; }
     IDirect3DSurface9* GetSurface() const { return m_pSurface; }
-    RenderBuffer* GetRenderBuffer() const { return m_pRenderBuffer; }
     void SetRenderBuffer(RenderBuffer* buffer) { m_pRenderBuffer = buffer; }
 
 private:

@@ -112,7 +112,6 @@ public:
     std::map<int32_t, std::unique_ptr<QueueGroup>>& GetGroups() { return m_Groups; }
     int32_t m_nDefaultGroup = 0;
     uint32_t m_nDefaultPriority = 500;
-    uint32_t GetSplitFlags() const { return m_nSplitFlags; }
 
 private:
     std::map<int32_t, std::unique_ptr<QueueGroup>> m_Groups;

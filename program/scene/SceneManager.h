@@ -134,7 +134,6 @@ public:
     DefaultQueuedRenderableVisitor& GetDefaultVisitor() { return m_DefaultVisitor; }
 
     MovableObject* GetFirstObject() const { return m_pFirstObject; }
-    Camera* GetFirstCamera() const { return m_pFirstCamera; }
     int32_t GetCameraCount() const { return m_nCameras; }
     Light* GetFirstLight() const { return m_pFirstLight; }
     int32_t GetLightCount() const { return m_nLights; }

@@ -45,7 +45,6 @@ public:
     SceneManager* GetSceneManager() const { return m_pSceneManager; }
     MovableObject* GetFirstObject() const { return m_pFirstObject; }
     int32_t GetObjectCount() const { return m_nObjects; }
-    uint32_t GetNodeMask() const { return m_nNodeMask; }
     void SetNodeMask(uint32_t mask) { m_nNodeMask = mask; }
     void SetFlag(uint32_t flag, bool on) { m_nFlags = on ? (m_nFlags | flag) : (m_nFlags & ~flag); }
     bool HasFlag(uint32_t flag) const { return (m_nFlags & flag) != 0; }
@@ -57,7 +56,6 @@ public:
 
     // Kind 0 or 1 of the two traversals.
     void SetTraversalCallback(int kind, NodeCallback* callback);
-    NodeCallback* GetTraversalCallback(int kind) const { return m_Traversal[kind].callback.get(); }
     void SetTraversalCount(int kind, uint32_t count);
     uint32_t GetTraversalCount(int kind) const { return m_Traversal[kind].count; }
     bool NeedsTraversal(int kind) const { return m_Traversal[kind].callback || m_Traversal[kind].count > 0; }
@@ -65,7 +63,6 @@ public:
 private:
     friend class MovableObject;
 
-    SceneNode* GetSceneParent() const { return static_cast<SceneNode*>(m_pParent); }
     bool ParentBoundsValid() const;
     void TellObjectsNone();
 

@@ -57,7 +57,6 @@ public:
     // Fills the atlas texture, also after a device reset.
     void LoadResource(Resource* resource, bool reload) override;
 
-    bool IsAntialiased() const { return m_bAntialiased; }
     Material* GetMaterial() const { return m_pMaterial.get(); }
     Texture2D* GetTexture() const { return m_pTexture.get(); }
     uint32_t GetAtlasWidth() const { return m_nAtlasWidth; }

@@ -41,11 +41,6 @@ public:
                                           int32_t mipLevels, D3DFORMAT format, DWORD usage, D3DPOOL pool,
                                           ResourceLoader* loader);
 
-    // No setters: full mip chains and no depth conversion.
-    int32_t GetIntegerDepth() const { return m_nIntegerDepth; }
-    int32_t GetFloatDepth() const { return m_nFloatDepth; }
-    int32_t GetDefaultMipLevels() const { return m_nDefaultMipLevels; }
-
 private:
     template <class T>
     util::ref_ptr<Texture> LoadKind(const TextureRequest& request, bool* created);

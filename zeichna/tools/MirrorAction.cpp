@@ -2,9 +2,7 @@
 
 #include "platform/tensa/Line3.h"
 #include "zeichna/document/LanguageStrings.h"
-#include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
-#include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
 
@@ -35,57 +33,13 @@ DrawAction* MirrorAction::Create(DrawHandler& handler)
 }
 
 MirrorAction::MirrorAction(DrawHandler* handler)
-    : ModifyAction(handler, true), m_firstField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_secondField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual)
+    : TwoPointModifyAction(handler, true, kFieldStyle, kFieldStyle, kFirstPrompt, kSecondPrompt)
 {
-    const float lengthFactor = float(g_LibSettings.GetLengthFactor());
-    for (Tavlin::DDXFloatVector* field : {&m_firstField, &m_secondField}) {
-        field->SetStyle(kFieldStyle);
-        field->SetRange(-1e6f, 1e6f);
-        field->SetConvFactor(lengthFactor);
-    }
     m_firstField.SetPoint(s_lastPoint);
     GatherSelection();
 }
 
 MirrorAction::~MirrorAction() = default;
-
-void MirrorAction::FollowPointer(const Tensa::Vector3f& pos, uint32_t modifiers)
-{
-    m_second = pos;
-    if (modifiers & ModShift) Restrict(m_pressPoint.x, m_pressPoint.y, m_second.x, m_second.y);
-}
-
-void MirrorAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
-{
-    if (m_nStage < 2) {
-        ModifyAction::MousePressed(pixel, pos, modifiers);
-        return;
-    }
-    if ((modifiers & ModButtons) != ModLeftButton) return;
-    if (m_nStage == 2) {
-        m_pressPoint = pos;
-        NextStage();
-    } else if (m_nStage == 3) {
-        Hide();
-        FollowPointer(pos, modifiers);
-        ApplyModification(modifiers);
-        NextStage();
-    }
-}
-
-void MirrorAction::MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
-{
-    if (m_nStage != 3) {
-        ModifyAction::MouseMoved(pixel, pos, modifiers);
-        return;
-    }
-    Hide();
-    ClearPreview();
-    FollowPointer(pos, modifiers);
-    MakePreview();
-    Show();
-}
 
 bool MirrorAction::HandleOptionChar(unsigned ch)
 {
@@ -124,28 +78,6 @@ void MirrorAction::DoneOptions(CDrawControlEdit* bar)
     bar->RemoveOptionButton(int(kReplaceOption));
 }
 
-void MirrorAction::InitInput(CDrawControlEdit* bar)
-{
-    bar->AddControl(&m_firstField);
-    bar->AddControl(&m_secondField);
-}
-
-void MirrorAction::DoneInput(CDrawControlEdit* bar)
-{
-    bar->RemoveControl(&m_firstField);
-    bar->RemoveControl(&m_secondField);
-}
-
-void MirrorAction::StartInput(CDrawControlEdit* bar)
-{
-    if (m_nStage == 2)
-        bar->SetInput(&m_firstField, kFirstPrompt, false);
-    else if (m_nStage == 3)
-        bar->SetInput(&m_secondField, kSecondPrompt, false);
-    else
-        ShowSelectionPrompt(bar);
-}
-
 void MirrorAction::NextInput(CDrawControlEdit*)
 {
     if (m_nStage == 2) {
@@ -171,11 +103,6 @@ void MirrorAction::NextStage()
         m_nStage = 2;
         m_pHandler->NextInput(kFirstPrompt);
     }
-}
-
-void MirrorAction::LineFeedback(DrawContext& dc)
-{
-    if (m_nStage == 3) dc.DrawLine(m_pressPoint, m_second);
 }
 
 void MirrorAction::TransformEntity(Entity* entity, size_t)

@@ -2,7 +2,6 @@
 
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
-#include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
 
@@ -34,13 +33,6 @@ void ShowShift(Tavlin::DDXFloatVector& field, const Tensa::Vector3f& shift)
     }
 }
 
-void SetUpPointField(Tavlin::DDXFloatVector& field, uint32_t style)
-{
-    field.SetStyle(style);
-    field.SetRange(-1e6f, 1e6f);
-    field.SetConvFactor(float(g_LibSettings.GetLengthFactor()));
-}
-
 } // namespace
 
 DrawAction* MoveAction::MakeMove(DrawHandler& handler)
@@ -59,77 +51,27 @@ DrawAction* MoveAction::MakeMultipleCopy(DrawHandler& handler)
 }
 
 MoveAction::MoveAction(DrawHandler* handler, bool copy, bool multiple)
-    : ModifyAction(handler, copy), m_current(0.0f, 0.0f, 0.0f), m_bMultiple(multiple),
-      m_firstField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_secondField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual), m_previewShift(0.0f, 0.0f, 0.0f)
+    : TwoPointModifyAction(handler, copy, kFirstFieldStyle, kSecondFieldStyle, kBasePrompt, kSecondPrompt),
+      m_bMultiple(multiple), m_previewShift(0.0f, 0.0f, 0.0f)
 {
     m_pressPoint = Tensa::Vector3f(0.0f, 0.0f, 0.0f);
-    SetUpPointField(m_firstField, kFirstFieldStyle);
     m_firstField.SetFFormat(GetLinearPrecision(), 15);
     ShowShift(m_firstField, handler->GetLastMoveVector());
-    SetUpPointField(m_secondField, kSecondFieldStyle);
     GatherSelection();
 }
 
 MoveAction::~MoveAction() = default;
 
-void MoveAction::FollowPointer(const Tensa::Vector3f& pos, uint32_t modifiers)
-{
-    m_current = pos;
-    if (modifiers & ModShift) Restrict(m_pressPoint.x, m_pressPoint.y, m_current.x, m_current.y);
-}
-
 void MoveAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
 {
-    if (m_nStage < 2) {
-        ModifyAction::MousePressed(pixel, pos, modifiers);
-        return;
-    }
-    if ((modifiers & ModButtons) != ModLeftButton) return;
-    if (m_nStage == 2) {
-        m_pressPoint = pos;
-        NextStage();
-    } else if (m_nStage == 3) {
-        Hide();
-        FollowPointer(pos, modifiers);
-        m_bLastApplyCopied = (modifiers & ModCtrl) != 0;
-        ApplyModification(modifiers);
-        NextStage();
-    }
+    if (m_nStage == 3 && (modifiers & ModButtons) == ModLeftButton) m_bLastApplyCopied = (modifiers & ModCtrl) != 0;
+    TwoPointModifyAction::MousePressed(pixel, pos, modifiers);
 }
 
-void MoveAction::MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
+void MoveAction::PreviewAt(const Tensa::Vector3f& pos, uint32_t modifiers)
 {
-    if (m_nStage != 3) {
-        ModifyAction::MouseMoved(pixel, pos, modifiers);
-        return;
-    }
-    Hide();
     FollowPointer(pos, modifiers);
     MakePreview();
-    Show();
-}
-
-void MoveAction::InitInput(CDrawControlEdit* bar)
-{
-    bar->AddControl(&m_firstField);
-    bar->AddControl(&m_secondField);
-}
-
-void MoveAction::DoneInput(CDrawControlEdit* bar)
-{
-    bar->RemoveControl(&m_firstField);
-    bar->RemoveControl(&m_secondField);
-}
-
-void MoveAction::StartInput(CDrawControlEdit* bar)
-{
-    if (m_nStage == 2)
-        bar->SetInput(&m_firstField, kBasePrompt, false);
-    else if (m_nStage == 3)
-        bar->SetInput(&m_secondField, kSecondPrompt, false);
-    else
-        ShowSelectionPrompt(bar);
 }
 
 void MoveAction::NextInput(CDrawControlEdit*)
@@ -139,7 +81,7 @@ void MoveAction::NextInput(CDrawControlEdit*)
         m_firstField.GetPoint(shift, m_pressPoint, 0.0f);
         m_pHandler->SetLastMoveVector(shift);
         m_pressPoint = Tensa::Vector3f(0.0f, 0.0f, 0.0f);
-        m_current = shift;
+        m_second = shift;
         ApplyModification(0);
         // Copies step on from the last one, since their sources stay; moved
         // sources already stand at the shift, and counting it again from
@@ -150,7 +92,7 @@ void MoveAction::NextInput(CDrawControlEdit*)
     } else if (m_nStage == 3) {
         Tensa::Vector3f typed;
         m_secondField.GetPoint(typed, m_pressPoint, 0.0f);
-        m_current = typed;
+        m_second = typed;
         s_lastPoint = typed;
         m_bLastApplyCopied = false;
         ApplyModification(0);
@@ -161,13 +103,13 @@ void MoveAction::NextInput(CDrawControlEdit*)
 void MoveAction::NextStage()
 {
     if (m_nStage == 2) {
-        m_current = m_pressPoint;
+        m_second = m_pressPoint;
         s_lastPoint = m_pressPoint;
         m_secondField.SetPoint(m_pressPoint);
         m_nStage = 3;
         m_pHandler->NextInput(kSecondPrompt);
     } else if (m_nStage == 3) {
-        const Tensa::Vector3f shift = m_current - m_pressPoint;
+        const Tensa::Vector3f shift = m_second - m_pressPoint;
         m_pHandler->SetLastMoveVector(shift);
         if (m_bMultiple) {
             m_pHandler->UpdateInput(0);
@@ -182,14 +124,9 @@ void MoveAction::NextStage()
     }
 }
 
-void MoveAction::LineFeedback(DrawContext& dc)
-{
-    if (m_nStage == 3) dc.DrawLine(m_pressPoint, m_current);
-}
-
 void MoveAction::MakePreview()
 {
-    const Tensa::Vector3f shift = m_current - m_pressPoint;
+    const Tensa::Vector3f shift = m_second - m_pressPoint;
     if (m_preview.empty() || m_preview.size() != m_sources.size()) {
         ClearPreview();
         ModifyAction::MakePreview();
@@ -209,7 +146,7 @@ void MoveAction::ClearPreview()
 
 void MoveAction::TransformEntity(Entity* entity, size_t)
 {
-    entity->Translate(m_current - m_pressPoint);
+    entity->Translate(m_second - m_pressPoint);
 }
 
 } // namespace Zeichna

@@ -2,12 +2,11 @@
 // Moves the selected entities by a base point and a second point, clicked or
 // typed, or by a displacement typed at once; as the copy tools it adds moved
 // copies instead, the multiple one again and again from the same base.
-#include "tavlin/DDXVector.h"
-#include "zeichna/tools/ModifyAction.h"
+#include "zeichna/tools/TwoPointModifyAction.h"
 
 namespace Zeichna {
 
-class MoveAction : public ModifyAction {
+class MoveAction : public TwoPointModifyAction {
 public:
     MoveAction(DrawHandler* handler, bool copy, bool multiple);
     ~MoveAction() override;
@@ -18,30 +17,23 @@ public:
     static DrawAction* MakeMultipleCopy(DrawHandler& handler);
 
     void MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
-    void MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
-    void InitInput(CDrawControlEdit* bar) override;
-    void DoneInput(CDrawControlEdit* bar) override;
-    void StartInput(CDrawControlEdit* bar) override;
     void NextInput(CDrawControlEdit* bar) override;
     void NextStage() override;
-    void LineFeedback(DrawContext& dc) override;
     void MakePreview() override;
     void ClearPreview() override;
     void TransformEntity(Entity* entity, size_t index) override;
 
     const Tensa::Vector3f& GetBasePoint() const { return m_pressPoint; }
-    const Tensa::Vector3f& GetCurrentPoint() const { return m_current; }
+    const Tensa::Vector3f& GetCurrentPoint() const { return m_second; }
     bool IsMultiple() const { return m_bMultiple; }
 
 private:
-    void FollowPointer(const Tensa::Vector3f& pos, uint32_t modifiers);
+    // Keeps the preview copies for MakePreview to shift on.
+    void PreviewAt(const Tensa::Vector3f& pos, uint32_t modifiers) override;
 
-    Tensa::Vector3f m_current;
     bool m_bMultiple;
     // The last click at the second point held Ctrl: it added copies.
     bool m_bLastApplyCopied = false;
-    Tavlin::DDXFloatVector m_firstField;
-    Tavlin::DDXFloatVector m_secondField;
     // The shift the preview copies carry now: moving the pointer shifts them
     // on instead of copying every source again.
     Tensa::Vector3f m_previewShift;

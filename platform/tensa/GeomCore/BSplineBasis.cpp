@@ -64,17 +64,23 @@ int FindSpan(const std::vector<double>& flat, int degree, int nbPoles, double u)
 
 void BasisDerivs(const std::vector<double>& flat, int span, int degree, double u, int nDer, BasisTable& ders)
 {
+    BasisDerivs(flat.data(), span, degree, u, std::min(nDer, kMaxDerivative), &ders[0][0], kMaxDegree + 1);
+}
+
+void BasisDerivs(const double* flat, int span, int degree, double u, int nDer, double* ders, size_t stride)
+{
     const int p = degree;
-    nDer = std::min(nDer, kMaxDerivative);
+    const int n = std::min(nDer, p);
+    auto row = [ders, stride](int k) { return ders + size_t(k) * stride; };
     // ndu holds the basis functions (upper triangle and diagonal) and the
     // knot differences (lower triangle) of the triangular scheme.
-    double ndu[kMaxDegree + 1][kMaxDegree + 1];
-    double left[kMaxDegree + 1];
-    double right[kMaxDegree + 1];
+    double ndu[kMaxKernelDegree + 1][kMaxKernelDegree + 1];
+    double left[kMaxKernelDegree + 1];
+    double right[kMaxKernelDegree + 1];
     ndu[0][0] = 1.0;
     for (int j = 1; j <= p; ++j) {
-        left[j] = u - flat[size_t(span + 1 - j)];
-        right[j] = flat[size_t(span + j)] - u;
+        left[j] = u - flat[span + 1 - j];
+        right[j] = flat[span + j] - u;
         double saved = 0.0;
         for (int r = 0; r < j; ++r) {
             ndu[j][r] = right[r + 1] + left[j - r];
@@ -84,17 +90,14 @@ void BasisDerivs(const std::vector<double>& flat, int span, int degree, double u
         }
         ndu[j][j] = saved;
     }
-    for (int j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
-    for (int k = 1; k <= nDer; ++k)
-        for (int j = 0; j <= p; ++j) ders[k][j] = 0.0;
-    if (nDer == 0) return;
+    for (int j = 0; j <= p; ++j) row(0)[j] = ndu[j][p];
 
-    double a[2][kMaxDegree + 1];
+    double a[2][kMaxKernelDegree + 1];
     for (int r = 0; r <= p; ++r) {
         int s1 = 0;
         int s2 = 1;
         a[0][0] = 1.0;
-        for (int k = 1; k <= nDer && k <= p; ++k) {
+        for (int k = 1; k <= n; ++k) {
             double d = 0.0;
             const int rk = r - k;
             const int pk = p - k;
@@ -112,15 +115,16 @@ void BasisDerivs(const std::vector<double>& flat, int span, int degree, double u
                 a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
                 d += a[s2][k] * ndu[r][pk];
             }
-            ders[k][r] = d;
+            row(k)[r] = d;
             std::swap(s1, s2);
         }
     }
     double factor = p;
-    for (int k = 1; k <= nDer && k <= p; ++k) {
-        for (int j = 0; j <= p; ++j) ders[k][j] *= factor;
+    for (int k = 1; k <= n; ++k) {
+        for (int j = 0; j <= p; ++j) row(k)[j] *= factor;
         factor *= (p - k);
     }
+    for (int k = std::max(n + 1, 1); k <= nDer; ++k) std::fill(row(k), row(k) + p + 1, 0.0);
 }
 
 } // namespace Tensa::BSplineBasis

@@ -2,6 +2,7 @@
 // The B-spline arithmetic under the curve and surface classes: knot checks,
 // the flat knot sequence, the span search, basis functions with their
 // derivatives and evaluation of a curve (or of one surface direction).
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ int FindSpan(const std::vector<double>& flat, int degree, int nbPoles, double u)
 // for k = 0 .. nDer (at most kMaxDerivative) and j = 0 .. degree.
 using BasisTable = double[kMaxDerivative + 1][kMaxDegree + 1];
 void BasisDerivs(const std::vector<double>& flat, int span, int degree, double u, int nDer, BasisTable& ders);
+
+// The highest degree the kernel below evaluates; the drawing library's
+// splines go beyond the curves' kMaxDegree.
+constexpr int kMaxKernelDegree = 32;
+
+// The kernel under every basis evaluation: flat knots from flat[0], degree 0
+// to kMaxKernelDegree, any nDer >= 0. ders[k * stride + j] is the k-th
+// derivative of basis function span - degree + j, k = 0 .. nDer; rows above
+// the degree are zero.
+void BasisDerivs(const double* flat, int span, int degree, double u, int nDer, double* ders, size_t stride);
 
 // out[k] = k-th derivative of the curve of the poles at u, k = 0 .. nDer.
 // V is a coordinate type with +, - and scaling by a double.

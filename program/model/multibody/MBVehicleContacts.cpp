@@ -2,7 +2,7 @@
 #include "program/model/multibody/MBSystem.h"
 #include "program/model/multibody/MultiBodyElement.h"
 #include "program/model/multibody/RolloverDetector.h"
-#include "program/model/multibody/SuperEllipsoidGeometry.h"
+#include "program/model/multibody/SuperEllipsoidContact.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/SimpleWheelDraw.h"
 #include "program/model/vehicle/Car3DModel.h"
@@ -21,20 +21,6 @@ constexpr uint16_t kNoContactGroup = 254;
 constexpr uint16_t kNoWheelTypes[] = {2, 3, 8, 11};
 // The trailer whose front axle turns on a turntable.
 constexpr uint16_t kTurntableTrailer = 6;
-
-double LargestSemiAxis(const CEllipsoidBase& body)
-{
-    return std::max({body.m_dA, body.m_dB, body.m_dC});
-}
-
-// Below 1 when q lies inside the body.
-double InsideValue(const CEllipsoidBase& body, const Tensa::Vector3d& q)
-{
-    Tensa::Vector3d l;
-    body.WorldToLocal(q - body.m_Pos, l);
-    return std::pow(std::fabs(l.x / body.m_dA), body.m_dN) + std::pow(std::fabs(l.y / body.m_dB), body.m_dN) +
-           std::pow(std::fabs(l.z / body.m_dC), body.m_dN);
-}
 
 // Vehicles in use, as the table can hold them.
 int CarsInUse()
@@ -142,51 +128,20 @@ void CMBSystem::ContactVehicleEllipsoid(CMultiBodyElement& x, CROEllipsoid& y, C
     SuperEllipsoidPairDistance(x, y, pair);
     MinimizeSuperEllipsoidDistance(x, y, pair);
 
-    const double depth = pair.NA.Dot(pair.D);
-    const double insideY = InsideValue(y, x.m_Pos + pair.PA);
-    const double insideX = InsideValue(x, y.m_Pos + pair.PB);
-    if (!(depth < -1e-4 && (insideY < 1 || insideX < 1))) return;
-
-    Tensa::Vector3d px = pair.PA, py = pair.PB, normal;
-    if (insideX >= 1) {
-        normal = -pair.NA;
-        py = x.m_Pos + pair.PA + pair.NA * depth - y.m_Pos;
-    } else if (insideY >= 1) {
-        normal = pair.NB;
-        px = y.m_Pos + pair.PB + pair.NB * depth - x.m_Pos;
-    } else {
-        normal = pair.D;
-    }
-    normal.Normalize();
-
-    const Tensa::Vector3d vx = x.m_Vel + (x.m_R * x.m_Omega).Cross(px);
-    const Tensa::Vector3d vy = y.m_Vel + (y.m_R * y.m_Omega).Cross(py);
-    const Tensa::Vector3d vr = vy - vx;
-    const double w = vr.Dot(pair.NA);
-    double kx = x.m_dStiffness, ky = y.m_dStiffness;
-    if (w > 0) {
-        // The vehicle's ellipsoid unloads with its hysteresis once, the body's squared.
-        kx *= x.m_dHysteresis * x.m_dHysteresis;
-        ky *= y.m_dHysteresis;
-    }
-    double dx = 0, dy = 0;
-    if (kx + ky > 0.1) {
-        dx = ky * std::fabs(depth) / (kx + ky);
-        dy = std::fabs(depth) - dx;
-    }
-    const double force = dx * kx;
-    px += normal * dx;
-    py -= normal * dy;
-
-    const Tensa::Vector3d vt = vr - pair.NA * w;
+    // The vehicle's ellipsoid unloads with its hysteresis once, the body's squared.
+    SuperEllipsoidContact contact;
+    if (!SuperEllipsoidContactForce(x, y, pair, y.m_dHysteresis, contact)) return;
+    const double force = contact.force;
+    const Tensa::Vector3d& vt = contact.slip;
     const double slide = vt.Length();
     Tensa::Vector3d friction;
     if (slide > 0) {
         const double mu = std::min(x.m_dFrictionCars, y.m_dFrictionGround);
         friction = vt * (mu * force * std::min(10 * slide, 1.0) * std::min(slide, 1.0) / slide);
     }
-    x.AddContactLoad(pair.NA * -force + friction, px);
-    ContactList::Add(car.m_MBContactForces, y.m_Pos + py - car.m_DynParams.GetPos(), pair.NA * force - friction);
+    x.AddContactLoad(pair.NA * -force + friction, contact.PA);
+    ContactList::Add(car.m_MBContactForces, y.m_Pos + contact.PB - car.m_DynParams.GetPos(),
+                     pair.NA * force - friction);
     y.m_nContact = 1;
 }
 

@@ -37,7 +37,6 @@ public:
     const std::vector<Tensa::Vector2f>& GetControlPoints() const { return m_controlPoints; }
     void AddControlPoint(const Tensa::Vector2f& p) { m_controlPoints.push_back(p); }
     const util::ref_ptr<Geom2d::BSplineCurve>& GetFittedCurve() const { return m_pCurve; }
-    const std::vector<TableSample>& GetSampleTable() const { return m_samples; }
 
     float Evaluate(float x) const;
     void SetTolerance(double tolerance);

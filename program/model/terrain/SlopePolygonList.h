@@ -25,7 +25,6 @@ public:
     void RemoveAll();
     void UpdateBounds();
     void InvalidatePolygonBounds() { m_bBoundsValid = false; }
-    bool ArePolygonBoundsValid() const { return m_bBoundsValid; }
 
     // The first polygon (in drawing order) that holds the point, or null.
     SlopePolygon* FindPolygonAt(double x, double y);

@@ -544,7 +544,6 @@ public:
     // Counts every change of the stored history; code that writes into stored
     // data sets by itself calls HistoryChanged, so that what is kept from
     // them (the tracks of the 3D view) is made anew.
-    uint64_t GetHistoryRevision() const { return m_nHistoryRevision; }
     void HistoryChanged() const { ++m_nHistoryRevision; }
     void DumpDataSet(CDataSet& set) const;
     void ReadDataSet(const CDataSet& set);

@@ -160,7 +160,6 @@ public:
     explicit XmlReader(CMarkup& xml) : m_xml(xml) {}
 
     bool Failed() const { return m_failed; }
-    const std::wstring& Fault() const { return m_fault; }
 
     bool Group(const wchar_t* name)
     {

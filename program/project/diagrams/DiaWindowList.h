@@ -38,7 +38,6 @@ public:
     int GetCount(int visibleOnly) const;
     bool IsAnyVisible() const;
     CDiaWindow* GetFirst() const { return m_Windows.empty() ? nullptr : m_Windows.front().get(); }
-    CDiaWindow* GetLast() const { return m_Windows.empty() ? nullptr : m_Windows.back().get(); }
 
     // The window section for the file's version. Windows with imported
     // curves are not stored. Returns 1.

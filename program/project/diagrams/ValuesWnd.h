@@ -61,7 +61,6 @@ public:
 
     // The report's output; null gives it back to the window's own text. Not owned.
     void SetSink(ReportSink* sink) { m_pSink = sink; }
-    ReportSink* GetSink() const { return m_pSink; }
     // lfHeight of the plan view's text font, whose size sets the tab unit.
     void SetTextFontHeight(int lfHeight) { m_nFontHeight = lfHeight; }
     int GetTextFontHeight() const { return m_nFontHeight; }

@@ -31,7 +31,6 @@ public:
     WizardPage* PageOf(int32_t bit) const;
     // The page at a place in the sheet; null beyond the pages.
     WizardPage* GetPage(int index) const;
-    int32_t GetAddedMask() const { return m_set.addedMask; }
 
 private:
     void Activate(int index);

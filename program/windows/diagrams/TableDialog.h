@@ -60,9 +60,7 @@ public:
 
     int GetKind() const { return m_nKind; }
     int GetVehicle() const { return m_nVehicle; }
-    bool IsAutoCalc() const { return m_bAutoCalc != 0; }
     ui::ReportControl& GetReport() { return m_Report; }
-    ui::ReportView* GetReportView() const { return m_pView; }
     CTableChart* GetChart() const { return m_pChart; }
 
 private:

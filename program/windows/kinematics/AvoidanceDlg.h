@@ -29,7 +29,6 @@ public:
     void OnCopyVehicle();
 
     int Vehicle() const { return m_nCar; }
-    double WorkingSpeed() const { return m_dSpeed; }
 
 private:
     void BuildReport();

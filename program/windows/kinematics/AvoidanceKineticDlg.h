@@ -37,7 +37,6 @@ public:
     void OnVehicleChanged();
     void OnCalculate();
 
-    double StartSpeed() const { return m_dSpeed; }
     int Mode() const { return m_nMode; }
 
 private:

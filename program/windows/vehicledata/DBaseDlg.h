@@ -59,7 +59,6 @@ public:
     static const std::vector<int>& HandledCommands();
     std::unique_ptr<wxMenu> BuildLoadMenu() const;
 
-    VehicleDbBrowser& Browser() { return m_browser; }
     // Set before the dialog shows: one vehicle into this slot (1-based).
     void SetFixedSlot(int vehicleNumber);
     // Whether any vehicle was loaded.

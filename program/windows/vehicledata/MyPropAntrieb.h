@@ -47,7 +47,6 @@ public:
 
     void ShowGearSpeeds();
     void EnableGearRows();
-    bool EngineValuesChanged() const { return m_bEngineChanged; }
 
 private:
     void ChangeVehicle();

@@ -751,18 +751,7 @@ void CTireContactDlg::OnWheel(int delta)
 void CTireContactDlg::OnScroll(wxScrollEvent& event)
 {
     const bool horizontal = event.GetEventObject() == m_hBar;
-    const wxEventType type = event.GetEventType();
-    int code = ui::SB_ENDSCROLL;
-    if (type == wxEVT_SCROLL_LINEUP)
-        code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN)
-        code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP)
-        code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN)
-        code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE)
-        code = ui::SB_THUMBPOSITION;
+    const int code = ui::ScrollRequestOf(event.GetEventType());
     OnScrollRequest(horizontal, code, event.GetPosition() - 100);
 }
 

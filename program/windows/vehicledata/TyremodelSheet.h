@@ -54,8 +54,6 @@ public:
 
     void WriteCopies() const;
     int GetModel(int car) const;
-    const TyreDimensions& GetCopy(int car) const { return m_copies[size_t(car)]; }
-    const std::vector<TireSizeEntry>& GetSizes() const { return m_sizes; }
 
 private:
     void FillSizeLists();
@@ -104,8 +102,6 @@ public:
     bool OnApply() override;
 
     void WriteCopies() const;
-    const TMEasyCopy& GetCopy(int car) const { return m_copies[size_t(car)]; }
-    int GetWheel() const { return m_nWheel; }
     int GetDirection() const { return m_nDirection; }
     // The curve as last drawn, in the page's own values.
     std::vector<Tensa::Vector2d> CurvePoints() const;
@@ -133,7 +129,6 @@ public:
     // The slip-angle page or the TMEasy page, as the dimension page holds the
     // model of the vehicle shown.
     void UpdateModelPages();
-    bool IsTMEasyShown() const { return m_bTMEasyShown; }
 
     void OnOK() override;
     bool OnCommand(int code, int id, wxWindow* control) override;

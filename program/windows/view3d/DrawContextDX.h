@@ -66,8 +66,6 @@ public:
         m_fFar = farLimit;
     }
     dx::Camera* GetCamera() const { return m_pCamera; }
-    float GetNearLimit() const { return m_fNear; }
-    float GetFarLimit() const { return m_fFar; }
 
     void SetMapping(const Zeichna::fRect& world, const RECT& window, Zeichna::WVT::ScaleMode mode) override;
     void Flush() override;
@@ -233,7 +231,6 @@ public:
     // Fills the polygon held in the input records as one contour, odd winding;
     // spatial: in its own plane, else in the x-y plane.
     void TessellatePolygon(int format, bool spatial);
-    std::vector<TessRecord>& TessInput() { return m_TessInput; }
     // Every record the pool gave out is free again for the next polygon.
     void BeginTessPolygon();
     void TessBegin(unsigned kind);
@@ -262,9 +259,6 @@ public:
     const Zeichna::FontStyle& GetFontStyle() const { return m_FontStyle; }
     float GetTextScale() const { return m_fTextScale; }
     float GetTextAngle() const { return m_fTextAngle; }
-    // Where the text just drawn went: window pixels in plane views, model
-    // space otherwise; glyph y points down.
-    const Tensa::AffineTransformation3f& GetTextTransform() const { return m_TextTransform; }
     // Where the outline font hands its glyph primitives: window pixels, each
     // primitive dropped whole beyond the guard band; or the model's x-y plane.
     static void AddGlyphTrianglesWindow(void* context, D3DPRIMITIVETYPE type, uint32_t n, const float* pts);
@@ -289,9 +283,6 @@ public:
     int GetVertexFormat() const { return m_nFormat; }
     D3DCOLOR GetVertexColor() const { return m_nVertexColor; }
     const float* GetPenPosition() const { return m_fPen; }
-    bool LineContinues() const { return m_bLineContinues; }
-    bool IsPenVisible() const { return m_bPenVisible; }
-    bool IsBrushVisible() const { return m_bBrushVisible; }
     int32_t GetHatch() const { return m_nHatch; }
     dx::Texture* GetCurrentPatternTexture() const { return m_pPatternTexture; }
     dx::VertexBuffer& GetVertexBuffer() { return *m_pVertexBuffer; }

@@ -79,7 +79,6 @@ public:
     // Not owned; null puts back the program without a model or replay.
     void SetFEModel(StatusFEModel* model);
     void SetOccupantReplay(StatusOccupantReplay* replay);
-    const StatusOccupantReplay& GetOccupantReplay() const { return *m_pReplay; }
 
     // The viewport shows overlays only while the panel has a position; then the
     // occupant-replay settings of the profile.
@@ -97,7 +96,6 @@ public:
     dx::ui::Label* GetStatusLabel(int i) const { return m_StatusLabels.at(size_t(i)); }
     dx::ui::Label* GetColorBarLabel(int i) const { return m_BarLabels.at(size_t(i)); }
     dx::ui::Label* GetColorBarBand(int k) const { return m_Bands.at(size_t(k)); }
-    const Kin3Settings& GetKin3Settings() const { return m_Kin3; }
 
 private:
     void TakeOverPanels();

@@ -99,7 +99,6 @@ public:
     int32_t GetHeight() const { return m_nHeight; }
     dx::Camera* GetCamera() const { return m_pCamera.get(); }
     dx::Viewport* GetViewport() const { return m_pViewport; }
-    dx::RenderBuffer* GetRenderBuffer() const { return m_pRenderBuffer.get(); }
 
 private:
     void RenderScene();

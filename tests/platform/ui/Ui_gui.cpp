@@ -93,6 +93,25 @@ TEST(WindowLayer, EventsArriveAsTheNotificationCodes)
     EXPECT_TRUE(d.okPressed) << "an Enter nobody takes reaches the default button";
 }
 
+TEST(WindowLayer, ScrollEventsGiveTheDialogsRequests)
+{
+    const struct {
+        wxEventType event;
+        int request;
+    } cases[] = {
+        {wxEVT_SCROLL_LINEUP, ui::SB_LINEUP},
+        {wxEVT_SCROLL_LINEDOWN, ui::SB_LINEDOWN},
+        {wxEVT_SCROLL_PAGEUP, ui::SB_PAGEUP},
+        {wxEVT_SCROLL_PAGEDOWN, ui::SB_PAGEDOWN},
+        {wxEVT_SCROLL_THUMBTRACK, ui::SB_THUMBTRACK},
+        {wxEVT_SCROLL_THUMBRELEASE, ui::SB_THUMBPOSITION},
+        {wxEVT_SCROLL_CHANGED, ui::SB_ENDSCROLL},
+        {wxEVT_SCROLL_TOP, ui::SB_ENDSCROLL},
+        {wxEVT_BUTTON, ui::SB_ENDSCROLL},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::ScrollRequestOf(c.event), c.request) << c.event;
+}
+
 // Its set-up gives a control a longer text than the layout was made for, as
 // the placeholders' strings do.
 class RelabellingDialog : public ui::Dialog {

@@ -163,6 +163,21 @@ protected:
         Write("hand.pro", bytes);
         return OpenProject(Path("hand.pro"));
     }
+
+    // The body of the chunk `id` in a copy of the project saved now.
+    std::string SavedChunk(int32_t id)
+    {
+        EXPECT_EQ(SaveProject(Path("saved.pro"), kProOpSaveCopy, 0), 0);
+        const std::string bytes = Bytes("saved.pro");
+        for (size_t p = FirstChunk(bytes); p + 12 <= bytes.size();) {
+            int32_t head[3];
+            std::memcpy(head, bytes.data() + p, 12);
+            if (head[2] < 12) break;
+            if (head[0] == id) return bytes.substr(p + 12, static_cast<size_t>(head[2]) - 12);
+            p += static_cast<size_t>(head[2]);
+        }
+        return "missing";
+    }
 };
 
 // Every chunk the program owns takes its values back from the file; chunks
@@ -392,6 +407,12 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         {"negative vehicle count", good + Chunk(31, 1, Le16(0xFFFF))},
         {"row count past the chunk", good + Chunk(25, 0, Le16(1) + Le32(0x7FFFFFFF))},
         {"value count past the chunk", good + Chunk(25, 0, Le16(1) + Le32(1) + LeDouble(0) + LeDouble(0) + Le32(1000))},
+        {"time tables without a vehicle count", good + Chunk(25, 0, "")},
+        {"negative time table vehicle count", good + Chunk(25, 0, Le16(0xFFFF))},
+        {"negative row count", good + Chunk(25, 0, Le16(1) + Le32(0xFFFFFFFF) + Le32(0))},
+        {"negative value count",
+         good + Chunk(25, 0, Le16(1) + Le32(1) + LeDouble(0) + LeDouble(0) + Le32(0xFFFFFFFD) + Le32(0))},
+        {"braking rows missing", good + Chunk(25, 0, Le16(1) + Le32(1) + LeDouble(0) + LeDouble(0) + Le32(0))},
         {"chunk 21 cut inside a group", good + Chunk(21, 8, Le16(2) + Color(1) + Color(2))},
         {"ellipsoids past the chunk", good + Chunk(46, 1, Le16(1) + Byte(1) + Le32(2) + std::string(114, '\0'))},
         {"negative collision count", good + Chunk(4, 1, Le32(0xFFFFFFFF))},
@@ -555,6 +576,48 @@ TEST_F(ProjectSettingsChunksTest, PhotoMirrorFlagTravelsInChunkOne)
     ASSERT_EQ(OpenBytes(body + Chunk(1, 0, Byte(1))), 0);
     EXPECT_EQ(g_TireContactParams.photo.m_bMirror, 0);
     g_TireContactParams.photo.m_bLocked = 0;
+}
+
+// Chunk 25: per vehicle the steering rows, then the braking rows, each row
+// its own value, time, value count and values; rows keep their stored order.
+TEST_F(ProjectSettingsChunksTest, TimeTablesKeepTheirStoredLayoutAndOrder)
+{
+    auto row = [](double input, double time, std::vector<double> values) {
+        std::string s = LeDouble(input) + LeDouble(time) + Le32(static_cast<uint32_t>(values.size()));
+        for (const double v : values) s += LeDouble(v);
+        return s;
+    };
+    BuildProject(2, 3, 2);
+    for (int i = 0; i < 2; ++i) g_Cars[i].m_SimTables = CSimTableData();
+    CSimSteeringData steer;
+    steer.m_dTime = 0.5;
+    steer.m_Values = {0.1, 0.2};
+    steer.m_dSteeringWheelAngle = 2.0;
+    g_Cars[1].m_SimTables.m_Steering.push_back(steer);
+    CSimBrakingData brake;
+    brake.m_dTime = 1.0;
+    brake.m_Values = {-0.5, -0.5, -0.3, -0.3};
+    brake.m_dAcceleration = -0.06;
+    g_Cars[1].m_SimTables.m_Braking.push_back(brake);
+    brake.m_dTime = 0.0; // after the later row, as a user may have put it
+    g_Cars[1].m_SimTables.m_Braking.push_back(brake);
+    const std::string expected = Le16(2) + Le32(0) + Le32(0) + Le32(1) + row(2.0, 0.5, {0.1, 0.2}) + Le32(2) +
+                                 row(-0.06, 1.0, {-0.5, -0.5, -0.3, -0.3}) + row(-0.06, 0.0, {-0.5, -0.5, -0.3, -0.3});
+    ASSERT_EQ(SavedChunk(25), expected);
+
+    ResetAll();
+    ASSERT_EQ(OpenProject(Path("saved.pro")), 0);
+    EXPECT_TRUE(g_Cars[0].m_SimTables.m_Steering.empty());
+    EXPECT_TRUE(g_Cars[0].m_SimTables.m_Braking.empty());
+    const CSimTableData& t = g_Cars[1].m_SimTables;
+    ASSERT_EQ(t.m_Steering.size(), 1u);
+    EXPECT_EQ(t.m_Steering[0].m_dSteeringWheelAngle, 2.0);
+    EXPECT_EQ(t.m_Steering[0].m_Values, (std::vector<double>{0.1, 0.2}));
+    ASSERT_EQ(t.m_Braking.size(), 2u);
+    EXPECT_EQ(t.m_Braking[0].m_dTime, 1.0);
+    EXPECT_EQ(t.m_Braking[1].m_dTime, 0.0);
+    EXPECT_EQ(t.m_Braking[1].m_dAcceleration, -0.06);
+    EXPECT_EQ(SavedChunk(25), expected);
 }
 
 // Chunk 28 holds the count and 56 bytes a line; lines on vehicles the

@@ -4,11 +4,14 @@
 
 #include "platform/fw/Archive.h"
 #include "platform/fw/FwException.h"
+#include "platform/tensa/GeomCore/BSplineBasis.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace Zeichna;
@@ -103,6 +106,49 @@ TEST(KnotVector, BasisFunctionsAndDerivatives)
     double C[4 * 4];
     cubic.DersBasisFuns(3, 1.3, 3, C);
     for (int r = 1; r <= 3; ++r) EXPECT_NEAR(0.0, C[r * 4] + C[r * 4 + 1] + C[r * 4 + 2] + C[r * 4 + 3], 1e-13);
+}
+
+uint64_t Bits(double v)
+{
+    return std::bit_cast<uint64_t>(v);
+}
+
+// The drawing library's basis and the geometry's are one kernel: the same
+// bits for every degree, knot layout and parameter, repeated knots included.
+TEST(KnotVector, BasisMatchesTheGeometryKernelBitForBit)
+{
+    namespace B = Tensa::BSplineBasis;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> step(0.0, 2.0);
+    for (int p = 1; p <= B::kMaxDegree; ++p) {
+        for (int trial = 0; trial < 4; ++trial) {
+            const int poles = p + 1 + static_cast<int>(rng() % 6);
+            std::vector<double> flat(static_cast<size_t>(p + 1), 0.0);
+            double at = 0;
+            bool repeated = true;
+            while (static_cast<int>(flat.size()) < poles) {
+                // About every third interior knot repeats the one before.
+                repeated = !repeated && rng() % 3 == 0;
+                if (!repeated) at += 0.05 + step(rng);
+                flat.push_back(at);
+            }
+            at += 0.05 + step(rng);
+            flat.insert(flat.end(), static_cast<size_t>(p + 1), at);
+            const KnotVector k(flat.data(), static_cast<int>(flat.size()));
+            for (const double u : {0.0, at * 0.3, at * 0.61, at * 0.97, at}) {
+                SCOPED_TRACE(testing::Message() << "degree " << p << " poles " << poles << " u " << u);
+                double N[B::kMaxDegree + 1];
+                double D[(B::kMaxDerivative + 1) * (B::kMaxDegree + 1)];
+                const int span = k.BasisFuns(p, u, N);
+                ASSERT_EQ(span, k.DersBasisFuns(p, u, B::kMaxDerivative, D));
+                B::BasisTable ders;
+                B::BasisDerivs(flat, span, p, u, B::kMaxDerivative, ders);
+                for (int j = 0; j <= p; ++j) EXPECT_EQ(Bits(N[j]), Bits(ders[0][j])) << j;
+                for (int d = 0; d <= B::kMaxDerivative; ++d)
+                    for (int j = 0; j <= p; ++j) EXPECT_EQ(Bits(D[d * (p + 1) + j]), Bits(ders[d][j])) << d << " " << j;
+            }
+        }
+    }
 }
 
 TEST(KnotVector, DegreeThatDoesNotFitIsRefused)

@@ -35,7 +35,6 @@ public:
     KZVLib::CKZVListCtrl* GetList() const { return m_pList; }
     // The library file; by default "FELibrary.in" beside the program.
     void SetLibraryPath(const std::wstring& path) { m_strLibrary = path; }
-    const std::wstring& GetLibraryPath() const { return m_strLibrary; }
     // Null until the library was read.
     const run::ModelSmp* GetLibrary() const { return m_pLibrary.get(); }
 

@@ -45,7 +45,6 @@ public:
     void OnStandard();
 
     PrintCommentValues& Values() { return m_values; }
-    const PlanViewState& SavedView() const { return m_saved; }
     ui::DrawingSurface* GetPreview() const { return m_preview; }
 
 private:

@@ -17,7 +17,6 @@ public:
     const std::wstring& GetPath() const { return m_path; }
     // True when the file named is shown by a picture that could be read.
     bool HasPicture() const { return m_picture != nullptr || m_bProject; }
-    const std::wstring& GetTipText() const { return m_tip; }
 
 private:
     void Paint(CDC& dc, const RECT& client);

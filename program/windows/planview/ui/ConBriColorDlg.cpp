@@ -117,20 +117,7 @@ void CConBriColorDlg::OnScroll(wxScrollEvent& event)
 {
     const int id = ui::ControlId(dynamic_cast<wxWindow*>(event.GetEventObject()));
     if (id != IDC_CONTRAST && id != IDC_BRIGHTNESS && id != IDC_ADAPTIVE) return;
-    const wxEventType type = event.GetEventType();
-    uint32_t code = ui::SB_ENDSCROLL;
-    if (type == wxEVT_SCROLL_LINEUP)
-        code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN)
-        code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP)
-        code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN)
-        code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBTRACK)
-        code = ui::SB_THUMBTRACK;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE)
-        code = ui::SB_THUMBPOSITION;
+    const uint32_t code = ui::ScrollRequestOf(event.GetEventType());
     OnScrollRequest(id, code, event.GetPosition());
 }
 

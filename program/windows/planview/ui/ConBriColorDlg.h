@@ -37,8 +37,6 @@ public:
     void ApplySettings();
 
     int GetContrast() const { return m_nContrast; }
-    int GetBrightness() const { return m_nBrightness; }
-    int GetAdaptive() const { return m_nAdaptive; }
     HDIB GetBackup() const { return m_adjust.GetBackup(); }
 
 private:

@@ -208,18 +208,7 @@ void CZoomDlg::OnScroll(wxScrollEvent& event)
 {
     const bool horizontal = event.GetEventObject() == m_hBar;
     if (!horizontal && event.GetEventObject() != m_vBar) return;
-    const wxEventType type = event.GetEventType();
-    uint32_t code = ui::SB_ENDSCROLL;
-    if (type == wxEVT_SCROLL_LINEUP)
-        code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN)
-        code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP)
-        code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN)
-        code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE)
-        code = ui::SB_THUMBPOSITION;
+    const uint32_t code = ui::ScrollRequestOf(event.GetEventType());
     OnScrollRequest(horizontal, code, event.GetPosition());
 }
 

@@ -148,10 +148,8 @@ public:
     C3DStatusOverlay& StatusOverlay() { return m_StatusOverlay; }
     dx::SceneNode* GetVehicleRoot() const { return m_pVehicleRoot; }
     dx::SceneNode* GetMBRoot() const { return m_pMBRoot; }
-    const D3DSettings& GetD3DSettings() const { return m_D3DSettings; }
     bool IsSuspended() const { return m_bSuspended; }
     bool IsPlaying() const { return m_bPlaying; }
-    double GetRefreshRate() const { return m_RefreshRate.Rate(); }
     // How many frames the render window rendered since the window was made.
     int GetFramesRendered() const { return m_nFramesRendered; }
 
