@@ -1032,15 +1032,6 @@ void SetVelocityAngle(CarAxleData& startValues, double angle);
 // Allows the coupling's status-line note again; each run shows it once.
 void ResetCouplingNote();
 
-// Moves vehicle i by -s times its follow-point offset in world axes.
-void ShiftCarByFollowOffset(int i, double s);
-
-// The vehicle whose body point (a corner, kind 0, or the centre of gravity,
-// kind 1) lies nearest to q in its start position (n = 0) or in its target
-// position n; -1 when none lies within 20 m, or when a multibody subsystem
-// (only asked when subsystem is given) lies nearer.
-int PickCarAt(Tensa::Vector2f q, int n, double& distance, int& kind, int* subsystem = nullptr);
-
 // Saves and restores the simulation statuses of the vehicles in use.
 class SimStatusBackup {
 public:
