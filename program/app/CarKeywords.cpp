@@ -7,6 +7,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/ServerCardata.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "program/model/terrain/RoadParams.h"
 #include "program/model/terrain/SlopePolygonList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/CarContactMesh.h"
 #include "program/model/vehicle/CarWindParams.h"
 #include "program/model/vehicle/ForwardRun.h"

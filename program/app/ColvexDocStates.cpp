@@ -5,6 +5,7 @@
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/vehicle/BrakingLevels.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "program/model/collision/Optimizer.h"
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,6 +13,7 @@
 #include "program/model/manoeuvres/FrictionPhases.h"
 #include "program/model/manoeuvres/SeqHelper.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/CarContactMesh.h"
 #include "program/model/vehicle/CarWindParams.h"
 #include "program/model/vehicle/DataSet.h"

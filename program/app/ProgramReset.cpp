@@ -38,6 +38,7 @@
 #include "program/core/RasterImages.h"
 #include "program/model/terrain/SlopePolygonList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/CarContactMesh.h"
 #include "program/model/vehicle/CarDrawingUtils.h"
 #include "program/model/vehicle/CarList.h"

@@ -4,6 +4,7 @@
 #include "platform/fw/FwException.h"
 #include "program/core/MessageBoxes.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 

@@ -7,6 +7,7 @@
 #include "program/model/collision/ImpactState.h"
 #include "program/model/manoeuvres/LegacyPhaseTable.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/CarList.h"
 #include "program/project/View3DProjectLink.h"
 #include "program/model/vehicle/ForwardRun.h"

@@ -11,6 +11,7 @@
 #include "program/model/collision/RurovList.h"
 #include "program/model/terrain/RoadList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "program/model/collision/Optimizer.h"
 #include "program/model/collision/OptimizerHost.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DefaultTyreModel.h"
 #include "program/model/vehicle/CarList.h"
 #include "program/model/vehicle/NormalizeArcNear.h"

@@ -2,6 +2,7 @@
 #include "program/core/ProgramState.h"
 #include "program/model/manoeuvres/SeqHelper.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "program/model/multibody/RolloverDetector.h"
 #include "program/model/multibody/SuperEllipsoidContact.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/SimpleWheelDraw.h"
 #include "program/model/vehicle/Car3DModel.h"
 #include "zeichna/document/DxfDraw.h"

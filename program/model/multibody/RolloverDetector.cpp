@@ -2,6 +2,7 @@
 
 #include "program/model/multibody/MBSystem.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "zeichna/document/BinOutputFile.h"
 

@@ -1,4 +1,5 @@
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "platform/fw/Profile.h"
 #include "program/core/ProgramSettings.h"
@@ -40,6 +41,21 @@ namespace {
 constexpr int kMaxChain = kMaxCars;
 
 } // namespace
+
+CarCopiedData::CarCopiedData() : m_pSimStore(std::make_unique<CarSimState>()), m_Sim(*m_pSimStore) {}
+
+CarCopiedData::CarCopiedData(const CarCopiedData& src)
+    : CarCopiedValues(src), m_pSimStore(std::make_unique<CarSimState>(src.m_Sim)), m_Sim(*m_pSimStore)
+{}
+
+CarCopiedData& CarCopiedData::operator=(const CarCopiedData& src)
+{
+    CarCopiedValues::operator=(src);
+    m_Sim = src.m_Sim;
+    return *this;
+}
+
+CarCopiedData::~CarCopiedData() = default;
 
 CCar::CCar() : m_pDxfCar(std::make_unique<Zeichna::CDxfDraw>()), m_pDxfCar3D(std::make_unique<Zeichna::CDxfDraw>())
 {

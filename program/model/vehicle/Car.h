@@ -59,6 +59,7 @@ struct DXCarParams;
 struct CarTracks3D;
 struct TyreInput;
 struct TMEasyParams;
+struct CarSimState;
 
 constexpr int kMaxAxles = 20;
 constexpr int kMaxWheels = 40;
@@ -119,29 +120,6 @@ struct VehShapeParams {
     double reserved[8] = {};
 };
 
-// The per-wheel arrays and values the models share; copied as a whole.
-struct CarSimState {
-    double mu[kMaxWheels] = {};    // wheel friction coefficient
-    double wetK = 0, wetN = 0;     // wet-friction phase coefficients
-    double steer[kMaxWheels] = {}; // wheel steering angle [rad]
-    int16_t value16 = 0;
-    double level[kMaxWheels] = {}; // signed drive or braking demand, negative brakes
-    uint16_t forceFlags = 0;       // 1 driving, 2 braking, 1024 anti-lock braking
-    double zeroed[20] = {};
-    // Coupling forces as vector times scale: in the trailer and in the towing role.
-    Tensa::Vector3d hitchForceTrailer;
-    double hitchScaleTrailer = 0;
-    Tensa::Vector3d hitchForceTowing;
-    double hitchScaleTowing = 0;
-    // Hitch moments in the vehicle frame, in the towed and in the towing role.
-    Tensa::Vector3d hitchMomentTrailer;
-    Tensa::Vector3d hitchMomentTowing;
-    Tensa::Vector3d wheelOffset[kMaxWheels]; // vehicle frame, added to each wheel's position
-    // Tables of the general tyre model; a run starts them unset (-99999), zero and at the default friction.
-    double tyreTables[3][22] = {};
-    double wheelTables[3][kMaxWheels][22] = {};
-};
-
 // One step of the crush profile: the position across the damaged side and two
 // points whose distance is the crush depth there.
 struct CrushRecord {
@@ -173,12 +151,12 @@ constexpr size_t kMaxUdsSamples = 16000;
 // The parts of the vehicle record that assignment copies, in the order of the
 // record. A member added here is copied from one vehicle to another; one added
 // to CCar stays with its vehicle.
-struct CarCopiedData {
+struct CarCopiedValues {
     enum SimStatus : int32_t { Active = 0, Deactivated = 1, SwitchedOff = 2 };
 
-    CarCopiedData() = default;
-    CarCopiedData(const CarCopiedData&) = default;
-    CarCopiedData& operator=(const CarCopiedData&) = default;
+    CarCopiedValues() = default;
+    CarCopiedValues(const CarCopiedValues&) = default;
+    CarCopiedValues& operator=(const CarCopiedValues&) = default;
 
     // 1 Stability control.
     int32_t m_bESP = 0;
@@ -228,8 +206,7 @@ struct CarCopiedData {
     double m_dLocalWay = 0;
     double m_dRunValues[4] = {}; // the second the last simulation direction
 
-    // 5, 6 Simulation state.
-    CarSimState m_Sim;
+    // 5, 6 Simulation state (m_Sim in CarCopiedData).
     double m_dStateValue = 0;
     SimStatus m_SimStatus = Active;
     DynParams m_DynParams;
@@ -293,6 +270,23 @@ struct CarCopiedData {
     int32_t m_bAntiRoll = 0;
     double m_dRollStiffness[kMaxAxles] = {};
     CKinPathBackwardsParams m_KinBackwards;
+};
+
+// CarCopiedValues with the models' shared working state, which is copied as a
+// whole too. It lives apart so that only the code that reads or writes it
+// needs its definition (program/model/vehicle/CarDynamics.h).
+struct CarCopiedData : CarCopiedValues {
+    CarCopiedData();
+    CarCopiedData(const CarCopiedData& src);
+    CarCopiedData& operator=(const CarCopiedData& src);
+    ~CarCopiedData();
+
+private:
+    std::unique_ptr<CarSimState> m_pSimStore;
+
+public:
+    // Bound to m_pSimStore for the life of the record; assignment copies the values.
+    CarSimState& m_Sim;
 };
 
 class CCar : public CarCopiedData {
@@ -1037,15 +1031,6 @@ void SetVelocityAngle(CarAxleData& startValues, double angle);
 // Allows the coupling's status-line note again; each run shows it once.
 void ResetCouplingNote();
 
-// Moves vehicle i by -s times its follow-point offset in world axes.
-void ShiftCarByFollowOffset(int i, double s);
-
-// The vehicle whose body point (a corner, kind 0, or the centre of gravity,
-// kind 1) lies nearest to q in its start position (n = 0) or in its target
-// position n; -1 when none lies within 20 m, or when a multibody subsystem
-// (only asked when subsystem is given) lies nearer.
-int PickCarAt(Tensa::Vector2f q, int n, double& distance, int& kind, int* subsystem = nullptr);
-
 // Saves and restores the simulation statuses of the vehicles in use.
 class SimStatusBackup {
 public:
@@ -1056,17 +1041,6 @@ public:
 private:
     std::vector<int32_t> m_Status;
 };
-
-// Run flags of the wheel forces: the corrected backward step, the replay of stored backward results.
-constexpr int32_t kCorrectedBackwardStep = 0x400;
-constexpr int32_t kReplayBackwardResults = 0x8000;
-extern int32_t g_nWheelForceFlags;
-// The angular velocity of src into dst, with withPose also position and Euler angles.
-void CopyDynState(DynParams& dst, const DynParams& src, short withPose);
-// Steers target's angular velocity against the orientation error of cur against ref over n steps.
-void CorrectAngularVelocity(const DynParams& ref, const DynParams& cur, DynParams& target, unsigned short n);
-// Occupants back to their start state on the ground.
-void ResetOccupantCars();
 
 // The ground-motion table: 10,000 rows of three doubles, one per millisecond; null for none.
 extern double (*g_pGroundMotion)[3];

@@ -1,6 +1,7 @@
 #include "program/model/vehicle/BrakingLevels.h"
 
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "program/model/multibody/MBSystem.h"
 #include "program/model/terrain/RoadList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "program/model/vehicle/SimHelpers.h"
 #include "program/model/vehicle/SpecialContactLaws.h"

@@ -1,4 +1,5 @@
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"

@@ -1,5 +1,6 @@
 #include "program/core/ProgramState.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <algorithm>
 #include <cmath>

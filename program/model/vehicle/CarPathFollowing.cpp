@@ -1,4 +1,5 @@
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarPicking.h"
 #include "program/model/vehicle/RunResultsLink.h"
 #include "program/model/vehicle/SimHelpers.h"
 #include "program/model/vehicle/ModelServices.h"

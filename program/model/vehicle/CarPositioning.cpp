@@ -1,4 +1,5 @@
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <cmath>

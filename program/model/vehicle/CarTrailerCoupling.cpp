@@ -1,6 +1,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/ModelServices.h"
 #include "zeichna/document/GeometryHelpers.h"
 

@@ -1,5 +1,6 @@
 #include "program/core/AxleLoads.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/terrain/RoadList.h"
 #include "program/model/terrain/SlopePolygonList.h"
 

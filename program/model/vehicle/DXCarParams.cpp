@@ -1,6 +1,7 @@
 #include "program/model/vehicle/DXCarParams.h"
 
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "zeichna/document/GeometryHelpers.h"
 

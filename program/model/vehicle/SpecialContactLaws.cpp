@@ -1,6 +1,7 @@
 #include "program/model/vehicle/SpecialContactLaws.h"
 
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The geometry page's records: the reference of every other page.
 #include "program/model/vehicle/SimHelpers.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicledata/VehicleSheetData.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // history can be moved and turned as one.
 #include "program/core/ProgramState.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "zeichna/document/GeometryHelpers.h"
 

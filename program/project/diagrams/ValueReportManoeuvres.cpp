@@ -11,6 +11,7 @@
 #include "program/project/ProjectSupport.h"
 #include "program/model/terrain/SlopePolygonList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "zeichna/document/GeometryHelpers.h"
 

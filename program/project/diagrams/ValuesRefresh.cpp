@@ -8,6 +8,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/UnitTexts.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "program/core/AppHelpers.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <algorithm>
 #include <cmath>

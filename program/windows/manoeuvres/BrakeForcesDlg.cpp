@@ -14,6 +14,7 @@
 #include "program/windows/manoeuvres/ManoeuvreWindows.h"
 #include "program/windows/manoeuvres/SteeringDialogLink.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/ForwardRun.h"
 
 #include <wx/checkbox.h>

@@ -11,6 +11,7 @@
 #include "program/model/manoeuvres/SeqHelper.h"
 #include "program/windows/manoeuvres/PhaseDialogSupport.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/ForwardRun.h"
 
 #include <wx/scrolbar.h>

@@ -18,6 +18,8 @@
 #include "program/windows/planview/ViewKeyLink.h"
 #include "program/project/UndoRedo.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
+#include "program/model/vehicle/CarPicking.h"
 #include "program/model/vehicle/CarList.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawHandler.h"

@@ -29,6 +29,7 @@
 #include "program/project/UndoRedo.h"
 #include "program/model/terrain/SlopePolygonList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/CarDrawingUtils.h"
 #include "program/model/vehicle/CarList.h"
 #include "program/model/vehicle/SimHelpers.h"

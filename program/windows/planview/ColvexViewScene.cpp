@@ -21,6 +21,7 @@
 #include "program/windows/planview/SceneRendering.h"
 #include "program/model/terrain/SlopePolygonList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "program/model/vehicle/StepPositions.h"
 #include "program/model/vehicledata/SightLines.h"

@@ -20,6 +20,7 @@
 #include "program/project/UndoRedo.h"
 #include "program/model/terrain/SlopePolygonList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarPicking.h"
 #include "program/model/vehicle/CarList.h"
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/tools/DrawAction.h"

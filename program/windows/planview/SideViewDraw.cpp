@@ -17,6 +17,7 @@
 #include "program/model/terrain/RoadList.h"
 #include "program/model/terrain/SlopePolygonList.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "program/model/vehicle/SideViewBmp.h"
 #include "program/model/vehicle/SimpleWheelDraw.h"

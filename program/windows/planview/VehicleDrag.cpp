@@ -10,6 +10,7 @@
 #include "program/windows/planview/ShowCoordinates.h"
 #include "program/project/UndoRedo.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarPicking.h"
 #include "program/model/vehicle/CarList.h"
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/tools/DrawHandler.h"

@@ -10,6 +10,7 @@
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/windows/manoeuvres/SteeringDialogLink.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/ForwardRun.h"
 
 #include "kzvlib/ui/KZVNumEdit.h"

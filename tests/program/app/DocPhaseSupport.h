@@ -2,6 +2,7 @@
 // The document with one two-axle car (1200 kg, wheelbase 2.7 m, every wheel
 // on friction 1) and its automation table, for the state and phase methods.
 #include "program/app/ColvexDoc.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/app/DocDispatch.h"
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/terrain/SlopePolygonList.h"

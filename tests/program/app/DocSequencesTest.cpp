@@ -1,4 +1,5 @@
 #include "tests/program/app/DocPhaseSupport.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "program/core/AutomationLinks.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/app/ColvexDoc.h"
 #include "program/core/RefreshParams.h"
 #include "program/automation/ParameterNames.h"

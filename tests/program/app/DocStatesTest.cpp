@@ -1,4 +1,5 @@
 #include "program/automation/DdeServer.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "tests/program/app/DocPhaseSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "tests/program/app/ProgramResetSupport.h"
 
 #include "program/core/AppHelpers.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/manoeuvres/DriverRuleBase.h"
 #include "program/model/collision/ImpactSequence.h"
 #include "program/model/collision/Optimizer.h"

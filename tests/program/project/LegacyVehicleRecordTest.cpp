@@ -1,4 +1,5 @@
 #include "program/project/LegacyVehicleRecord.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/support/Bytes.h"

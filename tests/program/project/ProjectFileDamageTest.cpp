@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "program/project/ProjectPreview.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "rastex/Dib.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"

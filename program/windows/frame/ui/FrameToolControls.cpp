@@ -28,6 +28,7 @@
 #include "program/project/UndoRedo.h"
 #include "program/windows/terrain/ReibPolyDlg.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/windows/vehicledata/WindSheet.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"

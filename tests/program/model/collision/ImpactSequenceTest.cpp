@@ -1,4 +1,5 @@
 #include "program/model/collision/ImpactSequence.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "program/model/collision/ImpactModel.h"
 #include "program/model/collision/RurovList.h"

@@ -1,4 +1,5 @@
 #include "program/model/manoeuvres/BrakeForcesLevels.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "tests/program/model/manoeuvres/ManoeuvreTestSupport.h"
 

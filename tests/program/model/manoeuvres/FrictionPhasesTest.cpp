@@ -1,6 +1,7 @@
 #include "tests/program/model/manoeuvres/ManoeuvreTestSupport.h"
 
 #include "program/model/manoeuvres/FrictionPhases.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/manoeuvres/NewSeq50.h"
 
 #include <cmath>

@@ -3,6 +3,7 @@
 // reaction and ramp times, units, dialog pointers) and a profile in memory.
 #include "platform/fw/Profile.h"
 #include "program/core/AppHelpers.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/core/ProgramState.h"
 #include "program/model/manoeuvres/SeqHelper.h"
 #include "program/model/vehicle/CarWindParams.h"

@@ -3,6 +3,7 @@
 #include "program/windows/planview/AppSceneLink.h"
 #include "program/windows/planview/VehicleDrag.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarPicking.h"
 #include "tests/program/model/multibody/MBTestSupport.h"
 #include "zeichna/render/RecordingDrawContext.h"
 

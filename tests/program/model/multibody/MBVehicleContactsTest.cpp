@@ -1,4 +1,5 @@
 #include "program/model/multibody/MBSystem.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/multibody/RolloverDetector.h"
 #include "program/model/vehicle/DxfTimeData.h"
 #include "program/model/vehicle/Car3DModel.h"

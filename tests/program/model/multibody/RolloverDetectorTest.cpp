@@ -1,4 +1,5 @@
 #include "program/model/multibody/RolloverDetector.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "platform/fw/MessageService.h"
 #include "program/model/multibody/MBSystem.h"

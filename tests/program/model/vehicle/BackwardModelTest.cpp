@@ -1,4 +1,5 @@
 #include "program/model/vehicle/DataSet.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "tests/program/model/vehicle/ModelTestSupport.h"
 
 #include <cmath>

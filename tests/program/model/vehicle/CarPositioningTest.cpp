@@ -1,4 +1,5 @@
 #include "tests/program/model/vehicle/CarTestSupport.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,5 @@
 #include "program/core/ProgramSettings.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/scene/Resource.h"
 #include "program/scene/ResourceGroup.h"
 #include "tests/program/model/vehicle/CarTestSupport.h"

@@ -1,6 +1,7 @@
 #include "tests/program/model/vehicle/CarTestSupport.h"
 
 #include "program/core/ProgramState.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,5 +1,6 @@
 #include "fuzzy/ExpertSystem.h"
 #include "program/model/manoeuvres/DriverRuleBase.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "tests/program/model/vehicle/ModelTestSupport.h"
 
 #include <bit>

@@ -1,4 +1,5 @@
 #include "program/model/vehicle/RunResultsLink.h"
+#include "program/model/vehicle/CarPicking.h"
 #include "tests/program/model/vehicle/CarTestSupport.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "program/core/AppHelpers.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/core/ProgramState.h"
 #include "tests/program/model/vehicle/ModelTestSupport.h"
 

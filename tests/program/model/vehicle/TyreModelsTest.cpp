@@ -1,6 +1,7 @@
 #include "tests/program/model/vehicle/CarTestSupport.h"
 
 #include "program/model/vehicle/DefaultTyreModel.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/TMEasyTyreModel.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "program/scene/SceneNode.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DXCarParams.h"
 #include "tests/program/model/vehicle/CarTestSupport.h"
 

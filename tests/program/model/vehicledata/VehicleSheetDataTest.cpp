@@ -1,4 +1,5 @@
 #include "program/model/vehicledata/PageBindings.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "tests/program/model/vehicledata/VehicleSheetTestSupport.h"
 #include "zeichna/entities/DxfLine.h"
 

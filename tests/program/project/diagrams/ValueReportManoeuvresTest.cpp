@@ -6,6 +6,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "tests/program/project/diagrams/ReportLines.h"
 #include "tests/program/model/vehicle/CarTestSupport.h"

@@ -6,6 +6,7 @@
 #include "program/model/collision/RurovList.h"
 #include "program/core/AppHelpers.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/DataSet.h"
 #include "tests/program/model/vehicle/CarTestSupport.h"
 #include "tests/support/TempFolder.h"

@@ -1,4 +1,5 @@
 #include "program/windows/frame/ui/MainFrame.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "tests/program/app/AppTestSupport.h"
 #include "kzvlib/KZVResourceHandler.h"

@@ -2,6 +2,7 @@
 
 #include "program/core/AppHelpers.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "program/windows/frame/ui/OptionGrid.h"
 #include "program/project/UndoRedo.h"
 #include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "tests/program/app/AppTestSupport.h"
 
 #include <wx/checkbox.h>

@@ -1,4 +1,5 @@
 #include "program/windows/manoeuvres/BrakeForcesDlg.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "platform/fw/DeviceMetrics.h"
 #include "platform/ui/UiApp.h"

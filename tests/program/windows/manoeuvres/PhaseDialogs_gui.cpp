@@ -1,4 +1,5 @@
 #include "program/windows/manoeuvres/DriverModDlg.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/windows/manoeuvres/FrictionDlgs.h"
 #include "program/windows/manoeuvres/GeomChangeDlg.h"
 #include "program/windows/manoeuvres/ManoeuvreWindows.h"

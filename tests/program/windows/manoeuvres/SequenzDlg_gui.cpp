@@ -1,4 +1,5 @@
 #include "program/windows/manoeuvres/SequenzDlg.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "platform/fw/KeyState.h"
 #include "platform/ui/ControlLookup.h"

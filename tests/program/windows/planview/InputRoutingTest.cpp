@@ -1,6 +1,7 @@
 #include "platform/fw/KeyState.h"
 #include "platform/fw/Profile.h"
 #include "program/app/AppFrameLink.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/FileDialog.h"

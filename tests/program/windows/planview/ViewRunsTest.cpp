@@ -2,6 +2,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "program/app/AppDocuments.h"
+#include "program/model/vehicle/CarDynamics.h"
 #include "program/app/RecoverFile.h"
 #include "program/core/ServerCardata.h"
 #include "program/model/collision/ImpactState.h"

@@ -1,4 +1,5 @@
 #include "program/windows/vehicledata/LenkungDlg.h"
+#include "program/model/vehicle/CarDynamics.h"
 
 #include "platform/fw/DeviceMetrics.h"
 #include "platform/ui/ControlLookup.h"
