@@ -4,6 +4,7 @@
 #include "program/model/collision/Optimizer.h"
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kDegToRad = 0.017453292519943295;
+using Tensa::kDegToRad;
+using Tensa::kRadToDeg;
 // VEL never leaves a vehicle at rest: the start velocity keeps a direction.
 constexpr double kMinStartSpeed = 0.01; // [m/s]
 
@@ -30,7 +31,7 @@ double ToClient(double stored, Unit unit)
 {
     switch (unit) {
     case Unit::Deg: return stored * kRadToDeg;
-    case Unit::Kmh: return stored * 3.6;
+    case Unit::Kmh: return stored * Tensa::kMsToKmh;
     case Unit::Percent: return stored * 100.0;
     case Unit::None: break;
     }
@@ -41,7 +42,7 @@ double FromClient(double value, Unit unit)
 {
     switch (unit) {
     case Unit::Deg: return value * kDegToRad;
-    case Unit::Kmh: return value / 3.6;
+    case Unit::Kmh: return value / Tensa::kMsToKmh;
     case Unit::Percent: return value / 100.0;
     case Unit::None: break;
     }
@@ -381,7 +382,7 @@ bool GetComputed(const CColvexDoc& doc, CCar& car, int carIndex, int param, doub
         return true;
     }
     case 295:
-    case 298: value = horizontalSpeed() * 3.6; return true;
+    case 298: value = horizontalSpeed() * Tensa::kMsToKmh; return true;
     case 296: value = std::atan2(ax.startVel.y, ax.startVel.x) * kRadToDeg; return true;
     case 576: value = static_cast<double>(car.GetSimStatus()); return true;
     case 600: value = car.m_dInertia[0]; return true;
@@ -427,10 +428,10 @@ bool SetComputed(CColvexDoc& doc, CCar& car, int param, double value)
 
     switch (param) {
     case 295:
-        if (finite) SetStartSpeed(ax, std::max(value / 3.6, kMinStartSpeed));
+        if (finite) SetStartSpeed(ax, std::max(value / Tensa::kMsToKmh, kMinStartSpeed));
         return true;
     case 298:
-        if (finite) SetStartSpeed(ax, value / 3.6);
+        if (finite) SetStartSpeed(ax, value / Tensa::kMsToKmh);
         return true;
     case 296:
         if (finite) doc.SetUserVelDir(car, value);

@@ -12,6 +12,7 @@
 #include "program/model/vehicle/CarList.h"
 #include "program/model/vehicle/ForwardRun.h"
 #include "program/model/vehicle/SimHelpers.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 #include <cwctype>
@@ -134,7 +135,7 @@ KineticAvoidanceResult SearchKineticAvoidance(const KineticAvoidanceSearch& s)
             // a search that collides down to the lowest speed ends with the
             // speed one step below it, 0 or just under
             double v = s.startSpeed;
-            for (; v > 0; v -= 1 / 3.6) {
+            for (; v > 0; v -= Tensa::kKmhToMs) {
                 host.SendCommand(kCmdResetSimulation);
                 SetStartSpeed(car, v);
                 if (s.progress) s.progress(v);

@@ -1,6 +1,7 @@
 #include "program/model/kinematics/VstSimulation.h"
 
 #include "platform/fw/Cursor.h"
+#include "platform/tensa/Units.h"
 #include "program/model/collision/OptimizerHost.h"
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kKmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 constexpr int kCmdRunBackward = 32792;
 constexpr double kLeastStartSpeed = 0.01;
 constexpr int kBeforeStart = 0;
@@ -104,7 +105,7 @@ bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& w
 
         double startSpeed = 0;
         Known(t.vPrime[z], startSpeed);
-        startSpeed *= kKmh;
+        startSpeed *= kKmhToMs;
         host.SendCommand(kCmdResetSimulation);
         SetStartSpeed(car, startSpeed);
         car.UserToModel();

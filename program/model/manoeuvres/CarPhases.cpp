@@ -2,6 +2,7 @@
 #include "program/core/ProgramState.h"
 #include "program/model/manoeuvres/SeqHelper.h"
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 bool IsDrivingPhase(int type)
 {

@@ -4,6 +4,7 @@
 // the folder of the subsystem that owns the feature.
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/AxisAlignedBox2.h"
+#include "platform/tensa/Units.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "program/model/collision/CarImpactWork.h"
@@ -880,7 +881,7 @@ public:
     uint32_t m_SensorColor = 0x7f00ff00;
     uint8_t m_bSensor = 0;
     int32_t m_bDriveForwards = 1;
-    double m_dStopSpeed = 0.5 / 3.6;
+    double m_dStopSpeed = 0.5 / Tensa::kMsToKmh;
     int32_t m_nDriverModel = 0;
     CPIDCtrl m_PID[2];
     TrackPoints m_Path;

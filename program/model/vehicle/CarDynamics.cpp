@@ -8,6 +8,7 @@
 #include "program/model/vehicle/SimHelpers.h"
 #include "program/model/vehicle/SpecialContactLaws.h"
 #include "zeichna/document/GeometryHelpers.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -444,7 +445,7 @@ int CCar::SimStopCriterion(int withTrain)
     switch (mode) {
     case 0:
         if (g_nSimModel == 1) {
-            rest = m_DynParams.GetVel().Length() <= 0.1 / 3.6 && std::fabs(t) > 0.5;
+            rest = m_DynParams.GetVel().Length() <= 0.1 / Tensa::kMsToKmh && std::fabs(t) > 0.5;
         } else {
             if (m_dMass < 0.001) m_dMass = 0.001;
             const double speed = std::sqrt(std::fabs(2 * KineticEnergy(*this, m_dMass) / m_dMass));
