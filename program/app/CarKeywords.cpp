@@ -154,10 +154,7 @@ std::vector<Keyword> BuildKeywords()
         return Lf(std::sqrt(v.x * v.x + v.y * v.y) * Tensa::kMsToKmh);
     };
     const auto setSpeed = [](CCar& c, int, double kmh) {
-        Tensa::Vector3d& v = c.m_AxleData.startVel;
-        const double phi = std::atan2(v.y, v.x);
-        v.x = std::cos(phi) * kmh / Tensa::kMsToKmh;
-        v.y = std::sin(phi) * kmh / Tensa::kMsToKmh;
+        c.SetStartSpeedIn(kmh, std::nullopt, [](double v) { return v / Tensa::kMsToKmh; });
     };
     k.push_back({"VEL_PRE_IMP", speed, setSpeed});
     k.push_back(Ignored("EES", [](CCar&, int i) { return Lf(Optimizer().GetCarEES(i)); }));

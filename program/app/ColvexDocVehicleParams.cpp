@@ -243,16 +243,6 @@ int BrakingSlot(int param)
     return param >= 142 && param <= 147 ? SideFirstSlot(param - 142) : -1;
 }
 
-// The start velocity's x, y part scaled to speed [m/s], its direction kept
-// (along +x when it has none).
-void SetStartSpeed(CarAxleData& ax, double speed)
-{
-    Tensa::Vector3d& v = ax.startVel;
-    const double direction = std::atan2(v.y, v.x);
-    v.x = std::cos(direction) * speed;
-    v.y = std::sin(direction) * speed;
-}
-
 // The centre of gravity placed value [m] behind the front axle. Nothing
 // without a wheelbase: the per-cent position would become inf or NaN and be
 // saved with the project. With moveStart the start position moves along the
@@ -428,10 +418,10 @@ bool SetComputed(CColvexDoc& doc, CCar& car, int param, double value)
 
     switch (param) {
     case 295:
-        if (finite) SetStartSpeed(ax, std::max(value / Tensa::kMsToKmh, kMinStartSpeed));
+        if (finite) car.SetStartSpeed(value / Tensa::kMsToKmh, kMinStartSpeed);
         return true;
     case 298:
-        if (finite) SetStartSpeed(ax, value / Tensa::kMsToKmh);
+        if (finite) car.SetStartSpeed(value / Tensa::kMsToKmh);
         return true;
     case 296:
         if (finite) doc.SetUserVelDir(car, value);

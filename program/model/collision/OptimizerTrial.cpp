@@ -44,12 +44,8 @@ void COptimizer::PrepareParameterSet(int useBest, int applyHeadings, int applyPo
 {
     COptParamSet& set = useBest ? m_Best : m_Trial;
     ForPair(m_nCar1, m_nCar2, [&](int v) {
-        const double speed = set.dSpeed[v] > 0.001 ? set.dSpeed[v] : 0.001;
-        Tensa::Vector3d& vel = g_Cars[v].m_AxleData.startVel;
         // The direction of travel stays; a vehicle at rest sets off along x.
-        const double phi = std::atan2(vel.y, vel.x);
-        vel.x = std::cos(phi) * speed * kKmhToMs;
-        vel.y = std::sin(phi) * speed * kKmhToMs;
+        g_Cars[v].SetStartSpeedIn(set.dSpeed[v], 0.001, [](double kmh) { return kmh * kKmhToMs; });
     });
 
     TakeImpactOfSet(set);

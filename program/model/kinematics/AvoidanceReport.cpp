@@ -49,14 +49,6 @@ std::wstring WithLengthUnit(std::wstring text)
     return text;
 }
 
-void SetStartSpeed(CCar& car, double speed)
-{
-    Tensa::Vector3d& vel = car.m_AxleData.startVel;
-    const double angle = std::atan2(vel.y, vel.x);
-    vel.x = speed * std::cos(angle);
-    vel.y = speed * std::sin(angle);
-}
-
 } // namespace
 
 std::wstring AvoidanceReport(const CCar& car, const std::function<std::wstring(uint32_t)>& text)
@@ -124,7 +116,7 @@ KineticAvoidanceResult SearchKineticAvoidance(const KineticAvoidanceSearch& s)
             for (int i = 0; i < 100; ++i) {
                 const double b = i / 10.0;
                 host.SendCommand(kCmdResetSimulation);
-                SetStartSpeed(car, s.startSpeed);
+                car.SetStartSpeed(s.startSpeed);
                 if (s.progress) s.progress(b);
                 result.braking = b;
                 car.SetBrakingAcc(b);
@@ -137,7 +129,7 @@ KineticAvoidanceResult SearchKineticAvoidance(const KineticAvoidanceSearch& s)
             double v = s.startSpeed;
             for (; v > 0; v -= Tensa::kKmhToMs) {
                 host.SendCommand(kCmdResetSimulation);
-                SetStartSpeed(car, v);
+                car.SetStartSpeed(v);
                 if (s.progress) s.progress(v);
                 UpdateCoupledTrain(s.vehicle);
                 if (run(v)) break;
@@ -145,7 +137,7 @@ KineticAvoidanceResult SearchKineticAvoidance(const KineticAvoidanceSearch& s)
             result.startSpeed = v;
         }
     }
-    if (s.mode == KineticAvoidanceMode::IncreaseBraking) SetStartSpeed(car, s.startSpeed);
+    if (s.mode == KineticAvoidanceMode::IncreaseBraking) car.SetStartSpeed(s.startSpeed);
     host.SendCommand(kCmdShowFirstStep);
     host.InvalidatePlanView();
     return result;

@@ -48,15 +48,6 @@ void AddPhase(CCar& car, const VstTable& t, int i, int& pos, bool countUp)
     if (countUp) ++pos;
 }
 
-void SetStartSpeed(CCar& car, double speed)
-{
-    Tensa::Vector3d& vel = car.m_AxleData.startVel;
-    const double angle = std::atan2(vel.y, vel.x);
-    const double v = std::max(speed, kLeastStartSpeed);
-    vel.x = v * std::cos(angle);
-    vel.y = v * std::sin(angle);
-}
-
 } // namespace
 
 bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& windows)
@@ -107,7 +98,7 @@ bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& w
         Known(t.vPrime[z], startSpeed);
         startSpeed *= kKmhToMs;
         host.SendCommand(kCmdResetSimulation);
-        SetStartSpeed(car, startSpeed);
+        car.SetStartSpeed(startSpeed, kLeastStartSpeed);
         car.UserToModel();
         car.ModelToUser();
         host.SendCommand(kCmdResetSimulation);
@@ -117,7 +108,7 @@ bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& w
         g_bShowSimProgress = 0;
         host.SendCommand(kCmdRunForward);
         host.SendCommand(kCmdPlanViewStartPos);
-        SetStartSpeed(car, startSpeed);
+        car.SetStartSpeed(startSpeed, kLeastStartSpeed);
         host.SendCommand(kCmdRunBackward);
         g_bShowSimProgress = 1;
         host.SendCommand(kCmdPlanViewStartPos);

@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -446,6 +447,29 @@ public:
     void EndPhase(CNewSeq50& phase, int result);
     void StartPhase(CNewSeq50& phase);
     void ApplyPhase(CNewSeq50& phase, double dt);
+
+    // Start speed, heading kept. The x, y part of the start velocity takes the
+    // speed along the angle it had (+x when it has none), z stays; a speed not
+    // above floor becomes floor. SetStartSpeedIn takes speed and floor in the
+    // caller's unit and converts each component once it is turned.
+    void SetStartSpeed(double speedMs, std::optional<double> floor = std::nullopt)
+    {
+        SetStartSpeedIn(speedMs, floor, [](double v) { return v; });
+    }
+    template <class ToMs>
+    void SetStartSpeedIn(double speed, std::optional<double> floor, ToMs toMs)
+    {
+        if (floor && !(speed > *floor)) speed = *floor;
+        const Tensa::Vector2d heading = StartHeading();
+        m_AxleData.startVel.x = toMs(heading.x * speed);
+        m_AxleData.startVel.y = toMs(heading.y * speed);
+    }
+    // (cos, sin) of the angle of the start velocity's x, y part.
+    Tensa::Vector2d StartHeading() const;
+    // The whole start velocity scaled to speed [m/s] along its direction, +x
+    // when it is shorter than rest; a negative speed points against it, one
+    // of magnitude below floor becomes floor.
+    void SetStartSpeedAlong(double speedMs, double floor, double rest);
 
     // Time step and state conversion.
     void UserToModel();

@@ -858,10 +858,7 @@ void RurovForwardsWnd::ApplySpeed(int side)
     if (!car || !car->CarInStartPos() || !ReadFields()) return;
     const double speed = (side ? g_PreImpactSpeed2 : g_PreImpactSpeed1) + 1e-5;
     auto setStart = [speed](CCar& c, int carIndex, double zero) {
-        Tensa::Vector3d v = c.m_AxleData.startVel;
-        if (v.Length() < zero) v = Tensa::Vector3d(1.0, 0.0, 0.0);
-        v = v / v.Length() * (speed * g_Vel2Mps);
-        c.m_AxleData.startVel = v;
+        c.SetStartSpeedAlong(speed * g_Vel2Mps, 0, zero);
         c.UserToModel();
         c.SetNewStart();
         SetCarSpeed(carIndex, speed);
