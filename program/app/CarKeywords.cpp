@@ -115,8 +115,7 @@ void SetCogAxle(CCar& c, double cm)
     ax.cogPos = pNew;
     ax.startPos.x += std::cos(yaw) * shift;
     ax.startPos.y += std::sin(yaw) * shift;
-    c.UserToModel();
-    c.ModelToUser();
+    c.ApplyUserValues();
     c.CreateNormalCar();
 }
 

@@ -261,8 +261,7 @@ void SetCogAlongWheelbase(CCar& car, double value, bool moveStart)
         ax.startPos.y += std::sin(yaw) * shift;
     }
     ax.cogPos = percent;
-    car.UserToModel();
-    car.ModelToUser();
+    car.ApplyUserValues();
     car.CreateNormalCar();
 }
 

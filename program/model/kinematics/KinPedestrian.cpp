@@ -215,11 +215,9 @@ bool SimulateKinPedestrian(KinPedData& data, KinResultWindows& windows)
         host.SendCommand(kCmdResetSimulation);
 
         car.SetStartSpeed(calc.vkPrime, kLeastStartSpeed);
-        car.UserToModel();
-        car.ModelToUser();
+        car.ApplyUserValues();
         ped.SetStartSpeed(vF, kLeastStartSpeed);
-        ped.UserToModel();
-        ped.ModelToUser();
+        ped.ApplyUserValues();
 
         SavedSwitch model(g_nSimModel), progress(g_bShowSimProgress);
         g_nSimModel = 1;

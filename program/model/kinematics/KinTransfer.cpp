@@ -116,8 +116,7 @@ void ApplyColumns(const KinBarValues& bar, KinResultWindows& windows, bool preIm
                 car.m_dLocalTime = 0;
                 car.m_dLocalWay = 0;
             }
-            car.UserToModel();
-            car.ModelToUser();
+            car.ApplyUserValues();
             car.WriteDataSet(-1, true);
 
             SavedSwitch model(g_nSimModel);

@@ -99,8 +99,7 @@ bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& w
         startSpeed *= kKmhToMs;
         host.SendCommand(kCmdResetSimulation);
         car.SetStartSpeed(startSpeed, kLeastStartSpeed);
-        car.UserToModel();
-        car.ModelToUser();
+        car.ApplyUserValues();
         host.SendCommand(kCmdResetSimulation);
 
         SavedSwitch model(g_nSimModel), progress(g_bShowSimProgress);

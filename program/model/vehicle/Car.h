@@ -474,6 +474,9 @@ public:
     // Time step and state conversion.
     void UserToModel();
     void ModelToUser();
+    // The one step after a batch of changes to the user values: the model
+    // takes them, and the start values read back the model's start state.
+    void ApplyUserValues();
     void ResetSimParams();
     void InitStartPosNewSim();
     void GoForwModel(double dt, int n);

@@ -128,6 +128,12 @@ void CCar::ModelToUser()
     m_AxleData.startAVel = m_DynParams.GetAVel();
 }
 
+void CCar::ApplyUserValues()
+{
+    UserToModel();
+    ModelToUser();
+}
+
 void CCar::ResetSimParams()
 {
     m_DynParams.SetAcc(Tensa::Vector3d());
@@ -427,8 +433,7 @@ void ResetOccupantCars()
         car.m_AxleData.cogHeight = 0;
         car.m_AxleData.startPos.z = 0;
         if (car.CarInStartPos()) {
-            car.UserToModel();
-            car.ModelToUser();
+            car.ApplyUserValues();
             car.WriteDataSet(0, true);
         }
     }
