@@ -5,6 +5,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "platform/fw/TempFolder.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/UiApp.h"
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/ui/KZVListCtrl.h"
@@ -178,7 +179,7 @@ BENCHMARK(CrashTestPlainStatement)->Unit(benchmark::kMillisecond);
 void CatalogueRequery(benchmark::State& state)
 {
     if (Catalogue().empty()) return state.SkipWithError("no bench database");
-    const std::wstring filter = BuildEESFilter(false, L"10 - 20", 1, EESSourceSettings{}, 1 / 3.6);
+    const std::wstring filter = BuildEESFilter(false, L"10 - 20", 1, EESSourceSettings{}, Tensa::kKmhToMs);
     CDaoEESDBase table;
     OpenEESCatalogue(table, fw::FromUtf8(Catalogue().string()));
     size_t rows = 0;

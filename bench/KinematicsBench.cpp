@@ -3,6 +3,7 @@
 #include "program/model/kinematics/CollisionMomentum.h"
 #include "program/model/kinematics/PreImpactSolver.h"
 #include "program/model/kinematics/StopKinematics.h"
+#include "platform/tensa/Units.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ BENCHMARK(BM_ForwardRelationsPlainLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_StopKinematics(benchmark::State& state)
 {
-    const StopKinematicsInput in{0.2, 50 / 3.6, 1, 40, 7.5, 70 / 3.6};
+    const StopKinematicsInput in{0.2, 50 / Tensa::kMsToKmh, 1, 40, 7.5, 70 / Tensa::kMsToKmh};
     for (auto _ : state) benchmark::DoNotOptimize(ComputeStopKinematics(in, true));
 }
 BENCHMARK(BM_StopKinematics)->Unit(benchmark::kNanosecond);

@@ -15,6 +15,7 @@
 
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 #include <numbers>
@@ -30,7 +31,7 @@ void PlaceSideImpact()
     for (int i = 0; i < 2; ++i) {
         CCar& car = bench_cars::MakeCar(i, 0.0, 0.0, false, 12.0, 0.0);
         const double x = i == 0 ? -2.2 : 0.0, yaw = i == 0 ? 0.0 : std::numbers::pi / 2;
-        const double v = (i == 0 ? 50.0 : 20.0) / 3.6;
+        const double v = (i == 0 ? 50.0 : 20.0) / Tensa::kMsToKmh;
         car.m_AxleData.startPos = {x, 0.0, 0.55};
         car.m_AxleData.startPhi = {0.0, 0.0, yaw};
         car.m_AxleData.startVel = {v * std::cos(yaw), v * std::sin(yaw), 0.0};

@@ -4,6 +4,7 @@
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/UiApp.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
@@ -34,8 +35,8 @@ struct Editor {
         const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
         app.GetResourceHandler().SetLangDir(fw::FromUtf8(exe.parent_path().string() + "/"));
         app.GetResourceHandler().SetLangFile(L"eng64.dll");
-        g_Mps2Vel = 3.6;
-        g_Vel2Mps = 1 / 3.6;
+        g_Mps2Vel = Tensa::kMsToKmh;
+        g_Vel2Mps = Tensa::kKmhToMs;
         const int16_t types[] = {SeqType::Reaction,      SeqType::Braking,     SeqType::Acceleration,
                                  SeqType::WheelFriction, SeqType::SpeedLimits, SeqType::EndOfMotion};
         for (int i = 0; i < kCars; ++i) {

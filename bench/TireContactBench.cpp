@@ -9,6 +9,7 @@
 
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RasterDevice.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
@@ -31,7 +32,7 @@ TireContactParams Busy()
     TireContactParams t;
     t.traceCount = 20;
     t.bodyTracesOnly = 0;
-    t.speed2 = 10 / 3.6;
+    t.speed2 = 10 / Tensa::kMsToKmh;
     t.initialDistance = -0.5;
     return t;
 }
@@ -58,7 +59,7 @@ BENCHMARK(BM_CalcTraces20)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainRotationLoop(benchmark::State& state)
 {
-    const double w1 = (30 / 3.6) / 0.298, dt = 2 * M_PI / w1 / 500;
+    const double w1 = (30 / Tensa::kMsToKmh) / 0.298, dt = 2 * M_PI / w1 / 500;
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < 20; ++i) {
@@ -167,7 +168,7 @@ void BM_ContactViewRepaint1080p(benchmark::State& state)
     TireContact::FitPhotoToView(t);
     t.traceCount = 20;
     t.bodyTracesOnly = 0;
-    t.speed2 = 10 / 3.6;
+    t.speed2 = 10 / Tensa::kMsToKmh;
     CDC cdc(std::make_unique<gdi::RasterDevice>(kViewW, kViewH));
     const RECT client{1, 1, kViewW - 1, kViewH - 1};
     auto paint = [&] {

@@ -9,6 +9,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/fw/GlobalMemory.h"
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/Units.h"
 #include "program/model/render3d/Texture.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Camera.h"
@@ -221,7 +222,7 @@ void BM_StatusLinesPlainLoop(benchmark::State& state)
         for (int i = 0; i < kShownVehicles; ++i) {
             const CDataSet& d = *set[i];
             const double c = std::cos(d.phi.z), s = std::sin(d.phi.z);
-            std::snprintf(lines[4 * i], 64, "v%d=%.1lf [km/h]", i + 1, d.vel.Length() * 3.6);
+            std::snprintf(lines[4 * i], 64, "v%d=%.1lf [km/h]", i + 1, d.vel.Length() * Tensa::kMsToKmh);
             std::snprintf(lines[4 * i + 1], 64, "s%d=%.1lf [m]", i + 1, d.way);
             std::snprintf(lines[4 * i + 2], 64, "a%dx=%.1lf [m/s2]", i + 1, c * d.acc.x + s * d.acc.y);
             std::snprintf(lines[4 * i + 3], 64, "a%dy=%.1lf [m/s2]", i + 1, c * d.acc.y - s * d.acc.x);

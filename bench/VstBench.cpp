@@ -4,6 +4,7 @@
 // that only evaluates the curve points.
 #include "platform/fw/DeviceMetrics.h"
 #include "platform/gdi/RecordingDevice.h"
+#include "platform/tensa/Units.h"
 #include "program/model/kinematics/ThrowDiagram.h"
 #include "program/model/kinematics/VstTable.h"
 #include "zeichna/render/DrawContextGDI.h"
@@ -72,7 +73,7 @@ ThrowPage Page()
     ThrowPage p;
     p.values[ThrowDistanceX] = 18, p.values[ThrowBrakingDistance] = 12;
     p.values[ThrowAMin] = 6, p.values[ThrowAMax] = 8, p.values[ThrowMarkSpeed] = 12;
-    p.tolerance[0] = -5 / 3.6, p.tolerance[1] = 5 / 3.6;
+    p.tolerance[0] = -5 / Tensa::kMsToKmh, p.tolerance[1] = 5 / Tensa::kMsToKmh;
     CalcThrowDistance(p);
     return p;
 }

@@ -1,6 +1,7 @@
 #include "kzvlib/KZVWinApp.h"
 
 #include "kzvlib/StringNumbers.h"
+#include "platform/tensa/Units.h"
 
 #include <cwchar>
 #include <string_view>
@@ -119,7 +120,7 @@ constexpr const wchar_t* kAngVelBr[] = {L"[rad/s]", L"[rad/sec]", L"[1/s]", L"[1
 
 double CKZVWinApp::GetRadps2Gradps() const
 {
-    return m_nAngVelUnit == 1 ? 1.0 : 57.29577951308232;
+    return m_nAngVelUnit == 1 ? 1.0 : Tensa::kRadToDeg;
 }
 double CKZVWinApp::Getcm2In() const
 {

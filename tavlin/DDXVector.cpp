@@ -3,6 +3,7 @@
 #include "tavlin/FormatString.h"
 #include "tavlin/NumberFormat.h"
 #include "tavlin/Throwable.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 
@@ -13,14 +14,15 @@ namespace {
 constexpr uint32_t kStrFixedCount = 65075;
 constexpr uint32_t kStrCountRange = 65076;
 
+// The shared factors in the precision of the vector.
 template <class T>
-constexpr T kRadToDeg = T(57.29577951308232);
+constexpr T RadToDegIn = T(Tensa::kRadToDeg);
 template <>
-constexpr float kRadToDeg<float> = 57.29578f;
+constexpr float RadToDegIn<float> = Tensa::kRadToDegF;
 template <class T>
-constexpr T kDegToRad = T(0.017453292519943295);
+constexpr T DegToRadIn = T(Tensa::kDegToRad);
 template <>
-constexpr float kDegToRad<float> = 0.017453292f;
+constexpr float DegToRadIn<float> = Tensa::kDegToRadF;
 template <class T>
 constexpr T kPi = T(3.141592653589793);
 
@@ -117,7 +119,7 @@ std::wstring DDXVectorT<Base, T>::Format()
     if (m_values.empty()) return text;
     if (m_relative) text += L'@';
     for (size_t i = 0; i < m_values.size(); ++i) {
-        const T shown = IsAngle(i) ? m_values[i] * kRadToDeg<T> : m_values[i] * this->m_factor;
+        const T shown = IsAngle(i) ? m_values[i] * RadToDegIn<T> : m_values[i] * this->m_factor;
         text += NumberFormat::ValueOf(shown, this->m_flags, this->m_precision, this->m_maxLength);
         if (i + 1 == m_values.size()) break;
         if ((m_polar && i == 0) || (m_spherical && i == 1))
@@ -174,7 +176,7 @@ void DDXVectorT<Base, T>::Parse(std::wstring& text)
     m_values = values;
     if (this->m_factor != T(1) || m_polar) {
         for (size_t i = 0; i < m_values.size(); ++i)
-            m_values[i] = IsAngle(i) ? m_values[i] * kDegToRad<T> : m_values[i] / this->m_factor;
+            m_values[i] = IsAngle(i) ? m_values[i] * DegToRadIn<T> : m_values[i] / this->m_factor;
     }
     if (count < m_minDimension) {
         const std::wstring message =

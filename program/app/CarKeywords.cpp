@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "program/automation/ParameterRanges.h"
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kDegToRad = 0.017453292519943295;
+using Tensa::kDegToRad;
+using Tensa::kRadToDeg;
 
 // Wheels 0 to 5 in the order L1, R1, L2, R2, L3, R3.
 const char* const kWheelSuffix[6] = {"L1", "R1", "L2", "R2", "L3", "R3"};
@@ -115,8 +116,7 @@ void SetCogAxle(CCar& c, double cm)
     ax.cogPos = pNew;
     ax.startPos.x += std::cos(yaw) * shift;
     ax.startPos.y += std::sin(yaw) * shift;
-    c.UserToModel();
-    c.ModelToUser();
+    c.ApplyUserValues();
     c.CreateNormalCar();
 }
 
@@ -151,13 +151,10 @@ std::vector<Keyword> BuildKeywords()
     k.push_back(Stored("COEFF_REST2", [](CCar&, int) -> double& { return g_SecCollK; }));
     const auto speed = [](CCar& c, int) {
         const Tensa::Vector3d& v = c.m_AxleData.startVel;
-        return Lf(std::sqrt(v.x * v.x + v.y * v.y) * 3.6);
+        return Lf(std::sqrt(v.x * v.x + v.y * v.y) * Tensa::kMsToKmh);
     };
     const auto setSpeed = [](CCar& c, int, double kmh) {
-        Tensa::Vector3d& v = c.m_AxleData.startVel;
-        const double phi = std::atan2(v.y, v.x);
-        v.x = std::cos(phi) * kmh / 3.6;
-        v.y = std::sin(phi) * kmh / 3.6;
+        c.SetStartSpeedIn(kmh, std::nullopt, [](double v) { return v / Tensa::kMsToKmh; });
     };
     k.push_back({"VEL_PRE_IMP", speed, setSpeed});
     k.push_back(Ignored("EES", [](CCar&, int i) { return Lf(Optimizer().GetCarEES(i)); }));

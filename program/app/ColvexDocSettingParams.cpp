@@ -15,6 +15,7 @@
 #include "program/model/vehicle/CarWindParams.h"
 #include "program/model/vehicle/ForwardRun.h"
 #include "zeichna/document/GeometryHelpers.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kMpsToKmh = 3.6;
+using Tensa::kDegToRad;
+using Tensa::kMsToKmh;
+using Tensa::kRadToDeg;
 constexpr double kGravity = 9.81;
 // The body-contact stiffness is entered as a deflection; none is thinner than this [m].
 constexpr double kMinDeflection = 1e-8;
@@ -242,7 +243,7 @@ bool CColvexDoc::GetSettingParam(int carIndex, int param, double& value)
     case 203: value = g_ImpactPoint.y; return true;
     case 204: value = g_ImpactPoint.z; return true;
     case 105: value = g_dPenetrationDepth; return true;
-    case 307: value = OverallEES(carIndex) * kMpsToKmh; return true;
+    case 307: value = OverallEES(carIndex) * kMsToKmh; return true;
     case 620: value = car.m_bFixedContactPlane; return true;
     case 621: value = car.m_bFixedRestitution; return true;
     case 622: value = car.m_bFixedFriction; return true;

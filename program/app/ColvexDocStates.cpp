@@ -7,6 +7,7 @@
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarDynamics.h"
 #include "zeichna/document/GeometryHelpers.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ enum StateIndex : int16_t {
 // What an element of the parameter arrays addresses; codes above 0 name phase value code - 1.
 enum ArrayCode : int16_t { kCodeFrictionPolygon = -1, kCodeParameter = 0 };
 
-constexpr double kMps2Kmh = 3.6;
+using Tensa::kMsToKmh;
 
 // The phase's mean wheel level in g, negative when it brakes; a phase of
 // another kind gives the mean of the same value slots.
@@ -86,7 +87,7 @@ double CColvexDoc::GetState(int16_t car, int16_t number)
     switch (number) {
     case STATE_COG_X: return pos.x;
     case STATE_COG_Y: return pos.y;
-    case STATE_VEL: return std::sqrt(vel.x * vel.x + vel.y * vel.y) * kMps2Kmh;
+    case STATE_VEL: return std::sqrt(vel.x * vel.x + vel.y * vel.y) * kMsToKmh;
     case STATE_VELDIR: return MyAtan2(vel.y, vel.x);
     case STATE_ACCBRAKING: return ActivePhaseLevel(vehicle);
     case STATE_STEERING_LF: return vehicle.m_Sim.steer[0];

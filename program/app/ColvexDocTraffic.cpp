@@ -4,6 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/markup/Markup.h"
+#include "platform/tensa/Units.h"
 #include "program/model/vehicle/Car.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ bool CColvexDoc::ReadDynDataTrafficEnv(const std::string& path)
             DynParams& dyn = car.GetDynParams();
             car.m_dLocalTime = t;
             dyn.SetPhi(0.0, 0.0, heading);
-            dyn.SetVel(Number(xml, L"v") / 3.6, 0.0, 0.0);
+            dyn.SetVel(Number(xml, L"v") / Tensa::kMsToKmh, 0.0, 0.0);
             dyn.SetPos(Number(xml, L"x") + offX, Number(xml, L"y") + offY, 0.0);
             if (started) {
                 car.WriteDataSet(1, true);

@@ -5,6 +5,7 @@
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarDynamics.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kDegToRad = 0.017453292519943295;
+using Tensa::kDegToRad;
+using Tensa::kRadToDeg;
 // VEL never leaves a vehicle at rest: the start velocity keeps a direction.
 constexpr double kMinStartSpeed = 0.01; // [m/s]
 
@@ -31,7 +32,7 @@ double ToClient(double stored, Unit unit)
 {
     switch (unit) {
     case Unit::Deg: return stored * kRadToDeg;
-    case Unit::Kmh: return stored * 3.6;
+    case Unit::Kmh: return stored * Tensa::kMsToKmh;
     case Unit::Percent: return stored * 100.0;
     case Unit::None: break;
     }
@@ -42,7 +43,7 @@ double FromClient(double value, Unit unit)
 {
     switch (unit) {
     case Unit::Deg: return value * kDegToRad;
-    case Unit::Kmh: return value / 3.6;
+    case Unit::Kmh: return value / Tensa::kMsToKmh;
     case Unit::Percent: return value / 100.0;
     case Unit::None: break;
     }
@@ -243,16 +244,6 @@ int BrakingSlot(int param)
     return param >= 142 && param <= 147 ? SideFirstSlot(param - 142) : -1;
 }
 
-// The start velocity's x, y part scaled to speed [m/s], its direction kept
-// (along +x when it has none).
-void SetStartSpeed(CarAxleData& ax, double speed)
-{
-    Tensa::Vector3d& v = ax.startVel;
-    const double direction = std::atan2(v.y, v.x);
-    v.x = std::cos(direction) * speed;
-    v.y = std::sin(direction) * speed;
-}
-
 // The centre of gravity placed value [m] behind the front axle. Nothing
 // without a wheelbase: the per-cent position would become inf or NaN and be
 // saved with the project. With moveStart the start position moves along the
@@ -271,8 +262,7 @@ void SetCogAlongWheelbase(CCar& car, double value, bool moveStart)
         ax.startPos.y += std::sin(yaw) * shift;
     }
     ax.cogPos = percent;
-    car.UserToModel();
-    car.ModelToUser();
+    car.ApplyUserValues();
     car.CreateNormalCar();
 }
 
@@ -382,7 +372,7 @@ bool GetComputed(const CColvexDoc& doc, CCar& car, int carIndex, int param, doub
         return true;
     }
     case 295:
-    case 298: value = horizontalSpeed() * 3.6; return true;
+    case 298: value = horizontalSpeed() * Tensa::kMsToKmh; return true;
     case 296: value = std::atan2(ax.startVel.y, ax.startVel.x) * kRadToDeg; return true;
     case 576: value = static_cast<double>(car.GetSimStatus()); return true;
     case 600: value = car.m_dInertia[0]; return true;
@@ -428,10 +418,10 @@ bool SetComputed(CColvexDoc& doc, CCar& car, int param, double value)
 
     switch (param) {
     case 295:
-        if (finite) SetStartSpeed(ax, std::max(value / 3.6, kMinStartSpeed));
+        if (finite) car.SetStartSpeed(value / Tensa::kMsToKmh, kMinStartSpeed);
         return true;
     case 298:
-        if (finite) SetStartSpeed(ax, value / 3.6);
+        if (finite) car.SetStartSpeed(value / Tensa::kMsToKmh);
         return true;
     case 296:
         if (finite) doc.SetUserVelDir(car, value);

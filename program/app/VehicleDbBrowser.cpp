@@ -601,8 +601,7 @@ VehicleDbBrowser::LoadResult VehicleDbBrowser::LoadVehicle(void* owner)
     InitWertByIndex(L"", slot, inUse ? 1 : 0, 1);
     CCar& car = g_Cars[slot];
     car.m_strDriver = driver;
-    car.UserToModel();
-    car.ModelToUser();
+    car.ApplyUserValues();
 
     const Row& row = rows[static_cast<size_t>(selectedRow)];
     if (IsKzv())

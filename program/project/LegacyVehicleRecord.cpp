@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/FwException.h"
+#include "platform/tensa/Units.h"
 #include "program/core/MessageBoxes.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarDynamics.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr uint32_t kStrReadFailed = 1117;
 constexpr uint16_t kSizeWord = 5208;
 constexpr uint32_t kMagic = 0xABBA;
-constexpr double kDegPerRad = 57.29577951308232;
+using Tensa::kRadToDeg;
 constexpr int kTableLength = 22;
 
 constexpr int32_t kFrontColour = 0x13131316;
@@ -378,9 +379,9 @@ void FillFromCar(LegacyRecord& r, const CCar& car, int16_t index, int n)
                                   axle.further[0],   axle.further[1], axle.further[2]};
     std::copy_n(massBlock, 11, r.massBlock);
     r.startSpeed = std::hypot(axle.startVel.x, axle.startVel.y);
-    r.startDirection = std::atan2(axle.startVel.y, axle.startVel.x) * kDegPerRad;
+    r.startDirection = std::atan2(axle.startVel.y, axle.startVel.x) * kRadToDeg;
     r.initial1 = axle.startVel.z;
-    for (int k = 0; k < 3; ++k) r.initialAngles[k] = axle.startPhi[k] * kDegPerRad;
+    for (int k = 0; k < 3; ++k) r.initialAngles[k] = axle.startPhi[k] * kRadToDeg;
     r.initial2to5[0] = axle.startPos.x;
     r.initial2to5[1] = axle.startPos.y;
     r.initial2to5[2] = axle.startPos.z;
@@ -487,7 +488,7 @@ bool ApplyToCar(const LegacyRecord& r, CCar& car, int32_t version, int n)
     axle.startVel.x = std::cos(direction) * r.startSpeed;
     axle.startVel.y = std::sin(direction) * r.startSpeed;
     axle.startVel.z = r.initial1;
-    for (int k = 0; k < 3; ++k) axle.startPhi[k] = r.initialAngles[k] / kDegPerRad;
+    for (int k = 0; k < 3; ++k) axle.startPhi[k] = r.initialAngles[k] / kRadToDeg;
     axle.startPos = Tensa::Vector3d(r.initial2to5[0], r.initial2to5[1], r.initial2to5[2]);
     axle.startAVel.z = r.initial2to5[3];
     axle.absCycleTime = r.absCycleTime;

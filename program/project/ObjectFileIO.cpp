@@ -69,8 +69,7 @@ int LoadVehicle(const std::wstring& path, int vehicle, const float* start)
         car.m_AxleData.startPos.x = start[0];
         car.m_AxleData.startPos.y = start[1];
     }
-    car.UserToModel();
-    car.ModelToUser();
+    car.ApplyUserValues();
     car.WriteDataSet(0, true);
     car.MakeBoxName(vehicle);
     car.CreateNormalCar();

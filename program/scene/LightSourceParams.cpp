@@ -1,4 +1,5 @@
 #include "program/scene/LightSourceParams.h"
+#include "platform/tensa/Units.h"
 
 #include <cfloat>
 #include <cmath>
@@ -55,7 +56,7 @@ dx::SceneLight* LightSourceParams::CreateDxLight(const LightCameraView& camera,
     l->SetDiffuseColour(0.86f * i, 0.86f * i, 0.86f * i);
     l->SetAmbientColour(0.6f * i, 0.6f * i, 0.6f * i);
     l->SetDistanceAttenuation(lightParams[0], lightParams[1]);
-    l->SetConeAngle(Finite(coneAngle, 180) * 0.017453292f);
+    l->SetConeAngle(Finite(coneAngle, 180) * Tensa::kDegToRadF);
     if (spot) l->SetLightDirection(spotDirection[0], spotDirection[1], spotDirection[2]);
     l->SetLightRange(1e10f);
     l->SetShown(enabled != 0);

@@ -1,4 +1,5 @@
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/Units.h"
 #include "rastex/BmpFile.h"
 #include "rastex/Turning.h"
 #include "tests/support/Files.h"
@@ -16,7 +17,7 @@ using namespace rastex_test;
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180;
+using Tensa::kDegToRad;
 
 // An 8-bit 3 x 2 bitmap, stored rows (0 1 2) and (3 4 5), with a grey table.
 HDIB Counting(int32_t height = 2)
@@ -179,12 +180,12 @@ TEST(Turning, NearQuarterTurnsTakeTheExactPath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         POINT p{7, -3};
-        EXPECT_EQ(BytesOf(Dib(RotateDIBBmp(source.get(), c.degrees * kDegree, &p)).get()), *c.exact);
+        EXPECT_EQ(BytesOf(Dib(RotateDIBBmp(source.get(), c.degrees * kDegToRad, &p)).get()), *c.exact);
         EXPECT_EQ(p, (POINT{7, -3}));
     }
     EXPECT_TRUE(progress.service.windows.empty());
     POINT p{0, 0};
-    Dib general(RotateDIBBmp(source.get(), 89.7 * kDegree, &p));
+    Dib general(RotateDIBBmp(source.get(), 89.7 * kDegToRad, &p));
     EXPECT_EQ(HeaderOf(general.get()).biWidth, 3);
     EXPECT_EQ(HeaderOf(general.get()).biHeight, 4);
     EXPECT_EQ(progress.service.windows.size(), 1u);
@@ -270,7 +271,7 @@ TEST(Turning, TheTrackedPointFollowsItsPixel)
     for (const double degrees : angles) {
         SCOPED_TRACE(degrees);
         POINT p{12, h - 7}; // column 12 of stored row 7
-        Dib turned(RotateDIBBmp(source.get(), degrees * kDegree, &p));
+        Dib turned(RotateDIBBmp(source.get(), degrees * kDegToRad, &p));
         ASSERT_NE(turned, nullptr);
         const BITMAPINFOHEADER t = HeaderOf(turned.get());
         // Most of the picture is in the result, nothing but it and white; the

@@ -9,6 +9,7 @@
 #include "tests/support/TestHome.h"
 
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/Modal.h"
 #include "program/app/AppDocuments.h"
 #include "program/core/ProgramState.h"
@@ -40,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 constexpr int kCmdRunToEnd = 32790;
 constexpr int kCmdLastStoredTime = 32794;
 
@@ -229,8 +230,9 @@ void DrawCrossing(Zeichna::CDxfDraw& d)
             line(sx * (half + r), sy * half, sx * reach, sy * half);
             line(sx * half, sy * (half + r), sx * half, sy * reach);
             const double mid = std::atan2(-sy, -sx);
-            d.AddEntityImpl(
-                new Zeichna::CDxfArc(Tensa::Vector3f(cx, cy, 0), r, mid - 45 * kDeg, mid + 45 * kDeg, up, 0.0f), false);
+            d.AddEntityImpl(new Zeichna::CDxfArc(Tensa::Vector3f(cx, cy, 0), r, mid - 45 * kDegToRad,
+                                                 mid + 45 * kDegToRad, up, 0.0f),
+                            false);
         }
     // Centre lines, 3 m dashes with 3 m gaps, outside the crossing.
     for (int s : {-1, 1})
@@ -275,7 +277,7 @@ bool AddVehicle(const fs::path& out, const wchar_t* name, double x, double y, do
     ax.startPos.x = x;
     ax.startPos.y = y;
     ax.startPhi = Tensa::Vector3d(0, 0, yaw);
-    const double v = kmh / 3.6;
+    const double v = kmh / Tensa::kMsToKmh;
     ax.startVel = Tensa::Vector3d(v * std::cos(yaw), v * std::sin(yaw), 0);
     // The braking phase after the start point, then a phase without braking
     // put in front of it.
@@ -355,7 +357,7 @@ bool WriteCrossingCollision(const fs::path& out)
     // side road at 30 km/h: after about 1.3 s the estate car's front meets
     // the compact car's right side. Both brake hard once past the impact.
     if (!AddVehicle(out, L"Compact car", -16.5, -1.75, 0.0, 50.0, 20.0, 7.0)) return false;
-    if (!AddVehicle(out, L"Estate car", 1.75, -15.5, 90 * kDeg, 30.0, 12.0, 7.0)) return false;
+    if (!AddVehicle(out, L"Estate car", 1.75, -15.5, 90 * kDegToRad, 30.0, 12.0, 7.0)) return false;
     return RunAndSave(out / "projects" / "Crossing collision.pro", {0.6, 0.9});
 }
 

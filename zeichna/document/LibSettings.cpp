@@ -7,6 +7,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -250,7 +251,7 @@ double CLibSettings::GetVelocityFactor() const
     case 1: return 2.236997452308457;
     case 2: return 1.0;
     case 3: return 3.2894736842105265;
-    default: return 3.6;
+    default: return Tensa::kMsToKmh;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/tensa/Angle.h"
 #include "platform/tensa/Circle2.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/Linetype.h"
 #include "zeichna/document/TravContext.h"
@@ -25,7 +26,7 @@ using V3f = Tensa::Vector3f;
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegrees = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 V2d Unit(double x, double y)
 {
@@ -160,7 +161,7 @@ void CDxfArc::DrawArrowEnds(DrawContext& dc, const TravContext& ctx)
 void CDxfArc::DrawAngleDimension(DrawContext& dc, const TravContext& ctx)
 {
     wchar_t text[64];
-    std::swprintf(text, 64, L"%.*f \u00B0", GetAngularPrecision(), GetTotalAngle() * kDegrees);
+    std::swprintf(text, 64, L"%.*f \u00B0", GetAngularPrecision(), GetTotalAngle() * kRadToDeg);
     const V3f mid = GetPointAtParam(0.5);
     const V3f at((m_center.x + mid.x) * 0.5f, (m_center.y + mid.y) * 0.5f, (m_center.z + mid.z) * 0.5f);
     const int oldAlign = dc.SetTextAlign(14);

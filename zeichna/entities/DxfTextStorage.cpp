@@ -3,6 +3,7 @@
 #include "platform/fw/Archive.h"
 #include "platform/fw/CodePage.h"
 #include "platform/tensa/ArchiveTensa.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/ColorHelpers.h"
@@ -148,7 +149,7 @@ int CDxfText::WriteToProFile(CBinOutputFile& file, uint32_t, const CDxfDraw* dra
     file.fWrite(static_cast<float>(GetColormod2()));
     file.fWrite(static_cast<float>(m_nGroupNr));
     for (float f : {m_position.x, m_position.y, m_position.z, m_fHeight}) file.fWrite(f * 100.0f);
-    file.fWrite(m_fAngle * 57.29578f);
+    file.fWrite(m_fAngle * Tensa::kRadToDegF);
     gdi::LOGFONTA narrow;
     CopyLogFontW2A(&m_font, &narrow);
     std::string block;
@@ -190,7 +191,7 @@ int CDxfText::ReadFromProFile(CBinInputFile& file, uint32_t version)
     position.y = v[at++] / 100.0f;
     if (words) position.z = v[at++] / 100.0f;
     const float height = v[at++] / 100.0f;
-    const float angle = v[at++] * 0.017453292f;
+    const float angle = v[at++] * Tensa::kDegToRadF;
 
     gdi::LOGFONTW font = m_font;
     unsigned char field[kTextField];

@@ -3,6 +3,7 @@
 
 #include "platform/tensa/Ellipse2.h"
 #include "platform/tensa/Matrix3.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/document/DxfDraw.h"
@@ -31,7 +32,7 @@ using V2f = Tensa::Vector2f;
 using V3f = Tensa::Vector3f;
 using V3d = Tensa::Vector3d;
 
-constexpr double kDegree = 0.017453292519943295;
+using Tensa::kDegToRad;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kCreaseAngle = 0.767944870877505;
 constexpr int kMaxSplineDegree = 25;
@@ -462,8 +463,8 @@ void DxfReader::ParseArc()
         default: ReadExtrusion(dir); break;
         }
     })
-    ApplyAndStore(Own(new CDxfArc(centre, radius, start * kDegree, end * kDegree, dir, thickness)).get(), true, true,
-                  true);
+    ApplyAndStore(Own(new CDxfArc(centre, radius, start * kDegToRad, end * kDegToRad, dir, thickness)).get(), true,
+                  true, true);
 }
 
 void DxfReader::ParseCircle()
@@ -704,7 +705,7 @@ void DxfReader::ParseInsert()
         default: break;
         }
     })
-    auto ref = Own(new BlockRef(nullptr, at, normal, rotation * kDegree, sx, sy, sz));
+    auto ref = Own(new BlockRef(nullptr, at, normal, rotation * kDegToRad, sx, sy, sz));
     ref->SetPendingBlockName(m_text);
     ApplyAndStore(ref.get(), false, false, false);
 }

@@ -4,6 +4,7 @@
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/entities/DxfText.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +17,15 @@ namespace {
 
 using V3f = Tensa::Vector3f;
 
-constexpr double kDegree = 0.017453292519943295;
+using Tensa::kDegToRad;
 constexpr float kLineStep = 1.66f;
 
 // A rotation given in degrees as a float angle [rad]; one beyond the float
 // range is reduced to its part of a turn first.
 float Rotation(double degrees)
 {
-    double radians = degrees * kDegree;
-    if (!(std::fabs(radians) <= std::numeric_limits<float>::max())) radians = std::fmod(degrees, 360.0) * kDegree;
+    double radians = degrees * kDegToRad;
+    if (!(std::fabs(radians) <= std::numeric_limits<float>::max())) radians = std::fmod(degrees, 360.0) * kDegToRad;
     return static_cast<float>(radians);
 }
 

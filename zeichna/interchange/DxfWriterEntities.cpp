@@ -7,6 +7,7 @@
 #include "zeichna/entities/DxfOutFaceObjects.h"
 #include "zeichna/entities/DxfOutInsertObject.h"
 #include "zeichna/entities/DxfOutSplineObject.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace dxfout;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 const std::wstring& OrDefault(const std::wstring& name, const std::wstring& fallback)
 {
@@ -69,8 +70,8 @@ void DxfWriter::WriteEntity(const EntityObject& e)
         WriteGroupFloat(40, a.m_fRadius);
         WriteExtrusion(a.m_extrusion);
         WriteMarker("AcDbArc");
-        WriteGroupDouble(50, a.m_dStart * kDegreesPerRadian);
-        WriteGroupDouble(51, a.m_dEnd * kDegreesPerRadian);
+        WriteGroupDouble(50, a.m_dStart * kRadToDeg);
+        WriteGroupDouble(51, a.m_dEnd * kRadToDeg);
         break;
     }
     case EntityObject::KindEllipse: {
@@ -90,7 +91,7 @@ void DxfWriter::WriteEntity(const EntityObject& e)
         WriteGroupText(1, t.m_strText);
         WriteGroupPoint(10, t.m_first);
         WriteGroupFloat(40, t.m_fHeight);
-        if (t.m_dRotation != 0.0) WriteGroupDouble(50, t.m_dRotation * kDegreesPerRadian);
+        if (t.m_dRotation != 0.0) WriteGroupDouble(50, t.m_dRotation * kRadToDeg);
         WriteGroupPoint(11, t.m_second);
         WriteExtrusion(t.m_extrusion);
         WriteGroupInt(72, t.m_nHorizontal);
@@ -121,7 +122,7 @@ void DxfWriter::WriteEntity(const EntityObject& e)
         if (in.m_dScaleX != 1.0) WriteGroupDouble(41, in.m_dScaleX);
         if (in.m_dScaleY != 1.0) WriteGroupDouble(42, in.m_dScaleY);
         if (in.m_dScaleZ != 1.0) WriteGroupDouble(43, in.m_dScaleZ);
-        if (in.m_dRotation != 0.0) WriteGroupDouble(50, in.m_dRotation * kDegreesPerRadian);
+        if (in.m_dRotation != 0.0) WriteGroupDouble(50, in.m_dRotation * kRadToDeg);
         if (in.m_nColumns != 1) WriteGroupInt(70, in.m_nColumns);
         if (in.m_nRows != 1) WriteGroupInt(71, in.m_nRows);
         if (in.m_dColumnSpacing != 0.0) WriteGroupDouble(44, in.m_dColumnSpacing);

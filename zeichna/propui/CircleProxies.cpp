@@ -2,6 +2,7 @@
 
 #include "platform/tensa/Angle.h"
 #include "platform/tensa/Matrix3.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfCircle.h"
@@ -14,7 +15,7 @@ namespace Zeichna {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kDegrees = 180.0 / kPi;
+using Tensa::kRadToDeg;
 
 double LengthFactor()
 {
@@ -209,9 +210,9 @@ void PropertiesDlgModel::TempArc::GetValue(PropGridItem& item, const CDxfDraw* d
     case 2300: item.SetDouble(double(Component(Arc()->GetNormal(), c))); break;
     case 2302: item.SetDouble(double(Component(m_centre, c)) * factor); break;
     case 2303: item.SetDouble(double(m_fRadius) * factor); break;
-    case 2304: item.SetDouble(m_dStartAngle * kDegrees); break;
-    case 2305: item.SetDouble(m_dEndAngle * kDegrees); break;
-    case 2306: item.SetDouble(m_dSweep * kDegrees); break;
+    case 2304: item.SetDouble(m_dStartAngle * kRadToDeg); break;
+    case 2305: item.SetDouble(m_dEndAngle * kRadToDeg); break;
+    case 2306: item.SetDouble(m_dSweep * kRadToDeg); break;
     case 2307: item.SetDouble(double(m_fArcLength) * factor); break;
     case 2308: item.SetDouble(double(Component(m_start, c)) * factor); break;
     case 2309: item.SetDouble(double(Component(m_end, c)) * factor); break;
@@ -225,8 +226,8 @@ void PropertiesDlgModel::TempArc::SetValue(const PropGridItem& item, CDxfDraw* d
     switch (item.GetID()) {
     case 2302: Component(m_centre, item.GetItemData()) = float(item.GetDouble() / factor); break;
     case 2303: m_fRadius = float(item.GetDouble() / factor); break;
-    case 2304: m_dStartAngle = Tensa::AdjustAngle(item.GetDouble() / kDegrees); break;
-    case 2305: m_dEndAngle = Tensa::AdjustAngle(item.GetDouble() / kDegrees); break;
+    case 2304: m_dStartAngle = Tensa::AdjustAngle(item.GetDouble() / kRadToDeg); break;
+    case 2305: m_dEndAngle = Tensa::AdjustAngle(item.GetDouble() / kRadToDeg); break;
     // Shown only: they follow from the values above.
     case 2300:
     case 2306:

@@ -2,6 +2,7 @@
 
 #include "platform/tensa/Angle.h"
 #include "platform/tensa/Matrix3.h"
+#include "platform/tensa/Units.h"
 #include "platform/tensa/Vector2.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfLine.h"
@@ -13,7 +14,7 @@ namespace Zeichna {
 
 namespace {
 
-constexpr double kDegrees = 180.0 / 3.141592653589793;
+using Tensa::kRadToDeg;
 
 double LengthFactor()
 {
@@ -143,7 +144,7 @@ void PropertiesDlgModel::TempLineBase::GetValue(PropGridItem& item, const CDxfDr
     case 2203: item.SetDouble(double(Component(m_delta, item.GetItemData())) * factor); break;
     case 2204: item.SetDouble(double(m_fLength) * factor); break;
     case 2205: item.SetDouble(double(m_fLengthXY) * factor); break;
-    case 2206: item.SetDouble(double(m_fAngle) * kDegrees); break;
+    case 2206: item.SetDouble(double(m_fAngle) * kRadToDeg); break;
     case CDxfLine::PropPolyline3D: item.SetBool(m_bTwoDimensional); break;
     default: TempObj::GetValue(item, draw);
     }
@@ -156,7 +157,7 @@ void PropertiesDlgModel::TempLineBase::SetValue(const PropGridItem& item, CDxfDr
     case 2203: Component(m_delta, item.GetItemData()) = float(item.GetDouble() / factor); break;
     case 2204: m_fLength = float(item.GetDouble() / factor); break;
     case 2205: m_fLengthXY = float(item.GetDouble() / factor); break;
-    case 2206: m_fAngle = float(Tensa::AdjustAngle(item.GetDouble() / kDegrees)); break;
+    case 2206: m_fAngle = float(Tensa::AdjustAngle(item.GetDouble() / kRadToDeg)); break;
     case CDxfLine::PropPolyline3D: m_bTwoDimensional = item.GetBool(); break;
     default: TempObj::SetValue(item, draw);
     }

@@ -1,6 +1,7 @@
 #include "zeichna/propui/MeshProxies.h"
 
 #include "platform/tensa/Angle.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/BlockRef.h"
@@ -17,7 +18,7 @@ namespace Zeichna {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kDegrees = 180.0 / kPi;
+using Tensa::kRadToDeg;
 
 double LengthFactor()
 {
@@ -100,7 +101,7 @@ void PropertiesDlgModel::TempPMeshBase::GetValue(PropGridItem& item, const CDxfD
         break;
     case 3109: item.SetBool(Mesh()->IsReverseNormals()); break;
     case 3111: item.SetBool(Mesh()->IsTwoSidedLighting()); break;
-    case 3110: item.SetDouble(Mesh()->GetCreaseAngle() * kDegrees); break;
+    case 3110: item.SetDouble(Mesh()->GetCreaseAngle() * kRadToDeg); break;
     case kVertexIndexItem: item.SetIndex(m_nCurrent); break;
     default: TempObj::GetValue(item, draw);
     }
@@ -115,7 +116,7 @@ void PropertiesDlgModel::TempPMeshBase::SetValue(const PropGridItem& item, CDxfD
         break;
     case 3109: Mesh()->SetReverseNormals(item.GetBool()); break;
     case 3111: Mesh()->SetTwoSidedLighting(item.GetBool()); break;
-    case 3110: Mesh()->SetCreaseAngle(item.GetDouble() / kDegrees); break;
+    case 3110: Mesh()->SetCreaseAngle(item.GetDouble() / kRadToDeg); break;
     case kVertexIndexItem: break;
     default: TempObj::SetValue(item, draw);
     }
@@ -123,7 +124,7 @@ void PropertiesDlgModel::TempPMeshBase::SetValue(const PropGridItem& item, CDxfD
 
 bool PropertiesDlgModel::TempPMeshBase::Validate(PropGridItem& item) const
 {
-    if (item.GetID() == 3110) return CheckDoubleRange(item, 57.29577951308232, 0.0, kPi);
+    if (item.GetID() == 3110) return CheckDoubleRange(item, Tensa::kRadToDeg, 0.0, kPi);
     return TempObj::Validate(item);
 }
 
@@ -273,7 +274,7 @@ void PropertiesDlgModel::TempBlockRef::GetValue(PropGridItem& item, const CDxfDr
     case BlockRef::PropScaleX: item.SetDouble(ref->GetScaleX()); break;
     case BlockRef::PropScaleY: item.SetDouble(ref->GetScaleY()); break;
     case BlockRef::PropScaleZ: item.SetDouble(ref->GetScaleZ()); break;
-    case BlockRef::PropRotation: item.SetDouble(ref->GetRotation() * kDegrees); break;
+    case BlockRef::PropRotation: item.SetDouble(ref->GetRotation() * kRadToDeg); break;
     case BlockRef::PropRowCount: item.SetIndex(ref->GetRowCount()); break;
     case BlockRef::PropColumnCount: item.SetIndex(ref->GetColumnCount()); break;
     case BlockRef::PropRowSpacing: item.SetDouble(ref->GetRowSpacing() * factor); break;
@@ -295,7 +296,7 @@ void PropertiesDlgModel::TempBlockRef::SetValue(const PropGridItem& item, CDxfDr
     case BlockRef::PropScaleX: ref->SetScaleX(item.GetDouble()); break;
     case BlockRef::PropScaleY: ref->SetScaleY(item.GetDouble()); break;
     case BlockRef::PropScaleZ: ref->SetScaleZ(item.GetDouble()); break;
-    case BlockRef::PropRotation: ref->SetRotation(item.GetDouble() / kDegrees); break;
+    case BlockRef::PropRotation: ref->SetRotation(item.GetDouble() / kRadToDeg); break;
     case BlockRef::PropRowCount: ref->SetRowCount(item.GetIndex()); break;
     case BlockRef::PropColumnCount: ref->SetColumnCount(item.GetIndex()); break;
     case BlockRef::PropRowSpacing: ref->SetRowSpacing(item.GetDouble() / factor); break;
@@ -320,7 +321,7 @@ int PropertiesDlgModel::TempBlockRef::OnValueChanged(PropGridItem& item)
     case BlockRef::PropScaleZ:
         // The reference ignores such a scale: show its own again.
         return std::fabs(item.GetDouble()) < 1e-6 ? 1 : 0;
-    case BlockRef::PropRotation: item.SetDouble(Tensa::AdjustAngle(item.GetDouble() / kDegrees) * kDegrees); return 0;
+    case BlockRef::PropRotation: item.SetDouble(Tensa::AdjustAngle(item.GetDouble() / kRadToDeg) * kRadToDeg); return 0;
     default: return TempObj::OnValueChanged(item);
     }
 }
@@ -379,7 +380,7 @@ void PropertiesDlgModel::TempDXMeshObject::GetValue(PropGridItem& item, const CD
     const uint64_t c = item.GetItemData();
     switch (item.GetID()) {
     case 2801: item.SetDouble(double(Component(m_position, c)) * LengthFactor()); break;
-    case 2802: item.SetDouble(Component(m_rotation, c) * kDegrees); break;
+    case 2802: item.SetDouble(Component(m_rotation, c) * kRadToDeg); break;
     case 2803: item.SetDouble(double(Component(m_scale, c))); break;
     case kModelColorsItem:
         if (item.Children().empty()) {
@@ -410,7 +411,7 @@ void PropertiesDlgModel::TempDXMeshObject::SetValue(const PropGridItem& item, CD
     const uint64_t c = item.GetItemData();
     switch (item.GetID()) {
     case 2801: Component(m_position, c) = float(item.GetDouble() / LengthFactor()); break;
-    case 2802: Component(m_rotation, c) = item.GetDouble() / kDegrees; break;
+    case 2802: Component(m_rotation, c) = item.GetDouble() / kRadToDeg; break;
     case 2803: Component(m_scale, c) = float(item.GetDouble()); break;
     case kModelColorsItem: break;
     default:

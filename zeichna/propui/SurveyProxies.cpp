@@ -1,6 +1,7 @@
 #include "zeichna/propui/SurveyProxies.h"
 
 #include "platform/tensa/Angle.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
 #include "zeichna/survey/DxfTrafficLight.h"
@@ -13,7 +14,7 @@ namespace Zeichna {
 
 namespace {
 
-constexpr double kDegrees = 180.0 / 3.141592653589793;
+using Tensa::kRadToDeg;
 
 double LengthFactor()
 {
@@ -32,7 +33,7 @@ float Component(const Tensa::Vector3f& v, uint64_t c)
 // The item shows the angle it was given, brought into one turn.
 void ShowAdjusted(PropGridItem& item)
 {
-    item.SetDouble(Tensa::AdjustAngle(item.GetDouble() / kDegrees) * kDegrees);
+    item.SetDouble(Tensa::AdjustAngle(item.GetDouble() / kRadToDeg) * kRadToDeg);
 }
 
 } // namespace
@@ -72,7 +73,7 @@ void PropertiesDlgModel::TempOptTireMarkInfo::GetValue(PropGridItem& item, const
     const COptTireMarkInfo* target = Target();
     switch (item.GetID()) {
     case 2900: item.SetDouble(double(Component(m_position, item.GetItemData())) * LengthFactor()); break;
-    case 2901: item.SetDouble(target->GetDirection() * kDegrees); break;
+    case 2901: item.SetDouble(target->GetDirection() * kRadToDeg); break;
     case 2902: item.SetDouble(target->GetWeighting() * 100.0); break;
     case 2903: item.SetDouble(target->GetThreshold() * 100.0); break;
     case 2904: item.SetDouble(target->GetPenalty() * 100.0); break;
@@ -87,7 +88,7 @@ void PropertiesDlgModel::TempOptTireMarkInfo::SetValue(const PropGridItem& item,
     COptTireMarkInfo* target = Target();
     switch (item.GetID()) {
     case 2900: Component(m_position, item.GetItemData()) = float(item.GetDouble() / LengthFactor()); break;
-    case 2901: target->SetDirection(item.GetDouble() / kDegrees); break;
+    case 2901: target->SetDirection(item.GetDouble() / kRadToDeg); break;
     case 2902: target->SetWeighting(item.GetDouble() / 100.0); break;
     case 2903: target->SetThreshold(item.GetDouble() / 100.0); break;
     case 2904: target->SetPenalty(item.GetDouble() / 100.0); break;
@@ -154,7 +155,7 @@ void PropertiesDlgModel::TempTrafficLight::GetValue(PropGridItem& item, const CD
     case CDxfTrafficLight::PropPosition:
         item.SetDouble(double(Component(m_position, item.GetItemData())) * factor);
         break;
-    case CDxfTrafficLight::PropDirection: item.SetDouble(double(Light()->GetDirection()) * kDegrees); break;
+    case CDxfTrafficLight::PropDirection: item.SetDouble(double(Light()->GetDirection()) * kRadToDeg); break;
     case CDxfTrafficLight::PropPointSize:
         item.SetDouble(double(CDxfTrafficLight::kLengthFactor) * double(Light()->GetPointSize()) * factor);
         break;
@@ -173,7 +174,7 @@ void PropertiesDlgModel::TempTrafficLight::SetValue(const PropGridItem& item, CD
         Component(m_position, item.GetItemData()) = float(item.GetDouble() / LengthFactor());
         break;
     case CDxfTrafficLight::PropDirection:
-        Light()->SetDirection(Tensa::AdjustAngle(float(item.GetDouble() / kDegrees)));
+        Light()->SetDirection(Tensa::AdjustAngle(float(item.GetDouble() / kRadToDeg)));
         break;
     case CDxfTrafficLight::PropPointSize:
         Light()->SetPointSize(float(item.GetDouble() / LengthFactor() / double(CDxfTrafficLight::kLengthFactor)));

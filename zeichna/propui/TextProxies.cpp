@@ -3,6 +3,7 @@
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfSpline.h"
 #include "zeichna/entities/DxfText.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace Zeichna {
 
 namespace {
 
-constexpr double kDegrees = 180.0 / 3.141592653589793;
+using Tensa::kRadToDeg;
 
 double LengthFactor()
 {
@@ -100,7 +101,7 @@ void PropertiesDlgModel::TempText::GetValue(PropGridItem& item, const CDxfDraw* 
     case CDxfText::PropFont: item.SetText(FontDescription(m_font)); break;
     case CDxfText::PropAlignment: item.SetIndex(CDxfText::FromAlignment(text->GetAlignment())); break;
     case CDxfText::PropHeight: item.SetDouble(double(text->GetHeight()) * LengthFactor()); break;
-    case CDxfText::PropAngle: item.SetDouble(double(text->GetAngle()) * kDegrees); break;
+    case CDxfText::PropAngle: item.SetDouble(double(text->GetAngle()) * kRadToDeg); break;
     case CDxfText::PropPosition:
         item.SetDouble(double(Component(m_position, item.GetItemData())) * LengthFactor());
         break;
@@ -118,7 +119,7 @@ void PropertiesDlgModel::TempText::SetValue(const PropGridItem& item, CDxfDraw* 
         text->SetAlignment(CDxfText::ToAlignment(CDxfText::Justify(std::clamp(item.GetIndex(), 0, 11))));
         break;
     case CDxfText::PropHeight: text->SetHeight(float(item.GetDouble() / LengthFactor())); break;
-    case CDxfText::PropAngle: text->SetAngle(float(item.GetDouble() / kDegrees)); break;
+    case CDxfText::PropAngle: text->SetAngle(float(item.GetDouble() / kRadToDeg)); break;
     case CDxfText::PropPosition:
         Component(m_position, item.GetItemData()) = float(item.GetDouble() / LengthFactor());
         break;

@@ -4,6 +4,7 @@
 #include "zeichna/document/TravContext.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/render/DrawStyles.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +97,7 @@ void CLimitMethodObject::DrawHorGrid(DrawContext& dc, bool texts, const Transfor
     for (double d = 0.0; d <= sMax + 0.1; d += m_v.m_fDistGridMajor) {
         dc.DrawLine(At(t, -d, 0.0), At(t, -d, -vMax), 0.0f);
         if (texts)
-            DrawLabel(dc, At(t, -d, h * k / (m_v.m_dVScaling * 3.6)),
+            DrawLabel(dc, At(t, -d, h * k / (m_v.m_dVScaling * Tensa::kMsToKmh)),
                       Label(d, g_LibSettings.GetLengthFactor(), g_LibSettings.GetLengthUnitName()));
     }
     if (texts) dc.SetTextAlign(oldAlign);
@@ -117,7 +118,7 @@ void CLimitMethodObject::DrawVertGrid(DrawContext& dc, bool texts, const Transfo
         oldAlign = dc.SetTextAlign(m_v.m_bMirrorX ? kAlignBottomRight : kAlignBottomLeft);
         SetLabelFont(dc, m_v.m_dRotation);
     }
-    const double lift = 0.5 * h / (m_v.m_dVScaling * 3.6) * (m_v.m_bMirrorY ? 1.0 : -1.0);
+    const double lift = 0.5 * h / (m_v.m_dVScaling * Tensa::kMsToKmh) * (m_v.m_bMirrorY ? 1.0 : -1.0);
     for (double v = 0.0; v <= vMax + 0.1; v += m_v.m_fVelGridMajor) {
         dc.DrawLine(At(t, 0.0, -v), At(t, -sMax, -v), 0.0f);
         if (texts)

@@ -3,6 +3,7 @@
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/render/DrawContext.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ void CLimitMethodObject::GetTransformation(Tensa::AffineTransformation2d& t, boo
 {
     const double c = std::cos(m_v.m_dRotation), s = std::sin(m_v.m_dRotation);
     const double sx = m_v.m_bMirrorX ? -1.0 : 1.0;
-    const double sy = (m_v.m_bMirrorY ? -1.0 : 1.0) * (withSpeedScaling ? m_v.m_dVScaling * 3.6 : 1.0);
+    const double sy = (m_v.m_bMirrorY ? -1.0 : 1.0) * (withSpeedScaling ? m_v.m_dVScaling * Tensa::kMsToKmh : 1.0);
     t.Set(Tensa::Matrix2d(c * sx, -s * sy, s * sx, c * sy), m_v.m_Origin);
 }
 
@@ -100,7 +101,7 @@ float CLimitMethodObject::GetPedDiagVal(float s, float tolerance, int model) con
 {
     if (model == 1) {
         const double v = Secant([](double v) { return 1.64e-5 * v * v * v + 0.00452 * v * v + 0.071 * v + 2.5; }, s);
-        return v < 0.0 ? -1.0f : float(v / 3.6) + tolerance;
+        return v < 0.0 ? -1.0f : float(v / Tensa::kMsToKmh) + tolerance;
     }
     const double a = std::fabs((m_v.m_dAMin + m_v.m_dAMax) / 2.0);
     const double b = 0.0178 * a;
@@ -115,7 +116,7 @@ float CLimitMethodObject::GetGlasDiagVal(float s, int model)
     if (model == 1) return s * 2.0f / 3.6f;
     if (s < 0.0f) return -1.0f;
     const double v = Secant([](double v) { return 0.0018 * v * v - 0.0544 * v; }, s);
-    return v < 0.0 ? -1.0f : float(v / 3.6);
+    return v < 0.0 ? -1.0f : float(v / Tensa::kMsToKmh);
 }
 
 float CLimitMethodObject::GetVehDiagVal(float s, float a)
@@ -158,7 +159,7 @@ float CLimitMethodObject::LowerSpeed(float d) const
     if (f & ThrowBrakedBefore) q = std::min(q, GetPedDiagVal(throwDist, m_v.m_fTolBeforeLower, 0));
     if (f & ThrowBrakedAfter) q = std::min(q, GetPedDiagVal(throwDist, m_v.m_fTolAfterLower, 1));
     if (!(f & (ThrowBrakedBefore | ThrowBrakedAfter))) q = veh;
-    const float h = (f & SplinterField) ? float((m_v.m_dLastSplinters + d) * 2.0 / 3.6) : veh;
+    const float h = (f & SplinterField) ? float((m_v.m_dLastSplinters + d) * 2.0 / Tensa::kMsToKmh) : veh;
     return std::max({veh, q, h});
 }
 

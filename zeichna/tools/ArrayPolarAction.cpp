@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
@@ -27,7 +28,7 @@ constexpr unsigned kReferencePrompt = 5458;
 constexpr unsigned kCaptions[2] = {5456, 5457};
 constexpr wchar_t kFixedLetters[2] = {L'r', L'b'};
 constexpr double kPi = std::numbers::pi;
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 // Angles and counts are compared with this margin [rad].
 constexpr double kMargin = 0.001;
 constexpr int kMaxCount = 10000;

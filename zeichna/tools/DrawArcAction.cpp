@@ -28,7 +28,7 @@ constexpr uint16_t kArcStyleBits = 0x178;
 std::wstring Degrees(double radians, int precision)
 {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, radians * tool_fields::kDegrees, std::chars_format::fixed,
+    const auto r = std::to_chars(buf, buf + sizeof buf, radians * tool_fields::kRadToDeg, std::chars_format::fixed,
                                  precision < 0 ? 0 : precision);
     return std::wstring(buf, r.ptr);
 }

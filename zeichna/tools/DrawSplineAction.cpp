@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfSpline.h"
@@ -73,7 +74,7 @@ bool DrawSplineAction::GetStatusText(std::wstring& text) const
     const bool start = m_nInputMode == ModeStartTangent;
     if (!start && m_nInputMode != ModeEndTangent) return DrawAction::GetStatusText(text);
     const Tensa::Vector3d& t = start ? m_startTangent : m_endTangent;
-    const double deg = std::atan2(t.y, t.x) * 57.29577951308232;
+    const double deg = std::atan2(t.y, t.x) * Tensa::kRadToDeg;
     text = fw::FromUtf8(KZVLib::FormatC("\xCF\x86%d = %.*f\xC2\xB0", start ? 1 : 2, GetAngularPrecision(), deg));
     return true;
 }

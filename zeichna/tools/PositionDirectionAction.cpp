@@ -3,6 +3,7 @@
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
 #include "zeichna/tools/ToolPointFields.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 #include <numbers>
@@ -16,7 +17,7 @@ PositionDirectionAction::PositionDirectionAction(DrawHandler* handler)
     SetUpLengthField(m_posField, kFirstPointStyle);
     m_angleField.SetRange(-std::numbers::pi, std::numbers::pi);
     m_angleField.SetStyle(Tavlin::DDXEdit::Periodic);
-    m_angleField.SetConvFactor(57.29577951308232);
+    m_angleField.SetConvFactor(Tensa::kRadToDeg);
     m_angleField.m_value = 0;
 }
 

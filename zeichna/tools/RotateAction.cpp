@@ -7,6 +7,7 @@
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
 #include "zeichna/tools/Viewport.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 #include <numbers>
@@ -22,7 +23,7 @@ constexpr unsigned kReferencePrompt = 5435;
 constexpr unsigned kNewAnglePrompt = 5436;
 constexpr unsigned kFirstPointPrompt = 5411;
 constexpr unsigned kSecondPointPrompt = 5412;
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 [[maybe_unused]] const bool s_row = [] {
     DrawHandler::SetToolFactory(kRotateCommand, &RotateAction::Create);

@@ -6,6 +6,7 @@
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr unsigned kStartPrompt = 42695;
 constexpr unsigned kEndPrompt = 42696;
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 [[maybe_unused]] const bool s_row = [] {
     DrawHandler::SetSplineToolFactory(&SplineTangentsAction::Create);

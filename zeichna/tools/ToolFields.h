@@ -3,6 +3,7 @@
 // current length unit, angles shown in degrees.
 #include "tavlin/DDXVector.h"
 #include "zeichna/document/LibSettings.h"
+#include "platform/tensa/Units.h"
 
 #include <numbers>
 
@@ -17,7 +18,7 @@ constexpr uint32_t kValueStyle = 0x02;
 // Blank, both limits in display units.
 constexpr uint32_t kSizeStyle = 0x60;
 constexpr float kCoordinateLimit = 1e6f;
-constexpr double kDegrees = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 // Whether the field holds a point at all: an edit left empty and untouched
 // was never parsed, and there is nothing to take from it.
@@ -38,7 +39,7 @@ inline void SetUpAngleField(Tavlin::DDXDouble& field)
 {
     field.SetStyle(kValueStyle);
     field.SetRange(-2 * std::numbers::pi, 2 * std::numbers::pi);
-    field.SetConvFactor(kDegrees);
+    field.SetConvFactor(kRadToDeg);
     field.m_value = 0.0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/tools/DrawHandler.h"
 
@@ -104,7 +105,7 @@ void Viewport::GetDefaultStatusText(std::wstring& text, bool withDelta) const
         const double dx = (double(m_lastPoint.x) - m_basePoint.x) * f;
         const double dy = (double(m_lastPoint.y) - m_basePoint.y) * f;
         const double dz = (double(m_lastPoint.z) - m_basePoint.z) * f;
-        const double phi = std::atan2(dy, dx) * 57.29577951308232;
+        const double phi = std::atan2(dy, dx) * Tensa::kRadToDeg;
         const double d2 = std::sqrt(dx * dx + dy * dy);
         if (std::fabs(dz) < eps)
             s += KZVLib::FormatC(" dx = %.*f dy = %.*f \xCF\x86 = %.*f\xC2\xB0 d = %.*f ", p, dx, p, dy, a, phi, p, d2);

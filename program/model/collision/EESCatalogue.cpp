@@ -5,6 +5,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "program/core/AppHelpers.h"
 
 #include <cstring>
@@ -146,7 +147,7 @@ bool BuildCatalogueCommandLine(const std::wstring& format, const std::wstring& n
 
 void OpenEESCatalogue(const std::wstring& carName, double eesMps, const std::function<void(int id)>& sendToMainFrame)
 {
-    const double eesKmh = eesMps * 3.6;
+    const double eesKmh = eesMps * Tensa::kMsToKmh;
     const fw::Profile& profile = fw::AppProfile();
     if (profile.GetInt(L"PARAMETERS", L"USEMIRVANT", 0)) {
         const std::wstring format = profile.GetString(L"MIRVANT", L"CMDLINE", kDefaultCommandLine);

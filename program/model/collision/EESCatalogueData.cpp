@@ -1,6 +1,7 @@
 #include "program/model/collision/EESCatalogueData.h"
 
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ bool ReadRange(const std::wstring& text, double vel2Mps, int& low, int& high)
 {
     double a = 0, b = 0;
     if (!ReadEESRangeBounds(text, a, b)) return false;
-    const double lowKmh = a * vel2Mps * 3.6, highKmh = b * vel2Mps * 3.6;
+    const double lowKmh = a * vel2Mps * Tensa::kMsToKmh, highKmh = b * vel2Mps * Tensa::kMsToKmh;
     if (!(std::fabs(lowKmh) < 2e9 && std::fabs(highKmh) < 2e9)) return false;
     low = static_cast<int>(lowKmh);
     high = static_cast<int>(highKmh);

@@ -6,6 +6,7 @@
 // positions, up to ten intermediate positions, tyre marks and
 // energy-equivalent speeds. Speeds inside are km/h, headings degrees, the
 // contact plane angle radians, lengths metres.
+#include "platform/tensa/Units.h"
 #include "platform/tensa/Vector3.h"
 #include "program/model/vehicle/PolygonClip.h"
 
@@ -27,9 +28,9 @@ struct OptTrialJob;
 
 constexpr int kOptCars = 32;
 constexpr int kOptInterTargets = 10;
-constexpr double kKmhToMs = 0.2777777777777778;
-constexpr double kOptRadToDeg = 57.29577951308232;
-constexpr double kOptDegToRad = 0.017453292519943295;
+using Tensa::kDegToRad;
+using Tensa::kKmhToMs;
+using Tensa::kRadToDeg;
 // The error of a set not yet evaluated.
 constexpr double kOptNoError = 1e30;
 

@@ -79,6 +79,6 @@ void COptimizer::BuildProtocol(double limit, std::wstring& text) const
     line(LoadAppString(341) + L"\r\n");
     line(LoadAppString(2063) + Text(KZVLib::FormatC(" \t%.2lf \t- \t%.2lf \t \r\n", restitution.lo, restitution.hi)));
     line(LoadAppString(185) + Text(KZVLib::FormatC(" \t%.2lf \t- \t%.2lf \t \r\n", friction.lo, friction.hi)));
-    line(LoadAppString(40183) + Text(KZVLib::FormatC(": \t%.1lf \t- \t%.1lf \t \xC2\xB0\r\n", angle.lo * kOptRadToDeg,
-                                                     angle.hi * kOptRadToDeg)));
+    line(LoadAppString(40183) +
+         Text(KZVLib::FormatC(": \t%.1lf \t- \t%.1lf \t \xC2\xB0\r\n", angle.lo * kRadToDeg, angle.hi * kRadToDeg)));
 }

@@ -83,7 +83,7 @@ COptimizer::CarOutlines COptimizer::PairOutlines(const COptParamSet& set) const
         if (!IsCarIndex(v)) continue;
         const CCar& car = g_Cars[v];
         const Tensa::Vector3d& from = car.GetCOGPos();
-        const double turn = set.dHeading[v] * kOptDegToRad - car.GetOrient().z;
+        const double turn = set.dHeading[v] * kDegToRad - car.GetOrient().z;
         const double c = std::cos(turn), s = std::sin(turn);
         for (Tensa::Vector2f& q : outlines[k]) {
             const double dx = q.x - from.x, dy = q.y - from.y;
@@ -256,7 +256,7 @@ void COptimizer::OptimizeContactAngle(double step)
 {
     if (!m_bPairFound) return;
     StartMethod();
-    const double h = step * kOptDegToRad;
+    const double h = step * kDegToRad;
     PatternSearch(
         {m_Best.dContactAngle}, [h](const Point& c) { return Stencil1D(c[0], h); },
         [this](const Point& p, double& error) {
@@ -373,7 +373,7 @@ void COptimizer::DrawRandomTrial(OptimizerRandom& random, const COptParamSet& re
         m_Trial.ImpactPoint.z = z;
     }
     if (m_bVaryContactAngle)
-        m_Trial.dContactAngle = (random.Unit() - 0.5) * 2.0 * 15.0 * kOptDegToRad + reference.dContactAngle;
+        m_Trial.dContactAngle = (random.Unit() - 0.5) * 2.0 * 15.0 * kDegToRad + reference.dContactAngle;
     if (m_bVaryRestitution) {
         double k = std::min((random.Unit() - 0.5) * 0.5 + reference.dRestitution, 1.0);
         if (!(k > 0.0)) k = 0.0;
@@ -444,7 +444,7 @@ void COptimizer::TakeStartingSet()
         if (!IsCarIndex(v)) continue;
         const CarAxleData& axle = g_Cars[v].m_AxleData;
         m_Best.dSpeed[v] = axle.startVel.Length() / kKmhToMs;
-        m_Best.dHeading[v] = axle.startPhi.z * kOptRadToDeg;
+        m_Best.dHeading[v] = axle.startPhi.z * kRadToDeg;
         m_Best.Position[v] = axle.startPos;
     }
     m_Best.ImpactPoint = g_ImpactPoint;

@@ -44,12 +44,8 @@ void COptimizer::PrepareParameterSet(int useBest, int applyHeadings, int applyPo
 {
     COptParamSet& set = useBest ? m_Best : m_Trial;
     ForPair(m_nCar1, m_nCar2, [&](int v) {
-        const double speed = set.dSpeed[v] > 0.001 ? set.dSpeed[v] : 0.001;
-        Tensa::Vector3d& vel = g_Cars[v].m_AxleData.startVel;
         // The direction of travel stays; a vehicle at rest sets off along x.
-        const double phi = std::atan2(vel.y, vel.x);
-        vel.x = std::cos(phi) * speed * kKmhToMs;
-        vel.y = std::sin(phi) * speed * kKmhToMs;
+        g_Cars[v].SetStartSpeedIn(set.dSpeed[v], 0.001, [](double kmh) { return kmh * kKmhToMs; });
     });
 
     TakeImpactOfSet(set);
@@ -60,11 +56,11 @@ void COptimizer::PrepareParameterSet(int useBest, int applyHeadings, int applyPo
             CarAxleData& axle = car.m_AxleData;
             // The vehicle turns about the impact point by the change of its heading.
             if (!useBest || m_bPairFound) {
-                const double delta = set.dHeading[v] - axle.startPhi.z * kOptRadToDeg;
+                const double delta = set.dHeading[v] - axle.startPhi.z * kRadToDeg;
                 const Tensa::Vector3d& pos = car.GetCOGPos();
                 const double dx = g_ImpactPoint.x - pos.x, dy = g_ImpactPoint.y - pos.y;
                 const double r = std::sqrt(dx * dx + dy * dy);
-                const double alpha = MyAtan2(dy, dx) + delta * kOptDegToRad;
+                const double alpha = MyAtan2(dy, dx) + delta * kDegToRad;
                 axle.startPos.x = g_ImpactPoint.x - r * std::cos(alpha);
                 axle.startPos.y = g_ImpactPoint.y - r * std::sin(alpha);
                 if (!useBest) {
@@ -72,7 +68,7 @@ void COptimizer::PrepareParameterSet(int useBest, int applyHeadings, int applyPo
                     set.Position[v].y = axle.startPos.y;
                 }
             }
-            axle.startPhi.z = set.dHeading[v] * kOptDegToRad;
+            axle.startPhi.z = set.dHeading[v] * kDegToRad;
         });
     }
     if (applyPositions) {

@@ -1,4 +1,5 @@
 #include "program/model/collision/Rurov3.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,9 @@ void CalcRurov3Stiffness(CRurov3Test& t)
     else
         t.Cavg = ((c[0] + c[5]) * 0.5 + c[1] + c[2] + c[3] + c[4]) / 5.0;
 
-    t.b1 = std::fabs(t.Cavg) > 0.001 ? (t.vt - t.b0) / 3.6 / t.Cavg : 0.0;
+    t.b1 = std::fabs(t.Cavg) > 0.001 ? (t.vt - t.b0) / Tensa::kMsToKmh / t.Cavg : 0.0;
     if (std::fabs(t.Lt) > 0.001) {
-        t.A = t.mt * (t.b0 / 3.6) * t.b1 / t.Lt;
+        t.A = t.mt * (t.b0 / Tensa::kMsToKmh) * t.b1 / t.Lt;
         t.B = t.b1 * t.mt * t.b1 / t.Lt;
     } else {
         t.A = t.B = 0.0;

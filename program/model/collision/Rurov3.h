@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/tensa/Units.h"
 // A vehicle's RUROV3 record: the stiffness taken from a crash test, the crush
 // profile measured on the accident vehicle and the energy worked out from both.
 // Lengths in m, masses in kg, test speeds in km/h, other speeds in m/s.
@@ -32,17 +33,17 @@ struct CRurov3Data {
     static constexpr int kMaxPoints = 12;
 
     CRurov3Test test;
-    double C[kMaxPoints] = {}; // profile crush at measuring point i [m]
-    double L[kMaxPoints] = {}; // profile position of measuring point i [m]
-    int32_t count = 2;         // profile points in use
-    double Ed = 0;             // deformation energy [J]
-    double EBS = 0;            // energy-based speed [m/s]
-    double direction = 0;      // direction of impact [deg], -45..45
-    int32_t splitMode = 1;     // 0: k given, 1: separation speed v given
-    double k = 0.1;            // restitution, 0..1
-    double v = 4.0 / 3.6;      // separation speed at the impact point [m/s]
-    double EES = 0;            // [m/s]
-    int32_t reserved = 0;      // stored and loaded, never read
+    double C[kMaxPoints] = {};        // profile crush at measuring point i [m]
+    double L[kMaxPoints] = {};        // profile position of measuring point i [m]
+    int32_t count = 2;                // profile points in use
+    double Ed = 0;                    // deformation energy [J]
+    double EBS = 0;                   // energy-based speed [m/s]
+    double direction = 0;             // direction of impact [deg], -45..45
+    int32_t splitMode = 1;            // 0: k given, 1: separation speed v given
+    double k = 0.1;                   // restitution, 0..1
+    double v = 4.0 / Tensa::kMsToKmh; // separation speed at the impact point [m/s]
+    double EES = 0;                   // [m/s]
+    int32_t reserved = 0;             // stored and loaded, never read
 
     CRurov3Data() { test.b0 = 12.0; }
     void Reset() { *this = CRurov3Data(); }

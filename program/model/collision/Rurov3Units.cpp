@@ -3,6 +3,7 @@
 #include "kzvlib/KZVWinApp.h"
 #include "program/core/AppHelpers.h"
 #include "zeichna/document/LibraryEntryPoints.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ Rurov3UnitFactors Rurov3UnitFactors::Current()
 Rurov3Display Rurov3DisplayOf(Rurov3Quantity q, const Rurov3UnitFactors& u)
 {
     switch (q) {
-    case Rurov3Quantity::TestSpeed: return {u.mps2Vel / 3.6, 1};
+    case Rurov3Quantity::TestSpeed: return {u.mps2Vel / Tensa::kMsToKmh, 1};
     case Rurov3Quantity::Slope: return {u.imperial ? u.mps2Vel / u.m2In : u.mps2Vel / 100.0, 2};
     case Rurov3Quantity::StiffnessA: return {u.N2Lbf / u.m2In, 1};
     case Rurov3Quantity::StiffnessB: return {u.N2Lbf / u.m2In / u.m2In, 1};

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/tensa/Units.h"
 // How the RUROV3 pages show the record's values and take them back: a value
 // goes out rounded in its display unit and comes back as shown / factor, so it
 // keeps only the precision it was shown with.
@@ -23,7 +24,7 @@ enum class Rurov3Quantity {
 
 // The unit factors in force; Current() reads the program's settings.
 struct Rurov3UnitFactors {
-    double mps2Vel = 3.6, m2In = 1, kg2Lb = 1, N2Lbf = 1, J2Ftlb = 1; // km/h, m, kg, N, J
+    double mps2Vel = Tensa::kMsToKmh, m2In = 1, kg2Lb = 1, N2Lbf = 1, J2Ftlb = 1; // km/h, m, kg, N, J
     bool imperial = false;
     static Rurov3UnitFactors Current();
 };

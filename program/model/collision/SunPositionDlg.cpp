@@ -1,6 +1,7 @@
 #include "program/model/collision/SunPositionDlg.h"
 
 #include "kzvlib/CLocaleText.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ constexpr IlluminanceRange kRanges[] = {
     {-12, -5, 2.70, 12.17, -431.69, -1899.83}, {-18, -12, 13.84, 262.72, 1447.42, 2797.93},
 };
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 std::wstring ClockText(int hours, int minutes)
 {
@@ -54,10 +55,12 @@ double CSunPositionDlg::CalcIlluminance(double h)
 
 std::wstring CSunPositionDlg::CalcSunTime(double h, int b, double phi, double lambda, double delta, double E, double Z)
 {
-    const double cosProduct = std::cos(delta * kDeg) * std::cos(phi * kDeg);
+    const double cosProduct = std::cos(delta * kDegToRad) * std::cos(phi * kDegToRad);
     double H = 0.0;
     if (std::fabs(cosProduct) > 0.000001)
-        H = std::acos((std::sin(h * kDeg) - std::sin(delta * kDeg) * std::sin(phi * kDeg)) / cosProduct) / kDeg;
+        H = std::acos((std::sin(h * kDegToRad) - std::sin(delta * kDegToRad) * std::sin(phi * kDegToRad)) /
+                      cosProduct) /
+            kDegToRad;
     double T = (15.0 * Z - lambda) / 15.0 + b * H / 15.0 + 12.0 - E / 60.0;
     if (T > 24.0) T -= 24.0;
     // NaN (polar day or night) fails the comparison too.
@@ -100,25 +103,25 @@ void CSunPositionDlg::CalcSunPosition(int year, int month, int day, int hour, in
                                       double& elevation)
 {
     const int N = DayOfYear(year, month, day);
-    const double B = (N - 1) * 360.0 / 365.0 * kDeg;
+    const double B = (N - 1) * 360.0 / 365.0 * kDegToRad;
     m_EqTime = 229.2 * (0.000075 + 0.001868 * std::cos(B) - 0.032077 * std::sin(B) - 0.014615 * std::cos(2 * B) -
                         0.04089 * std::sin(2 * B));
-    m_Declination = 23.45 * std::sin((N + 284) * 360.0 / 365.0 * kDeg);
+    m_Declination = 23.45 * std::sin((N + 284) * 360.0 / 365.0 * kDegToRad);
     const double T = hour + minute / 60.0 + m_EqTime / 60.0 - (15.0 * m_UTCOffset - m_Longitude) / 15.0;
-    const double omega = (15.0 * T - 180.0) * kDeg;
-    const double delta = m_Declination * kDeg;
-    const double phi = m_Latitude * kDeg;
+    const double omega = (15.0 * T - 180.0) * kDegToRad;
+    const double delta = m_Declination * kDegToRad;
+    const double phi = m_Latitude * kDegToRad;
     const double alpha = std::asin(
         std::clamp(std::cos(delta) * std::cos(phi) * std::cos(omega) + std::sin(delta) * std::sin(phi), -1.0, 1.0));
     double A = 0;
     const double denom = std::cos(alpha) * std::cos(phi);
     if (std::fabs(denom) >= 1e-6) {
         const double c = (std::sin(alpha) * std::sin(phi) - std::sin(delta)) / denom;
-        A = std::acos(std::clamp(c, -1.0, 1.0)) / kDeg + 180.0;
+        A = std::acos(std::clamp(c, -1.0, 1.0)) / kDegToRad + 180.0;
     }
     if (T < 12.0) A = 360.0 - A;
     azimuth = A;
-    elevation = alpha / kDeg;
+    elevation = alpha / kDegToRad;
 }
 
 std::wstring CSunPositionDlg::CalcSunEventTime(double h0, int side) const
@@ -275,7 +278,7 @@ double CSunPositionDlg::DialAngle(const std::wstring& time)
 
 void CSunPositionDlg::SkyChartOffset(double azimuth, double elevation, double R, double& x, double& y)
 {
-    const double angle = (90.0 - azimuth) * kDeg;
+    const double angle = (90.0 - azimuth) * kDegToRad;
     const double r = (1.0 - elevation / 90.0) * R;
     x = r * std::cos(angle);
     y = -r * std::sin(angle);

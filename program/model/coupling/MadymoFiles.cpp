@@ -5,6 +5,7 @@
 #include "platform/fw/Cursor.h"
 #include "platform/fw/Profile.h"
 #include "platform/tensa/Matrix3.h"
+#include "platform/tensa/Units.h"
 #include "program/core/ProgramState.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/DataSet.h"
@@ -291,7 +292,7 @@ fs::path MadymoSolverFolder(const MadymoRunValues& values)
 bool WriteSeatFile(const fs::path& path, const MadymoRunValues& values)
 {
     const CarMadymoParams& p = values.params;
-    const double d = kPi / 180.0;
+    const double d = Tensa::kDegToRad;
     Text f;
     Header(f, "Seat definition");
     f("* Phi 0 (deg)\n* var 140 %lf\n", 8.0);

@@ -12,6 +12,7 @@
 #include "program/model/vehicle/CarList.h"
 #include "program/model/vehicle/ForwardRun.h"
 #include "program/model/vehicle/SimHelpers.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 #include <cwctype>
@@ -46,14 +47,6 @@ std::wstring WithLengthUnit(std::wstring text)
 {
     ReplaceWayUnitStringBr(text);
     return text;
-}
-
-void SetStartSpeed(CCar& car, double speed)
-{
-    Tensa::Vector3d& vel = car.m_AxleData.startVel;
-    const double angle = std::atan2(vel.y, vel.x);
-    vel.x = speed * std::cos(angle);
-    vel.y = speed * std::sin(angle);
 }
 
 } // namespace
@@ -123,7 +116,7 @@ KineticAvoidanceResult SearchKineticAvoidance(const KineticAvoidanceSearch& s)
             for (int i = 0; i < 100; ++i) {
                 const double b = i / 10.0;
                 host.SendCommand(kCmdResetSimulation);
-                SetStartSpeed(car, s.startSpeed);
+                car.SetStartSpeed(s.startSpeed);
                 if (s.progress) s.progress(b);
                 result.braking = b;
                 car.SetBrakingAcc(b);
@@ -134,9 +127,9 @@ KineticAvoidanceResult SearchKineticAvoidance(const KineticAvoidanceSearch& s)
             // a search that collides down to the lowest speed ends with the
             // speed one step below it, 0 or just under
             double v = s.startSpeed;
-            for (; v > 0; v -= 1 / 3.6) {
+            for (; v > 0; v -= Tensa::kKmhToMs) {
                 host.SendCommand(kCmdResetSimulation);
-                SetStartSpeed(car, v);
+                car.SetStartSpeed(v);
                 if (s.progress) s.progress(v);
                 UpdateCoupledTrain(s.vehicle);
                 if (run(v)) break;
@@ -144,7 +137,7 @@ KineticAvoidanceResult SearchKineticAvoidance(const KineticAvoidanceSearch& s)
             result.startSpeed = v;
         }
     }
-    if (s.mode == KineticAvoidanceMode::IncreaseBraking) SetStartSpeed(car, s.startSpeed);
+    if (s.mode == KineticAvoidanceMode::IncreaseBraking) car.SetStartSpeed(s.startSpeed);
     host.SendCommand(kCmdShowFirstStep);
     host.InvalidatePlanView();
     return result;

@@ -6,6 +6,7 @@
 #include "program/model/kinematics/CarKinParams.h"
 #include "program/model/kinematics/KinReportLines.h"
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ using KinReport::Line;
 using Tensa::Vector2d;
 using Tensa::Vector2f;
 
-constexpr double kDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 // Single precision as the impact model keeps its directions; a zero vector
 // stays zero.
@@ -79,12 +80,12 @@ std::wstring CollisionReport(const CollisionAnalysis& r)
                                        {b.v * vel, b.vp * vel, b.dv * vel, b.ees * vel})) +
          L"\r\n";
     t += Line(L"ny1, ny1', ny2, ny2': \t%.1lf \t%.1lf \t%.1lf \t%.1lf \t°",
-              {a.nu * kDeg, a.nup * kDeg, b.nu * kDeg, b.nup * kDeg}) +
+              {a.nu * kRadToDeg, a.nup * kRadToDeg, b.nu * kRadToDeg, b.nup * kRadToDeg}) +
          L"\r\n";
     t += Line(L"Omega1', Omega2': \t%.2lf \t%.2lf \t\t\trad/s", {a.omegaP, b.omegaP}) + L"\r\n";
     t += Line(L"Imp1, Imp1': \t%.1lf \t%.1lf\tkg*m/s", {a.imp, a.impP}) + L"\r\n";
     t += Line(L"Imp2, Imp2': \t%.1lf \t%.1lf\tkg*m/s", {b.imp, b.impP}) + L"\r\n";
-    t += Line(L"S, phi SImp1': \t%.1lf \t%.1lf\t\tkg*m/s, Grad", {r.impulse, r.impulseAngle * kDeg}) + L"\r\n";
+    t += Line(L"S, phi SImp1': \t%.1lf \t%.1lf\t\tkg*m/s, Grad", {r.impulse, r.impulseAngle * kRadToDeg}) + L"\r\n";
     t += Line(L"k: \t%.2lf", {r.k});
     return t;
 }

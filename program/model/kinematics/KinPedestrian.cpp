@@ -44,15 +44,6 @@ std::wstring LengthLine(const wchar_t* format, std::initializer_list<double> val
     return line + L"\r\n";
 }
 
-void SetStartSpeed(CCar& car, double speed)
-{
-    Tensa::Vector3d& vel = car.m_AxleData.startVel;
-    const double angle = std::atan2(vel.y, vel.x);
-    const double v = std::max(speed, kLeastStartSpeed);
-    vel.x = v * std::cos(angle);
-    vel.y = v * std::sin(angle);
-}
-
 } // namespace
 
 KinPedCalc CalcKinPedestrian(const KinPedData& raw, double mV, double mP)
@@ -223,20 +214,18 @@ bool SimulateKinPedestrian(KinPedData& data, KinResultWindows& windows)
         ped.SetPostImpactSequences(0, Finite(data.sF2));
         host.SendCommand(kCmdResetSimulation);
 
-        SetStartSpeed(car, calc.vkPrime);
-        car.UserToModel();
-        car.ModelToUser();
-        SetStartSpeed(ped, vF);
-        ped.UserToModel();
-        ped.ModelToUser();
+        car.SetStartSpeed(calc.vkPrime, kLeastStartSpeed);
+        car.ApplyUserValues();
+        ped.SetStartSpeed(vF, kLeastStartSpeed);
+        ped.ApplyUserValues();
 
         SavedSwitch model(g_nSimModel), progress(g_bShowSimProgress);
         g_nSimModel = 1;
         g_bShowSimProgress = 0;
         host.SendCommand(kCmdRunForward);
         host.SendCommand(kCmdPlanViewStartPos);
-        SetStartSpeed(car, calc.vk);
-        SetStartSpeed(ped, vF);
+        car.SetStartSpeed(calc.vk, kLeastStartSpeed);
+        ped.SetStartSpeed(vF, kLeastStartSpeed);
         host.SendCommand(kCmdRunBackward);
         g_bShowSimProgress = 1;
         host.SendCommand(kCmdPlanViewStartPos);

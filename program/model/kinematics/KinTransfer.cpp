@@ -111,17 +111,12 @@ void ApplyColumns(const KinBarValues& bar, KinResultWindows& windows, bool preIm
             if (g_SeqHelper.windows) g_SeqHelper.windows->UpdateCarColumn(col.vehicle);
             host.SendCommand(kCmdResetSimulation);
 
-            Tensa::Vector3d& vel = car.m_AxleData.startVel;
-            const double angle = std::atan2(vel.y, vel.x);
-            const double speed = v1 > kLeastStartSpeed ? v1 : kLeastStartSpeed;
-            vel.x = speed * std::cos(angle);
-            vel.y = speed * std::sin(angle);
+            car.SetStartSpeed(v1, kLeastStartSpeed);
             if (!preImpact) {
                 car.m_dLocalTime = 0;
                 car.m_dLocalWay = 0;
             }
-            car.UserToModel();
-            car.ModelToUser();
+            car.ApplyUserValues();
             car.WriteDataSet(-1, true);
 
             SavedSwitch model(g_nSimModel);

@@ -3,6 +3,7 @@
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "program/model/vehicle/Car.h"
 
 #include <algorithm>
@@ -93,9 +94,9 @@ int LoadKinematicsSettings(int index)
     p.tr = KinPedDouble(L"TR", 0.8);
     p.ts = KinPedDouble(L"TS", 0.2);
     // The profile keeps these speeds in km/h.
-    p.vE = KinPedDouble(L"VE", 0) / 3.6;
-    p.vF = KinPedDouble(L"VF", 5) / 3.6;
-    p.permittedSpeed = KinPedDouble(L"VZUL", 50) / 3.6;
+    p.vE = KinPedDouble(L"VE", 0) / Tensa::kMsToKmh;
+    p.vF = KinPedDouble(L"VF", 5) / Tensa::kMsToKmh;
+    p.permittedSpeed = KinPedDouble(L"VZUL", 50) / Tensa::kMsToKmh;
     p.carIndex = KinPedIndex(L"ICAR", L"0");
     p.pedIndex = KinPedIndex(L"IPED", L"1");
     std::fill(std::begin(p.results), std::end(p.results), 0.0);

@@ -26,7 +26,7 @@ SteerKinRow RowOf(const SteerKinCopy& c, int axle)
 {
     SteerKinRow r;
     if (axle < 0 || axle >= kSteerKinRows) return r;
-    r.kneeDeg = c.knee[axle] * kDegPerRad;
+    r.kneeDeg = c.knee[axle] * kRadToDeg;
     r.innerK0 = c.inner[2 * axle], r.innerK1 = c.inner[2 * axle + 1];
     r.outerK0 = c.outer[2 * axle], r.outerK1 = c.outer[2 * axle + 1];
     return r;
@@ -39,7 +39,7 @@ void PutRow(SteerKinCopy& c, int axle, const SteerKinRow& r)
     auto put = [](double& field, double value) {
         if (std::isfinite(value)) field = value;
     };
-    put(c.knee[axle], r.kneeDeg / kDegPerRad);
+    put(c.knee[axle], r.kneeDeg / kRadToDeg);
     put(c.inner[2 * axle], r.innerK0);
     put(c.inner[2 * axle + 1], r.innerK1);
     put(c.outer[2 * axle], r.outerK0);

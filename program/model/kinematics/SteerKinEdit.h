@@ -3,11 +3,12 @@
 // vehicle's steered-axle characteristics at a time, the dialog's rows and
 // its five axles in degrees.
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <array>
 
 constexpr int kSteerKinRows = 5;
-constexpr double kDegPerRad = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 struct SteerKinCopy {
     double inner[2 * kMaxAxles] = {}; // k0, k1 per axle

@@ -4,6 +4,7 @@
 #include "zeichna/render/DrawStyles.h"
 #include "zeichna/render/WVT.h"
 #include "zeichna/render/fRect.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 
@@ -90,7 +91,8 @@ void DrawThrowDiagram(Zeichna::DrawContext& dc, const RECT& area, const ThrowDia
     const struct {
         double shift;
         uint32_t color;
-    } curves[] = {{page.tolerance[1] * 3.6, kUpper}, {0, kNominal}, {page.tolerance[0] * 3.6, kLower}};
+    } curves[] = {
+        {page.tolerance[1] * Tensa::kMsToKmh, kUpper}, {0, kNominal}, {page.tolerance[0] * Tensa::kMsToKmh, kLower}};
     for (const auto& c : curves) {
         dc.SetPen(PenStyle{0, 2, c.color});
         for (const ThrowSegment& s : ThrowDistanceCurve(page.braked, aMin, aMax, c.shift))

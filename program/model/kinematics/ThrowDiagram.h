@@ -4,14 +4,15 @@
 // the collision speed calculated from the braking distance.
 #include "program/model/kinematics/ThrowDistance.h"
 #include "zeichna/render/DrawContext.h"
+#include "platform/tensa/Units.h"
 
 #include <string>
 #include <vector>
 
 // The world the diagram shows: 50 m or 150 ft wide, 100 km/h or 60 mph high.
 struct ThrowDiagramWorld {
-    double xMax = 50;        // m
-    double yMax = 100 / 3.6; // m/s
+    double xMax = 50;                    // m
+    double yMax = 100 / Tensa::kMsToKmh; // m/s
 };
 // Follows the display units: the metres-to-length and m/s-to-speed factors.
 ThrowDiagramWorld ThrowWorld(double lengthFactor, double speedFactor);

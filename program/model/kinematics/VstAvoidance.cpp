@@ -7,13 +7,14 @@
 #include "program/model/kinematics/KinReportLines.h"
 #include "program/model/kinematics/StopKinematics.h"
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kKmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 constexpr int kColumns = 5;
 
 int P(int x)
@@ -55,7 +56,7 @@ std::wstring Text(double x)
 
 std::wstring Kmh(double mps)
 {
-    return Text(mps / kKmh);
+    return Text(mps / kKmhToMs);
 }
 
 double Finite(double x)
@@ -82,7 +83,7 @@ VstAvoidance EvaluateVstAvoidability(VstTable& t)
 {
     const int r = std::clamp(t.reaction, 0, 8), z = std::clamp(t.timeOrigin, 0, 8);
     t.reaction = r, t.timeOrigin = z;
-    const double v0 = kKmh * Num(t.v[P(r - 1)]);
+    const double v0 = kKmhToMs * Num(t.v[P(r - 1)]);
     const double c = TimeOf(t.reactionTime, t, P(r - 1));
     const double d = TimeOf(t.thresholdTime, t, P(r - 2));
 
@@ -141,7 +142,7 @@ VstApproach VstApproachOf(const VstTable& t)
 {
     const int r = std::clamp(t.reaction, 0, 8);
     VstApproach a;
-    a.v0 = kKmh * Num(t.v[P(r - 1)]);
+    a.v0 = kKmhToMs * Num(t.v[P(r - 1)]);
     a.tr = TimeOf(t.reactionTime, t, P(r - 1));
     a.ts = TimeOf(t.thresholdTime, t, P(r - 2));
     a.s = Distance(t);

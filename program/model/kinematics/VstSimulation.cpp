@@ -1,6 +1,7 @@
 #include "program/model/kinematics/VstSimulation.h"
 
 #include "platform/fw/Cursor.h"
+#include "platform/tensa/Units.h"
 #include "program/model/collision/OptimizerHost.h"
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kKmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 constexpr int kCmdRunBackward = 32792;
 constexpr double kLeastStartSpeed = 0.01;
 constexpr int kBeforeStart = 0;
@@ -45,15 +46,6 @@ void AddPhase(CCar& car, const VstTable& t, int i, int& pos, bool countUp)
     else
         return;
     if (countUp) ++pos;
-}
-
-void SetStartSpeed(CCar& car, double speed)
-{
-    Tensa::Vector3d& vel = car.m_AxleData.startVel;
-    const double angle = std::atan2(vel.y, vel.x);
-    const double v = std::max(speed, kLeastStartSpeed);
-    vel.x = v * std::cos(angle);
-    vel.y = v * std::sin(angle);
 }
 
 } // namespace
@@ -104,11 +96,10 @@ bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& w
 
         double startSpeed = 0;
         Known(t.vPrime[z], startSpeed);
-        startSpeed *= kKmh;
+        startSpeed *= kKmhToMs;
         host.SendCommand(kCmdResetSimulation);
-        SetStartSpeed(car, startSpeed);
-        car.UserToModel();
-        car.ModelToUser();
+        car.SetStartSpeed(startSpeed, kLeastStartSpeed);
+        car.ApplyUserValues();
         host.SendCommand(kCmdResetSimulation);
 
         SavedSwitch model(g_nSimModel), progress(g_bShowSimProgress);
@@ -116,7 +107,7 @@ bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& w
         g_bShowSimProgress = 0;
         host.SendCommand(kCmdRunForward);
         host.SendCommand(kCmdPlanViewStartPos);
-        SetStartSpeed(car, startSpeed);
+        car.SetStartSpeed(startSpeed, kLeastStartSpeed);
         host.SendCommand(kCmdRunBackward);
         g_bShowSimProgress = 1;
         host.SendCommand(kCmdPlanViewStartPos);

@@ -1,6 +1,7 @@
 #include "program/model/kinematics/VstTable.h"
 
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "program/model/kinematics/CarKinParams.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kKmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 
 double Sign(double x)
 {
@@ -54,15 +55,15 @@ struct Phase {
         VstCell& dt = t.dt[j];
         VstCell& vEnd = t.vPrime[j];
         VstCell& vStart = t.vPrime[j + 1];
-        const double dV = Known(t.dv[j]) ? kKmh * Num(t.dv[j]) : 0.0;
+        const double dV = Known(t.dv[j]) ? kKmhToMs * Num(t.dv[j]) : 0.0;
         const bool endKnown = Known(vEnd);
         const bool startKnown = Known(vStart);
-        double e = kKmh * Num(vEnd) + dV;
+        double e = kKmhToMs * Num(vEnd) + dV;
 
         // Written back in km/h; an empty speed change becomes "0.00".
         auto ends = [&](double end) {
-            Put(t.dv[j], dV / kKmh);
-            t.v[j] = FormatVstNumber(end / kKmh);
+            Put(t.dv[j], dV / kKmhToMs);
+            t.v[j] = FormatVstNumber(end / kKmhToMs);
         };
 
         if (Known(ds) && Known(a)) {
@@ -74,15 +75,15 @@ struct Phase {
                 const double time = std::fabs(acc) > 0.001 ? (e - b) / acc : s / std::max(b, 0.01);
                 Put(dt, time);
                 ends(e);
-                Put(vStart, b / kKmh);
+                Put(vStart, b / kKmhToMs);
             } else if (startKnown) {
-                const double b = kKmh * Num(vStart);
+                const double b = kKmhToMs * Num(vStart);
                 const double c = b * b + 2 * acc * s;
                 if (c <= 0) return;
                 e = std::sqrt(c);
                 Put(dt, std::fabs(acc) > 0.001 ? (e - b) / acc : 0.0);
                 ends(e);
-                Put(vEnd, (e - dV) / kKmh);
+                Put(vEnd, (e - dV) / kKmhToMs);
             }
         } else if (Known(ds) && Known(dt)) {
             const double s = Num(ds), time = Num(dt);
@@ -90,10 +91,10 @@ struct Phase {
             const double b = 2 * s / time - e;
             Put(a, (e - b) / time);
             ends(e);
-            Put(vStart, b / kKmh);
+            Put(vStart, b / kKmhToMs);
         } else if (Known(ds) && endKnown) {
             if (!startKnown) return;
-            const double s = Num(ds), b = kKmh * Num(vStart);
+            const double s = Num(ds), b = kKmhToMs * Num(vStart);
             if (std::fabs(e + b) <= 0.001 || std::fabs(s) <= 0.001) return;
             Put(a, (e * e - b * b) / (2 * s));
             ends(e);
@@ -102,13 +103,13 @@ struct Phase {
             const double acc = Num(a), time = Num(dt);
             if (endKnown) {
                 const double b = e - acc * time;
-                Put(vStart, b / kKmh);
+                Put(vStart, b / kKmhToMs);
                 ends(e);
                 Put(ds, e * time - acc * time * time / 2);
             } else if (startKnown) {
-                const double b = kKmh * Num(vStart);
+                const double b = kKmhToMs * Num(vStart);
                 e = b + acc * time;
-                Put(vEnd, (e - dV) / kKmh);
+                Put(vEnd, (e - dV) / kKmhToMs);
                 ends(e);
                 Put(ds, acc * time * time / 2 + b * time);
             }
@@ -117,14 +118,14 @@ struct Phase {
             // phase waits for more input like a rule whose guard fails.
             const double acc = Num(a);
             if (!startKnown || std::fabs(acc) <= 0.001) return;
-            const double b = kKmh * Num(vStart);
+            const double b = kKmhToMs * Num(vStart);
             Put(dt, (e - b) / acc);
             ends(e);
             Put(ds, (e * e - b * b) / (2 * acc));
         } else if (Known(dt) && endKnown) {
             const double time = Num(dt);
             if (!startKnown || std::fabs(time) <= 0.001) return;
-            const double b = kKmh * Num(vStart);
+            const double b = kKmhToMs * Num(vStart);
             Put(ds, time * (b + e) / 2);
             ends(e);
             Put(a, (e - b) / time);

@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,7 +156,7 @@ int32_t CarEngineData::CalcGearRpm(int vehicle, double v)
 {
     if (!Validate()) SetDefaults();
     if (std::fabs(maxSpeed) > 0.01) {
-        const double vmax = maxSpeed / 3.6;
+        const double vmax = maxSpeed / Tensa::kMsToKmh;
         airK = power / (vmax * vmax * vmax) * kWattPerPS;
     }
     shifting = 0;

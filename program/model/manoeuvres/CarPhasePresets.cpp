@@ -2,6 +2,7 @@
 #include "program/model/manoeuvres/PhasePresets.h"
 #include "program/model/manoeuvres/SeqHelper.h"
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr double kG = 9.81;
-constexpr double kDegToRad = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 double AtLeast(double x, double floor)
 {

@@ -3,6 +3,7 @@
 #include "program/model/manoeuvres/SeqHelper.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarDynamics.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 bool IsDrivingPhase(int type)
 {

@@ -3,6 +3,7 @@
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarDynamics.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 
@@ -12,8 +13,8 @@ double g_WetFrictionDecel80 = 0.0;
 namespace {
 
 constexpr double kG = 9.81;
-constexpr double kSpeed20 = 20.0 / 3.6; // [m/s]
-constexpr double kSpeed80 = 80.0 / 3.6;
+constexpr double kSpeed20 = 20.0 / Tensa::kMsToKmh; // [m/s]
+constexpr double kSpeed80 = 80.0 / Tensa::kMsToKmh;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "program/core/AppHelpers.h"
 #include "program/model/manoeuvres/SeqHelper.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,7 +127,7 @@ void PhaseSteerAngles(const CNewSeq50& p, double out[kSeqTableWheels])
     static constexpr int kRight[5] = {34, 35, 36, 39, 40};
     std::fill(out, out + kSeqTableWheels, 0.0);
     for (int a = 0; a < 5; ++a) {
-        out[2 * a] = p.values[kLeft[a]] * (std::numbers::pi / 180.0);
-        out[2 * a + 1] = p.values[kRight[a]] * (std::numbers::pi / 180.0);
+        out[2 * a] = p.values[kLeft[a]] * Tensa::kDegToRad;
+        out[2 * a + 1] = p.values[kRight[a]] * Tensa::kDegToRad;
     }
 }

@@ -1,4 +1,5 @@
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ void CSimSteeringData::UpdateRecordAngles(SimTableRecordItems& record, int vehic
     const double ratio = car.m_dSteeringRatio > 0.1 ? car.m_dSteeringRatio : 0.1;
     angles[0] = angles[1] = record.items[1] * std::numbers::pi / 180.0 / ratio;
     car.UpdateLenkungAcker(angles.data());
-    WriteWheelItems(record, angles, 180.0 / std::numbers::pi);
+    WriteWheelItems(record, angles, Tensa::kRadToDeg);
 }
 
 void CSimBrakingData::UpdateRecordLevels(SimTableRecordItems& record, int vehicle)

@@ -1,6 +1,7 @@
 #include "program/model/multibody/MBSystem.h"
 
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,7 @@ int CMBSystem::SimStopCriterion() const
             mass += b->m_dMass;
         }
         const double v = std::sqrt(std::fabs(2 * energy / std::max(mass, 1e-4)));
-        return v < 1 / 3.6 ? 1 : 0;
+        return v < Tensa::kKmhToMs ? 1 : 0;
     }
     case 1: return std::fabs(m_Bodies.front()->m_dTime) > g_dMaxSimTime ? 1 : 0;
     case 2: return 0;

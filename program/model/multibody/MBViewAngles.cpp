@@ -1,11 +1,12 @@
 #include "program/model/multibody/MBViewAngles.h"
 
 #include "platform/fw/NotifyCodes.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 
 namespace {
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 // The scroll bar's two ends, beside the window layer's step codes.
 constexpr int kScrollLeftEnd = 6;
 constexpr int kScrollRightEnd = 7;

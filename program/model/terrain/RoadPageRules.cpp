@@ -1,11 +1,12 @@
 #include "program/model/terrain/RoadPageRules.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 // The ratio's width never reaches 0.
 constexpr double kMinRatioWidth = 0.01;
 } // namespace

@@ -2,6 +2,7 @@
 #include "program/model/vehicle/CarDynamics.h"
 
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "program/core/ProgramSettings.h"
 #include "program/core/ProgramState.h"
 #include "program/scene/NameKey.h"
@@ -123,7 +124,7 @@ void CCar::SetDefaultValues()
     m_KinBackwards.Reset();
     m_dMinSpeed = 0.0;
     m_dMaxSpeed = 500.0;
-    m_dStopSpeed = 0.5 / 3.6;
+    m_dStopSpeed = 0.5 / Tensa::kMsToKmh;
     m_strName.clear();
     m_strFileName.clear();
     m_strText[0].clear();

@@ -4,6 +4,7 @@
 // the folder of the subsystem that owns the feature.
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/AxisAlignedBox2.h"
+#include "platform/tensa/Units.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "program/model/collision/CarImpactWork.h"
@@ -41,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -440,9 +442,35 @@ public:
     void StartPhase(CNewSeq50& phase);
     void ApplyPhase(CNewSeq50& phase, double dt);
 
+    // Start speed, heading kept. The x, y part of the start velocity takes the
+    // speed along the angle it had (+x when it has none), z stays; a speed not
+    // above floor becomes floor. SetStartSpeedIn takes speed and floor in the
+    // caller's unit and converts each component once it is turned.
+    void SetStartSpeed(double speedMs, std::optional<double> floor = std::nullopt)
+    {
+        SetStartSpeedIn(speedMs, floor, [](double v) { return v; });
+    }
+    template <class ToMs>
+    void SetStartSpeedIn(double speed, std::optional<double> floor, ToMs toMs)
+    {
+        if (floor && !(speed > *floor)) speed = *floor;
+        const Tensa::Vector2d heading = StartHeading();
+        m_AxleData.startVel.x = toMs(heading.x * speed);
+        m_AxleData.startVel.y = toMs(heading.y * speed);
+    }
+    // (cos, sin) of the angle of the start velocity's x, y part.
+    Tensa::Vector2d StartHeading() const;
+    // The whole start velocity scaled to speed [m/s] along its direction, +x
+    // when it is shorter than rest; a negative speed points against it, one
+    // of magnitude below floor becomes floor.
+    void SetStartSpeedAlong(double speedMs, double floor, double rest);
+
     // Time step and state conversion.
     void UserToModel();
     void ModelToUser();
+    // The one step after a batch of changes to the user values: the model
+    // takes them, and the start values read back the model's start state.
+    void ApplyUserValues();
     void ResetSimParams();
     void InitStartPosNewSim();
     void GoForwModel(double dt, int n);
@@ -873,7 +901,7 @@ public:
     uint32_t m_SensorColor = 0x7f00ff00;
     uint8_t m_bSensor = 0;
     int32_t m_bDriveForwards = 1;
-    double m_dStopSpeed = 0.5 / 3.6;
+    double m_dStopSpeed = 0.5 / Tensa::kMsToKmh;
     int32_t m_nDriverModel = 0;
     CPIDCtrl m_PID[2];
     TrackPoints m_Path;

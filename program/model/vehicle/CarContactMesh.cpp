@@ -10,6 +10,7 @@
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/DxfSolid.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -337,7 +338,7 @@ V3 CarContactMesh::ApplyContact(ContactMeshNode& node, const V3& p, const V3& n,
 
     V3 sliding = velocity - n * velocity.Dot(n);
     const double speed = sliding.Length();
-    const double ramp = std::min(1.0, speed * 3.6 * 0.5);
+    const double ramp = std::min(1.0, speed * Tensa::kMsToKmh * 0.5);
     V3 friction;
     if (speed > 0) friction = sliding * (-mu * normalForce * ramp / speed);
 

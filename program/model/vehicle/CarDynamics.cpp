@@ -9,6 +9,7 @@
 #include "program/model/vehicle/SimHelpers.h"
 #include "program/model/vehicle/SpecialContactLaws.h"
 #include "zeichna/document/GeometryHelpers.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,12 @@ void CCar::ModelToUser()
     m_AxleData.startVel = m_DynParams.GetVel();
     m_AxleData.startPhi = m_DynParams.GetPhi();
     m_AxleData.startAVel = m_DynParams.GetAVel();
+}
+
+void CCar::ApplyUserValues()
+{
+    UserToModel();
+    ModelToUser();
 }
 
 void CCar::ResetSimParams()
@@ -427,8 +434,7 @@ void ResetOccupantCars()
         car.m_AxleData.cogHeight = 0;
         car.m_AxleData.startPos.z = 0;
         if (car.CarInStartPos()) {
-            car.UserToModel();
-            car.ModelToUser();
+            car.ApplyUserValues();
             car.WriteDataSet(0, true);
         }
     }
@@ -445,7 +451,7 @@ int CCar::SimStopCriterion(int withTrain)
     switch (mode) {
     case 0:
         if (g_nSimModel == 1) {
-            rest = m_DynParams.GetVel().Length() <= 0.1 / 3.6 && std::fabs(t) > 0.5;
+            rest = m_DynParams.GetVel().Length() <= 0.1 / Tensa::kMsToKmh && std::fabs(t) > 0.5;
         } else {
             if (m_dMass < 0.001) m_dMass = 0.001;
             const double speed = std::sqrt(std::fabs(2 * KineticEnergy(*this, m_dMass) / m_dMass));

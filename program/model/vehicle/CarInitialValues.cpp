@@ -4,6 +4,7 @@
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "program/core/ProgramSettings.h"
 #include "program/core/ProgramState.h"
 #include "program/model/vehicle/VehicleTextFile.h"
@@ -59,7 +60,7 @@ void CCar::InitRurov(int index)
     m_dContSlopeAngle = 0.0;
     m_bFixedContactPlane = m_bFixedRestitution = m_bFixedFriction = 0;
     m_bFixedContSlopeAngle = m_bFixedPOIHeight = 0;
-    m_dStopSpeed = 0.5 / 3.6;
+    m_dStopSpeed = 0.5 / Tensa::kMsToKmh;
     m_dTravelLimit = std::clamp(std::fabs(ProfileDouble(L"SUSPENSIONTRAVEL", 0.1)), 0.05, 0.5);
 
     m_Rurov3 = CRurov3Data();

@@ -3,6 +3,7 @@
 #include "program/model/vehicle/CarDynamics.h"
 #include "program/model/vehicle/TyreInput.h"
 #include "program/model/terrain/SlopePolygonList.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,7 +319,7 @@ void CCar::EndPhase(CNewSeq50& p, int r)
         }
         break;
     case SeqType::DeltaV: {
-        const double dv = p.isPreStart ? -p.values[0] / 3.6 : p.values[0] / 3.6;
+        const double dv = p.isPreStart ? -p.values[0] / Tensa::kMsToKmh : p.values[0] / Tensa::kMsToKmh;
         const double step = p.isPreStart ? -1e-6 : 1e-6;
         const auto change = [&](CCar& car) {
             car.WriteDataSet(dir, true);

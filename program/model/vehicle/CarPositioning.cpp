@@ -55,6 +55,22 @@ void AlignTrailer(int16_t a, int16_t b)
     trailer.m_Sim.steer[1] = angle;
 }
 
+Tensa::Vector2d CCar::StartHeading() const
+{
+    const Tensa::Vector3d& v = m_AxleData.startVel;
+    const double angle = std::atan2(v.y, v.x);
+    return Tensa::Vector2d(std::cos(angle), std::sin(angle));
+}
+
+void CCar::SetStartSpeedAlong(double speedMs, double floor, double rest)
+{
+    const double speed = std::fabs(speedMs) < floor ? floor : speedMs;
+    Tensa::Vector3d& v = m_AxleData.startVel;
+    const double length = v.Length();
+    const Tensa::Vector3d direction = length < rest ? Tensa::Vector3d(1, 0, 0) : v / length;
+    v = direction * speed;
+}
+
 void SetVelocityAngle(CarAxleData& startValues, double angle)
 {
     Tensa::Vector3d& v = startValues.startVel;

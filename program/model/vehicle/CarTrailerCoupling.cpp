@@ -174,8 +174,7 @@ void UpdateCoupledTrain(int vehicle)
 {
     if (!IsCarIndex(vehicle)) return;
     CCar& lead = g_Cars[g_Cars[vehicle].GetTowCar()];
-    lead.UserToModel();
-    lead.ModelToUser();
+    lead.ApplyUserValues();
     lead.SetNewStart();
     CCar* at = &lead;
     for (int step = 0; step < kMaxCars; ++step) {

@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/MessageBoxes.h"
 #include "program/model/vehicle/ModelFile.h"
@@ -246,7 +247,7 @@ void ApplyKey(CCar& car, const std::string& key, const std::string& value, ReadS
         double v = 0;
         if (ScanIndexValue(value, flag, v)) {
             car.m_bFixedContactPlane = flag;
-            car.m_dContPlaneAngle = v * 0.017453292519943295;
+            car.m_dContPlaneAngle = v * Tensa::kDegToRad;
         }
     } else if (strcasecmp(key.c_str(), "Impact params restitution") == 0) {
         int flag = 0;

@@ -1,13 +1,14 @@
 #include "program/model/vehicledata/BaseValues.h"
 
 #include "program/model/vehicle/Car.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 
 double AngleDegrees(double radians)
 {

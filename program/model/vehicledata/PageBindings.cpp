@@ -2,6 +2,7 @@
 
 #include "program/core/AppHelpers.h"
 #include "program/core/ValueRanges.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <numbers>
@@ -12,7 +13,7 @@ using Tavlin::DDXDouble;
 using Tavlin::DDXEdit;
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kRadToDeg = 180.0 / kPi;
+using Tensa::kRadToDeg;
 constexpr uint32_t kMinDisplay = DDXEdit::MinInDisplayUnits;
 constexpr uint32_t kBothDisplay = DDXEdit::MinInDisplayUnits | DDXEdit::MaxInDisplayUnits;
 

@@ -37,8 +37,7 @@ void ApplyPitchPairs(const PitchPairs& pairs)
         // A pair that is no number leaves the vehicle alone.
         if (!std::isfinite(p.pitch) || !std::isfinite(p.decel)) continue;
         car.m_AxleData.startPhi.y = p.pitch;
-        car.UserToModel();
-        car.ModelToUser();
+        car.ApplyUserValues();
         car.WriteDataSet(0, true);
         car.m_dPitchDecel = p.decel;
         car.m_dPitchAngle = p.pitch;

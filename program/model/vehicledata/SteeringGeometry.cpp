@@ -3,6 +3,7 @@
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarDynamics.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ const int kSteerPhaseValue[kSteerWheels] = {30, 34, 31, 35, 32, 36, 37, 39, 38, 
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 
 // The wheel of the axle that steers the way its angle points: the left one
 // when it steers right (negative), else the right one.

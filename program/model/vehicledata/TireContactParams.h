@@ -5,6 +5,7 @@
 // with the project.
 #include "program/core/RasterImages.h"
 #include "zeichna/document/DxfDraw.h"
+#include "platform/tensa/Units.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +14,7 @@
 // Defaults are the analysis's starting values: 30 km/h against a vehicle at
 // rest, 14-inch rims on wheels of 0.596 m, five radial traces over one turn.
 struct TireContactParams {
-    double speed1 = 30.0 / 3.6;                   // grazing vehicle [m/s], positive to the right
+    double speed1 = 30.0 / Tensa::kMsToKmh;       // grazing vehicle [m/s], positive to the right
     double speed2 = 0;                            // grazed vehicle [m/s]
     double wheelDiameter1 = 0.596;                // grazing vehicle [m]
     double rimDiameter1 = 0.3556;                 // [m]

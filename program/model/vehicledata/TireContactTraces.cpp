@@ -1,6 +1,7 @@
 #include "program/model/vehicledata/TireContactTraces.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/tensa/Units.h"
 #include "zeichna/entities/DxfArrow.h"
 #include "zeichna/render/DrawContext.h"
 
@@ -13,7 +14,7 @@ namespace TireContact {
 namespace {
 
 constexpr double kMinRollRadius = 0.01;
-constexpr double kSlowSpeed = 0.1 / 3.6; // below this the grazing wheel hardly turns
+constexpr double kSlowSpeed = 0.1 / Tensa::kMsToKmh; // below this the grazing wheel hardly turns
 constexpr double kMaxDuration = 10.0;
 constexpr int kSteps = 500;
 constexpr float kArrowHead = 0.07f;

@@ -9,6 +9,7 @@
 #include "program/model/vehicle/CarList.h"
 #include "program/model/vehicle/DataSet.h"
 #include "zeichna/document/GeometryHelpers.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ namespace {
 
 using Tensa::Vector3d;
 
-constexpr double kDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 } // namespace
 
@@ -124,9 +125,9 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
         case 4: {
             const auto R = d->GetWorldToLocal();
             const Vector3d w = R.TransformVector(d->vel) + d->avel.Cross(Vector3d(rearLever, 0, 0));
-            put(3 * V, d->phi.z * kDeg);
-            put(3 * V + 1, MyAtan2(d->vel.y, d->vel.x) * kDeg);
-            put(3 * V + 2, MyAtan2(w.y, w.x) * kDeg);
+            put(3 * V, d->phi.z * kRadToDeg);
+            put(3 * V + 1, MyAtan2(d->vel.y, d->vel.x) * kRadToDeg);
+            put(3 * V + 2, MyAtan2(w.y, w.x) * kRadToDeg);
             if (isFirst) {
                 const uint32_t ids[3] = {41906, 41905, 41935};
                 for (size_t k = 0; k < 3; ++k)
@@ -147,7 +148,7 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
                 const CarWheelState& ws = d->wheelState[j];
                 double y = 0;
                 switch (m_nType) {
-                case 5: y = dNormalizeArc(d->steer[j], 1) * kDeg; break;
+                case 5: y = dNormalizeArc(d->steer[j], 1) * kRadToDeg; break;
                 case 6: y = std::fabs(d->level[j]) > 2.5 ? 0.0 : d->level[j] * 100.0; break;
                 case 7: y = d->mu[j]; break;
                 case 8: y = kF * ws.fz / 1000.0; break;
@@ -183,7 +184,7 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
         }
         case 12:
         case 14:
-            put(V, WrapDegrees((m_nType == 12 ? d->phi.x : d->phi.y) * kDeg));
+            put(V, WrapDegrees((m_nType == 12 ? d->phi.x : d->phi.y) * kRadToDeg));
             if (isFirst) label(V, degree, Format(L"%d %ls", v + 1, n), true);
             break;
         case 13:
@@ -250,7 +251,7 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
             double h = P.z;
             if (const SlopePolygon* s = g_SlopePolygons.FindPolygonAt(P.x, P.y)) h = P.z - s->HeightAt(P.x, P.y);
             const size_t b = 24 * V;
-            const Vector3d vectors[5] = {vp * kv, ap * ka, w * kw, d->aacc, integrated * kDeg};
+            const Vector3d vectors[5] = {vp * kv, ap * ka, w * kw, d->aacc, integrated * kRadToDeg};
             for (size_t q = 0; q < 5; ++q) {
                 put(b + 4 * q, vectors[q].x);
                 put(b + 4 * q + 1, vectors[q].y);

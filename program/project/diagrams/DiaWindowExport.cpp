@@ -9,6 +9,7 @@
 #include "platform/fw/TempFolder.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/VectorDevice.h"
+#include "platform/tensa/Units.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ClipboardPictures.h"
 #include "program/core/FileDialog.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr double kDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 constexpr double kCedStep = 0.05; // [s]
 constexpr uint32_t kStrExportFilter = 1199;
 
@@ -277,12 +278,13 @@ bool CDiaWindow::WriteCedFile(const std::wstring& path) const
                 const double t = tStart + static_cast<double>(i) * kCedStep;
                 if (!(t < tEnd) || !car->GetCarDataForTime(t, &hint, d)) break;
                 ++records;
-                for (const double x : {t, d.pos.x, d.pos.y, d.pos.z, d.vel.x * 3.6, d.vel.y * 3.6, d.vel.z * 3.6,
-                                       d.phi.x * kDeg, d.phi.y * kDeg, d.phi.z * kDeg})
+                for (const double x :
+                     {t, d.pos.x, d.pos.y, d.pos.z, d.vel.x * Tensa::kMsToKmh, d.vel.y * Tensa::kMsToKmh,
+                      d.vel.z * Tensa::kMsToKmh, d.phi.x * kRadToDeg, d.phi.y * kRadToDeg, d.phi.z * kRadToDeg})
                     values.push_back(x);
                 const int n = std::clamp(d.wheels, 0, static_cast<int>(kDataSetWheels));
                 for (int j = 0; j < n; ++j)
-                    values.push_back(d.steer[j] * kDeg), values.push_back(d.wheelState[j].travel);
+                    values.push_back(d.steer[j] * kRadToDeg), values.push_back(d.wheelState[j].travel);
             }
             ar << records;
             // The archive stores little-endian; on such a host the block is the same bytes.

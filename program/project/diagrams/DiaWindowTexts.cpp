@@ -6,6 +6,7 @@
 #include "program/core/UnitTexts.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/DataSet.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@
 #include <cwchar>
 
 namespace {
-constexpr double kDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 }
 
 std::wstring Format(const wchar_t* format, ...)
@@ -34,7 +35,7 @@ bool MabaOn()
 double RadToDisplay()
 {
     const KZVLib::CKZVWinApp* app = AppObject();
-    return app ? app->GetRadps2Gradps() : kDeg;
+    return app ? app->GetRadps2Gradps() : kRadToDeg;
 }
 
 double AccelToDisplay()

@@ -5,6 +5,7 @@
 #include "program/core/UnitTexts.h"
 #include "program/project/diagrams/DiaWindowTexts.h"
 #include "program/model/multibody/MBSystem.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 
@@ -69,7 +70,7 @@ void BodyUnit(int type, std::wstring& unit, double& factor)
         break;
     case kAngles:
         unit = DegreeText();
-        factor = 180.0 / M_PI;
+        factor = Tensa::kRadToDeg;
         break;
     case kAngularVelocities:
         unit = L"rad/s";

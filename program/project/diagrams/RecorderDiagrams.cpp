@@ -2,6 +2,7 @@
 // time axis, with the ranges they are drawn over.
 #include "kzvlib/CLocaleText.h"
 #include "platform/gdi/DC.h"
+#include "platform/tensa/Units.h"
 #include "program/core/AppHelpers.h"
 #include "program/project/diagrams/RecorderWnd.h"
 #include "program/model/manoeuvres/ScaleStep.h"
@@ -17,7 +18,7 @@ using Tensa::Vector2d;
 using Tensa::Vector3f;
 
 constexpr double kTimeScale = 500.0; // world units per second
-constexpr double kDegPerRad = 57.29577951308232;
+using Tensa::kRadToDeg;
 constexpr double kFlat = 1e-10;
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00, kBlack = 0, kGridGrey = 0xC0C0C0;
 constexpr uint32_t kPenDot = 2;
@@ -176,7 +177,7 @@ float CUDSWndCore::GetSmoothedValue(const CCar& car, int code, int i, double t) 
     switch (code) {
     case kCodeAl: v = (field - ka) * 100.0; break;
     case kCodeAq: v = (field - kq) * 100.0; break;
-    case kCodePhi: v = field * kDegPerRad; break;
+    case kCodePhi: v = field * kRadToDeg; break;
     case kCodeVx: v = (field - t * ka) * g_Mps2Vel * 100.0; break;
     case kCodeVy: v = (field - t * kq) * g_Mps2Vel * 100.0; break;
     case kCodeSpeed: v = field * 100.0 * k; break;
@@ -268,7 +269,7 @@ void CUDSWndCore::CalcRanges()
                        std::max({dist.max * 10.0, 10.0 * sx.max + std::trunc(-xs), 10.0 * sy.max + std::trunc(-ys)}));
 
     if (Flat(phi)) car.m_nUdsChannel[3] = -1;
-    m_rngPhi = {phi.min * kDegPerRad, phi.max * kDegPerRad};
+    m_rngPhi = {phi.min * kRadToDeg, phi.max * kRadToDeg};
 
     if (Flat(b1)) car.m_nUdsChannel[5] = -1;
     if (Flat(b2)) car.m_nUdsChannel[6] = -1;

@@ -3,6 +3,7 @@
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/File.h"
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/Units.h"
 #include "program/core/AppHelpers.h"
 #include "program/project/diagrams/RecorderWnd.h"
 #include "program/model/vehicle/Car.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr double kTimeScale = 500.0; // world units per second
-constexpr double kDegPerRad = 57.29577951308232;
+using Tensa::kRadToDeg;
 // A zoom narrower than this share of the full range keeps the range.
 constexpr double kMinZoomShare = 0.01;
 
@@ -261,7 +262,7 @@ std::wstring CUDSWndCore::ReadoutText(double t) const
     if (m_bShowVel)
         text += KZVLib::FormatC("v=%4.1f, vxint=%4.1f, vyint=%4.1f ", o.v * k, (o.vxint - t * ka - cvx) * g_Mps2Vel,
                                 (o.vyint - t * kq - cvy) * g_Mps2Vel);
-    if (m_bShowPhi) text += KZVLib::FormatC("phi=%5.1f ", o.phi * kDegPerRad);
+    if (m_bShowPhi) text += KZVLib::FormatC("phi=%5.1f ", o.phi * kRadToDeg);
     return Wide(text);
 }
 
@@ -453,8 +454,9 @@ int CUDSWndCore::ExportText(int carIndex, const std::wstring& path) const
         for (size_t i = 0; i < car->m_UdsSamples.Size(); ++i) {
             const double t = car->m_UdsSamples[i].t;
             const Values o = Get(*car, t, 0.0);
-            out += KZVLib::FormatC("%lf \t%lf \t%lf \t%lf \t%lf\r\n", t, o.al - ka, o.aq - kq,
-                                   (o.vxint - t * ka - cvx) * 3.6, (o.vyint - t * kq - cvy) * 3.6);
+            out +=
+                KZVLib::FormatC("%lf \t%lf \t%lf \t%lf \t%lf\r\n", t, o.al - ka, o.aq - kq,
+                                (o.vxint - t * ka - cvx) * Tensa::kMsToKmh, (o.vyint - t * kq - cvy) * Tensa::kMsToKmh);
         }
     }
     fw::CFile file;

@@ -3,6 +3,7 @@
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/TokenEx.h"
 #include "platform/fw/TempFolder.h"
+#include "platform/tensa/Units.h"
 #include "program/model/vehicle/SimTableData.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr double kRad2Deg = 57.29577951308232;
-constexpr double kDeg2Rad = 0.017453292519943295;
+using Tensa::kDegToRad;
+using Tensa::kRadToDeg;
 constexpr const wchar_t* kTimeHeader = L"t [s]";
 constexpr const wchar_t* kSteeringHeader = L"steering [deg]";
 // The braking file's value is a level in per cent, whatever its header says.
@@ -54,7 +55,7 @@ std::string FormatTableText(const CSimTableData& table, int kind)
     if (kind == kSteeringTable) {
         text = "t [s]\tsteering [deg]\r\n";
         for (const CSimSteeringData& row : table.m_Steering)
-            text += KZVLib::FormatC("%lf\t%lf\r\n", row.m_dTime, row.m_dSteeringWheelAngle * kRad2Deg);
+            text += KZVLib::FormatC("%lf\t%lf\r\n", row.m_dTime, row.m_dSteeringWheelAngle * kRadToDeg);
     } else if (kind == kBrakingTable) {
         text = "t [s]\ta [m/ss]\r\n";
         for (const CSimBrakingData& row : table.m_Braking)
@@ -85,7 +86,7 @@ std::vector<TableTextRow> ParseTableText(const std::vector<std::wstring>& lines,
         if (SameNoCase(fields[i], valueHeader)) valueColumn = static_cast<int>(i);
     }
     if (timeColumn < 0 || valueColumn < 0) return rows;
-    const double factor = kind == kSteeringTable ? kDeg2Rad : 0.01;
+    const double factor = kind == kSteeringTable ? kDegToRad : 0.01;
     for (size_t n = 1; n < lines.size(); ++n) {
         std::wstring line = lines[n];
         StripLineEnd(line);

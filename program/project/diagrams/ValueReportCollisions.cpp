@@ -8,6 +8,7 @@
 #include "program/model/terrain/RoadList.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/DataSet.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ enum : uint32_t {
     kStrDeformationEnergy = 40220,
 };
 
-constexpr double kDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 std::wstring Trimmed(const std::wstring& text)
 {
@@ -94,7 +95,7 @@ double ForceDirection(const Vector3d& impulse, double heading, bool first)
     const double c = std::cos(heading), s = std::sin(heading);
     const double along = d.x * c + d.y * s, across = d.x * s - d.y * c;
     // Rounding may carry the cosine just past 1.
-    const double a = std::acos(std::clamp(first ? along : -along, -1.0, 1.0)) * kDeg;
+    const double a = std::acos(std::clamp(first ? along : -along, -1.0, 1.0)) * kRadToDeg;
     if (first) return across >= 0 ? -a : a;
     return across < 0 ? -a : a;
 }
@@ -216,18 +217,19 @@ void CValuesWnd::WriteCollision(int number)
     t += Single(kStrImpactX, ReportUnit::Distance, point.x);
     t += Single(kStrImpactY, ReportUnit::Distance, point.y);
     if (solid) t += Single(kStrImpactZ, ReportUnit::Distance, point.z);
-    if (cosPhi != 0 || sinPhi != 0) t += Single(kStrContactPlane, ReportUnit::Raw, std::atan2(sinPhi, cosPhi) * kDeg);
-    if (solid) t += Single(kStrContactPlaneSlope, ReportUnit::Raw, r.contactPlanePsi * kDeg);
+    if (cosPhi != 0 || sinPhi != 0)
+        t += Single(kStrContactPlane, ReportUnit::Raw, std::atan2(sinPhi, cosPhi) * kRadToDeg);
+    if (solid) t += Single(kStrContactPlaneSlope, ReportUnit::Raw, r.contactPlanePsi * kRadToDeg);
     t += Single(kStrTotalEnergy, ReportUnit::Energy, 0.5 * m1 * r.ees1 * r.ees1 + 0.5 * m2 * r.ees2 * r.ees2);
     if (impulse.Length() > 0) {
         std::wstring label = LoadAppString(kStrImpulse);
         if (imperial)
             for (size_t at; (at = label.find(L"[Ns]")) != std::wstring::npos;) label.replace(at, 4, L"[lb-s]");
         t += PairLine(label, impulse.Length() * g_N2Lbf, 0.0, false);
-        t += Single(kStrImpulseDirection, ReportUnit::Raw, std::atan2(impulse.y, impulse.x) * kDeg);
+        t += Single(kStrImpulseDirection, ReportUnit::Raw, std::atan2(impulse.y, impulse.x) * kRadToDeg);
         if (solid)
             t += Single(kStrImpulseElevation, ReportUnit::Raw,
-                        std::atan2(impulse.z, std::hypot(impulse.x, impulse.y)) * kDeg);
+                        std::atan2(impulse.z, std::hypot(impulse.x, impulse.y)) * kRadToDeg);
     }
     const double u = TabUnit();
     const double stop = 14.5 * u;
@@ -259,7 +261,7 @@ void CValuesWnd::WriteCurrentImpact(int first, int second)
     if (BothSolid(c1, c2)) t += Single(kStrImpactZ, ReportUnit::Distance, point.z);
     if (impulse.Length() > 0) t += Single(kStrImpulse, ReportUnit::Raw, impulse.Length());
     if (const double direction = std::atan2(impulse.y, impulse.x); direction != 0)
-        t += Single(kStrImpulseDirection, ReportUnit::Raw, direction * kDeg);
+        t += Single(kStrImpulseDirection, ReportUnit::Raw, direction * kRadToDeg);
     const DynParams& d1 = c1.GetDynParams();
     const DynParams& d2 = c2.GetDynParams();
     t += ImpulseLines(impulse, point, d1.GetPos(), d2.GetPos(), d1.GetPhi().z, d2.GetPhi().z, false);

@@ -3,6 +3,7 @@
 #include "program/project/diagrams/ValuesWnd.h"
 
 #include "platform/fw/Cursor.h"
+#include "platform/tensa/Units.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
@@ -23,7 +24,7 @@ using namespace value_report;
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
+using Tensa::kDegToRad;
 
 int CarCount()
 {
@@ -393,7 +394,7 @@ void CValuesWnd::WriteTrajectories()
         L"t[s] \tx [m] \ty [m] \tz [m] \tphi1[deg] \tphi2[deg] \tphi3[deg] \tvx[km/h] \tvy[km/h] \tvz[km/h]";
     ReplaceUnitText(ReportUnit::Distance, header);
     ReplaceUnitText(ReportUnit::Speed, header);
-    auto degrees = [](double radians) { return dNormalizeArc(radians, 1) * 57.29577951308232; };
+    auto degrees = [](double radians) { return dNormalizeArc(radians, 1) * Tensa::kRadToDeg; };
 
     std::wstring t;
     for (int i = 0; i < CarCount(); ++i) {

@@ -10,6 +10,7 @@
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/DataSet.h"
 #include "zeichna/document/GeometryHelpers.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ int ClampCar(int index)
 
 double Degrees180(double radians)
 {
-    return dNormalizeArc(radians, 1) * 57.29577951308232;
+    return dNormalizeArc(radians, 1) * Tensa::kRadToDeg;
 }
 
 // The two vehicles of a pair; without a second one both are the first.
@@ -215,8 +216,8 @@ void CValuesWnd::WriteStateValues(int first, int second, const CDataSet* firstSe
 
     std::wstring t;
     t += PairLine(LoadAppString(2046), Degrees180(sa.phi.z), Degrees180(sb.phi.z), two);
-    t += PairLine(LoadAppString(2050), std::atan2(sa.vel.y, sa.vel.x) * 57.29577951308232,
-                  std::atan2(sb.vel.y, sb.vel.x) * 57.29577951308232, two);
+    t += PairLine(LoadAppString(2050), std::atan2(sa.vel.y, sa.vel.x) * Tensa::kRadToDeg,
+                  std::atan2(sb.vel.y, sb.vel.x) * Tensa::kRadToDeg, two);
     t += Value(p, 2052, ReportUnit::AngularVelocity, sa.avel.z, sb.avel.z);
     t += Value(p, 2043, ReportUnit::Distance, sa.pos.x, sb.pos.x);
     t += Value(p, 2044, ReportUnit::Distance, sa.pos.y, sb.pos.y);
@@ -277,7 +278,7 @@ void CValuesWnd::WriteRurov3Data(int vehicle)
     };
     auto keyLine = [](int key) { return KeyText(key) + L"\r\n"; };
     // Test speeds are kept in km/h.
-    const double vt = test.vt / 3.6 * g_Mps2Vel, b0 = test.b0 / 3.6 * g_Mps2Vel;
+    const double vt = test.vt / Tensa::kMsToKmh * g_Mps2Vel, b0 = test.b0 / Tensa::kMsToKmh * g_Mps2Vel;
 
     AppendTen(L"\r\n\r\n" + LoadAppString(41011) + L"\r\n", true);
     AppendTen(Trim(car.m_strName) + L"\r\n\r\n", false);

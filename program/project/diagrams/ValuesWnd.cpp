@@ -3,6 +3,7 @@
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/Units.h"
 #include "program/model/collision/RurovForwards.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/UnitTexts.h"
@@ -65,7 +66,7 @@ double ToUnit(ReportUnit kind, double value)
     case ReportUnit::Energy: return app ? value * app->GetJ2Ftlb() : value;
     case ReportUnit::AngularVelocity: return app ? value * app->GetRadps2Gradps() : value;
     case ReportUnit::Acceleration: return app ? value * app->GetMpss2G() : value;
-    case ReportUnit::Angle: return value * 57.29577951308232;
+    case ReportUnit::Angle: return value * Tensa::kRadToDeg;
     }
     return value;
 }

@@ -1,5 +1,6 @@
 #include "program/windows/app/ValueDialogs.h"
 
+#include "platform/tensa/Units.h"
 #include "platform/ui/Modal.h"
 
 #include "kzvlib/CLocaleText.h"
@@ -179,7 +180,7 @@ CDeltaVDlg::~CDeltaVDlg()
 
 void CDeltaVDlg::FillFromPhase(CNewSeq50& phase)
 {
-    m_dValue = phase.values[0] / 3.6 * g_Mps2Vel;
+    m_dValue = phase.values[0] / Tensa::kMsToKmh * g_Mps2Vel;
     m_items.SetItemText(m_editId, Fixed2(m_dValue));
     m_items.SetItemText(IDC_DELTAV_UNIT, LoadAppString(kStrVelUnit));
     ReplaceVelUnitDlgItemBr(m_items, IDC_DELTAV_UNIT);
@@ -187,7 +188,7 @@ void CDeltaVDlg::FillFromPhase(CNewSeq50& phase)
 
 void CDeltaVDlg::StoreToPhase(CNewSeq50& phase)
 {
-    phase.values[0] = m_dValue * g_Vel2Mps * 3.6;
+    phase.values[0] = m_dValue * g_Vel2Mps * Tensa::kMsToKmh;
 }
 
 double CDeltaVDlg::FieldMin() const

@@ -3,6 +3,7 @@
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/KZVHelpers.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "program/app/VehicleDbTables.h"
 #include "program/model/collision/EESCatalogueData.h"
 #include "program/core/AppHelpers.h"
@@ -83,7 +84,7 @@ std::vector<EESRow> ReadEESRows(CDaoEESDBase& table, const EESUnits& u)
         auto& t = row.texts;
         t[0] = table.m_MANUFACTURER;
         t[1] = table.m_MODEL;
-        t[2] = Shown(table.m_EES, "%.1f", u.mps2Vel / 3.6);
+        t[2] = Shown(table.m_EES, "%.1f", u.mps2Vel / Tensa::kMsToKmh);
         t[3] = Shown(table.m_WEIGHT, "%.0f");
         t[4] = Shown(table.m_DEF, "%.0f", cm / 10);
         t[5] = table.m_PDOF >= 1 && table.m_PDOF <= 3 ? LoadAppString(kStrFront + uint32_t(table.m_PDOF - 1))

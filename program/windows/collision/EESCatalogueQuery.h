@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/tensa/Units.h"
 // The photo catalogue's table as the selection page reads it: the rows of a
 // filter with the texts of the list's nine columns, the manufacturers, the
 // EES ranges of the choice and a row's description.
@@ -17,7 +18,7 @@ int FindEESRange(double v);
 
 // How the values are shown: m/s to the velocity unit, and inches for lengths.
 struct EESUnits {
-    double mps2Vel = 3.6;
+    double mps2Vel = Tensa::kMsToKmh;
     bool imperial = false;
     static EESUnits Current();
 };

@@ -2,6 +2,7 @@
 
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/ui/KZVNumEdit.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
@@ -31,7 +32,7 @@ CKinPathBackwardsDlg* g_pKinPathBackwardsDlg = nullptr;
 namespace {
 
 using Params = CKinPathBackwardsParams;
-constexpr double kRad2Deg = 57.29577951308232;
+using Tensa::kRadToDeg;
 constexpr uint32_t kStrCaption = 41800;
 constexpr uint32_t kStrCalculate = 50129;
 
@@ -238,8 +239,8 @@ void CKinPathBackwardsDlg::DoDataExchange(ui::DataExchange* pDX)
         Params::Row& r = m_Params.rows[k];
         exchange(kX[k], r.x, length, 2);
         exchange(kY[k], r.y, length, 2);
-        exchange(kPsi[k], r.yaw, kRad2Deg, 1);
-        exchange(kNy[k], r.course, kRad2Deg, 1);
+        exchange(kPsi[k], r.yaw, kRadToDeg, 1);
+        exchange(kNy[k], r.course, kRadToDeg, 1);
         exchange(kV[k], r.speed, g_Mps2Vel, 1);
         exchange(kT[k], r.time, 1.0, 2);
         if (k > 0) exchange(kS[k], m_Params.way[k - 1], length, 2);

@@ -6,6 +6,7 @@
 #include "kzvlib/WindowTexts.h"
 #include "kzvlib/ui/KZVListCtrl.h"
 #include "platform/fw/Process.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/windows/app/WxDialogItemTexts.h"
 #include "program/model/collision/EESCatalogueData.h"
@@ -154,7 +155,7 @@ void CPEESSelection::TakeSelection()
 
 void CPEESSelection::SelectManufacturerEES(const std::wstring& prefix, double eesKmh)
 {
-    const double v = std::fabs(eesKmh) / 3.6 * g_Mps2Vel;
+    const double v = std::fabs(eesKmh) / Tensa::kMsToKmh * g_Mps2Vel;
     int manufacturer = 0;
     const std::wstring p = LowerAscii(prefix);
     for (unsigned i = 1; i < m_pManufacturer->GetCount(); ++i)

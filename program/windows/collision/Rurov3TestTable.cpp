@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "program/app/VehicleDbTables.h"
 #include "program/core/UnitTexts.h"
 
@@ -105,7 +106,7 @@ std::vector<Rurov3TestRow> ReadRurov3Tests(CDaoRurov3DBase& table, const std::ws
         t[8] = length(table.m_VEHLEN);
         t[9] = length(table.m_VEHWID);
         t[10] = length(table.m_VEHCG);
-        t[11] = Fixed(table.m_VEHSPD / 3.6 * u.mps2Vel, 1);
+        t[11] = Fixed(table.m_VEHSPD / Tensa::kMsToKmh * u.mps2Vel, 1);
         t[12] = Fixed(table.m_PDOF, 1);
         const double crush[6] = {table.m_DPD1, table.m_DPD2, table.m_DPD3, table.m_DPD4, table.m_DPD5, table.m_DPD6};
         for (int i = 0; i < 6; ++i) t[size_t(13 + i)] = length(crush[i]);

@@ -6,6 +6,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
 #include "program/app/ColvexApp.h"
@@ -36,7 +37,7 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kRad2Deg = 180.0 / kPi;
+using Tensa::kRadToDeg;
 // Draw actions of the plan view's impact tools and its default.
 constexpr int32_t kDrawImpactPoint = 28;
 constexpr int32_t kDrawContactPlane = 29;
@@ -359,8 +360,8 @@ double CRurovBackwardsWnd::Factor(Unit unit) const
     switch (unit) {
     case Unit::Velocity: return g_Mps2Vel;
     case Unit::Angle:
-    case Unit::AngleNormalised: return kRad2Deg;
-    case Unit::AngVel: return app ? app->GetRadps2Gradps() : kRad2Deg;
+    case Unit::AngleNormalised: return kRadToDeg;
+    case Unit::AngVel: return app ? app->GetRadps2Gradps() : kRadToDeg;
     case Unit::Length: return g_m2Ft;
     case Unit::Depth: return g_m2In;
     case Unit::Stiffness: return IsImperial() ? g_Npm2Lbpin : 0.001;

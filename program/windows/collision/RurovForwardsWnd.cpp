@@ -7,6 +7,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/NotifyCodes.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ComboWidths.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ControlLookup.h"
@@ -70,7 +71,7 @@ enum : int {
     kCatalogueBitmap = 2005,
     kBarSpeedMax = 250,
 };
-constexpr double kDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 constexpr double kMaxTargetSepSpeed = 138.88888888888889; // display unit
 
 std::wstring Widen(const std::string& s)
@@ -90,13 +91,13 @@ double DirectionDeg(double vx, double vy)
     const double pi = std::numbers::pi;
     a = std::fmod(a + pi, 2 * pi);
     if (a < 0) a += 2 * pi;
-    return (a - pi) * kDeg;
+    return (a - pi) * kRadToDeg;
 }
 
 double AngVelFactor()
 {
     const KZVLib::CKZVWinApp* app = KZVLib::GetKZVApp();
-    return app ? app->GetRadps2Gradps() : kDeg;
+    return app ? app->GetRadps2Gradps() : kRadToDeg;
 }
 
 CCar* PairCar(int index)
@@ -644,9 +645,9 @@ bool RurovForwardsWnd::ReadFields()
         *f.ees = ees;
     }
     if (!read(IDC_PSI, v)) return false;
-    g_ContactPlanePsi = v / kDeg;
+    g_ContactPlanePsi = v / kRadToDeg;
     if (!read(IDC_PHI, v)) return false;
-    g_ContactPlaneDir = Tensa::Vector2d(std::cos(v / kDeg), std::sin(v / kDeg));
+    g_ContactPlaneDir = Tensa::Vector2d(std::cos(v / kRadToDeg), std::sin(v / kRadToDeg));
     m_ctrl->m_nInputMode = IsChecked(IDC_MODE_SEPSPEED) ? 0 : 1;
     return true;
 }
@@ -664,8 +665,8 @@ void RurovForwardsWnd::ShowFields()
     SetText(IDC_Z, Fixed(g_ImpactPoint.z * g_m2Ft, 2));
     SetText(IDC_EESEDIT1, Fixed(std::fabs(g_EESInput1) * g_Mps2Vel, 1));
     SetText(IDC_EESEDIT2, Fixed(std::fabs(g_EESInput2) * g_Mps2Vel, 1));
-    SetText(IDC_PSI, Fixed(g_ContactPlanePsi * kDeg, 2));
-    SetText(IDC_PHI, Fixed(std::atan2(g_ContactPlaneDir.y, g_ContactPlaneDir.x) * kDeg, 2));
+    SetText(IDC_PSI, Fixed(g_ContactPlanePsi * kRadToDeg, 2));
+    SetText(IDC_PHI, Fixed(std::atan2(g_ContactPlaneDir.y, g_ContactPlaneDir.x) * kRadToDeg, 2));
     SetCheck(IDC_MODE_SEPSPEED, m_ctrl->m_nInputMode == 0);
     SetCheck(IDC_MODE_K, m_ctrl->m_nInputMode != 0);
 }
@@ -857,10 +858,7 @@ void RurovForwardsWnd::ApplySpeed(int side)
     if (!car || !car->CarInStartPos() || !ReadFields()) return;
     const double speed = (side ? g_PreImpactSpeed2 : g_PreImpactSpeed1) + 1e-5;
     auto setStart = [speed](CCar& c, int carIndex, double zero) {
-        Tensa::Vector3d v = c.m_AxleData.startVel;
-        if (v.Length() < zero) v = Tensa::Vector3d(1.0, 0.0, 0.0);
-        v = v / v.Length() * (speed * g_Vel2Mps);
-        c.m_AxleData.startVel = v;
+        c.SetStartSpeedAlong(speed * g_Vel2Mps, 0, zero);
         c.UserToModel();
         c.SetNewStart();
         SetCarSpeed(carIndex, speed);

@@ -7,6 +7,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Device.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogPlacement.h"
@@ -236,7 +237,7 @@ void CStiffnessDlg::FillTests()
                                        Format("%.1lf", t.mass * g_kg2Lb),
                                        Format(lengthFormat, t.length * g_m2In / 1000),
                                        Format(lengthFormat, t.width * g_m2In / 1000),
-                                       Format("%.1f", t.speed * g_Mps2Vel / 3.6),
+                                       Format("%.1f", t.speed * g_Mps2Vel / Tensa::kMsToKmh),
                                        Format("%.2f", t.pdof)};
         for (int c = 0; c < 9; ++c) m_pTests->AddItem(row, c + 1, cells[c]);
     }

@@ -3,6 +3,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/gdi/DC.h"
 #include "platform/tensa/Matrix3.h"
+#include "platform/tensa/Units.h"
 #include "program/model/collision/RurovForwards.h"
 #include "program/core/AppHelpers.h"
 #include "zeichna/render/DrawContextGDI.h"
@@ -244,7 +245,7 @@ FEMeasure CFEConfigWnd::Measure(POINT pt, const RECT& client) const
     m.dx = p.x - s.x;
     m.dy = p.y - s.y;
     m.length = std::sqrt(m.dx * m.dx + m.dy * m.dy);
-    m.direction = std::atan2(m.dy, m.dx) * 57.29577951308232;
+    m.direction = std::atan2(m.dy, m.dx) * Tensa::kRadToDeg;
     return m;
 }
 

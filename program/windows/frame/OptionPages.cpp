@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "program/core/AppHelpers.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarDynamics.h"
@@ -124,7 +125,7 @@ VelocityUnit VelocityUnitFromIndex(int index)
     case 1: return {1, 2.236997452308457, 0.4470277777777778};
     case 2: return {2, 1, 1};
     case 3: return {3, 3.2894736842105265, 0.304};
-    default: return {0, 3.6, 1 / 3.6};
+    default: return {0, Tensa::kMsToKmh, Tensa::kKmhToMs};
     }
 }
 

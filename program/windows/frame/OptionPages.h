@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/tensa/Units.h"
 // The arithmetic behind the options sheet's pages, without windows: the
 // conversions between settings and combo indexes, the enable rules, and the
 // parts of the apply steps that touch no control. Every conversion to an
@@ -45,7 +46,7 @@ int IndexToUndoDepth(int index);
 // Defaults page.
 struct VelocityUnit {
     int16_t unit = 0;
-    double mps2Vel = 3.6, vel2Mps = 1 / 3.6;
+    double mps2Vel = Tensa::kMsToKmh, vel2Mps = Tensa::kKmhToMs;
 };
 // Velocity unit and its two factors; any index off the list is km/h.
 VelocityUnit VelocityUnitFromIndex(int index);

@@ -2,6 +2,7 @@
 
 #include "kzvlib/ui/KZVNumEdit.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
 #include "program/windows/app/FzCombo.h"
@@ -41,7 +42,7 @@ bool IsToggleRow(int row)
 
 double SpeedFactor()
 {
-    return g_Mps2Vel / 3.6;
+    return g_Mps2Vel / Tensa::kMsToKmh;
 }
 
 // Stored texts are in m, m/s², s and km/h; the page shows the user's units.

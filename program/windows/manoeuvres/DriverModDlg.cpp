@@ -1,6 +1,7 @@
 #include "program/windows/manoeuvres/DriverModDlg.h"
 
 #include "kzvlib/ui/KZVNumEdit.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
 #include "program/core/AppHelpers.h"
@@ -16,17 +17,17 @@
 
 namespace {
 
-constexpr double kDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 constexpr uint32_t kStrCaption = 41015;
 
 // An angle or rate in degrees to the nearest hundredth, both ways: what the
 // edit shows is what is stored.
 void DDX_Degrees(ui::DataExchange* pDX, int id, double& radians, double max)
 {
-    double shown = std::round(radians * kDeg * 100.0) / 100.0;
+    double shown = std::round(radians * kRadToDeg * 100.0) / 100.0;
     DDX_Double(pDX, id, shown, 2);
     DDV_MinMaxDouble(pDX, shown, 0.0, max);
-    radians = shown / kDeg;
+    radians = shown / kRadToDeg;
 }
 
 KZVLib::CKZVNumEdit* Edit(wxWindow* parent, int id)

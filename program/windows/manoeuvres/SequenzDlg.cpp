@@ -622,15 +622,11 @@ void CSequenzDlg::OnSpeedKillFocus(int column)
     if (!ValidCar(car)) return;
     std::wstring text = m_Speed[column]->GetValue().ToStdWstring();
     std::replace(text.begin(), text.end(), L',', L'.');
-    double v = KZVLib::LeadingDouble(text) * g_Vel2Mps;
+    const double v = KZVLib::LeadingDouble(text) * g_Vel2Mps;
     if (!std::isfinite(v)) return;
-    if (std::fabs(v) < 0.001) v = 0.001;
-    Tensa::Vector3d& vel = g_Cars[car].m_AxleData.startVel;
-    const double old = vel.Length();
-    const Tensa::Vector3d dir = old < 1e-5 ? Tensa::Vector3d(1, 0, 0) : vel / old;
-    const Tensa::Vector3d next = dir * v;
-    if (!(next == vel)) g_bDataModified = 1;
-    vel = next;
+    const Tensa::Vector3d before = g_Cars[car].m_AxleData.startVel;
+    g_Cars[car].SetStartSpeedAlong(v, 0.001, 1e-5);
+    if (!(g_Cars[car].m_AxleData.startVel == before)) g_bDataModified = 1;
     UpdateCoupledTrain(car);
     for (int c = 0; c < kSeqColumns; ++c)
         if (ColumnCar(c) == car) ShowSpeed(c);

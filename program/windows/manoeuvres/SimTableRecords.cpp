@@ -2,6 +2,7 @@
 
 #include "program/core/AppHelpers.h"
 #include "program/model/vehicle/SimTableData.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double kDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 constexpr int kDeleteButtonWidth = 22;
 constexpr uint32_t kStrTimeColumn = 402;
 constexpr uint32_t kStrSteeringWheelColumn = 362;
@@ -125,7 +126,7 @@ ui::ReportRecord* AddSimTableRecord(ui::ReportControl& report, int kind, int whe
 
 void SteeringRowToRecord(CSimTableRecord& record, const CSimSteeringData& row)
 {
-    WriteRecord(record, row, row.m_dSteeringWheelAngle * kDeg, kDeg);
+    WriteRecord(record, row, row.m_dSteeringWheelAngle * kRadToDeg, kRadToDeg);
 }
 
 void BrakingRowToRecord(CSimTableRecord& record, const CSimBrakingData& row)
@@ -135,8 +136,8 @@ void BrakingRowToRecord(CSimTableRecord& record, const CSimBrakingData& row)
 
 void SteeringRecordToRow(const ui::ReportRecord& record, CSimSteeringData& row)
 {
-    ReadRecord(record, row, 1.0 / kDeg);
-    row.m_dSteeringWheelAngle = ItemValue(record, 1) / kDeg;
+    ReadRecord(record, row, 1.0 / kRadToDeg);
+    row.m_dSteeringWheelAngle = ItemValue(record, 1) / kRadToDeg;
 }
 
 void BrakingRecordToRow(const ui::ReportRecord& record, CSimBrakingData& row)

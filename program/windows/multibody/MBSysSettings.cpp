@@ -1,6 +1,7 @@
 #include "program/windows/multibody/MBSysSettings.h"
 
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Modal.h"
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 // The scroll bar's two ends, beside the step codes.
 constexpr int kScrollLeftEnd = 6;
 constexpr int kScrollRightEnd = 7;

@@ -1,5 +1,6 @@
 #include "program/windows/multibody/PMBSysJoints.h"
 
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/DrawingSurface.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t kTitle = 6332;
 constexpr uint32_t kFirstTypeText = 561;
 constexpr int kTypeCount = 13;
-constexpr double kPerDegree = M_PI / 180.0;
+using Tensa::kDegToRad;
 
 } // namespace
 
@@ -33,7 +34,7 @@ CPMBSysJoints::CPMBSysJoints(wxWindow* parent)
     // Shown per degree, stored per radian; the range holds for the shown value.
     m_Stiffness.SetRange(0, 1000000);
     m_Stiffness.SetStyle(Tavlin::DDXEdit::MinInDisplayUnits | Tavlin::DDXEdit::MaxInDisplayUnits);
-    m_Stiffness.SetConvFactor(kPerDegree);
+    m_Stiffness.SetConvFactor(kDegToRad);
     m_Stiffness.SetGFormat(8);
     AddControl(&m_Stiffness);
     for (Tavlin::DDXDouble* limit : {&m_LoLimit, &m_HiLimit}) {

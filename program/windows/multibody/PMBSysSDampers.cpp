@@ -1,5 +1,6 @@
 #include "program/windows/multibody/PMBSysSDampers.h"
 
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/DrawingSurface.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr uint32_t kTitle = 6333;
-constexpr double kPerDegree = M_PI / 180.0;
+using Tensa::kDegToRad;
 
 } // namespace
 
@@ -44,7 +45,7 @@ CPMBSysSDampers::CPMBSysSDampers(wxWindow* parent)
         for (auto& f : *column) {
             f.SetRange(0, 1000000);
             f.SetStyle(Tavlin::DDXEdit::MinInDisplayUnits | Tavlin::DDXEdit::MaxInDisplayUnits);
-            f.SetConvFactor(kPerDegree);
+            f.SetConvFactor(kDegToRad);
             f.SetGFormat(9);
             AddControl(&f);
         }

@@ -13,6 +13,7 @@
 #include "zeichna/interchange/DxfWriter.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,7 +243,7 @@ void DrawMomentumDiagram(Zeichna::DrawContext& dc, const CRurovData& collision)
         const V2d dir(ni.x, ni.y), q(-ni.y, ni.x), centre(p.x, p.y);
         // The n_z W_z term stays as it is: zero for velocities in the plane.
         const double w = m * (ni.x * post[i][1] - ni.y * post[i][0] + ni.z * post[i][2]);
-        const double o[2] = {w - m / 3.6, w + m / 3.6};
+        const double o[2] = {w - m / Tensa::kMsToKmh, w + m / Tensa::kMsToKmh};
         dc.SetPen(PenStyle{kPenDot, 0, cars[i]->m_Colors[0]});
         for (int side = 0; side < 2; ++side) {
             const double sign = side == 0 ? 1.0 : -1.0;

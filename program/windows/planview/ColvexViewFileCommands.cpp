@@ -13,6 +13,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/VectorDevice.h"
+#include "platform/tensa/Units.h"
 #include "program/app/AppDocuments.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/AppHelpers.h"
@@ -81,8 +82,8 @@ constexpr uint32_t kShowDrawingBit = 0x10;
 constexpr uint32_t kShowPicturesBit = 0x20;
 constexpr uint32_t kDrawingExtrasBit = 0x40;
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kKmhPerMs = 3.6;
+using Tensa::kDegToRad;
+using Tensa::kMsToKmh;
 
 ViewFileCommandHooks s_hooks;
 
@@ -474,7 +475,7 @@ void CColvexView::ReadSimDataFile(const std::wstring& path)
         if (data.count < 10) continue;
         const double* v = data.values;
         dyn.SetPhi(v[4] * kDegToRad, v[5] * kDegToRad, v[6] * kDegToRad);
-        dyn.SetVel(v[7] / kKmhPerMs, v[8] / kKmhPerMs, v[9] / kKmhPerMs);
+        dyn.SetVel(v[7] / kMsToKmh, v[8] / kMsToKmh, v[9] / kMsToKmh);
         dyn.SetPos(base.x + v[1], base.y + v[2], base.z + v[3]);
         if (first) {
             // A restarted history begins at time 0; the line's own time is kept.

@@ -7,6 +7,7 @@
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "platform/tensa/Units.h"
 
 #include <cmath>
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr uint32_t kStrMetres = 5203;
 constexpr uint32_t kStrFeet = 5204;
-constexpr double kRadToDegrees = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 std::wstring Widen(const std::string& s)
 {
@@ -35,7 +36,7 @@ MassbandTexts FormatMassbandValues(double dx, double dy)
     t.dx = Length(dx, unit);
     t.dy = Length(dy, unit);
     t.d = Length(std::sqrt(dx * dx + dy * dy), unit);
-    t.phi = Widen(KZVLib::FormatC("%.2f", MyAtan2(dy, dx) * kRadToDegrees)) + L" \u00B0";
+    t.phi = Widen(KZVLib::FormatC("%.2f", MyAtan2(dy, dx) * kRadToDeg)) + L" \u00B0";
     return t;
 }
 

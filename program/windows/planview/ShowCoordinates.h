@@ -3,6 +3,7 @@
 // while they run: lengths in the user's unit with the drawing library's
 // linear precision, angles in degrees with its angular precision.
 #include <string>
+#include "platform/tensa/Units.h"
 
 enum CoordinateKind : int {
     kCoordAngle = 0,    // φ
@@ -11,7 +12,7 @@ enum CoordinateKind : int {
 };
 
 // Radians to the degrees the coordinate texts show.
-inline constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 // The text of a kind; empty for a kind without one. Values in metres and degrees.
 std::wstring FormatCoordinates(int kind, double x, double y, double dx, double dy, double angleDeg);

@@ -1,6 +1,7 @@
 #include "program/windows/terrain/ReibPolyDlg.h"
 
 #include "kzvlib/KZVResourceHandler.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 // Group numbers from here on belong to roads.
 constexpr uint16_t kFirstRoadGroup = 32000;
 // The surface classes' texts in the language file.

@@ -6,6 +6,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 constexpr uint32_t kFirstAxisModeText = 160;
 constexpr int kAxisModeCount = 3;
 constexpr const wchar_t* kDirectories = L"DIRECTORIES";

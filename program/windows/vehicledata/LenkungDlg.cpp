@@ -2,6 +2,7 @@
 
 #include "platform/fw/DeviceMetrics.h"
 #include "platform/fw/NotifyCodes.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/app/ValueEntry.h"
 #include "program/core/AppHelpers.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int kStrCaption = 40040;
 constexpr int kStrMetre = 3999;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 constexpr double kCircleLimit = 1000000.0;
 constexpr double kAngleLimit = 90.0;
 constexpr double kTimeLimit = 60.0;

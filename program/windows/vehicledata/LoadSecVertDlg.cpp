@@ -4,6 +4,7 @@
 #include "kzvlib/ui/KZVListCtrl.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/NotifyCodes.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
@@ -43,7 +44,7 @@ CLoadSecVertDlg::CLoadSecVertDlg(wxWindow* parent) : DDXDialogBase(IDD, parent)
         {kMue, 0.01, 2, 1, 2},
         {kPointForce, 0.1, 1e6, g_N2Lbf, 0},
         {kStf, 0.1, 1e6, g_N2Lbf, 0},
-        {kAlpha, 0, std::numbers::pi / 2, 180.0 / std::numbers::pi, -1},
+        {kAlpha, 0, std::numbers::pi / 2, Tensa::kRadToDeg, -1},
         {kCxF, 0, 2, 1, 2},
         {kCxB, 0, 2, 1, 2},
         {kCy, 0, 2, 1, 2},

@@ -6,6 +6,7 @@
 #include "kzvlib/ui/KZVNumEdit.h"
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/DC.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DrawingSurface.h"
 #include "program/windows/app/WxDialogItemTexts.h"
@@ -64,7 +65,7 @@ void DDX_IntRange(ui::DataExchange* pDX, int id, int32_t& value, int min, int ma
 // so that the rounding of the display never moves a value.
 void DDX_MaxSpeed(ui::DataExchange* pDX, int id, double& kmh)
 {
-    const double factor = g_Mps2Vel / 3.6;
+    const double factor = g_Mps2Vel / Tensa::kMsToKmh;
     const double shown = Round(kmh * factor, 2);
     double v = shown;
     DDX_Double(pDX, id, v, 2);

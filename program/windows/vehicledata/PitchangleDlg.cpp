@@ -3,6 +3,7 @@
 #include "kzvlib/AppObject.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/NotifyCodes.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
 #include "program/app/ValueEntry.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 
 }
 

@@ -10,6 +10,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DialogPlacement.h"
@@ -56,7 +57,7 @@ namespace {
 constexpr uint32_t kStrPhotoTitle = 5117, kStrPhotoFilter = 5160, kStrDrawingTitle = 1186, kStrDrawingFilter = 1188;
 constexpr uint32_t kStrBodyColorTip = 285, kStrWheelColorTip = 286;
 constexpr int kPhotoDialog = 174;
-constexpr double kDeg = M_PI / 180;
+using Tensa::kDegToRad;
 
 enum Option { kPhoto, kDrawing, kWheel1, kWheel2, kGrid, kRim1, kRim2 };
 
@@ -368,11 +369,11 @@ void CTireContactDlg::DoDataExchange(ui::DataExchange* pDX)
     DDX_Shown(pDX, IDC_SPEED2, t.speed2, g_Mps2Vel, 1);
     DDX_Shown(pDX, IDC_D2, t.wheelDiameter2, g_m2Ft, 3);
     DDX_Shown(pDX, IDC_RIM2, t.rimDiameter2, g_m2Ft, 3);
-    DDX_Shown(pDX, IDC_PHI_START, t.phiStart, 1 / kDeg, 1);
-    DDX_Shown(pDX, IDC_PHI_END, t.phiEnd, 1 / kDeg, 1);
+    DDX_Shown(pDX, IDC_PHI_START, t.phiStart, 1 / kDegToRad, 1);
+    DDX_Shown(pDX, IDC_PHI_END, t.phiEnd, 1 / kDegToRad, 1);
     DDX_Shown(pDX, IDC_DISTANCE, t.initialDistance, g_m2Ft, 3);
     double angle = t.photo.m_dAngle;
-    if (DDX_Shown(pDX, IDC_PHOTO_ANGLE, angle, 1 / kDeg, 1)) t.photo.SetAngle(angle);
+    if (DDX_Shown(pDX, IDC_PHOTO_ANGLE, angle, 1 / kDegToRad, 1)) t.photo.SetAngle(angle);
     double grid = TireContact::GridWidth(t);
     if (DDX_Shown(pDX, IDC_GRID, grid, g_m2Ft, 2) || pDX->m_bSaveAndValidate)
         t.gridWidth =

@@ -1,6 +1,7 @@
 #include "program/windows/view3d/3DCameraParams.h"
 
 #include "platform/tensa/Matrix3.h"
+#include "platform/tensa/Units.h"
 #include "program/model/multibody/MBSystem.h"
 #include "program/model/multibody/MultiBodyElement.h"
 #include "program/windows/planview/SceneRendering.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr float kDegToRadF = 3.14159265358979323846f / 180.0f;
+using Tensa::kDegToRadF;
 constexpr float kNear = 0.12f;
 constexpr float kFarCap = 983.04f; // 8192 times the near distance
 
@@ -219,7 +220,7 @@ void C3DCameraParams::UpdateCamera(dx::Camera& camera, bool animated, double t, 
     camera.SetOrientation(
         D3DXQUATERNION(float(orientation.x), float(orientation.y), float(orientation.z), float(orientation.w)));
     camera.SetPosition(position.x, position.y, position.z);
-    camera.SetFieldOfView(2.0f * std::atan(0.012f / m_fFocalLength) * 57.29578f);
+    camera.SetFieldOfView(2.0f * std::atan(0.012f / m_fFocalLength) * Tensa::kRadToDegF);
 
     // The deepest ground corner in front of the camera sets the far plane.
     const D3DXMATRIX& view = camera.GetViewMatrix();

@@ -3,6 +3,7 @@
 #include "program/model/vehicle/DataSet.h"
 #include "zeichna/entities/NormalizeArc.h"
 #include "zeichna/render/fRect.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,8 @@ namespace {
 // degrees (before the lens factor) when turning.
 constexpr float kPixelUnit = 0.1f;
 constexpr float kPanFactor = 0.2f;
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.29578f;
+using Tensa::kDegToRadF;
+using Tensa::kRadToDegF;
 constexpr float kHalfFilmWidth = 0.018f; // [m], of the 36 mm film
 
 void StoreEye(C3DCameraParams& camera, const Tensa::Vector3f& eye)
@@ -37,7 +38,7 @@ void StoreAngle(C3DCameraParams& camera, float& angle, float value)
 // Degrees into [-180, 180) through the radians of the arc helper.
 float WrapDegrees(float degrees)
 {
-    return Zeichna::NormalizeArc(degrees * kDegToRad, 1) * kRadToDeg;
+    return Zeichna::NormalizeArc(degrees * kDegToRadF, 1) * kRadToDegF;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "program/windows/view3d/PhotoPlacement.h"
 
 #include "platform/tensa/Angle.h"
+#include "platform/tensa/Units.h"
 #include "program/windows/view3d/FramePattern.h"
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kDegToRad;
+using Tensa::kRadToDeg;
 
 } // namespace
 

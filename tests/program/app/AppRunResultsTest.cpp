@@ -119,8 +119,8 @@ TEST_F(AppRunResults, PathFollowingUntilCollisionStopsAtTheFirstStoredCollision)
         car.AddTrackPoint({500, 0});
         car.GetDynParams().SetPosXY(0.0, -2.0);
         car.m_nDriverModel = 2;
-        car.m_dMaxSteerRate = 40 * kDeg;
-        car.m_dMaxSteerAngle = 25 * kDeg;
+        car.m_dMaxSteerRate = 40 * kDegToRad;
+        car.m_dMaxSteerAngle = 25 * kDegToRad;
         car.m_PID[1].coeff[0] = 1.0;
         car.m_TrackParams.endAtCollision = true;
         while (car.GetLocalTime() < 1.5 - 1e-9) car.model(kDt, 1);

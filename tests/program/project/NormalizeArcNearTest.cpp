@@ -1,4 +1,5 @@
 #include "program/model/vehicle/NormalizeArcNear.h"
+#include "platform/tensa/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 TEST(NormalizeArcNear, BringsTheAngleWithinHalfATurnOfTheReference)
 {
@@ -14,12 +15,17 @@ TEST(NormalizeArcNear, BringsTheAngleWithinHalfATurnOfTheReference)
         double a, b, expected; // degrees
     };
     const Case cases[] = {
-        {350, 10, -10},  {10, 350, 370},     {-3.1 / kDeg, 3.1 / kDeg, (2 * std::numbers::pi - 3.1) / kDeg},
-        {45, 30, 45},    {720 + 45, 30, 45}, {200, 30, 200},
+        {350, 10, -10},
+        {10, 350, 370},
+        {-3.1 / kDegToRad, 3.1 / kDegToRad, (2 * std::numbers::pi - 3.1) / kDegToRad},
+        {45, 30, 45},
+        {720 + 45, 30, 45},
+        {200, 30, 200},
         {-170, 30, 190},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(NormalizeArcNear(c.a * kDeg, c.b * kDeg), c.expected * kDeg, 1e-12) << c.a << " near " << c.b;
+        EXPECT_NEAR(NormalizeArcNear(c.a * kDegToRad, c.b * kDegToRad), c.expected * kDegToRad, 1e-12)
+            << c.a << " near " << c.b;
 }
 
 } // namespace

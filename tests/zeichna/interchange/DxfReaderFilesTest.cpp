@@ -5,6 +5,7 @@
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/Units.h"
 #include "tests/kzvlib/ToolRunner.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/Block.h"
@@ -152,7 +153,7 @@ TEST_F(DxfReaderFilesTest, WithoutFlagsMeshesAndReferencesStay)
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using Tensa::kDegToRad;
 
 // Writes one file per release named on the command line into the folder named
 // first. Every entity sits on a layer named after its kind; only LINE has a
@@ -288,8 +289,8 @@ TEST_F(DxfReaderEzdxfTest, FilesOfAnotherLibraryReadIntoTheSameGeometry)
         ASSERT_NE(arc, nullptr);
         ExpectNear(arc->GetCenter(), 1, 2, 0);
         EXPECT_NEAR(arc->GetRadius(), 3, 1e-9);
-        EXPECT_NEAR(arc->GetStartAngle(), 30 * kDeg, 1e-9);
-        EXPECT_NEAR(arc->GetEndAngle(), 120 * kDeg, 1e-9);
+        EXPECT_NEAR(arc->GetStartAngle(), 30 * kDegToRad, 1e-9);
+        EXPECT_NEAR(arc->GetEndAngle(), 120 * kDegToRad, 1e-9);
 
         const CDxfCircle* circle = One<CDxfCircle>(d, L"CIRCLE");
         ASSERT_NE(circle, nullptr);
@@ -302,7 +303,7 @@ TEST_F(DxfReaderEzdxfTest, FilesOfAnotherLibraryReadIntoTheSameGeometry)
         EXPECT_EQ(text->GetContents(), L"Stra\u00DFe \u0416");
         ExpectNear(text->GetPosition(), 1, 1, 0);
         EXPECT_NEAR(text->GetHeight(), 2.5, 1e-9);
-        EXPECT_NEAR(text->GetAngle(), 30 * kDeg, 1e-7); // kept in single precision
+        EXPECT_NEAR(text->GetAngle(), 30 * kDegToRad, 1e-7); // kept in single precision
 
         const BlockRef* ref = One<BlockRef>(d, L"INSERT");
         ASSERT_NE(ref, nullptr);
@@ -313,7 +314,7 @@ TEST_F(DxfReaderEzdxfTest, FilesOfAnotherLibraryReadIntoTheSameGeometry)
         EXPECT_NEAR(ref->GetInsertPoint().y, 20, 1e-9);
         EXPECT_NEAR(ref->GetScaleX(), 2, 1e-9);
         EXPECT_NEAR(ref->GetScaleY(), 3, 1e-9);
-        EXPECT_NEAR(ref->GetRotation(), 45 * kDeg, 1e-9);
+        EXPECT_NEAR(ref->GetRotation(), 45 * kDegToRad, 1e-9);
 
         const CDxfSolid* face = One<CDxfSolid>(d, L"FACE");
         ASSERT_NE(face, nullptr);
@@ -358,7 +359,7 @@ TEST_F(DxfReaderEzdxfTest, FilesOfAnotherLibraryReadIntoTheSameGeometry)
         EXPECT_NEAR(earc->GetEllipse()->radius[0], 2, 1e-9);
         EXPECT_NEAR(earc->GetEllipse()->radius[1], 0.5, 1e-9);
         EXPECT_NEAR(earc->GetStartAngle(), 0, 1e-9);
-        EXPECT_NEAR(earc->GetEndAngle(), 90 * kDeg, 1e-9);
+        EXPECT_NEAR(earc->GetEndAngle(), 90 * kDegToRad, 1e-9);
 
         const DxfSpline* spline = One<DxfSpline>(d, L"SPLINE");
         ASSERT_NE(spline, nullptr);

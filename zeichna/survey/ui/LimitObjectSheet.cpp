@@ -1,5 +1,6 @@
 #include "zeichna/survey/ui/LimitObjectSheet.h"
 
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
 #include "zeichna/document/LibSettings.h"
@@ -15,7 +16,7 @@ namespace Zeichna {
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 constexpr int kColorChosen = 10028;
 using V = LimitMethodValues;
 

@@ -2,6 +2,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "platform/fw/NotifyCodes.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/DrawingSurface.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
@@ -26,7 +27,7 @@ namespace Zeichna {
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 wxSizer* EditRow(wxWindow* parent, const char* label, int id)
 {

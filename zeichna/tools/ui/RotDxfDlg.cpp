@@ -1,5 +1,6 @@
 #include "zeichna/tools/ui/RotDxfDlg.h"
 
+#include "platform/tensa/Units.h"
 #include "platform/ui/Modal.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kKillFocus = 512;
 constexpr int kSpinStep = -722;
-constexpr double kRadToDeg = 57.29577951308232;
+using Tensa::kRadToDeg;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "kzvlib/WindowTexts.h"
 #include "kzvlib/ui/KZVNumEdit.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
 #include "program/core/AppHelpers.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr double kRadToDegrees = 57.29577951308232;
+using Tensa::kRadToDeg;
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kStrMetres = 5203;
 
@@ -188,7 +189,7 @@ void CZoomGridDlg::DoDataExchange(ui::DataExchange* pDX)
         DDX_Double(pDX, IDC_ZOOMGRID_ANGLE, degrees, 3);
         m_Work.angle = degrees * kPi / 180.0;
     } else {
-        Exchange(pDX, IDC_ZOOMGRID_ANGLE, m_Work.angle, 3, kRadToDegrees);
+        Exchange(pDX, IDC_ZOOMGRID_ANGLE, m_Work.angle, 3, kRadToDeg);
     }
     ui::DDX_Check(pDX, IDC_ZOOMGRID_VISIBLE, m_Work.visible);
     ui::DDX_Check(pDX, IDC_ZOOMGRID_COLOURS, m_Work.colorProcessing);

@@ -5,6 +5,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/tensa/Angle.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/D3DCanvas.h"
 #include "program/app/ColvexApp.h"
@@ -104,7 +105,7 @@ void C3DWindow::UpdateTextureAngle(bool read, wxTextCtrl* edit)
     if (!edit) return;
     if (read) {
         m_fPhotoAngle = ReadPhotoAngle(edit->GetValue().ToStdWstring());
-        m_Record.m_fTextureAngle = float(m_fPhotoAngle * 57.29577951308232);
+        m_Record.m_fTextureAngle = float(m_fPhotoAngle * Tensa::kRadToDeg);
     }
     edit->ChangeValue(PhotoAngleText(m_fPhotoAngle, m_pPhoto != nullptr));
 }
@@ -117,8 +118,8 @@ void C3DWindow::OnPhotoAngleEdited()
 
 void C3DWindow::OnPhotoAngleSpin(int step)
 {
-    m_fPhotoAngle = Tensa::AdjustAngle(float(step * 0.017453292519943295 + m_fPhotoAngle));
-    m_Record.m_fTextureAngle = float(m_fPhotoAngle * 57.29577951308232);
+    m_fPhotoAngle = Tensa::AdjustAngle(float(step * Tensa::kDegToRad + m_fPhotoAngle));
+    m_Record.m_fTextureAngle = float(m_fPhotoAngle * Tensa::kRadToDeg);
     UpdateTextureAngle(false);
     Redraw(false);
 }
@@ -299,7 +300,7 @@ void LoadProjectPhoto(const std::wstring& file)
     C3DWindow* window = g_p3DWindow;
     if (!window) return;
     window->Record().m_strPhotoFile = file;
-    window->m_fPhotoAngle = Tensa::AdjustAngle(float(window->Record().m_fTextureAngle * 0.017453292519943295));
+    window->m_fPhotoAngle = Tensa::AdjustAngle(float(window->Record().m_fTextureAngle * Tensa::kDegToRad));
     try {
         window->LoadTexture();
     } catch (const Tavlin::Throwable& error) {

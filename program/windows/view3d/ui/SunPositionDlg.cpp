@@ -7,6 +7,7 @@
 #include "platform/fw/NotifyCodes.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogPlacement.h"
@@ -46,7 +47,7 @@ constexpr wchar_t kCountryKey[] = L"COUNTRYSEL";
 constexpr wchar_t kMapSite1[] = L"https://www.google.com";
 constexpr wchar_t kMapSite2[] = L"https://www.bing.com";
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 std::wstring Format(const char* format, double value)
 {
@@ -62,8 +63,8 @@ void SetText(wxWindow* dialog, int id, const std::wstring& text)
 
 wxPoint OnCircle(const wxPoint& centre, double radius, double angleDeg)
 {
-    return wxPoint(centre.x + static_cast<int>(std::lround(radius * std::cos(angleDeg * kDeg))),
-                   centre.y - static_cast<int>(std::lround(radius * std::sin(angleDeg * kDeg))));
+    return wxPoint(centre.x + static_cast<int>(std::lround(radius * std::cos(angleDeg * kDegToRad))),
+                   centre.y - static_cast<int>(std::lround(radius * std::sin(angleDeg * kDegToRad))));
 }
 
 // The white frame both charts stand in; c and the centre of what is left.

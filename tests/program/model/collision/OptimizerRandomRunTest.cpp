@@ -82,7 +82,7 @@ protected:
     OptimizerRandomRun()
     {
         PlaceRunCar(0, -1.9, 0.0, 0.0, 40 / 3.6);
-        PlaceRunCar(1, 1.9, 0.3, std::numbers::pi + 10 * kDeg, 30 / 3.6);
+        PlaceRunCar(1, 1.9, 0.3, std::numbers::pi + 10 * kDegToRad, 30 / 3.6);
         g_SaveInter = 4;
         g_bSilentRun = 1;
         g_dPenetrationDepth = 0.045;

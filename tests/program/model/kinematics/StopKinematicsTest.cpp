@@ -1,15 +1,16 @@
 #include "program/model/kinematics/StopKinematics.h"
+#include "platform/tensa/Units.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr double kmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 
 // v0 = 50 km/h, tr = 1 s, ts = 0.2 s, A = 7.5 m/s², s = 40 m, v0' = 70 km/h.
 StopKinematicsInput Approach()
 {
-    return {0.2, 50 * kmh, 1, 40, 7.5, 70 * kmh};
+    return {0.2, 50 * kKmhToMs, 1, 40, 7.5, 70 * kKmhToMs};
 }
 
 TEST(StopKinematics, WorkedApproachGivesTheFiveAnswers)
@@ -22,10 +23,10 @@ TEST(StopKinematics, WorkedApproachGivesTheFiveAnswers)
         EXPECT_NEAR(av, 3.898, 1e-3);
         EXPECT_NEAR(trv, 1.857, 1e-3);
         EXPECT_NEAR(vv, 17.608, 1e-3);
-        EXPECT_NEAR(vv / kmh, 63.39, 1e-2);
+        EXPECT_NEAR(vv / kKmhToMs, 63.39, 1e-2);
         EXPECT_NEAR(sv, 28.100, 1e-3);
         EXPECT_NEAR(v1p, 9.918, 1e-3);
-        EXPECT_NEAR(v1p / kmh, 35.70, 1e-2);
+        EXPECT_NEAR(v1p / kKmhToMs, 35.70, 1e-2);
     }
 }
 
@@ -77,10 +78,10 @@ TEST(StopKinematics, SpeedAtTheDangerPoint)
     };
     const StopKinematicsInput base = Approach();
     const Case cases[] = {
-        {"no deceleration keeps the permitted speed", {0.2, base.v0, 1, 40, 0.001, 70 * kmh}, 70 * kmh},
-        {"point within the reaction distance", {0.2, base.v0, 1, 15, 7.5, 70 * kmh}, 70 * kmh},
-        {"stops before the point", {0.2, base.v0, 1, 40, 7.5, 50 * kmh}, 0},
-        {"point inside the threshold phase", {0.5, base.v0, 1, 20, 7.5, 60 * kmh}, 15.899},
+        {"no deceleration keeps the permitted speed", {0.2, base.v0, 1, 40, 0.001, 70 * kKmhToMs}, 70 * kKmhToMs},
+        {"point within the reaction distance", {0.2, base.v0, 1, 15, 7.5, 70 * kKmhToMs}, 70 * kKmhToMs},
+        {"stops before the point", {0.2, base.v0, 1, 40, 7.5, 50 * kKmhToMs}, 0},
+        {"point inside the threshold phase", {0.5, base.v0, 1, 20, 7.5, 60 * kKmhToMs}, 15.899},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

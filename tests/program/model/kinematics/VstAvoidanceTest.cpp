@@ -4,6 +4,7 @@
 #include "program/model/kinematics/CarKinParams.h"
 #include "program/model/kinematics/StopKinematics.h"
 #include "tests/program/model/vehicle/CarTestSupport.h"
+#include "platform/tensa/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 
 double Num(const std::wstring& text)
 {
@@ -37,7 +38,7 @@ VstTable Approach()
     t.timeOrigin = 0;
     t.thresholdTime = {L"0.00", true};
     t.avoidDecel = -8;
-    t.permittedSpeed = 50 * kmh;
+    t.permittedSpeed = 50 * kKmhToMs;
     SolveVstTable(t, 1);
     return t;
 }
@@ -54,7 +55,7 @@ TEST(VstAvoidability, InSpaceFromTheWorkedApproach)
     EXPECT_EQ(t.thresholdTime.text, L"0.00");
 
     // at 50 km/h: 1 s of reaction plus v²/2a
-    const double o = 50 * kmh, l = 37.89, v0 = 64.40 * kmh;
+    const double o = 50 * kKmhToMs, l = 37.89, v0 = 64.40 * kKmhToMs;
     EXPECT_NEAR(Num(r.stopDistance), o + o * o / 16, 0.006);
     EXPECT_EQ(r.collisionSpeed, L"0");
     // the vehicle's own deceleration stops it from its own speed at the collision point
@@ -63,18 +64,18 @@ TEST(VstAvoidability, InSpaceFromTheWorkedApproach)
     EXPECT_NEAR(Num(r.decelFromPermitted), -o * o / (2 * (l - o)), 0.006);
     // the highest speed that still stops: v + v²/16 = l
     const double v = -8 + std::sqrt(64 + 16 * l);
-    EXPECT_NEAR(Num(r.highestStopSpeed), v / kmh, 0.006);
+    EXPECT_NEAR(Num(r.highestStopSpeed), v / kKmhToMs, 0.006);
     EXPECT_NEAR(Num(r.highestStopSpeed), 64.40, 0.02);
 }
 
 TEST(VstAvoidability, CollisionSpeedFromAHigherPermittedSpeed)
 {
     VstTable t = Approach();
-    t.permittedSpeed = 100 * kmh;
+    t.permittedSpeed = 100 * kKmhToMs;
     const VstAvoidance r = EvaluateVstAvoidability(t);
     // 1 s at 100 km/h, then braking over what is left of l
-    const double o = 100 * kmh, left = 37.89 - o;
-    EXPECT_NEAR(Num(r.collisionSpeed), std::sqrt(o * o - 16 * left) / kmh, 0.006);
+    const double o = 100 * kKmhToMs, left = 37.89 - o;
+    EXPECT_NEAR(Num(r.collisionSpeed), std::sqrt(o * o - 16 * left) / kKmhToMs, 0.006);
 
     // a reaction longer than the time to the collision meets it at full speed
     t.reactionTime = {L"5.00", true};
@@ -136,11 +137,11 @@ TEST(VstAvoidability, AvoidedInTimeWhenTheOtherPartyHasLeft)
     ASSERT_NE(r.timeAvoidSpeed, L"");
     // reacting for c and braking at m for the rest, the vehicle starting at vz
     // covers l in exactly f + escape time and arrives at vp
-    const double vz = Num(r.timeAvoidSpeed) * kmh, vp = Num(r.timeAvoidCollisionSpeed) * kmh;
+    const double vz = Num(r.timeAvoidSpeed) * kKmhToMs, vp = Num(r.timeAvoidCollisionSpeed) * kKmhToMs;
     const double l = Num(r.distance), k = Num(r.time) + 1, c = 1;
     EXPECT_NEAR(vz * c + (vz + vp) / 2 * (k - c), l, 0.05);
     EXPECT_NEAR(vz - 0.5 * (k - c), vp, 0.01);
-    EXPECT_LE(vz, Num(t.v[1]) * kmh);
+    EXPECT_LE(vz, Num(t.v[1]) * kKmhToMs);
 }
 
 TEST(VstAvoidability, DamagedRecordStaysFinite)
@@ -198,10 +199,10 @@ protected:
 TEST_F(VstComparison, TheVehicleAndItsCopiesSideBySide)
 {
     g_nCars = 4;
-    Put(0, L"Car", 50 * kmh);
-    Put(1, L"V Car", 30 * kmh);
-    Put(2, L"Truck", 40 * kmh);
-    Put(3, L"V Car", 20 * kmh); // after the first miss: not compared
+    Put(0, L"Car", 50 * kKmhToMs);
+    Put(1, L"V Car", 30 * kKmhToMs);
+    Put(2, L"Truck", 40 * kKmhToMs);
+    Put(3, L"V Car", 20 * kKmhToMs); // after the first miss: not compared
     EXPECT_EQ(VstComparisonVehicles(0), (std::vector<int>{0, 1}));
 
     const auto rows = Cells(VstComparisonText(0));
@@ -228,8 +229,8 @@ TEST_F(VstComparison, TheVehicleAndItsCopiesSideBySide)
 TEST_F(VstComparison, AVehicleWithoutCopiesFillsOneColumn)
 {
     g_nCars = 2;
-    Put(0, L"Car", 50 * kmh);
-    Put(1, L"Truck", 40 * kmh);
+    Put(0, L"Car", 50 * kKmhToMs);
+    Put(1, L"Truck", 40 * kKmhToMs);
     const auto rows = Cells(VstComparisonText(0));
     ASSERT_EQ(rows.size(), 12u);
     for (const auto& row : rows) {

@@ -1,12 +1,13 @@
 #include "program/model/multibody/MBViewAngles.h"
 
 #include "platform/fw/NotifyCodes.h"
+#include "platform/tensa/Units.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180;
+using Tensa::kDegToRad;
 
 TEST(MBViewAngles, EachViewTurnsAboutItsOwnAngle)
 {
@@ -15,15 +16,15 @@ TEST(MBViewAngles, EachViewTurnsAboutItsOwnAngle)
         double shown; // of the angles (10°, 20°, 30°)
         Tensa::Vector3d afterFifty;
     } cases[] = {
-        {kMBViewTop, 30 * kDeg, {10 * kDeg, 20 * kDeg, 50 * kDeg}},
-        {kMBViewRight, -20 * kDeg, {10 * kDeg, -50 * kDeg, 30 * kDeg}},
-        {kMBViewFront, 10 * kDeg, {50 * kDeg, 20 * kDeg, 30 * kDeg}},
+        {kMBViewTop, 30 * kDegToRad, {10 * kDegToRad, 20 * kDegToRad, 50 * kDegToRad}},
+        {kMBViewRight, -20 * kDegToRad, {10 * kDegToRad, -50 * kDegToRad, 30 * kDegToRad}},
+        {kMBViewFront, 10 * kDegToRad, {50 * kDegToRad, 20 * kDegToRad, 30 * kDegToRad}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);
-        Tensa::Vector3d angles(10 * kDeg, 20 * kDeg, 30 * kDeg);
+        Tensa::Vector3d angles(10 * kDegToRad, 20 * kDegToRad, 30 * kDegToRad);
         EXPECT_DOUBLE_EQ(MBViewAngle(angles, c.view), c.shown);
-        MBSetViewAngle(angles, c.view, 50 * kDeg);
+        MBSetViewAngle(angles, c.view, 50 * kDegToRad);
         EXPECT_EQ(angles, c.afterFifty);
     }
 }
@@ -52,8 +53,8 @@ TEST(MBViewAngles, ScrollBarStepsWrapExceptAtTheEnds)
         SCOPED_TRACE(testing::Message() << c.position << " code " << c.code);
         EXPECT_EQ(MBAngleScrollPosition(c.position, c.code, c.thumb), c.result);
     }
-    EXPECT_EQ(MBAngleScrollDegrees(-10.4 * kDeg), -10);
-    EXPECT_EQ(MBAngleScrollDegrees(-10.6 * kDeg), -11);
+    EXPECT_EQ(MBAngleScrollDegrees(-10.4 * kDegToRad), -10);
+    EXPECT_EQ(MBAngleScrollDegrees(-10.6 * kDegToRad), -11);
 }
 
 } // namespace

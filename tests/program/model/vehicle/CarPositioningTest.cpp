@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -149,6 +150,73 @@ TEST_F(CarPositioning, SetVelocityAngleKeepsTheSpeedOfTheEnteredStartVelocity)
     SetVelocityAngle(start, -3 * kPi / 4);
     EXPECT_NEAR(start.startVel.x, -5.0 / std::sqrt(2.0), 1e-12);
     EXPECT_NEAR(start.startVel.y, -5.0 / std::sqrt(2.0), 1e-12);
+}
+
+// The horizontal setter turns nothing: the x, y part keeps its angle, z its
+// value, and a floor lifts every speed not above it.
+TEST_F(CarPositioning, SetStartSpeedKeepsTheHeadingAndLiftsSpeedsToTheFloor)
+{
+    struct Case {
+        const char* name;
+        Vector3d start;
+        double speed;
+        std::optional<double> floor;
+        Vector3d expected;
+    } cases[] = {
+        {"scaled along 3-4-5", {3, 4, 2}, 10, std::nullopt, {6, 8, 2}},
+        {"at rest along +x", {0, 0, 1}, 5, std::nullopt, {5, 0, 1}},
+        {"zero without a floor", {0, -2, 0}, 0, std::nullopt, {0, 0, 0}},
+        {"below the floor", {0, -2, 0}, 0.001, 0.01, {0, -0.01, 0}},
+        {"at the floor", {-1, 0, 0}, 0.01, 0.01, {-0.01, 0, 0}},
+        {"negative is lifted", {1, 1, 0}, -3, 0.01, {0.01 / std::sqrt(2.0), 0.01 / std::sqrt(2.0), 0}},
+        {"above the floor stays", {1, 0, 0}, 0.02, 0.01, {0.02, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCar& car = g_Cars[0];
+        car.m_AxleData.startVel = c.start;
+        car.SetStartSpeed(c.speed, c.floor);
+        EXPECT_NEAR(car.m_AxleData.startVel.x, c.expected.x, 1e-12);
+        EXPECT_NEAR(car.m_AxleData.startVel.y, c.expected.y, 1e-12);
+        EXPECT_EQ(car.m_AxleData.startVel.z, c.expected.z);
+    }
+}
+
+TEST_F(CarPositioning, SetStartSpeedInFloorsInTheCallersUnitAndConvertsEachComponent)
+{
+    CCar& car = g_Cars[0];
+    car.m_AxleData.startVel = Vector3d(0, 2, 0);
+    car.SetStartSpeedIn(72, 0.001, [](double kmh) { return kmh / 3.6; });
+    EXPECT_NEAR(car.m_AxleData.startVel.y, 20, 1e-12);
+    car.SetStartSpeedIn(0, 0.001, [](double kmh) { return kmh / 3.6; });
+    EXPECT_NEAR(car.m_AxleData.startVel.y, 0.001 / 3.6, 1e-18);
+    EXPECT_NEAR(car.m_AxleData.startVel.x, 0, 1e-18);
+}
+
+// The spatial setter scales the whole vector; a negative speed reverses it.
+TEST_F(CarPositioning, SetStartSpeedAlongScalesTheWholeVelocity)
+{
+    struct Case {
+        const char* name;
+        Vector3d start;
+        double speed, floor, rest;
+        Vector3d expected;
+    } cases[] = {
+        {"scaled with its slope", {0, 3, 4}, 10, 0, 1e-5, {0, 6, 8}},
+        {"negative points back", {0, 3, 4}, -5, 0.001, 1e-5, {0, -3, -4}},
+        {"tiny negative becomes the floor forwards", {0, 3, 4}, -1e-4, 0.001, 1e-5, {0, 0.0006, 0.0008}},
+        {"shorter than rest along +x", {0, 9e-6, 0}, 2, 0.001, 1e-5, {2, 0, 0}},
+        {"rest is the caller's", {0, 9e-6, 0}, 2, 0, 1e-6, {0, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCar& car = g_Cars[0];
+        car.m_AxleData.startVel = c.start;
+        car.SetStartSpeedAlong(c.speed, c.floor, c.rest);
+        EXPECT_NEAR(car.m_AxleData.startVel.x, c.expected.x, 1e-12);
+        EXPECT_NEAR(car.m_AxleData.startVel.y, c.expected.y, 1e-12);
+        EXPECT_NEAR(car.m_AxleData.startVel.z, c.expected.z, 1e-12);
+    }
 }
 
 } // namespace

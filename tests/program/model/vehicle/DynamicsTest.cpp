@@ -31,6 +31,32 @@ TEST_F(Dynamics, UserToModelPlacesAxles)
     EXPECT_DOUBLE_EQ(car.m_dWheelY[7], -1.0);
 }
 
+// After a batch of changes the model starts where the user values say, and
+// reading them back changes none of them.
+TEST_F(Dynamics, ApplyUserValuesLeavesModelAndStartValuesAlike)
+{
+    CCar& car = g_Cars[0];
+    car.m_AxleData.axles = 2;
+    car.m_AxleData.axleDist[0] = 2.5;
+    car.m_AxleData.emptyMass = 1200.0;
+    CarAxleData& ax = car.m_AxleData;
+    ax.startPos = Tensa::Vector3d(12.5, -3.25, 0.4);
+    ax.startVel = Tensa::Vector3d(0.1, 13.7, -0.01);
+    ax.startPhi = Tensa::Vector3d(0.01, -0.02, 2.9);
+    ax.startAVel = Tensa::Vector3d(0.0, 0.0, 0.3);
+    const CarAxleData before = ax;
+    car.ApplyUserValues();
+    const DynParams& dyn = car.GetDynParams();
+    EXPECT_EQ(dyn.GetPos(), before.startPos);
+    EXPECT_EQ(dyn.GetVel(), before.startVel);
+    EXPECT_EQ(dyn.GetPhi(), before.startPhi);
+    EXPECT_EQ(dyn.GetAVel(), before.startAVel);
+    EXPECT_EQ(ax.startPos, before.startPos);
+    EXPECT_EQ(ax.startVel, before.startVel);
+    EXPECT_EQ(ax.startPhi, before.startPhi);
+    EXPECT_EQ(ax.startAVel, before.startAVel);
+}
+
 TEST_F(Dynamics, AxleCountIsClampedWhereTheModelIsBuilt)
 {
     CCar& car = g_Cars[0];

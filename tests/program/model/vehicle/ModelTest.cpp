@@ -55,8 +55,8 @@ CCar& PathCar(double yaw, int driverModel)
     car.AddTrackPoint({0, 0});
     car.AddTrackPoint({500, 0});
     car.m_nDriverModel = driverModel;
-    car.m_dMaxSteerRate = 40 * kDeg;
-    car.m_dMaxSteerAngle = 25 * kDeg;
+    car.m_dMaxSteerRate = 40 * kDegToRad;
+    car.m_dMaxSteerAngle = 25 * kDegToRad;
     car.m_PID[1].coeff[0] = 0.0;
     return car;
 }
@@ -69,16 +69,16 @@ TEST_F(Model, PidDriverSteersAtTheRateLimitUpToTheMaximumAngle)
     car.GetDynParams().SetPosXY(0.0, -100.0);
     car.m_PID[1].coeff[0] = 40.0;
     car.model(kDt, 1);
-    EXPECT_NEAR(car.m_dLastSteer, 0.2 * kDeg, 1e-12);
+    EXPECT_NEAR(car.m_dLastSteer, 0.2 * kDegToRad, 1e-12);
     car.model(kDt, 1);
-    EXPECT_NEAR(car.m_dLastSteer, 0.4 * kDeg, 1e-12);
+    EXPECT_NEAR(car.m_dLastSteer, 0.4 * kDegToRad, 1e-12);
     car.model(kDt, 123);
-    EXPECT_NEAR(car.m_dLastSteer, 25 * kDeg, 1e-12);
+    EXPECT_NEAR(car.m_dLastSteer, 25 * kDegToRad, 1e-12);
     car.model(kDt, 10);
-    EXPECT_NEAR(car.m_dLastSteer, 25 * kDeg, 1e-12);
+    EXPECT_NEAR(car.m_dLastSteer, 25 * kDegToRad, 1e-12);
     // The inner (left) wheel takes the larger Ackermann angle.
     EXPECT_GT(car.m_Sim.steer[0], car.m_Sim.steer[1]);
-    EXPECT_NEAR(car.m_Sim.steer[1], 25 * kDeg, 1e-12);
+    EXPECT_NEAR(car.m_Sim.steer[1], 25 * kDegToRad, 1e-12);
 }
 
 TEST_F(Model, SteeringIsLeftAloneWithoutAWindowOrADriver)
@@ -91,7 +91,7 @@ TEST_F(Model, SteeringIsLeftAloneWithoutAWindowOrADriver)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
-        CCar& car = PathCar(30 * kDeg, c.driverModel);
+        CCar& car = PathCar(30 * kDegToRad, c.driverModel);
         if (!c.window) car.m_TrackParams.tStart = 5.0;
         // The first step of a run clears the steering angles.
         car.model(kDt, 1);
@@ -117,7 +117,7 @@ TEST_F(Model, FuzzyDriverSteersBackTowardsThePath)
     car.model(kDt, 1);
     g_pDriverRuleBase = nullptr;
     EXPECT_LT(car.m_dLastSteer, 0.0);
-    EXPECT_GE(car.m_dLastSteer, -0.2 * kDeg - 1e-12);
+    EXPECT_GE(car.m_dLastSteer, -0.2 * kDegToRad - 1e-12);
 }
 
 TEST_F(Model, DecoupledTrailersLeaveTheTrain)
@@ -244,8 +244,8 @@ CCar& FigureOfEightCar(uint8_t splineMode)
     car.GetDynParams().SetPhi(0, 0, yaw);
     car.GetDynParams().SetVel(8 * std::cos(yaw), 8 * std::sin(yaw), 0);
     car.m_nDriverModel = 2;
-    car.m_dMaxSteerRate = 40 * kDeg;
-    car.m_dMaxSteerAngle = 35 * kDeg;
+    car.m_dMaxSteerRate = 40 * kDegToRad;
+    car.m_dMaxSteerAngle = 35 * kDegToRad;
     car.m_PID[1].coeff[0] = 2.0;
     return car;
 }
@@ -344,8 +344,8 @@ CCar& LoopsCar()
     car.GetDynParams().SetPhi(0, 0, 0);
     car.GetDynParams().SetVel(8, 0, 0);
     car.m_nDriverModel = 2;
-    car.m_dMaxSteerRate = 40 * kDeg;
-    car.m_dMaxSteerAngle = 35 * kDeg;
+    car.m_dMaxSteerRate = 40 * kDegToRad;
+    car.m_dMaxSteerAngle = 35 * kDegToRad;
     car.m_PID[1].coeff[0] = 2.0;
     return car;
 }

@@ -2,6 +2,7 @@
 // Vehicles set up for runs of the dynamic model: geometry, phases, start state.
 #include "program/model/vehicle/CarWindParams.h"
 #include "tests/program/model/vehicle/CarTestSupport.h"
+#include "platform/tensa/Units.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -11,7 +12,7 @@ namespace model_test {
 
 constexpr double kDt = 0.005;
 constexpr double kG = 9.81;
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 // A phase that sets every wheel's level in % and lasts for a way [m].
 inline CNewSeq50 LevelPhase(double percent, double way)

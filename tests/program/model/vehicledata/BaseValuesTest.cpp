@@ -2,6 +2,7 @@
 
 #include "program/model/vehicle/Car.h"
 #include "tests/program/model/vehicle/CarTestSupport.h"
+#include "platform/tensa/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 class BaseValuesTest : public CarTest {
 protected:
@@ -39,7 +40,7 @@ TEST_F(BaseValuesTest, YawIsStoredWrapped)
     BaseValues values = ShowBaseValues(car);
     values.yaw = WrapDegrees(190.0);
     CommitBaseValue(car, 0, BaseValuesGroup::Angles, values, VehicleBaseState(car));
-    EXPECT_NEAR(car.m_AxleData.startPhi.z, -170 * kDeg, 1e-12);
+    EXPECT_NEAR(car.m_AxleData.startPhi.z, -170 * kDegToRad, 1e-12);
     EXPECT_NEAR(car.m_AxleData.startPhi.z, -2.967, 5e-4);
     EXPECT_NEAR(ShowBaseValues(car).yaw, -170.0, 1e-9);
 }
@@ -68,7 +69,7 @@ TEST_F(BaseValuesTest, CopyCouplesHeadingAndDirectionUnlessTowed)
     EXPECT_EQ(car.m_bCopyBaseValues, 1);
     values.nu = 30.0;
     CommitBaseValue(car, 0, BaseValuesGroup::Velocity, values, VehicleBaseState(car));
-    EXPECT_NEAR(car.m_AxleData.startPhi.z, 30 * kDeg, 1e-12);
+    EXPECT_NEAR(car.m_AxleData.startPhi.z, 30 * kDegToRad, 1e-12);
     values.yaw = 10.0;
     CommitBaseValue(car, 0, BaseValuesGroup::Angles, values, VehicleBaseState(car));
     EXPECT_NEAR(ShowBaseValues(car).nu, 10.0, 1e-9);
@@ -103,7 +104,7 @@ TEST(BaseValuesMultibody, ShowsYawAloneAndTurnsOnlyTheOrientation)
     MultibodyStart mbs;
     mbs.position = Tensa::Vector3d(1, 2, 3);
     mbs.velocity = Tensa::Vector3d(3, 4, 1);
-    mbs.phi = Tensa::Vector3d(0.2, 0.3, 200 * kDeg);
+    mbs.phi = Tensa::Vector3d(0.2, 0.3, 200 * kDegToRad);
     BaseValues values = ShowBaseValues(mbs);
     EXPECT_EQ(values.roll, 0.0);
     EXPECT_EQ(values.pitch, 0.0);

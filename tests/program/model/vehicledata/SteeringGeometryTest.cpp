@@ -3,6 +3,7 @@
 #include "program/model/manoeuvres/NewSeq50.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarDynamics.h"
+#include "platform/tensa/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 // Wheels at x = 1.25 and -1.25 m per axle pair unless given, track 1.5 m, ratio 16.
 std::unique_ptr<CCar> MakeCar(std::initializer_list<double> axleX = {1.25, -1.25})
@@ -56,7 +57,7 @@ TEST(SteeringGeometry, SteeringLockForTurningCircle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto car = MakeCar(c.axles);
-        EXPECT_NEAR(car->CalcEinschlag(c.diameter), c.lockDeg * kDeg, 1e-12);
+        EXPECT_NEAR(car->CalcEinschlag(c.diameter), c.lockDeg * kDegToRad, 1e-12);
     }
 }
 
@@ -72,7 +73,7 @@ TEST(SteeringGeometry, TurningCircleSteersTheFrontAxle)
     EXPECT_NEAR(view.wheelAngle, 480.0, 1e-9);
     // The right wheel is the outer one in a left turn and keeps the lock.
     EXPECT_NEAR(phase.values[34], 30.0, 1e-9);
-    EXPECT_NEAR(phase.values[30], AckermannInner(30 * kDeg, 2.5, 1.5) / kDeg, 1e-9);
+    EXPECT_NEAR(phase.values[30], AckermannInner(30 * kDegToRad, 2.5, 1.5) / kDegToRad, 1e-9);
     EXPECT_EQ(car->m_Sim.steer[8], 0.0);
     EXPECT_EQ(car->m_dTurningCircle, 10.0);
 }
@@ -84,13 +85,13 @@ TEST(SteeringGeometry, TurningCircleIgnoredWhileRearAxleSteers)
     phase.values[30] = 7.0;
     SteeringView view;
     view.scroll[0] = 70;
-    car->m_Sim.steer[0] = car->m_Sim.steer[1] = 7 * kDeg;
-    car->m_Sim.steer[2] = 2 * kDeg;
+    car->m_Sim.steer[0] = car->m_Sim.steer[1] = 7 * kDegToRad;
+    car->m_Sim.steer[2] = 2 * kDegToRad;
     EXPECT_FALSE(EnterTurningCircle(*car, phase, view, 10.0));
     EXPECT_EQ(phase.values[30], 7.0);
     EXPECT_EQ(view.scroll[0], 70);
-    EXPECT_EQ(car->m_Sim.steer[0], 7 * kDeg);
-    EXPECT_EQ(car->m_Sim.steer[2], 2 * kDeg);
+    EXPECT_EQ(car->m_Sim.steer[0], 7 * kDegToRad);
+    EXPECT_EQ(car->m_Sim.steer[2], 2 * kDegToRad);
 }
 
 TEST(SteeringGeometry, ScrollOneLineRightSteersRight)
@@ -100,8 +101,8 @@ TEST(SteeringGeometry, ScrollOneLineRightSteersRight)
     const int p = NewScrollPosition(ScrollRequest::LineRight, -view.scroll[0], 0);
     ScrollSteeringAxle(*car, view, 0, p);
     EXPECT_EQ(view.scroll[0], -1);
-    EXPECT_NEAR(car->m_Sim.steer[0], -0.1 * kDeg, 1e-15);
-    EXPECT_NEAR(car->m_Sim.steer[1], -AckermannInner(0.1 * kDeg, 2.5, 1.5), 1e-12);
+    EXPECT_NEAR(car->m_Sim.steer[0], -0.1 * kDegToRad, 1e-15);
+    EXPECT_NEAR(car->m_Sim.steer[1], -AckermannInner(0.1 * kDegToRad, 2.5, 1.5), 1e-12);
     EXPECT_NEAR(view.wheelAngle, -1.6, 1e-12);
     EXPECT_LT(car->m_dTurningCircle, 0.0);
 }
@@ -133,8 +134,8 @@ TEST(SteeringGeometry, SteeringWheelTakesATinyRatioAsOneHundredth)
         SteeringView view;
         EnterSteeringWheel(*car, view, 0.5);
         // Left turn: the outer right wheel keeps 0.5 / 0.01 = 50 degrees.
-        EXPECT_NEAR(car->m_Sim.steer[1], 50 * kDeg, 1e-12);
-        EXPECT_NEAR(car->m_Sim.steer[0], AckermannInner(50 * kDeg, 2.5, 1.5), 1e-12);
+        EXPECT_NEAR(car->m_Sim.steer[1], 50 * kDegToRad, 1e-12);
+        EXPECT_NEAR(car->m_Sim.steer[0], AckermannInner(50 * kDegToRad, 2.5, 1.5), 1e-12);
         EXPECT_TRUE(std::isfinite(car->m_dTurningCircle));
     }
 }
@@ -150,7 +151,7 @@ TEST(SteeringGeometry, LoadingTakesThePhaseAngles)
     phase.values[40] = 9.0;  // axle 5 is not there
     SteeringView view;
     LoadSteering(*car, &phase, view);
-    EXPECT_NEAR(car->m_Sim.steer[7], 1.0 * kDeg, 1e-15);
+    EXPECT_NEAR(car->m_Sim.steer[7], 1.0 * kDegToRad, 1e-15);
     EXPECT_EQ(view.scroll[0], -50);
     EXPECT_EQ(view.scroll[1], 25);
     EXPECT_EQ(view.scroll[3], 10);
@@ -159,7 +160,7 @@ TEST(SteeringGeometry, LoadingTakesThePhaseAngles)
     EXPECT_EQ(SteeringAxleRows(*car), 4);
 
     // Writing back touches only the value of the wheel that changed.
-    car->m_Sim.steer[7] = 3.0 * kDeg;
+    car->m_Sim.steer[7] = 3.0 * kDegToRad;
     CNewSeq50 before = phase;
     StoreSteeringAngles(*car, phase);
     for (int i = 0; i < kSeqValues; ++i) {

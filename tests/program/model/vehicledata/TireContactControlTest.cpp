@@ -4,6 +4,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/entities/DxfLine.h"
+#include "platform/tensa/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kKmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 
 TEST(TireContactControl, SpeedRatioBothWays)
 {
@@ -21,8 +22,8 @@ TEST(TireContactControl, SpeedRatioBothWays)
         double z, speed2Kmh;
     } cases[] = {{2, 15}, {-2, -15}, {0, 0}, {0.0001, 30000}};
     for (const auto& c : cases) {
-        const double speed2 = TireContact::Speed2FromRatio(30 * kKmh, c.z);
-        EXPECT_NEAR(speed2 / kKmh, c.speed2Kmh, 1e-6) << c.z;
+        const double speed2 = TireContact::Speed2FromRatio(30 * kKmhToMs, c.z);
+        EXPECT_NEAR(speed2 / kKmhToMs, c.speed2Kmh, 1e-6) << c.z;
         t.speed2 = speed2;
         if (c.z != 0) {
             EXPECT_NEAR(TireContact::SpeedRatio(t), std::max(std::fabs(c.z), 0.001) * (c.z < 0 ? -1 : 1), 1e-12);

@@ -5,6 +5,7 @@
 #include "tests/support/TempFolder.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/render/RecordingDrawContext.h"
+#include "platform/tensa/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 using TireContact::TracePoint;
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kKmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 
 struct Line {
     Tensa::Vector3d a, b;
@@ -39,7 +40,7 @@ std::vector<Line> Lines(const Zeichna::RecordingDrawContext& dc)
 TEST(TireContactTraces, DefaultTracesAreCycloidsOverOneTurn)
 {
     const TireContactParams t;
-    EXPECT_NEAR(TireContact::TraceDuration(t), 2 * kPi / ((30 * kKmh) / 0.298), 1e-12);
+    EXPECT_NEAR(TireContact::TraceDuration(t), 2 * kPi / ((30 * kKmhToMs) / 0.298), 1e-12);
     EXPECT_NEAR(TireContact::TraceDuration(t), 0.22469, 1e-5);
 
     const std::vector<TracePoint> first = TireContact::TracePoints(t, 0);
@@ -77,12 +78,12 @@ TEST(TireContactTraces, DurationFollowsTheFasterWheelAndIsCapped)
         double speed1, speed2, phiStart, phiEnd;
         double expected;
     } cases[] = {
-        {"slow grazing wheel follows the grazed one", 0.05 * kKmh, 10 * kKmh, 0, 2 * kPi,
-         2 * kPi / (10 * kKmh / 0.298)},
+        {"slow grazing wheel follows the grazed one", 0.05 * kKmhToMs, 10 * kKmhToMs, 0, 2 * kPi,
+         2 * kPi / (10 * kKmhToMs / 0.298)},
         {"both at rest: capped at 10 s", 0, 0, 0, 2 * kPi, 10},
-        {"no angle range", 30 * kKmh, 0, 1, 1, 0},
-        {"half a turn backwards", -30 * kKmh, 0, kPi, 0, kPi / (30 * kKmh / 0.298)},
-        {"angle from a damaged file", 30 * kKmh, 0, 0, std::nan(""), 0},
+        {"no angle range", 30 * kKmhToMs, 0, 1, 1, 0},
+        {"half a turn backwards", -30 * kKmhToMs, 0, kPi, 0, kPi / (30 * kKmhToMs / 0.298)},
+        {"angle from a damaged file", 30 * kKmhToMs, 0, 0, std::nan(""), 0},
     };
     for (const Case& c : cases) {
         TireContactParams t;
@@ -108,7 +109,7 @@ TEST(TireContactTraces, NoAngleRangeDrawsNoTrace)
 TEST(TireContactTraces, EqualSpeedsGiveACircleAroundTheGrazingAxle)
 {
     TireContactParams t;
-    t.speed1 = t.speed2 = 30 * kKmh;
+    t.speed1 = t.speed2 = 30 * kKmhToMs;
     t.initialDistance = 0.4;
     for (const TracePoint& p : TireContact::TracePoints(t, 1)) {
         EXPECT_FALSE(p.onWheel);
@@ -127,7 +128,7 @@ TEST(TireContactTraces, MarksOnTheGrazedWheelTurnWithItAndBreakTheLine)
     // A quarter turn after the start: (0.266, 0) from the grazed wheel's centre.
     const double quarter = TireContact::TraceDuration(t) / 4;
     ASSERT_TRUE(points[125].onWheel);
-    EXPECT_NEAR(points[125].pos.x, 0.298 - 0.5 + 30 * kKmh * quarter, 1e-9);
+    EXPECT_NEAR(points[125].pos.x, 0.298 - 0.5 + 30 * kKmhToMs * quarter, 1e-9);
     EXPECT_NEAR(points[125].pos.x, 0.266, 1e-3);
     EXPECT_NEAR(points[125].pos.y, 0.298, 1e-9);
 
@@ -151,14 +152,14 @@ TEST(TireContactTraces, MarksOnTheGrazedWheelTurnWithItAndBreakTheLine)
     EXPECT_EQ(drawnOnWheel, wheel);
 
     // The grazed wheel turns: with it moving the wheel marks are turned by w2 t.
-    t.speed2 = 5 * kKmh;
+    t.speed2 = 5 * kKmhToMs;
     const std::vector<TracePoint> turning = TireContact::TracePoints(t, 0);
     const double time = 125 * TireContact::TraceDuration(t) / 500;
     ASSERT_TRUE(turning[125].onWheel);
     {
-        const double w2 = 5 * kKmh / 0.298;
-        const double px = 0.298 * std::cos(-30 * kKmh / 0.298 * time + kPi / 2) - 0.5 + 25 * kKmh * time;
-        const double py = 0.298 * std::sin(-30 * kKmh / 0.298 * time + kPi / 2);
+        const double w2 = 5 * kKmhToMs / 0.298;
+        const double px = 0.298 * std::cos(-30 * kKmhToMs / 0.298 * time + kPi / 2) - 0.5 + 25 * kKmhToMs * time;
+        const double py = 0.298 * std::sin(-30 * kKmhToMs / 0.298 * time + kPi / 2);
         EXPECT_NEAR(turning[125].pos.x, std::cos(w2 * time) * px - std::sin(w2 * time) * py, 1e-9);
     }
 }
@@ -177,7 +178,7 @@ TEST(TireContactTraces, DeflectionBeyondTheRadiusKeepsARollingRadius)
 {
     TireContactParams t;
     t.further[0] = 0.4;
-    EXPECT_NEAR(TireContact::WheelsOf(t).w1, 30 * kKmh / 0.01, 1e-9);
+    EXPECT_NEAR(TireContact::WheelsOf(t).w1, 30 * kKmhToMs / 0.01, 1e-9);
     EXPECT_NEAR(TireContact::WheelsOf(t).h1, -0.102, 1e-12);
     t.traceCount = 1;
     t.phiEnd = 0;
@@ -199,11 +200,11 @@ TEST(TireContactTraces, DirectionArrows)
         double speed1, speed2;
         double tip1, tip2; // tip2 0: one arrow
     } cases[] = {
-        {"grazing to the right", 30 * kKmh, 0, 0.5, 0},
-        {"grazing to the left", -30 * kKmh, 0, -0.5, 0},
-        {"slow grazed vehicle: shortest arrow", 30 * kKmh, 15 * kKmh, 0.5, 1.75},
-        {"grazed twice as fast", 30 * kKmh, 60 * kKmh, 0.5, 2.5},
-        {"grazed backwards", 30 * kKmh, -60 * kKmh, 0.5, 0.5},
+        {"grazing to the right", 30 * kKmhToMs, 0, 0.5, 0},
+        {"grazing to the left", -30 * kKmhToMs, 0, -0.5, 0},
+        {"slow grazed vehicle: shortest arrow", 30 * kKmhToMs, 15 * kKmhToMs, 0.5, 1.75},
+        {"grazed twice as fast", 30 * kKmhToMs, 60 * kKmhToMs, 0.5, 2.5},
+        {"grazed backwards", 30 * kKmhToMs, -60 * kKmhToMs, 0.5, 0.5},
     };
     for (const Case& c : cases) {
         TireContactParams t;
@@ -291,7 +292,7 @@ TEST(TireContactRecord, ResetRestoresDefaultsAndKeepsThePhoto)
     const Tensa::Vector3f points[2] = {{0, 0, 0}, {1, 0, 0}};
     t.drawing.AddEntityImpl(new Zeichna::CDxfLine(points, 2, false), false);
     t.Reset();
-    EXPECT_NEAR(t.speed1, 30 * kKmh, 1e-12);
+    EXPECT_NEAR(t.speed1, 30 * kKmhToMs, 1e-12);
     EXPECT_EQ(t.traceCount, 5);
     EXPECT_EQ(t.traceDirection, 1);
     EXPECT_TRUE(t.imageName.empty());

@@ -2,6 +2,7 @@
 
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/CodePage.h"
+#include "platform/tensa/Units.h"
 #include "program/model/collision/ImpactState.h"
 #include "program/model/collision/RurovList.h"
 #include "program/core/AppHelpers.h"
@@ -25,7 +26,7 @@ namespace {
 using reportlines::Lines;
 using reportlines::LineStarting;
 
-constexpr double kRad = 0.017453292519943295;
+using Tensa::kDegToRad;
 
 // Text n reads "Sn"; units in brackets where the sections swap them.
 class ValueReportCollisionsTest : public CarTest {
@@ -273,17 +274,17 @@ TEST_F(ValueReportCollisionsTest, DirectionsOfForceAndTheEnglishLibrary)
         {L"ENG64.DLL", -30, L"S2071 \t150.00 \t60.00"}, {L"ENG64.DLL", 30, L"S2071 \t-150.00 \t60.00"},
         {L"ger64.dll", -30, L"S2071 \t30.00 \t120.00"}, {L"ger64.dll", 30, L"S2071 \t-30.00 \t120.00"},
     };
-    g_Cars[1].GetFirstPos()->phi.z = 60 * kRad;
-    g_Cars[1].GetDynParams().SetPhi(0, 0, 60 * kRad);
+    g_Cars[1].GetFirstPos()->phi.z = 60 * kDegToRad;
+    g_Cars[1].GetDynParams().SetPhi(0, 0, 60 * kDegToRad);
     g_ImpactImpulse[0] = 1000, g_ImpactImpulse[1] = 0, g_ImpactImpulse[2] = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(fw::ToUtf8(c.library) + " " + std::to_string(c.heading1));
         ASSERT_EQ(m_app.GetResourceHandler().SetLangFile(c.library), 1);
-        g_Cars[0].GetFirstPos()->phi.z = c.heading1 * kRad;
+        g_Cars[0].GetFirstPos()->phi.z = c.heading1 * kDegToRad;
         EXPECT_EQ(LineStarting(Collision(Record()), L"S2071"), c.line);
 
         // The current impact shows the angles as they are, in any language.
-        g_Cars[0].GetDynParams().SetPhi(0, 0, c.heading1 * kRad);
+        g_Cars[0].GetDynParams().SetPhi(0, 0, c.heading1 * kDegToRad);
         m_sink.groups.clear();
         g_ValuesWnd.WriteCurrentImpact(0, 1);
         EXPECT_EQ(LineStarting(m_sink.Text(), L"S2071"),

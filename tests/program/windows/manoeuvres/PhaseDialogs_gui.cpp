@@ -5,6 +5,7 @@
 #include "program/windows/manoeuvres/ManoeuvreWindows.h"
 
 #include "tests/program/app/AppTestSupport.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/UiApp.h"
 
 #include "platform/ui/ControlLookup.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr double kDeg = 180.0 / std::numbers::pi;
+using Tensa::kRadToDeg;
 
 class PhaseDialogs : public AppTest {
 protected:
@@ -289,8 +290,8 @@ TEST_F(DriverModel, TheSteeringWheelFollowsTheRatio)
     CDriverModDlg dlg(editor);
     DriverModelValues values;
     values.steeringRatio = 16;
-    values.maxSteerAngle = 25.004 / kDeg;
-    values.maxSteerRate = 10 / kDeg;
+    values.maxSteerAngle = 25.004 / kRadToDeg;
+    values.maxSteerRate = 10 / kRadToDeg;
     values.lookAhead = 0.5;
     values.p = 2;
     values.modelChoice = 1;
@@ -334,7 +335,7 @@ TEST_F(DriverModel, TheSteeringWheelFollowsTheRatio)
 TEST_F(DriverModel, OkGivesEverySlotTheChoiceAndCancelNothing)
 {
     g_Cars[0].m_nDriverModel = 2;
-    g_Cars[0].m_dMaxSteerAngle = 25.004 / kDeg;
+    g_Cars[0].m_dMaxSteerAngle = 25.004 / kRadToDeg;
     g_Cars[0].m_dSteeringRatio = 16;
     g_Cars[7].m_nDriverModel = 2;
     wxTheApp->CallAfter([] {
@@ -345,7 +346,7 @@ TEST_F(DriverModel, OkGivesEverySlotTheChoiceAndCancelNothing)
     });
     EXPECT_FALSE(EditDriverModel());
     EXPECT_EQ(g_Cars[7].m_nDriverModel, 2);
-    EXPECT_EQ(g_Cars[0].m_dMaxSteerAngle, 25.004 / kDeg);
+    EXPECT_EQ(g_Cars[0].m_dMaxSteerAngle, 25.004 / kRadToDeg);
 
     wxTheApp->CallAfter([] {
         CDriverModDlg* dlg = Open();
@@ -355,7 +356,7 @@ TEST_F(DriverModel, OkGivesEverySlotTheChoiceAndCancelNothing)
     });
     EXPECT_TRUE(EditDriverModel());
     for (int slot = 0; slot < 32; ++slot) EXPECT_EQ(g_Cars[slot].m_nDriverModel, 0) << slot;
-    EXPECT_DOUBLE_EQ(g_Cars[9].m_dMaxSteerAngle, 25.0 / kDeg);
+    EXPECT_DOUBLE_EQ(g_Cars[9].m_dMaxSteerAngle, 25.0 / kRadToDeg);
     EXPECT_EQ(profile.GetInt(L"DRIVERMODEL", L"DRIVERMODEL", -1), 0);
 }
 

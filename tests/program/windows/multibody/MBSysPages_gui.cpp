@@ -7,6 +7,7 @@
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/EventPump.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -270,7 +271,7 @@ TEST_F(MBSysPages, OccupantCalculationWithoutAVehicleStopsAfterTheApply)
 // --- Settings ---
 
 using Settings = CPMBSysSettings;
-constexpr double kDeg = 3.14159265358979323846 / 180;
+using Tensa::kDegToRad;
 
 void Enter(wxWindow* page, int id, const char* text)
 {
@@ -325,7 +326,7 @@ TEST_F(MBSysPages, SettingsMovesAWholeSubsystemByItsBoxAndLeavesTheOthers)
 TEST_F(MBSysPages, SettingsRightViewShowsMinusAngleYAndScrollsRound)
 {
     MakePedestrians(program);
-    program.Body(0).SetInitPhi({0, 20 * kDeg, 0});
+    program.Body(0).SetInitPhi({0, 20 * kDegToRad, 0});
     Run(2, [&](CMBSysPSheet& sheet) {
         Settings& page = *sheet.m_pSettings;
         CMBSystem& copy = *sheet.GetWorkingCopy();
@@ -334,7 +335,7 @@ TEST_F(MBSysPages, SettingsRightViewShowsMinusAngleYAndScrollsRound)
         EXPECT_EQ(phi->GetValue(), "-20.0");
         EXPECT_EQ(page.GetAngleScrollPosition(), -20);
         Enter(&page, Settings::IDC_PHI, "10");
-        EXPECT_NEAR(copy.Body(0).m_InitPhi.y, -10 * kDeg, 1e-9);
+        EXPECT_NEAR(copy.Body(0).m_InitPhi.y, -10 * kDegToRad, 1e-9);
         EXPECT_EQ(page.GetAngleScrollPosition(), 10);
 
         // The bar's left end, then one line step further left.
@@ -350,7 +351,7 @@ TEST_F(MBSysPages, SettingsRightViewShowsMinusAngleYAndScrollsRound)
         const Tensa::Vector3d& a = copy.Body(0).m_InitPhi;
         Tensa::Matrix3d stored, wanted;
         stored.RotZYX(a.x, a.y, a.z);
-        wanted.RotZYX(0, -179 * kDeg, 0);
+        wanted.RotZYX(0, -179 * kDegToRad, 0);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(stored(r, c), wanted(r, c), 1e-9) << r << c;
     });
@@ -371,7 +372,7 @@ TEST_F(MBSysPages, SettingsOneBodyScopeTurnsTheBodyAndAssemblesTheJoints)
         // Body 1 turned by 90 degrees: its joint point (1, 0, 0) goes to (0, 1, 1),
         // and the assembly brings the second body's point (-1, 0, 0) there.
         Enter(&page, Settings::IDC_PHI, "90");
-        EXPECT_NEAR(copy.Body(0).m_InitPhi.z, 90 * kDeg, 1e-9);
+        EXPECT_NEAR(copy.Body(0).m_InitPhi.z, 90 * kDegToRad, 1e-9);
         ASSERT_NEAR(copy.Body(1).m_InitPhi.z, 0.0, 1e-9);
         const Tensa::Vector3d second = copy.Body(1).m_InitPos + Tensa::Vector3d(-1, 0, 0);
         EXPECT_NEAR(second.x, 0.0, 1e-3);

@@ -1,5 +1,6 @@
 #include "program/windows/vehicledata/BaseValuesDlg.h"
 
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "program/windows/planview/PlanViewLinks.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 // A multibody system of one body that records what it is given.
 class OneBodySystem : public MultibodyDragLink {
@@ -88,7 +89,7 @@ TEST_F(BaseValuesDlgTest, YawIsWrappedAndSpeedRefused)
     ASSERT_EQ(dlg->SelectedCar(), &g_Cars[0]);
     Enter(dlg, IDC_BASE_YAW, "190");
     EXPECT_EQ(Text(dlg, IDC_BASE_YAW), L"-170.00");
-    EXPECT_NEAR(g_Cars[0].m_AxleData.startPhi.z, -170 * kDeg, 1e-9);
+    EXPECT_NEAR(g_Cars[0].m_AxleData.startPhi.z, -170 * kDegToRad, 1e-9);
 
     Enter(dlg, IDC_BASE_V, "600");
     EXPECT_EQ(g_Cars[0].m_AxleData.startVel.x, 0.0);
@@ -138,7 +139,7 @@ TEST_F(BaseValuesDlgTest, RemovalBeforeTheSelectedVehicleKeepsIt)
     dlg->CarRemoved(0);
     EXPECT_EQ(dlg->SelectedCar(), &g_Cars[1]);
     Enter(dlg, IDC_BASE_YAW, "20");
-    EXPECT_NEAR(g_Cars[1].m_AxleData.startPhi.z, 20 * kDeg, 1e-9);
+    EXPECT_NEAR(g_Cars[1].m_AxleData.startPhi.z, 20 * kDegToRad, 1e-9);
     EXPECT_EQ(g_Cars[0].m_AxleData.startPhi.z, 0.0);
 
     // An exchange moves the selection with the vehicle and renames the entries.
@@ -164,7 +165,7 @@ TEST_F(BaseValuesDlgTest, MultibodyEntryTurnsTheSystem)
     EXPECT_EQ(dlg->SelectedCar(), nullptr);
     EXPECT_EQ(Text(dlg, IDC_BASE_ROLL), L"0.00");
     Enter(dlg, IDC_BASE_YAW, "20");
-    EXPECT_NEAR(mbs.phi.z, 20 * kDeg, 1e-9);
+    EXPECT_NEAR(mbs.phi.z, 20 * kDegToRad, 1e-9);
     EXPECT_NEAR(mbs.phi.x, 0.1, 1e-12);
 }
 

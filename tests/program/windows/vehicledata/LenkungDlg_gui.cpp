@@ -2,6 +2,7 @@
 #include "program/model/vehicle/CarDynamics.h"
 
 #include "platform/fw/DeviceMetrics.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "program/model/manoeuvres/NewSeq50.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using Tensa::kDegToRad;
 
 class LenkungDlgTest : public AppTest {
 protected:
@@ -99,7 +100,7 @@ TEST_F(LenkungDlgTest, TurningCircleSteersAndShowsTheFrontAxle)
     EXPECT_EQ(Text(dlg, IDC_STEER_WHEEL), L"480.0");
     EXPECT_NEAR(phase.values[34], 30.0, 1e-9);
     // The left wheel holds its Ackermann partner, written by the exchange that shows it.
-    EXPECT_NEAR(phase.values[30], std::atan(2.5 / (2.5 / std::tan(30 * kDeg) - 1.5)) / kDeg, 1e-9);
+    EXPECT_NEAR(phase.values[30], std::atan(2.5 / (2.5 / std::tan(30 * kDegToRad) - 1.5)) / kDegToRad, 1e-9);
     EXPECT_EQ(g_bDataModified, 1);
 
     // With the rear axle steered a circle changes nothing.
@@ -117,7 +118,7 @@ TEST_F(LenkungDlgTest, BarAndSteeringWheelSteerTheFrontWheels)
     EXPECT_EQ(dlg->View().scroll[0], -1);
     EXPECT_EQ(Bar(dlg, 0), 1);
     EXPECT_NEAR(phase.values[30], -0.1, 1e-12);
-    EXPECT_NEAR(phase.values[34], -std::atan(2.5 / (2.5 / std::tan(0.1 * kDeg) - 1.5)) / kDeg, 1e-9);
+    EXPECT_NEAR(phase.values[34], -std::atan(2.5 / (2.5 / std::tan(0.1 * kDegToRad) - 1.5)) / kDegToRad, 1e-9);
     EXPECT_EQ(Text(dlg, IDC_STEER_WHEEL), L"-1.6");
 
     g_Cars[0].m_dSteeringRatio = 0.0;
@@ -144,7 +145,7 @@ TEST_F(LenkungDlgTest, AxleFourRightChangesOnlyItsWheel)
         }
     }
     EXPECT_NEAR(phase.values[39], 3.0, 1e-12);
-    EXPECT_NEAR(g_Cars[1].m_Sim.steer[7], 3.0 * kDeg, 1e-12);
+    EXPECT_NEAR(g_Cars[1].m_Sim.steer[7], 3.0 * kDegToRad, 1e-12);
 }
 
 TEST_F(LenkungDlgTest, ClosingWithoutPhaseWritesNothing)

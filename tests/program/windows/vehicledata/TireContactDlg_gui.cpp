@@ -3,6 +3,7 @@
 #include "kzvlib/ui/KZVNumEdit.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/DrawingSurface.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr double kKmh = 1 / 3.6;
+using Tensa::kKmhToMs;
 
 class ChosenFile : public FileDialogService {
 public:
@@ -93,7 +94,7 @@ TEST_F(TireContactWindowTest, SpeedRatioAndSpeedsFollowEachOther)
     } cases[] = {{"2", 15}, {"-2", -15}, {"0", 0}};
     for (const auto& c : cases) {
         Type(CTireContactDlg::IDC_RATIO, c.z);
-        EXPECT_NEAR(record->speed2 / kKmh, c.speed2Kmh, 1e-9) << c.z;
+        EXPECT_NEAR(record->speed2 / kKmhToMs, c.speed2Kmh, 1e-9) << c.z;
     }
     Type(CTireContactDlg::IDC_SPEED2, "10");
     EXPECT_NEAR(w.GetSpeedRatio(), 3.0, 1e-12);
@@ -307,13 +308,13 @@ namespace {
 // A spin step changes its value at once and the ratio with it.
 TEST_F(TireContactWindowTest, SpinStepsReadEverythingAndRecomputeTheRatio)
 {
-    record->speed2 = 10 * kKmh;
+    record->speed2 = 10 * kKmhToMs;
     CTireContactDlg& w = Open();
     auto* speed1 = dynamic_cast<KZVLib::CKZVNumEdit*>(ui::FindControl(&w, CTireContactDlg::IDC_SPEED1));
     ASSERT_NE(speed1, nullptr);
     ASSERT_NE(speed1->GetSpinCtrl(), nullptr);
     ui::drive::Spin(speed1->GetSpinCtrl(), 1);
-    EXPECT_NEAR(record->speed1 / kKmh, 30.1, 1e-9);
+    EXPECT_NEAR(record->speed1 / kKmhToMs, 30.1, 1e-9);
     EXPECT_NEAR(w.GetSpeedRatio(), 3.01, 1e-9);
     EXPECT_EQ(Edit(CTireContactDlg::IDC_RATIO)->GetValue(), "3.01");
 }
