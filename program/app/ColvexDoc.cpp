@@ -2,22 +2,6 @@
 
 #include "platform/fw/MessageService.h"
 
-namespace {
-
-// Part n (from 0) of the holder's text.
-std::wstring DocStringPart(int n)
-{
-    std::wstring_view text = CSingleDocHolder::kDocString;
-    for (; n > 0; --n) {
-        const size_t end = text.find(L'\n');
-        if (end == std::wstring_view::npos) return {};
-        text.remove_prefix(end + 1);
-    }
-    return std::wstring(text.substr(0, text.find(L'\n')));
-}
-
-} // namespace
-
 bool DocArray::Holds(int64_t n) const
 {
     if (valid && n >= 0 && values.size() >= static_cast<uint64_t>(n)) return true;
