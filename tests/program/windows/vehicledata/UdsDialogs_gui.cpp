@@ -110,10 +110,18 @@ TEST_F(UdsDialogsTest, CorrectionsAreStoredWhenTheFocusLeaves)
                   {3101, &CCar::m_dUdsAqOffset, -1.25},
                   {3104, &CCar::m_dUdsSpeedFactor, 1.1}};
     for (const auto& f : fields) {
+        // Only while the edit really holds the focus: the X server can move
+        // the focus on its own (to a window an earlier test left behind), and
+        // then the value is rightly stored already.
+        int focusLost = 0;
+        const auto countLoss = [&focusLost](wxFocusEvent& e) {
+            ++focusLost;
+            e.Skip();
+        };
+        Edit(dlg, f.id)->Bind(wxEVT_KILL_FOCUS, countLoss);
         ui::drive::TypeOver(Edit(dlg, f.id), wxString::FromCDouble(f.typed));
-        // Only while the edit really holds the focus: under a busy X server the
-        // focus can move on its own, and then the value is rightly stored already.
-        if (wxWindow::FindFocus() == Edit(dlg, f.id)) {
+        Edit(dlg, f.id)->Unbind(wxEVT_KILL_FOCUS, countLoss);
+        if (focusLost == 0 && wxWindow::FindFocus() == Edit(dlg, f.id)) {
             EXPECT_EQ(g_Cars[0].*f.value, 0.0) << "stored only when the focus leaves";
         }
         ui::drive::Leave(Edit(dlg, f.id));
