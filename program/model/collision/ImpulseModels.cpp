@@ -333,6 +333,17 @@ void StoreCurrent(const ImpulseResult& r)
     g_Deformation2 = CalcDeformationDepth(g_RurovCar2, at, dir);
 }
 
+// Trial 0 is the impact itself, not one of the optimiser's variations: it
+// becomes the last calculated impact, and the two vehicles' values take it.
+void KeepTrialZero(int trial, bool storeRecord)
+{
+    if (trial != 0) return;
+    g_LastCalcRurovNo = g_CurRurovNo;
+    if (storeRecord) StoreRurov(g_CurRurovNo);
+    g_Cars[g_RurovCar1].ModelToUser();
+    g_Cars[g_RurovCar2].ModelToUser();
+}
+
 } // namespace
 
 int CalcImpulse3D(int trial)
@@ -352,11 +363,7 @@ int CalcImpulse3D(int trial)
     if (energy < 0.0) energy = 0.1;
     SplitCurrentEES(energy);
 
-    if (trial == 0) {
-        g_LastCalcRurovNo = g_CurRurovNo;
-        g_Cars[g_RurovCar1].ModelToUser();
-        g_Cars[g_RurovCar2].ModelToUser();
-    }
+    KeepTrialZero(trial, false);
     return 0;
 }
 
@@ -384,11 +391,6 @@ int CalcImpulse2D(int trial)
     g_DeformationEnergy = energy;
     SplitCurrentEES(energy);
 
-    if (trial == 0) {
-        g_LastCalcRurovNo = g_CurRurovNo;
-        StoreRurov(g_CurRurovNo);
-        g_Cars[g_RurovCar1].ModelToUser();
-        g_Cars[g_RurovCar2].ModelToUser();
-    }
+    KeepTrialZero(trial, true);
     return 0;
 }

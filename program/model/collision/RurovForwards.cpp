@@ -212,10 +212,7 @@ void CRurovForwardsDlg::Calculate()
     CalcRurov(1);
     if (g_EndSim) RunForwardSimulation(1, 0);
 
-    // The pair can be detected again from scratch.
-    const int lo = std::min(g_RurovCar1, g_RurovCar2), hi = std::max(g_RurovCar1, g_RurovCar2);
-    g_CollDetector.FreePair(lo, hi);
-    g_CollDetector.RemovePair(lo, hi);
+    FreeCurrentImpactPair();
     ShowResults();
 }
 
@@ -265,6 +262,13 @@ void CRurovForwardsDlg::SetContactFriction(double mu)
     g_CoeffFriction = mu;
     ShowFields();
     if (ReadFields()) OnCalcImpact();
+}
+
+void FreeCurrentImpactPair()
+{
+    const int lo = std::min(g_RurovCar1, g_RurovCar2), hi = std::max(g_RurovCar1, g_RurovCar2);
+    g_CollDetector.FreePair(lo, hi);
+    g_CollDetector.RemovePair(lo, hi);
 }
 
 void StartNextRurov()

@@ -105,6 +105,9 @@ bool RestitutionForSeparationSpeed(double sepSpeed);
 // The next collision of a run: the post-impact states cleared, the
 // collision number counted on.
 void StartNextRurov();
+// After the current impact is calculated, its pair can be detected again
+// from scratch.
+void FreeCurrentImpactPair();
 
 // 1 when the controller exists and is visible.
 int IsRurovForwardsDlgVisible();

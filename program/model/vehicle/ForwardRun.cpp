@@ -96,6 +96,13 @@ bool ReplayPass()
     return t >= results.LastResultTime();
 }
 
+// A vehicle of the pair keeps its own k for every impact it has.
+bool PairFixesRestitution(const CollisionPair& contact)
+{
+    return (IsCarIndex(contact.car1) && g_Cars[contact.car1].m_bFixedRestitution) ||
+           (IsCarIndex(contact.car2) && g_Cars[contact.car2].m_bFixedRestitution);
+}
+
 } // namespace
 
 int StepsPer5ms(double dt)
@@ -292,9 +299,8 @@ bool ForwardRun::HandleContacts()
         SetDefaultImpactValues(contact.car1, contact.car2);
         dlg.UpdateControls();
         if (!m_bAbort) {
-            const bool fixesK = (IsCarIndex(contact.car1) && g_Cars[contact.car1].m_bFixedRestitution) ||
-                                (IsCarIndex(contact.car2) && g_Cars[contact.car2].m_bFixedRestitution);
-            if (!g_bSecCollAsPrimary && !fixesK) dlg.SetRestitution(g_bSecCollUseK, g_SecCollK, g_SecCollVSep);
+            if (!g_bSecCollAsPrimary && !PairFixesRestitution(contact))
+                dlg.SetRestitution(g_bSecCollUseK, g_SecCollK, g_SecCollVSep);
             dlg.Calculate();
             TakeOverForwardImpact();
             g_NewImpactCalculated = 0;
@@ -312,9 +318,7 @@ void ForwardRun::CalcContactImpact(const CollisionPair& contact)
     if (!m_bAbort) {
         // The run itself does the impact work the window would do.
         ScopedRurovToolActive impactWork;
-        const bool fixesK = (IsCarIndex(contact.car1) && g_Cars[contact.car1].m_bFixedRestitution) ||
-                            (IsCarIndex(contact.car2) && g_Cars[contact.car2].m_bFixedRestitution);
-        if (!g_bSecCollAsPrimary && !fixesK) {
+        if (!g_bSecCollAsPrimary && !PairFixesRestitution(contact)) {
             const double kBefore = g_CoeffRest;
             if (g_bSecCollUseK)
                 g_CoeffRest = g_SecCollK;
@@ -322,9 +326,7 @@ void ForwardRun::CalcContactImpact(const CollisionPair& contact)
                 g_CoeffRest = kBefore;
         }
         CalcRurov(1);
-        const int lo = std::min(g_RurovCar1, g_RurovCar2), hi = std::max(g_RurovCar1, g_RurovCar2);
-        g_CollDetector.FreePair(lo, hi);
-        g_CollDetector.RemovePair(lo, hi);
+        FreeCurrentImpactPair();
         TakeOverForwardImpact();
         g_NewImpactCalculated = 0;
     }
