@@ -11,14 +11,16 @@ function(colvex_is_window_code rel out)
   set(${out} ${w} PARENT_SCOPE)
 endfunction()
 
-# colvex_library(NAME DIRS dir... LIBS lib... [WINDOW_LIBS lib...] [EXCLUDE dir...] [PCH])
+# colvex_library(NAME DIRS dir... LIBS lib... [WINDOW_LIBS lib...] [EXCLUDE dir...] [PCH] [ONE_LIBRARY])
 # A shared library built from every .cpp below the given folders but those
 # below an EXCLUDE folder, so that a new source file needs no edit here. Window
-# code builds as an object library of its own, the only part that sees the
-# window toolkit's headers (and, with PCH, its precompiled header). Every
-# other file of the library compiles without them.
+# code builds as a shared library of its own, NAME_ui, the only part that sees
+# the window toolkit's headers (and, with PCH, its precompiled header) and
+# loads it; it links NAME and the window libraries of the libraries below.
+# So a headless program that links NAME loads no toolkit. A library of window
+# code alone, and one made with ONE_LIBRARY, holds its window code itself.
 function(colvex_library name)
-  cmake_parse_arguments(A "PCH" "" "DIRS;LIBS;WINDOW_LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "PCH;ONE_LIBRARY" "" "DIRS;LIBS;WINDOW_LIBS;EXCLUDE" ${ARGN})
   set(headless "")
   set(windows "")
   foreach(d ${A_DIRS})
@@ -35,6 +37,10 @@ function(colvex_library name)
       endif()
     endforeach()
   endforeach()
+  set(apart FALSE)
+  if(headless AND windows AND NOT A_ONE_LIBRARY)
+    set(apart TRUE)
+  endif()
   if(NOT headless)
     set(stub ${CMAKE_BINARY_DIR}/stub_${name}.cpp)
     file(WRITE ${stub} "// ${name} has no headless sources\n")
@@ -43,17 +49,35 @@ function(colvex_library name)
   add_library(${name} SHARED ${headless})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   if(windows)
-    add_library(${name}_windows OBJECT ${windows})
     set(ui_libs colvex_wx ${A_WINDOW_LIBS})
     if(NOT name STREQUAL "colvex_ui")
       list(APPEND ui_libs colvex_ui)
     endif()
-    # Private: the library links the toolkit, its users do not see its headers.
-    target_link_libraries(${name}_windows PRIVATE ${A_LIBS} ${ui_libs})
-    if(A_PCH)
-      target_precompile_headers(${name}_windows PRIVATE ${CMAKE_SOURCE_DIR}/platform/ui/WxPch.h)
+    # The window code builds on the window parts of the libraries below, and
+    # so do its users.
+    set(lower_ui "")
+    foreach(l ${A_LIBS})
+      if(TARGET ${l}_ui)
+        list(APPEND lower_ui ${l}_ui)
+      endif()
+    endforeach()
+    if(apart)
+      set(w ${name}_ui)
+      add_library(${w} SHARED ${windows})
+      # Compiled as before, when its files went into NAME: nothing reads the export define.
+      set_target_properties(${w} PROPERTIES DEFINE_SYMBOL "")
+      target_link_libraries(${w} PUBLIC ${name} ${lower_ui})
+    else()
+      set(w ${name}_windows)
+      add_library(${w} OBJECT ${windows})
+      target_link_libraries(${name} PRIVATE ${w})
+      target_link_libraries(${name} PUBLIC ${lower_ui})
     endif()
-    target_link_libraries(${name} PRIVATE ${name}_windows)
+    # Private: the window code links the toolkit, its users do not see its headers.
+    target_link_libraries(${w} PRIVATE ${A_LIBS} ${ui_libs})
+    if(A_PCH)
+      target_precompile_headers(${w} PRIVATE ${CMAKE_SOURCE_DIR}/platform/ui/WxPch.h)
+    endif()
   endif()
 endfunction()
 
@@ -94,7 +118,13 @@ function(colvex_test_suite name)
   endif()
   if(gui)
     add_executable(${name}_gui ${gui})
-    target_link_libraries(${name}_gui PRIVATE ${A_LIBS} colvex_ui colvex_wx colvex_test_support
+    set(ui_libs "")
+    foreach(l ${A_LIBS})
+      if(TARGET ${l}_ui)
+        list(APPEND ui_libs ${l}_ui)
+      endif()
+    endforeach()
+    target_link_libraries(${name}_gui PRIVATE ${A_LIBS} ${ui_libs} colvex_ui colvex_wx colvex_test_support
                           GTest::gtest GTest::gmock)
     target_precompile_headers(${name}_gui PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     # Each on an X server of its own, so that ctest may run them side by side.

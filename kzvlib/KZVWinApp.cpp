@@ -8,7 +8,6 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
-#include "platform/ui/CommandRouter.h"
 
 #include <omp.h>
 #include <unistd.h>
@@ -59,6 +58,21 @@ std::wstring UpdaterProgram()
 
 } // namespace
 
+namespace {
+
+AppCommandRouting& CommandRouting()
+{
+    static AppCommandRouting routing;
+    return routing;
+}
+
+} // namespace
+
+void SetAppCommandRouting(AppCommandRouting routing)
+{
+    CommandRouting() = std::move(routing);
+}
+
 // Like the framework's application object, the one made last is the one the
 // library's windows and the program's helpers reach.
 CKZVWinApp::CKZVWinApp(const wchar_t*)
@@ -67,13 +81,14 @@ CKZVWinApp::CKZVWinApp(const wchar_t*)
     SetKZVApp(this);
     // Registered first, so that any window's own handler of the command
     // comes before the application's.
-    ui::CommandRouter::Instance().Add(
-        kCmdCheckForUpdates, [this](int) { CheckForUpdatesMenu(); }, this);
+    if (CommandRouting().add)
+        CommandRouting().add(
+            kCmdCheckForUpdates, [this](int) { CheckForUpdatesMenu(); }, this);
 }
 
 CKZVWinApp::~CKZVWinApp()
 {
-    ui::CommandRouter::Instance().Remove(this);
+    if (CommandRouting().remove) CommandRouting().remove(this);
     StopUpdaterThread();
     if (GetKZVApp() == this) SetKZVApp(nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +18,15 @@ namespace KZVLib {
 
 // The menu command that looks for updates.
 constexpr int kCmdCheckForUpdates = 7078;
+
+// The window side's command routing, which the application object gives its
+// own commands to. The window library fills it when it loads; a program
+// without windows routes no commands.
+struct AppCommandRouting {
+    std::function<void(int id, std::function<void(int)> handler, const void* owner)> add;
+    std::function<void(const void* owner)> remove;
+};
+void SetAppCommandRouting(AppCommandRouting routing);
 
 class CKZVWinApp {
 public:

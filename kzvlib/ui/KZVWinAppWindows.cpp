@@ -2,6 +2,7 @@
 
 #include "kzvlib/CommandBarSettings.h"
 #include "platform/ui/CommandBars.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/ToolkitFrame.h"
 
 #include <wx/app.h>
@@ -17,6 +18,16 @@ ui::ToolkitFrame* MainFrameWithBars()
     auto* frame = dynamic_cast<ui::ToolkitFrame*>(main);
     return frame && frame->GetCommandBars() ? frame : nullptr;
 }
+
+// The application object's own commands are routed with every window's.
+[[maybe_unused]] const bool kCommandsRouted =
+    (SetAppCommandRouting({
+         [](int id, std::function<void(int)> handler, const void* owner) {
+             ui::CommandRouter::Instance().Add(id, std::move(handler), owner);
+         },
+         [](const void* owner) { ui::CommandRouter::Instance().Remove(owner); },
+     }),
+     true);
 
 } // namespace
 

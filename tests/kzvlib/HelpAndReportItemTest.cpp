@@ -1,5 +1,4 @@
 #include "kzvlib/KZVHelp.h"
-#include "kzvlib/ReportRecordItemCombo.h"
 #include "platform/fw/Process.h"
 #include "tests/support/TempFolder.h"
 
@@ -13,27 +12,6 @@
 using namespace KZVLib;
 
 namespace {
-
-TEST(ReportComboItem, ShowsAndTakesTheColumnsChoices)
-{
-    ui::ReportColumn column(1, L"Kind");
-    column.GetEditOptions().AddConstraint(L"Car", 1);
-    column.GetEditOptions().AddConstraint(L"Truck", 5);
-
-    CKZVXTPReportRecordItemCombo item(5);
-    EXPECT_EQ(item.GetCaption(&column), L"Truck");
-    ui::ReportItemArgs args{&column, 0};
-    item.OnEditChanged(args, L"Car");
-    EXPECT_EQ(item.GetValue(), 1);
-    EXPECT_EQ(item.GetCaption(&column), L"Car");
-    item.OnEditChanged(args, L"Bicycle");
-    EXPECT_EQ(item.GetValue(), 1) << "a text that matches no choice keeps the value";
-    EXPECT_EQ(item.GetCaption(&column), L"Car");
-
-    CKZVXTPReportRecordItemCombo orphan(7);
-    EXPECT_EQ(orphan.GetCaption(&column), L"") << "no choice for the value";
-    EXPECT_EQ(orphan.GetCaption(nullptr), L"");
-}
 
 TEST(Help, ContextsMapToPagesOfTheManual)
 {

@@ -3,6 +3,7 @@
 #include "kzvlib/ui/KZVPropertyGrid.h"
 #include "kzvlib/ui/KZVXTPWindowBase.h"
 #include "kzvlib/ui/LedButton.h"
+#include "kzvlib/ui/ReportRecordItemCombo.h"
 #include "kzvlib/ui/SplashWnd.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
@@ -479,6 +480,27 @@ TEST(DialogHelp, F1AsksForTheControlsPage)
     EXPECT_EQ(asked, expected) << "menu requests open no help";
     d->Destroy();
     ui::RunPendingEvents();
+}
+
+TEST(ReportComboItem, ShowsAndTakesTheColumnsChoices)
+{
+    ui::ReportColumn column(1, L"Kind");
+    column.GetEditOptions().AddConstraint(L"Car", 1);
+    column.GetEditOptions().AddConstraint(L"Truck", 5);
+
+    CKZVXTPReportRecordItemCombo item(5);
+    EXPECT_EQ(item.GetCaption(&column), L"Truck");
+    ui::ReportItemArgs args{&column, 0};
+    item.OnEditChanged(args, L"Car");
+    EXPECT_EQ(item.GetValue(), 1);
+    EXPECT_EQ(item.GetCaption(&column), L"Car");
+    item.OnEditChanged(args, L"Bicycle");
+    EXPECT_EQ(item.GetValue(), 1) << "a text that matches no choice keeps the value";
+    EXPECT_EQ(item.GetCaption(&column), L"Car");
+
+    CKZVXTPReportRecordItemCombo orphan(7);
+    EXPECT_EQ(orphan.GetCaption(&column), L"") << "no choice for the value";
+    EXPECT_EQ(orphan.GetCaption(nullptr), L"");
 }
 
 } // namespace

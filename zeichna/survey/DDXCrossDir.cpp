@@ -2,6 +2,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "platform/ui/DataExchange.h"
+#include "tavlin/DDXWindowLink.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/survey/RoadPageRules.h"
 
@@ -20,11 +21,11 @@ void DDXCrossDir::Validate(ui::DataExchange* pDX)
     if (!m_pPrevious || CrossDirFollows(m_pPrevious->m_value, m_value)) return;
     {
         // The box's own focus changes must not reach the page as edits.
-        ui::LockoutNotify lockout(GetOwner() ? GetOwner()->GetDlgWnd() : nullptr);
+        Tavlin::DDXLockout lockout(GetOwner() ? GetOwner()->GetDlgWnd() : nullptr);
         fw::ShowMessage(g_LibSettings.GetString(kTextTooClose), fw::MB_OK | fw::MB_ICONWARNING,
                         g_LibSettings.GetString(kCaption));
     }
-    pDX->Fail();
+    Tavlin::TheDDXWindowLink().Fail(pDX);
 }
 
 } // namespace Zeichna

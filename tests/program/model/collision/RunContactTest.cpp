@@ -6,8 +6,10 @@
 #include "tests/program/model/vehicle/ModelTestSupport.h"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -281,6 +283,24 @@ TEST_F(RunContact, WithoutTheWindowTheRunCalculatesItsCollisionsAsTheWindowDoes)
         ASSERT_FALSE(digest[0].empty());
         EXPECT_EQ(digest[0], digest[1]);
     }
+}
+
+// This program links the model alone: the runs above calculated their
+// collisions with no window library, toolkit or window layer loaded.
+TEST(ModelAlone, LoadsNoWindowLibrary)
+{
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps);
+    int libraries = 0;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.rfind('/');
+        if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+        const std::string name = line.substr(slash + 1);
+        ++libraries;
+        for (const char* window : {"libwx_", "libgtk", "_ui.so", "libcolvexprog", "libcolvexapp", "libcolvexproject"})
+            EXPECT_EQ(name.find(window), std::string::npos) << name;
+    }
+    EXPECT_GT(libraries, 0);
 }
 
 } // namespace

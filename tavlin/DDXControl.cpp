@@ -1,11 +1,9 @@
 #include "tavlin/DDXControl.h"
 
 #include "platform/fw/MessageService.h"
-#include "platform/ui/ControlLookup.h"
+#include "tavlin/DDXWindowLink.h"
 #include "tavlin/FormatString.h"
 #include "tavlin/Throwable.h"
-
-#include <wx/window.h>
 
 namespace Tavlin {
 
@@ -37,7 +35,7 @@ bool DDXControl::UpdateData(bool save)
 {
     if (!m_pOwner) return false;
     ui::DataExchange dx(m_pOwner->GetDlgWnd(), save);
-    ui::LockoutNotify lockout(m_pOwner->GetDlgWnd());
+    DDXLockout lockout(m_pOwner->GetDlgWnd());
     try {
         TransferData(&dx);
     } catch (const ui::UserException&) {
@@ -91,25 +89,17 @@ void DDXControlList::RemoveControl(DDXControl* control)
 
 int DDXControlList::EnableDlgItem(int id, int enable)
 {
-    wxWindow* w = ui::FindControl(m_pDlgWnd, id);
-    if (!w) return 0;
-    const int before = w->IsEnabled() ? 1 : 0;
-    w->Enable(enable != 0);
-    return before;
+    return TheDDXWindowLink().EnableItem(m_pDlgWnd, id, enable);
 }
 
 int DDXControlList::ShowDlgItem(int id, int show)
 {
-    wxWindow* w = ui::FindControl(m_pDlgWnd, id);
-    if (!w) return 0;
-    const int before = w->IsShown() ? 1 : 0;
-    w->Show(show != 0);
-    return before;
+    return TheDDXWindowLink().ShowItem(m_pDlgWnd, id, show);
 }
 
 bool DDXControlList::IsLocked() const
 {
-    return m_pDlgWnd && ui::GetLockoutNotifyWindow() == m_pDlgWnd;
+    return m_pDlgWnd && TheDDXWindowLink().LockoutWindow() == m_pDlgWnd;
 }
 
 DDXControl* DDXControlList::GetControl(int index) const
@@ -135,7 +125,7 @@ void DDXControlList::TransferData(ui::DataExchange* pDX)
         if (pDX->m_bSaveAndValidate) PostTranslateData(pDX);
     } catch (const Exception& e) {
         e.Prompt();
-        pDX->Fail();
+        TheDDXWindowLink().Fail(pDX);
     }
 }
 
@@ -165,14 +155,14 @@ bool DDXControlList::OnNotify(ui::Notification& n)
 void DDXControlList::OnEndScroll(wxWindow* control)
 {
     if (!m_bEndScrollPending || !control) return;
-    m_controlListeners.FireControlNotify(ui::SB_ENDSCROLL, ui::ControlId(control), control);
+    m_controlListeners.FireControlNotify(ui::SB_ENDSCROLL, TheDDXWindowLink().ControlId(control), control);
     m_bEndScrollPending = false;
 }
 
 bool DDXControlList::OnReturn(wxWindow* control)
 {
     if (!control) return false;
-    return m_controlListeners.FireControlNotify(ui::EN_KILLFOCUS, ui::ControlId(control), control);
+    return m_controlListeners.FireControlNotify(ui::EN_KILLFOCUS, TheDDXWindowLink().ControlId(control), control);
 }
 
 } // namespace Tavlin

@@ -1,9 +1,6 @@
 #include "tavlin/DDXButtons.h"
 
-#include "platform/ui/ControlLookup.h"
-
-#include <wx/ctrlsub.h>
-#include <wx/window.h>
+#include "tavlin/DDXWindowLink.h"
 
 namespace Tavlin {
 
@@ -25,7 +22,7 @@ void DDXSelectionBase::ControlNotify(ControlEvent& event)
 
 void DDXCheck::TransferData(ui::DataExchange* pDX)
 {
-    ui::DDX_Check(pDX, GetCtrlId(), m_value);
+    TheDDXWindowLink().ExchangeCheck(pDX, GetCtrlId(), m_value);
 }
 
 int DDXRadio::Show(int show)
@@ -49,35 +46,34 @@ void DDXRadio::AddNotify()
 
 void DDXRadio::TransferData(ui::DataExchange* pDX)
 {
-    ui::DDX_Radio(pDX, GetCtrlId(), m_value);
+    TheDDXWindowLink().ExchangeRadio(pDX, GetCtrlId(), m_value);
 }
 
 void DDXCBIndex::TransferData(ui::DataExchange* pDX)
 {
-    ui::DDX_CBIndex(pDX, GetCtrlId(), m_value);
+    TheDDXWindowLink().ExchangeCBIndex(pDX, GetCtrlId(), m_value);
 }
 
 void DDXLBIndex::TransferData(ui::DataExchange* pDX)
 {
-    ui::DDX_LBIndex(pDX, GetCtrlId(), m_value);
+    TheDDXWindowLink().ExchangeLBIndex(pDX, GetCtrlId(), m_value);
 }
 
 void DDXCBItemData::TransferData(ui::DataExchange* pDX)
 {
-    auto* box = dynamic_cast<wxItemContainer*>(ui::FindControl(pDX->m_pDlgWnd, GetCtrlId()));
-    if (box && !box->HasClientUntypedData()) box = nullptr;
-    if (!pDX->m_bSaveAndValidate && box) {
-        for (unsigned i = 0; i < box->GetCount(); ++i)
-            if (reinterpret_cast<intptr_t>(box->GetClientData(i)) == m_itemData) {
+    DDXWindowLink& link = TheDDXWindowLink();
+    const std::optional<std::vector<intptr_t>> data = link.ItemData(pDX->m_pDlgWnd, GetCtrlId());
+    if (!pDX->m_bSaveAndValidate && data) {
+        for (size_t i = 0; i < data->size(); ++i)
+            if ((*data)[i] == m_itemData) {
                 m_value = static_cast<int>(i);
                 break;
             }
     }
-    ui::DDX_CBIndex(pDX, GetCtrlId(), m_value);
+    link.ExchangeCBIndex(pDX, GetCtrlId(), m_value);
     if (pDX->m_bSaveAndValidate) {
         m_itemData = -1;
-        if (box && m_value >= 0 && m_value < static_cast<int>(box->GetCount()))
-            m_itemData = reinterpret_cast<intptr_t>(box->GetClientData(m_value));
+        if (data && m_value >= 0 && m_value < static_cast<int>(data->size())) m_itemData = (*data)[m_value];
     }
 }
 

@@ -1,6 +1,6 @@
 #include "tavlin/DDXSpin.h"
 
-#include <wx/spinbutt.h>
+#include "tavlin/DDXWindowLink.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,14 +16,6 @@ int ClampToInt(double v)
     if (!(v >= INT_MIN)) return v != v ? 0 : INT_MIN;
     if (v > INT_MAX) return INT_MAX;
     return static_cast<int>(v);
-}
-
-void SetSpin(ui::DataExchange* pDX, int spinId, int minimum, int maximum, int position)
-{
-    auto* spin = dynamic_cast<wxSpinButton*>(pDX->PrepareCtrl(spinId));
-    if (!spin) return;
-    spin->SetRange(minimum, maximum);
-    spin->SetValue(position);
 }
 
 } // namespace
@@ -67,7 +59,8 @@ template <class Base, class T>
 void DDXRealSpin<Base, T>::TransferData(ui::DataExchange* pDX)
 {
     if (!pDX->m_bSaveAndValidate)
-        SetSpin(pDX, m_spinId, ToSpin(this->m_minimum), ToSpin(this->m_maximum), ToSpin(this->m_value));
+        TheDDXWindowLink().SetSpin(pDX, m_spinId, ToSpin(this->m_minimum), ToSpin(this->m_maximum),
+                                   ToSpin(this->m_value));
     Base::TransferData(pDX);
 }
 
@@ -122,7 +115,7 @@ void DDXIntSpin::RemoveNotify()
 
 void DDXIntSpin::TransferData(ui::DataExchange* pDX)
 {
-    if (!pDX->m_bSaveAndValidate) SetSpin(pDX, m_spinId, m_minimum, m_maximum, m_value);
+    if (!pDX->m_bSaveAndValidate) TheDDXWindowLink().SetSpin(pDX, m_spinId, m_minimum, m_maximum, m_value);
     DDXInt::TransferData(pDX);
 }
 

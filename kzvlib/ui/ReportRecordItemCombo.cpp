@@ -1,4 +1,4 @@
-#include "kzvlib/ReportRecordItemCombo.h"
+#include "kzvlib/ui/ReportRecordItemCombo.h"
 
 namespace KZVLib {
 

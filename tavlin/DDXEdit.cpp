@@ -1,12 +1,11 @@
 #include "tavlin/DDXEdit.h"
 
 #include "tavlin/NumberFormat.h"
+#include "tavlin/DDXWindowLink.h"
 #include "tavlin/Throwable.h"
 
-#include <wx/combobox.h>
-#include <wx/textctrl.h>
-
 #include <cmath>
+#include <optional>
 
 namespace Tavlin {
 
@@ -40,18 +39,13 @@ double DDXEdit::AdjustPeriodic(double x, double period)
 
 bool DDXEdit::IsModified() const
 {
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(m_pEditWindow)) return edit->IsModified();
+    if (const std::optional<bool> text = TheDDXWindowLink().TextModified(m_pEditWindow)) return *text;
     return m_bComboModified;
 }
 
 void DDXEdit::SetModified(bool modified)
 {
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(m_pEditWindow)) {
-        if (modified)
-            edit->MarkDirty();
-        else
-            edit->DiscardEdits();
-    }
+    TheDDXWindowLink().SetTextModified(m_pEditWindow, modified);
     m_bComboModified = modified;
 }
 
@@ -70,23 +64,20 @@ bool DDXEdit::SaveAndValidate(bool force)
 
 void DDXEdit::TransferData(ui::DataExchange* pDX)
 {
-    wxWindow* window = pDX->PrepareEditCtrl(GetCtrlId());
+    DDXWindowLink& link = TheDDXWindowLink();
+    wxWindow* window = link.PrepareEditCtrl(pDX, GetCtrlId());
     if (!m_pEditWindow && window) {
         m_pEditWindow = window;
-        m_pEdit = dynamic_cast<wxTextEntry*>(window);
+        m_pEdit = link.TextEntryOf(window);
         // A combo box has no modified mark of its own: the user's edits set ours.
-        if (auto* combo = dynamic_cast<wxComboBox*>(window))
-            combo->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
-                e.Skip();
-                m_bComboModified = true;
-            });
+        link.WatchComboEdits(window, [this] { m_bComboModified = true; });
     }
     if (!m_pEdit) return;
-    const bool shown = m_pEditWindow->IsShown();
+    const bool shown = link.IsShown(m_pEditWindow);
 
     if (!pDX->m_bSaveAndValidate) {
-        auto setText = [this](const std::wstring& text) {
-            m_pEdit->SetValue(text);
+        auto setText = [this, &link](const std::wstring& text) {
+            link.SetText(m_pEdit, text);
             SetModified(false);
         };
         if ((m_style & Blank) || !shown) {
@@ -94,30 +85,30 @@ void DDXEdit::TransferData(ui::DataExchange* pDX)
             if (m_style & Required) SetModified(true);
         } else {
             const std::wstring text = Format();
-            const wxString current = m_pEdit->GetValue();
+            const std::wstring current = link.GetText(m_pEdit);
             // An unchanged text keeps its caret and causes no change notification.
             if (current.length() < kCompareLimit && current.length() == text.size()) {
-                if (current.ToStdWstring() != text) setText(text);
+                if (current != text) setText(text);
             } else {
                 setText(text);
             }
             if ((m_style & Required) && text.empty()) SetModified(true);
         }
-        if (!(m_style & ReadOnly)) m_pEdit->SelectAll();
-        m_pEdit->SetEditable(!(m_style & ReadOnly));
+        if (!(m_style & ReadOnly)) link.SelectAll(m_pEdit);
+        link.SetEditable(m_pEdit, !(m_style & ReadOnly));
         return;
     }
 
     if ((m_style & ReadOnly) || !shown) return;
     if (!IsModified() && !m_bError) return;
-    auto markError = [this] {
-        m_pEditWindow->SetFocus();
+    auto markError = [this, &link] {
+        link.SetFocus(m_pEditWindow);
         m_bError = true;
     };
     try {
         m_bError = false;
         if (IsModified()) {
-            std::wstring text = m_pEdit->GetValue().ToStdWstring();
+            std::wstring text = link.GetText(m_pEdit);
             Parse(text);
             SetModified(false);
         }
@@ -125,16 +116,16 @@ void DDXEdit::TransferData(ui::DataExchange* pDX)
     } catch (const ParseException& e) {
         markError();
         const long end = e.GetEndPos() < 0 ? -1 : e.GetEndPos();
-        m_pEdit->SetSelection(e.GetStartPos(), end);
+        link.SetSelection(m_pEdit, e.GetStartPos(), end);
         // The exchange's failure keeps this selection.
         pDX->m_bEditLastControl = false;
         throw;
     } catch (const fw::Exception&) {
-        m_pEdit->SelectAll();
+        link.SelectAll(m_pEdit);
         markError();
         throw;
     } catch (const ui::UserException&) {
-        m_pEdit->SelectAll();
+        link.SelectAll(m_pEdit);
         markError();
         throw;
     }
