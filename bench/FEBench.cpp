@@ -15,7 +15,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RasterDevice.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/fRect.h"

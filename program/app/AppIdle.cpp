@@ -2,7 +2,7 @@
 
 #include "program/app/AppDocuments.h"
 #include "platform/fw/MessageService.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"

@@ -1,6 +1,6 @@
 #include "program/app/AppModelServices.h"
 
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/model/multibody/MBSystem.h"
 #include "program/model/vehicle/Car.h"
 

@@ -1,9 +1,10 @@
 #include "program/app/AppRunCouplings.h"
 
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ToolWindows.h"
 #include "program/model/collision/Optimizer.h"
 #include "program/core/RefreshParams.h"
+#include "program/model/coupling/FEDataLinks.h"
 #include "program/model/multibody/MBSystem.h"
 #include "program/project/ProjectSupport.h"
 #include "program/model/vehicle/Car.h"
@@ -42,11 +43,7 @@ public:
         ShowRunTime(tMax, true);
         RebuildVisibleDiagramWindows();
     }
-    void FiniteElementsSimulateTo(double dt) override
-    {
-        if (feStep) feStep(dt);
-    }
-    std::function<void(double)> feStep;
+    void FiniteElementsSimulateTo(double dt) override { TheFEDataLink().SimulateTo(dt); }
 };
 
 } // namespace
@@ -66,6 +63,9 @@ void RedrawVisible3DWindow()
     for (ToolWindow* view : ToolWindows().All(ToolSlot::View3DWnd)) view->Update();
 }
 
+// The finite-element document's runs redraw the 3D window as the vehicles' do.
+const bool g_feRedrawSet = (SetFE3DWindowRedraw(&RedrawVisible3DWindow), true);
+
 static ProgramRunCouplings& Couplings()
 {
     static ProgramRunCouplings couplings;
@@ -75,9 +75,4 @@ static ProgramRunCouplings& Couplings()
 RunCouplings& ApplicationRunCouplings()
 {
     return Couplings();
-}
-
-void SetFiniteElementsStep(std::function<void(double dt)> step)
-{
-    Couplings().feStep = std::move(step);
 }

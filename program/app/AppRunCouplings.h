@@ -4,11 +4,7 @@
 // installs them.
 #include "program/model/vehicle/RunCouplings.h"
 
-#include <functional>
-
 RunCouplings& ApplicationRunCouplings();
-// The finite-element model's step beside the vehicles [s]; null: none.
-void SetFiniteElementsStep(std::function<void(double dt)> step);
 
 // Every visible diagram window rebuilds its curves and repaints, unless the
 // optimiser or the refresh settings hold screen updates back.

@@ -1,6 +1,6 @@
 #include "program/app/AppRunResults.h"
 
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/model/collision/RurovList.h"
 #include "program/project/ProjectSupport.h"
 

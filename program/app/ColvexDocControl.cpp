@@ -2,7 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "program/app/AppDocuments.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/AutomationLinks.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"

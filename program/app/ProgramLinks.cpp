@@ -3,6 +3,7 @@
 #include "program/project/diagrams/DiaWindowList.h"
 #include "program/core/RasterImages.h"
 #include "program/core/SceneDrawing.h"
+#include "program/model/coupling/FEDataLinks.h"
 #include "program/project/diagrams/RecorderWnd.h"
 #include "program/scene/RenderQueue.h"
 #include "program/model/vehicle/Car.h"
@@ -26,6 +27,11 @@ void ApplicationResetLinks::ResetView3D()
 void ApplicationResetLinks::ResetCamera3D()
 {
     if (camera3DReset) camera3DReset();
+}
+
+void ApplicationResetLinks::ClearFEModel()
+{
+    TheFEDataLink().ClearFEModel();
 }
 
 void ApplicationResetLinks::InvalidateDiagramWindows()

@@ -16,10 +16,8 @@ public:
     // drawings go back to the device; the 3D window adds its own.
     void ReleaseDeviceTextures3D() override;
     void ResetRecorderWindow(int vehicle) override;
-    void ClearFEModel() override
-    {
-        if (feModelClear) feModelClear();
-    }
+    // The finite-element model document's, while it is installed.
+    void ClearFEModel() override;
 
     // The 3D window's own textures while it exists.
     std::function<void()> view3DTextures;
@@ -29,8 +27,6 @@ public:
     // The 3D view's record, which its library installs.
     std::function<void()> view3DReset;
     std::function<void()> camera3DReset;
-    // The finite-element model document, which the windows' layer owns.
-    std::function<void()> feModelClear;
 };
 
 // The one the program installs at start-up.

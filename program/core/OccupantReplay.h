@@ -1,7 +1,7 @@
 #pragma once
 // The occupant solver's kinematics replay as the lower layers see it: the
 // plan view draws it, the project's time range includes it, a reset clears
-// it. The window layer that holds the replay installs itself here.
+// it. The occupant coupling's replay installs itself here.
 namespace Zeichna {
 class DrawContext;
 }

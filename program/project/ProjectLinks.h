@@ -6,6 +6,7 @@
 // nothing there (no models, an empty range) and a reader or
 // writer that is missing fails.
 #include "program/core/OccupantReplay.h"
+#include "program/model/coupling/FEDataLinks.h"
 
 #include <cstdint>
 #include <string>
@@ -26,9 +27,7 @@ public:
     // The time range of the finite-element results [ms]; false without results.
     virtual bool GetFEResultTimeRange(double& firstMs, double& lastMs)
     {
-        (void)firstMs;
-        (void)lastMs;
-        return false;
+        return TheFEDataLink().GetFEResultTimeRange(firstMs, lastMs);
     }
 
     // Vehicle data files, XML or text by the extension; true when written.
@@ -43,16 +42,8 @@ public:
     virtual uint32_t MultibodyRefusalMessage() { return m_nMultibodyRefusal; }
 
     // Finite-element models.
-    virtual bool LoadFEModel(const std::wstring& path)
-    {
-        (void)path;
-        return false;
-    }
-    virtual bool SaveFEModel(const std::wstring& path)
-    {
-        (void)path;
-        return false;
-    }
+    virtual bool LoadFEModel(const std::wstring& path) { return TheFEDataLink().LoadFEModel(path); }
+    virtual bool SaveFEModel(const std::wstring& path) { return TheFEDataLink().SaveFEModel(path); }
 
     // Recorder data: read into a listed vehicle; false when the file could
     // not be opened or there is no such vehicle.

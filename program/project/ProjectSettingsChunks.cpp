@@ -5,7 +5,7 @@
 #include "program/model/collision/RurovList.h"
 #include "program/project/diagrams/DiaSettingsChunk.h"
 #include "program/project/diagrams/DiaWindow.h"
-#include "program/project/FEModelChunkLink.h"
+#include "program/model/coupling/FEModelChunkLink.h"
 #include "program/project/ProjectChunks.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectSections.h"
@@ -86,13 +86,11 @@ const OwnedChunk* FindOwned(int32_t id)
     FailProjectOpen(kStrProReadFailed);
 }
 
-FEModelChunkLink* g_feChunkLink = nullptr;
-
 // Written only while a model is loaded; copies and undo snapshots leave its results out.
 void WriteFEModelChunk(Zeichna::CBinOutputFile* file, int op)
 {
     std::vector<uint8_t> body;
-    if (!g_feChunkLink->Write(body, op)) return;
+    if (!InstalledFEModelChunkLink()->Write(body, op)) return;
     Zeichna::CKZVChunk chunk;
     chunk.InitChunk(kChunkFE, 0, file);
     if (!body.empty()) file->Write(body.data(), static_cast<uint32_t>(body.size()));
@@ -101,10 +99,6 @@ void WriteFEModelChunk(Zeichna::CBinOutputFile* file, int op)
 
 } // namespace
 
-void SetFEModelChunkLink(FEModelChunkLink* link)
-{
-    g_feChunkLink = link;
-}
 bool IsSettingsChunkId(int32_t id)
 {
     return std::find(std::begin(kSettingsChunkIds), std::end(kSettingsChunkIds), id) != std::end(kSettingsChunkIds);
@@ -125,7 +119,7 @@ int WriteKeptSettingsChunks(fw::CFile* file, const std::vector<KeptSettingsChunk
 int WriteSettingsChunks(Zeichna::CBinOutputFile* file, int op)
 {
     for (const int32_t id : kSettingsChunkIds) {
-        if (id == kChunkFE && g_feChunkLink) {
+        if (id == kChunkFE && InstalledFEModelChunkLink()) {
             WriteFEModelChunk(file, op);
         } else if (const OwnedChunk* owned = FindOwned(id)) {
             owned->write(file);
@@ -160,9 +154,9 @@ int ReadSettingsChunks(Zeichna::CBinInputFile* file)
             const auto want = static_cast<uint32_t>(body.size());
             if (want != 0 && file->Read(body.data(), want) != want) Damaged();
             const OwnedChunk* owned = FindOwned(id);
-            if (id == kChunkFE && g_feChunkLink) {
+            if (id == kChunkFE && InstalledFEModelChunkLink()) {
                 try {
-                    g_feChunkLink->Read(body);
+                    InstalledFEModelChunkLink()->Read(body);
                 } catch (const std::exception&) {
                     Damaged();
                 }

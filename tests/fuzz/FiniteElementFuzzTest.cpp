@@ -5,7 +5,7 @@
 #include "platform/elastra/ModelSmp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 
 #include "tests/support/Files.h"

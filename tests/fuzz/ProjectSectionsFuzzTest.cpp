@@ -7,7 +7,7 @@
 #include "tests/fuzz/FuzzDriver.h"
 #include "tests/fuzz/UseAccepted.h"
 
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "program/project/diagrams/DiaWindowList.h"
 #include "program/model/vehicledata/CustomVehPositions.h"
 #include "program/model/vehicledata/LoadSecuring.h"

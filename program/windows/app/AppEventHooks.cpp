@@ -3,7 +3,7 @@
 #include "kzvlib/KZVHelp.h"
 #include "kzvlib/ui/SplashWnd.h"
 #include "platform/ui/UiApp.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/FrameGlobals.h"
 #include "program/windows/frame/ui/FrameBarTable.h"

@@ -1,6 +1,6 @@
 #include "program/windows/app/AppKeyLink.h"
 
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "program/windows/planview/ModelCommandHooks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/fw/NotifyCodes.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/model/collision/WizardPages.h"
 #include "program/windows/manoeuvres/SequenzDlg.h"

@@ -1,6 +1,6 @@
 #include "program/windows/collision/E2UCollPToolPages.h"
 
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ToolWindows.h"
 #include "program/model/collision/RurovForwards.h"

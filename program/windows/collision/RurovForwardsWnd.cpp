@@ -13,7 +13,7 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DialogPlacement.h"
 #include "platform/ui/UiApp.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/windows/app/WxDialogItemTexts.h"
 #include "program/windows/app/WxToolWindow.h"

@@ -7,7 +7,7 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "program/windows/planview/IsoWindow.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "platform/fw/DeviceMetrics.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/CommandRouter.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/FrameGlobals.h"
 #include "program/app/ToolWindows.h"

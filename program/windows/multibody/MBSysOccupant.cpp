@@ -2,7 +2,7 @@
 
 #include "platform/fw/Cursor.h"
 #include "platform/ui/ControlLookup.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ToolWindows.h"
 #include "program/windows/app/FzCombo.h"
 #include "program/windows/app/WxDialogItemTexts.h"

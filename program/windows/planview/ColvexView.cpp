@@ -5,7 +5,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/gdi/MemDC.h"
 #include "program/app/ColvexApp.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "zeichna/document/TextureEntry.h"
 #include "program/core/ProgramState.h"
 #include "program/app/RecoverFile.h"

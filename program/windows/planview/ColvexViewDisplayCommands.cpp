@@ -5,7 +5,7 @@
 #include "program/windows/planview/ColvexView.h"
 
 #include "platform/fw/Profile.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/No3DDevice.h"
 #include "program/core/AppHelpers.h"

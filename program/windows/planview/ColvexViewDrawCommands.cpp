@@ -3,7 +3,7 @@
 // edits on the viewport, survey objects and the line colour controls.
 #include "program/windows/planview/DrawToolCommands.h"
 
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"

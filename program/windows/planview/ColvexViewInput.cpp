@@ -6,7 +6,7 @@
 #include "program/windows/planview/DrawActionCodes.h"
 
 #include "platform/fw/KeyState.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/FileDialog.h"

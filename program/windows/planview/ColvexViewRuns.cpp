@@ -3,7 +3,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "program/app/AppDocuments.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/core/AppHelpers.h"

@@ -4,7 +4,7 @@
 #include "program/windows/planview/DrawActionCodes.h"
 
 #include "platform/gdi/DC.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramSettings.h"

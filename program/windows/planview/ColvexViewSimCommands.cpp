@@ -4,7 +4,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/Profile.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/MessageBoxes.h"

@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
+#include "program/core/PlanViewLinkSlot.h"
 
 #include <cstdint>
 
@@ -68,35 +69,4 @@ public:
     virtual bool IsColorDlgVisible() { return false; }
     // Shows a probed colour in the colour dialog's fields.
     virtual void SetColorEditItems(int red, int green, int blue) { (void)red, (void)green, (void)blue; }
-};
-
-// The installed link of a kind, else one with nothing behind it.
-template <class Link>
-class PlanViewLinkSlot {
-public:
-    static Link& Get() { return s_pLink ? *s_pLink : s_none; }
-    // The installed link, null for none.
-    static Link* Installed() { return s_pLink; }
-    // Not owned; null restores the empty link.
-    static void Set(Link* link) { s_pLink = link; }
-
-private:
-    static inline Link s_none;
-    static inline Link* s_pLink = nullptr;
-};
-
-// Installs a link for the life of a scope and puts the previous one back.
-template <class Link>
-class ScopedPlanViewLink {
-public:
-    explicit ScopedPlanViewLink(Link* link) : m_pPrevious(PlanViewLinkSlot<Link>::Installed())
-    {
-        PlanViewLinkSlot<Link>::Set(link);
-    }
-    ~ScopedPlanViewLink() { PlanViewLinkSlot<Link>::Set(m_pPrevious); }
-    ScopedPlanViewLink(const ScopedPlanViewLink&) = delete;
-    ScopedPlanViewLink& operator=(const ScopedPlanViewLink&) = delete;
-
-private:
-    Link* m_pPrevious;
 };

@@ -1,6 +1,6 @@
 #include "program/windows/planview/PlanViewTrialHost.h"
 
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/windows/frame/DisplayTime.h"
 #include "program/windows/planview/ColvexView.h"
 #include "program/windows/planview/OffscreenPlanViewWindow.h"

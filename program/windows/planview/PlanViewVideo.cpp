@@ -3,7 +3,7 @@
 #include "kzvlib/AviFile.h"
 #include "platform/fw/CodePage.h"
 #include "platform/gdi/MemDC.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"

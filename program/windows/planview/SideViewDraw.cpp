@@ -6,7 +6,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Matrix3.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/model/collision/ImpactState.h"
 #include "program/model/collision/RurovList.h"
 #include "program/core/RefreshParams.h"

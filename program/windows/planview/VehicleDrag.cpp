@@ -2,7 +2,7 @@
 #include "program/windows/planview/VehicleDrag.h"
 
 #include "platform/fw/KeyState.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/ProgramState.h"
 #include "program/app/ToolWindows.h"
 #include "program/windows/planview/ColvexView.h"

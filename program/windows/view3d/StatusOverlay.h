@@ -4,6 +4,7 @@
 // widgets of the "Status" overlay. The window owns one and lays it out
 // before every render target it listens to, video frames included.
 #include "platform/util/RefBase.h"
+#include "program/model/coupling/OccupantLinks3D.h"
 #include "program/windows/view3d/3DStatusTextOptions.h"
 #include "program/windows/view3d/StatusOverlayTexts.h"
 
@@ -39,14 +40,6 @@ public:
     }
     // The result kind the model shows: the item data of the window's "FE" combo.
     virtual void SetDisplayMode(intptr_t mode) { (void)mode; }
-};
-
-// The occupant replay as the time line needs it: with frames loaded the time
-// shown is snapped to its 5 ms steps. This one has none.
-class StatusOccupantReplay {
-public:
-    virtual ~StatusOccupantReplay() = default;
-    virtual bool HasFrames() const { return false; }
 };
 
 // What the window knows at the moment of an update.

@@ -4,7 +4,7 @@
 #include "platform/fw/KeyState.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"

@@ -1,4 +1,4 @@
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"

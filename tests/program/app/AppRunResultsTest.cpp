@@ -1,7 +1,7 @@
 #include "program/app/AppRunResults.h"
 
 #include "platform/fw/Profile.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/model/collision/RurovList.h"
 #include "program/windows/frame/DisplayTime.h"

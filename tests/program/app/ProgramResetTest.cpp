@@ -12,7 +12,7 @@
 #include "program/project/FileIO.h"
 #include "program/core/RasterImages.h"
 #include "program/app/ProgramLinks.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "program/scene/Material.h"

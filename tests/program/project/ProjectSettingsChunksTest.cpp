@@ -2,7 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "program/core/ProgramState.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "program/model/collision/RurovList.h"
 #include "program/model/multibody/MBSystem.h"
 #include "program/model/terrain/SlopePolygonList.h"

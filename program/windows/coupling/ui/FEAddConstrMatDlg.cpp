@@ -8,7 +8,7 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DialogPlacement.h"
 #include "platform/ui/Modal.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 
 #include <wx/sizer.h>
 

@@ -3,7 +3,7 @@
 // in a worker thread, with the library's progress lines in a list. The
 // worker reaches the dialog's controls only through CallAfter.
 #include "kzvlib/ui/KZVDialog.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 
 #include <atomic>
 #include <string>

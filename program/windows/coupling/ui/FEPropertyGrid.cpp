@@ -4,7 +4,7 @@
 #include "platform/elastra/FEError.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 
 #include <type_traits>
 

@@ -6,7 +6,7 @@
 #include "platform/ui/DialogPlacement.h"
 #include "platform/ui/Modal.h"
 #include "program/core/AppHelpers.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 
 #include <wx/sizer.h>
 

@@ -2,7 +2,7 @@
 
 #include "kzvlib/WindowTexts.h"
 #include "kzvlib/ui/KZVPropertyGrid.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "program/windows/frame/FEItemKey.h"
 
 #include <wx/button.h>

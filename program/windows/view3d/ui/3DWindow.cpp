@@ -8,7 +8,7 @@
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/D3DCanvas.h"
 #include "platform/ui/Notify.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ProgramLinks.h"
 #include "program/windows/app/WxToolWindow.h"
@@ -39,7 +39,7 @@
 #include "program/scene/Timer.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/SimpleWheelDraw.h"
-#include "program/windows/view3d/OccupantLinks3D.h"
+#include "program/model/coupling/OccupantLinks3D.h"
 #include "program/windows/view3d/VideoSettings.h"
 
 #include <wx/choice.h>

@@ -18,7 +18,7 @@
 #include "program/scene/Root.h"
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/CarList.h"
-#include "program/windows/view3d/Kin3Link.h"
+#include "program/model/coupling/Kin3Link.h"
 #include "program/windows/view3d/VideoExport.h"
 #include "program/windows/view3d/VideoSettings.h"
 #include "program/windows/view3d/ui/3DWindowExport.h"

@@ -3,7 +3,7 @@
 // default group and the immediate-mode content after it.
 #include "program/windows/view3d/ui/3DWindow.h"
 
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
 #include "program/model/multibody/MBSystem.h"
@@ -19,7 +19,7 @@
 #include "program/model/vehicle/Car.h"
 #include "program/model/vehicle/Car3DModel.h"
 #include "program/model/vehicle/DataSet.h"
-#include "program/windows/view3d/OccupantLinks3D.h"
+#include "program/model/coupling/OccupantLinks3D.h"
 #include "program/windows/view3d/SceneComposition.h"
 #include "program/windows/view3d/VehicleMarks.h"
 #include "zeichna/document/DxfDraw.h"

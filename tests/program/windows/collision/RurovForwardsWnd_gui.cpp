@@ -4,7 +4,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ToolWindows.h"
 #include "program/model/collision/EESCatalogue.h"

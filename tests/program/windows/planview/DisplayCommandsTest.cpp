@@ -1,5 +1,5 @@
 #include "platform/fw/Profile.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/LibraryPictures.h"
 #include "platform/fw/CodePage.h"

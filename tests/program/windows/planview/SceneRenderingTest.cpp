@@ -1,5 +1,5 @@
 #include "platform/fw/Profile.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/model/collision/ImpactState.h"
 #include "program/model/collision/RurovForwards.h"

@@ -1,5 +1,5 @@
 #include "platform/fw/MessageService.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/SceneDrawing.h"

@@ -1,6 +1,6 @@
 #include "platform/fw/KeyState.h"
 #include "platform/fw/Profile.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"
 #include "program/app/ToolWindows.h"

@@ -11,7 +11,7 @@
 #include "program/project/ProjectFileOp.h"
 #include "program/scene/Root.h"
 #include "program/model/vehicle/Car.h"
-#include "program/windows/view3d/Kin3Link.h"
+#include "program/model/coupling/Kin3Link.h"
 #include "program/windows/view3d/VideoSettings.h"
 #include "program/windows/view3d/ui/VideoPlayerWnd.h"
 #include "tests/program/windows/view3d/ui/View3DWindowSupport.h"

@@ -9,7 +9,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
 #include "program/core/RefreshParams.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/ProgramLinks.h"
 #include "program/windows/collision/WizardPage.h"
 #include "program/windows/frame/ui/MainFrame.h"

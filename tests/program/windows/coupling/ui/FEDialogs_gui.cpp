@@ -5,7 +5,7 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "program/windows/coupling/ui/FEAddConstrMatDlg.h"
 #include "program/windows/coupling/ui/FEBatchCtrlDlg.h"
 #include "program/windows/coupling/ui/FESettingsDlg.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "program/app/FrameGlobals.h"
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 #include "program/windows/frame/ui/PropertiesBar.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/program/windows/app/WindowedProgram.h"

@@ -1,4 +1,4 @@
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 
 #include "platform/elastra/SubChunk.h"
 #include "platform/fw/CodePage.h"
@@ -6,7 +6,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/EventPump.h"
 #include "platform/fw/KeyState.h"
-#include "program/app/AppFrameLink.h"
+#include "program/core/AppFrameLink.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
 #include "program/app/ToolWindows.h"
@@ -19,7 +19,7 @@
 #include "zeichna/document/TextureEntry.h"
 #include "zeichna/render/RecordingDrawContext.h"
 #include "program/project/ProjectLinks.h"
-#include "program/windows/view3d/OccupantLinks3D.h"
+#include "program/model/coupling/OccupantLinks3D.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"

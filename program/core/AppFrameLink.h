@@ -1,8 +1,8 @@
 #pragma once
-// What the application's idle work, help, language switch and file opening
-// ask of the main frame. Code without windows cannot call the frame; the
-// window layer installs the frame's answers while the program runs. Without
-// one there is no main frame.
+// What the application's idle work, help, language switch and file opening,
+// and the finite-element document's runs, ask of the main frame. Code without
+// windows cannot call the frame; the window layer installs the frame's answers
+// while the program runs. Without one there is no main frame.
 #include <cstdint>
 #include <string>
 

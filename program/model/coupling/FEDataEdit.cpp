@@ -1,5 +1,5 @@
 // The model window's drawing, rubber-band selection and edits of the selection.
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 
 #include "platform/elastra/FEDrawTarget.h"
 #include "platform/fw/CodePage.h"

@@ -1,4 +1,4 @@
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 
 #include "platform/elastra/FEError.h"
 #include "platform/elastra/SubChunk.h"
@@ -8,15 +8,13 @@
 #include "platform/fw/Profile.h"
 #include "platform/fw/EventPump.h"
 #include "platform/fw/KeyState.h"
-#include "program/app/AppFrameLink.h"
-#include "program/app/AppRunCouplings.h"
-#include "program/app/ProgramLinks.h"
+#include "program/core/AppFrameLink.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
-#include "program/project/FEModelChunkLink.h"
-#include "program/project/ProjectLinks.h"
-#include "program/windows/view3d/OccupantLinks3D.h"
+#include "program/model/coupling/FEDataLinks.h"
+#include "program/model/coupling/FEModelChunkLink.h"
+#include "program/model/coupling/OccupantLinks3D.h"
 #include "rastex/PixelEdits.h"
 #include "rastex/WholeBitmap.h"
 #include "zeichna/document/ColorHelpers.h"
@@ -32,7 +30,6 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
-#include <typeinfo>
 
 CFEData* g_pFEData = nullptr;
 
@@ -143,9 +140,18 @@ public:
 
 DocumentDrawLink3D g_drawLink3D;
 
-// The object files and the project's result time range reach the document here.
-class DocumentProjectLinks : public ProjectLinks {
+// The program's reset, the forward run, the object files and the project's
+// result time range reach the document here.
+class DocumentLink : public FEDataLink {
 public:
+    void ClearFEModel() override
+    {
+        if (doc) doc->Clear();
+    }
+    void SimulateTo(double dt) override
+    {
+        if (doc) doc->SimulateTo(dt);
+    }
     bool LoadFEModel(const std::wstring& path) override
     {
         if (!doc) return false;
@@ -172,7 +178,7 @@ public:
     CFEData* doc = nullptr;
 };
 
-DocumentProjectLinks g_projectLinks;
+DocumentLink g_documentLink;
 
 // The library's 0xRRGGBB as the context's colour word.
 uint32_t ContextColor(uint32_t rgb)
@@ -560,7 +566,8 @@ bool CFEData::FERefreshCallback()
     StoreStep();
     if (m_pModel) FrameLink().SetTimeEdit(m_pModel->getCurSimTime() / 1000.0, true);
     FrameLink().InvalidateActiveView(false);
-    if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 8)) RedrawVisible3DWindow();
+    if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 8))
+        if (const FE3DWindowRedraw redraw = InstalledFE3DWindowRedraw()) redraw();
     return !EscapePending();
 }
 
@@ -744,26 +751,22 @@ void CFEData::AddLoad(std::unique_ptr<run::Load> load)
 
 void InstallFEDataLinks(CFEData& doc)
 {
-    ProgramLinks().feModelClear = [&doc] { doc.Clear(); };
-    SetFiniteElementsStep([&doc](double dt) { doc.SimulateTo(dt); });
+    g_documentLink.doc = &doc;
+    SetFEDataLink(&g_documentLink);
     g_chunkLink.doc = &doc;
     SetFEModelChunkLink(&g_chunkLink);
     g_drawLink3D.doc = &doc;
+    // A link a test put in place stays.
     if (!FiniteElementLink3D::Installed()) FiniteElementLink3D::Set(&g_drawLink3D);
-    // Links a test put in place stay.
-    g_projectLinks.doc = &doc;
-    if (typeid(ProjectLink()) == typeid(ProjectLinks)) SetProjectLinks(&g_projectLinks);
 }
 
 void RemoveFEDataLinks(CFEData& doc)
 {
     if (g_chunkLink.doc != &doc) return;
-    ProgramLinks().feModelClear = nullptr;
-    SetFiniteElementsStep(nullptr);
+    if (&TheFEDataLink() == &g_documentLink) SetFEDataLink(nullptr);
+    g_documentLink.doc = nullptr;
     SetFEModelChunkLink(nullptr);
     g_chunkLink.doc = nullptr;
     if (FiniteElementLink3D::Installed() == &g_drawLink3D) FiniteElementLink3D::Set(nullptr);
     g_drawLink3D.doc = nullptr;
-    if (&ProjectLink() == &g_projectLinks) SetProjectLinks(nullptr);
-    g_projectLinks.doc = nullptr;
 }

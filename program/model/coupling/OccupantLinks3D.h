@@ -1,14 +1,21 @@
 #pragma once
 // What the 3D view draws of the occupant kinematics and of the finite-element
-// model, which come with a later subsystem: each owner installs its link;
-// without one the view shows neither. The kinematics link also tells the
-// status overlay whether frames are loaded.
-#include "program/windows/planview/PlanViewLinks.h"
-#include "program/windows/view3d/StatusOverlay.h"
+// model: the occupant replay and the model document install their links;
+// without them the view shows neither. The kinematics link also tells the
+// view's status overlay whether frames are loaded.
+#include "program/core/PlanViewLinkSlot.h"
 
 namespace Zeichna {
 class DrawContext;
 }
+
+// The occupant replay as the time line needs it: with frames loaded the time
+// shown is snapped to its 5 ms steps. This one has none.
+class StatusOccupantReplay {
+public:
+    virtual ~StatusOccupantReplay() = default;
+    virtual bool HasFrames() const { return false; }
+};
 
 class View3DKinematicsLink : public StatusOccupantReplay {
 public:

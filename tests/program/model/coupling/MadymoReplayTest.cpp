@@ -1,5 +1,5 @@
 // The program's one occupant replay as the other layers reach it.
-#include "program/windows/coupling/MadymoReplay.h"
+#include "program/model/coupling/MadymoReplay.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"

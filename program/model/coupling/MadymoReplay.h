@@ -4,8 +4,8 @@
 #include "program/core/OccupantReplay.h"
 #include "program/model/coupling/MadymoKin3.h"
 #include "program/model/coupling/MadymoRun.h"
-#include "program/windows/view3d/Kin3Link.h"
-#include "program/windows/view3d/OccupantLinks3D.h"
+#include "program/model/coupling/Kin3Link.h"
+#include "program/model/coupling/OccupantLinks3D.h"
 
 #include <functional>
 

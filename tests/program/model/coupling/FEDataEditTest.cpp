@@ -1,4 +1,4 @@
-#include "program/windows/coupling/FEData.h"
+#include "program/model/coupling/FEData.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"

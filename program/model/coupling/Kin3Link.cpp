@@ -1,4 +1,4 @@
-#include "program/windows/view3d/Kin3Link.h"
+#include "program/model/coupling/Kin3Link.h"
 
 namespace {
 Kin3Reader s_noReader;

@@ -1,7 +1,6 @@
 #pragma once
 // The finite-element model's chunk in the project file. Its owner, the model
-// document, lives in the windows' layer and installs itself here; without it
-// the chunk is kept as it came.
+// document, installs itself here; without it the chunk is kept as it came.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,3 +16,5 @@ public:
 
 // Not owned; null: the chunk is kept as it came.
 void SetFEModelChunkLink(FEModelChunkLink* link);
+// The installed link, null for none.
+FEModelChunkLink* InstalledFEModelChunkLink();

@@ -217,6 +217,7 @@ private:
 // The document while it exists, else null.
 extern CFEData* g_pFEData;
 
-// The program's reset and the forward run reach the document while it is installed.
+// The program's reset, the forward run, the project and the 3D view reach the
+// document while it is installed.
 void InstallFEDataLinks(CFEData& doc);
 void RemoveFEDataLinks(CFEData& doc);

@@ -1,4 +1,4 @@
-#include "program/windows/coupling/MadymoReplay.h"
+#include "program/model/coupling/MadymoReplay.h"
 
 MadymoReplay& TheMadymoReplay()
 {
