@@ -44,6 +44,7 @@ public:
         RebuildVisibleDiagramWindows();
     }
     void FiniteElementsSimulateTo(double dt) override { TheFEDataLink().SimulateTo(dt); }
+    void Redraw3DWindow() override { RedrawVisible3DWindow(); }
 };
 
 } // namespace
@@ -62,9 +63,6 @@ void RedrawVisible3DWindow()
     if (g_Optimizer.g_bNoScreenUpdate || (g_pRefreshParams && g_pRefreshParams->m_bNoRedraw)) return;
     for (ToolWindow* view : ToolWindows().All(ToolSlot::View3DWnd)) view->Update();
 }
-
-// The finite-element document's runs redraw the 3D window as the vehicles' do.
-const bool g_feRedrawSet = (SetFE3DWindowRedraw(&RedrawVisible3DWindow), true);
 
 static ProgramRunCouplings& Couplings()
 {

@@ -181,13 +181,7 @@ std::vector<Keyword> BuildKeywords()
                      const Tensa::Vector3d& v = c.m_AxleData.startVel;
                      return Lf(std::atan2(v.y, v.x) * kRadToDeg);
                  },
-                 [](CCar& c, int, double deg) {
-                     // Turns the velocity, its magnitude kept.
-                     Tensa::Vector3d& v = c.m_AxleData.startVel;
-                     const double m = std::sqrt(v.x * v.x + v.y * v.y);
-                     v.x = m * std::cos(deg * kDegToRad);
-                     v.y = m * std::sin(deg * kDegToRad);
-                 }});
+                 [](CCar& c, int, double deg) { SetVelocityAngle(c.m_AxleData, deg * kDegToRad); }});
     k.push_back(Stored("VEL_Z", [](CCar& c, int) -> double& { return c.m_AxleData.startVel.z; }));
     k.push_back(Scaled("ANGLE_YAW", StartYaw, kRadToDeg));
     k.push_back(Scaled(

@@ -23,8 +23,6 @@ namespace {
 
 using Tensa::kDegToRad;
 using Tensa::kRadToDeg;
-// VEL never leaves a vehicle at rest: the start velocity keeps a direction.
-constexpr double kMinStartSpeed = 0.01; // [m/s]
 
 enum class Unit { None, Deg, Kmh, Percent };
 
@@ -418,7 +416,7 @@ bool SetComputed(CColvexDoc& doc, CCar& car, int param, double value)
 
     switch (param) {
     case 295:
-        if (finite) car.SetStartSpeed(value / Tensa::kMsToKmh, kMinStartSpeed);
+        if (finite) car.SetStartSpeed(value / Tensa::kMsToKmh, CCar::kLeastStartSpeed);
         return true;
     case 298:
         if (finite) car.SetStartSpeed(value / Tensa::kMsToKmh);

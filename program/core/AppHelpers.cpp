@@ -6,6 +6,7 @@
 #include "platform/fw/Clock.h"
 #include "platform/fw/EventPump.h"
 #include "platform/fw/Profile.h"
+#include "platform/tensa/Units.h"
 #include "program/core/ProgramState.h"
 #include "zeichna/document/LibSettings.h"
 
@@ -21,7 +22,7 @@ struct VelocityPair {
     double vel2Mps;
 };
 constexpr VelocityPair kVelocity[4] = {
-    {3.5999999999999996, 0.2777777777777778},
+    {3.5999999999999996, Tensa::kKmhToMs},
     {2.236997452308457, 0.4470277777777778},
     {1.0, 1.0},
     {3.2894736842105265, 0.304},

@@ -1,3 +1,5 @@
+#include "tavlin/ui/DDXToolkitLink.h"
+
 #include "tavlin/DDXWindowLink.h"
 
 #include "platform/ui/ControlLookup.h"
@@ -99,9 +101,16 @@ public:
 };
 
 // Every binding of a program that loads the window library talks to its
-// windows. Never freed: bindings may still be torn down at exit.
-[[maybe_unused]] const bool kLinked = (SetDDXWindowLink(new ToolkitLink), true);
+// windows, the window tests' too.
+[[maybe_unused]] const bool kLinked = (InstallDDXToolkitLink(), true);
 
 } // namespace
+
+void InstallDDXToolkitLink()
+{
+    // Never freed: bindings may still be torn down at exit.
+    static ToolkitLink* const link = new ToolkitLink;
+    SetDDXWindowLink(link);
+}
 
 } // namespace Tavlin

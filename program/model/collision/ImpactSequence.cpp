@@ -173,7 +173,8 @@ void SweepCouplings(CCar& root)
             in.restitution = 0.0;
             in.friction = b->m_nType == kDrawbarTrailer ? 0.0 : 1000.0;
             const ImpulseResult r = threeD ? SolveImpulse3D(in) : SolveImpulse2D(in);
-            const Vector3d impulse = r.calculated ? r.impulse : Vector3d(0, 0, 0);
+            // A declined coupling leaves the impulse 0.
+            const Vector3d& impulse = r.impulse;
             if (r.calculated) {
                 a->m_ImpactWork.couplingImpulse += impulse;
                 a->GetVel() = r.postVel1;

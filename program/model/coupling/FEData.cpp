@@ -15,6 +15,7 @@
 #include "program/model/coupling/FEDataLinks.h"
 #include "program/model/coupling/FEModelChunkLink.h"
 #include "program/model/coupling/OccupantLinks3D.h"
+#include "program/model/vehicle/RunCouplings.h"
 #include "rastex/PixelEdits.h"
 #include "rastex/WholeBitmap.h"
 #include "zeichna/document/ColorHelpers.h"
@@ -111,19 +112,21 @@ std::string UniqueName(const List& list, const std::string& name)
     return candidate;
 }
 
+// The document the links below reach; null while none is installed.
+CFEData* g_linkedDoc = nullptr;
+
 class DocumentChunkLink : public FEModelChunkLink {
 public:
     bool Write(std::vector<uint8_t>& body, int op) override
     {
-        if (!doc || !doc->Model()) return false;
-        doc->WriteToProFile(body, op);
+        if (!g_linkedDoc || !g_linkedDoc->Model()) return false;
+        g_linkedDoc->WriteToProFile(body, op);
         return true;
     }
     void Read(const std::string& body) override
     {
-        if (doc) doc->ReadFromProFile(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+        if (g_linkedDoc) g_linkedDoc->ReadFromProFile(reinterpret_cast<const uint8_t*>(body.data()), body.size());
     }
-    CFEData* doc = nullptr;
 };
 
 DocumentChunkLink g_chunkLink;
@@ -133,9 +136,8 @@ class DocumentDrawLink3D : public View3DFiniteElementLink {
 public:
     void Draw(Zeichna::DrawContext& dc, double t) override
     {
-        if (doc) doc->Draw(dc, &t);
+        if (g_linkedDoc) g_linkedDoc->Draw(dc, &t);
     }
-    CFEData* doc = nullptr;
 };
 
 DocumentDrawLink3D g_drawLink3D;
@@ -146,23 +148,23 @@ class DocumentLink : public FEDataLink {
 public:
     void ClearFEModel() override
     {
-        if (doc) doc->Clear();
+        if (g_linkedDoc) g_linkedDoc->Clear();
     }
     void SimulateTo(double dt) override
     {
-        if (doc) doc->SimulateTo(dt);
+        if (g_linkedDoc) g_linkedDoc->SimulateTo(dt);
     }
     bool LoadFEModel(const std::wstring& path) override
     {
-        if (!doc) return false;
-        doc->LoadModel(path);
-        return doc->Model() != nullptr;
+        if (!g_linkedDoc) return false;
+        g_linkedDoc->LoadModel(path);
+        return g_linkedDoc->Model() != nullptr;
     }
     bool SaveFEModel(const std::wstring& path) override
     {
-        if (!doc || !doc->Model()) return false;
+        if (!g_linkedDoc || !g_linkedDoc->Model()) return false;
         try {
-            doc->SaveModel(path);
+            g_linkedDoc->SaveModel(path);
         } catch (const std::exception& e) {
             ShowFailure(e);
             return false;
@@ -171,11 +173,12 @@ public:
     }
     bool GetFEResultTimeRange(double& firstMs, double& lastMs) override
     {
-        if (!doc || !doc->Model() || !doc->Results() || doc->Results()->StepCount() == 0) return false;
-        doc->GetMinMaxTime(firstMs, lastMs);
+        if (!g_linkedDoc || !g_linkedDoc->Model() || !g_linkedDoc->Results() ||
+            g_linkedDoc->Results()->StepCount() == 0)
+            return false;
+        g_linkedDoc->GetMinMaxTime(firstMs, lastMs);
         return true;
     }
-    CFEData* doc = nullptr;
 };
 
 DocumentLink g_documentLink;
@@ -566,8 +569,7 @@ bool CFEData::FERefreshCallback()
     StoreStep();
     if (m_pModel) FrameLink().SetTimeEdit(m_pModel->getCurSimTime() / 1000.0, true);
     FrameLink().InvalidateActiveView(false);
-    if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 8))
-        if (const FE3DWindowRedraw redraw = InstalledFE3DWindowRedraw()) redraw();
+    if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 8)) GetRunCouplings().Redraw3DWindow();
     return !EscapePending();
 }
 
@@ -751,22 +753,18 @@ void CFEData::AddLoad(std::unique_ptr<run::Load> load)
 
 void InstallFEDataLinks(CFEData& doc)
 {
-    g_documentLink.doc = &doc;
+    g_linkedDoc = &doc;
     SetFEDataLink(&g_documentLink);
-    g_chunkLink.doc = &doc;
     SetFEModelChunkLink(&g_chunkLink);
-    g_drawLink3D.doc = &doc;
     // A link a test put in place stays.
     if (!FiniteElementLink3D::Installed()) FiniteElementLink3D::Set(&g_drawLink3D);
 }
 
 void RemoveFEDataLinks(CFEData& doc)
 {
-    if (g_chunkLink.doc != &doc) return;
+    if (g_linkedDoc != &doc) return;
     if (&TheFEDataLink() == &g_documentLink) SetFEDataLink(nullptr);
-    g_documentLink.doc = nullptr;
     SetFEModelChunkLink(nullptr);
-    g_chunkLink.doc = nullptr;
     if (FiniteElementLink3D::Installed() == &g_drawLink3D) FiniteElementLink3D::Set(nullptr);
-    g_drawLink3D.doc = nullptr;
+    g_linkedDoc = nullptr;
 }

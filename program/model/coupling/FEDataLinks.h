@@ -1,8 +1,10 @@
 #pragma once
-// What the layers above reach in the finite-element model document, and what
-// its runs ask of the windows. The document installs its link while it is
-// there; without it the program's reset clears no model, the forward run steps
-// none, and the project's object files and result time range find none.
+// What the layers above reach in the finite-element model document. The
+// document installs its link while it is there; without it the program's reset
+// clears no model, the forward run steps none, and the project's object files
+// and result time range find none.
+#include "program/core/PlanViewLinkSlot.h"
+
 #include <string>
 
 class FEDataLink {
@@ -31,13 +33,13 @@ public:
     }
 };
 
-FEDataLink& TheFEDataLink();
+using FEDataLinkSlot = PlanViewLinkSlot<FEDataLink>;
+inline FEDataLink& TheFEDataLink()
+{
+    return FEDataLinkSlot::Get();
+}
 // Not owned; null puts the empty link back.
-void SetFEDataLink(FEDataLink* link);
-
-// The 3D window's redraw after an output of the document's run, held back as
-// after a pass of the vehicles. The application installs it as its library
-// loads: a document may run before there is an application object. Null: none.
-using FE3DWindowRedraw = void (*)();
-void SetFE3DWindowRedraw(FE3DWindowRedraw redraw);
-FE3DWindowRedraw InstalledFE3DWindowRedraw();
+inline void SetFEDataLink(FEDataLink* link)
+{
+    FEDataLinkSlot::Set(link);
+}

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kCmdRunBackward = 32792;
-constexpr double kLeastStartSpeed = 0.01;
 
 double Finite(double x)
 {
@@ -214,9 +213,9 @@ bool SimulateKinPedestrian(KinPedData& data, KinResultWindows& windows)
         ped.SetPostImpactSequences(0, Finite(data.sF2));
         host.SendCommand(kCmdResetSimulation);
 
-        car.SetStartSpeed(calc.vkPrime, kLeastStartSpeed);
+        car.SetStartSpeed(calc.vkPrime, CCar::kLeastStartSpeed);
         car.ApplyUserValues();
-        ped.SetStartSpeed(vF, kLeastStartSpeed);
+        ped.SetStartSpeed(vF, CCar::kLeastStartSpeed);
         ped.ApplyUserValues();
 
         SavedSwitch model(g_nSimModel), progress(g_bShowSimProgress);
@@ -224,8 +223,8 @@ bool SimulateKinPedestrian(KinPedData& data, KinResultWindows& windows)
         g_bShowSimProgress = 0;
         host.SendCommand(kCmdRunForward);
         host.SendCommand(kCmdPlanViewStartPos);
-        car.SetStartSpeed(calc.vk, kLeastStartSpeed);
-        ped.SetStartSpeed(vF, kLeastStartSpeed);
+        car.SetStartSpeed(calc.vk, CCar::kLeastStartSpeed);
+        ped.SetStartSpeed(vF, CCar::kLeastStartSpeed);
         host.SendCommand(kCmdRunBackward);
         g_bShowSimProgress = 1;
         host.SendCommand(kCmdPlanViewStartPos);

@@ -16,7 +16,6 @@ namespace {
 constexpr int kCmdRunBackward = 32792;
 constexpr double kSmall = 0.001;
 // A vehicle that ends at rest still starts backwards with this speed [m/s].
-constexpr double kLeastStartSpeed = 0.01;
 
 // The preset call of one column with its arguments.
 struct Phases {
@@ -111,7 +110,7 @@ void ApplyColumns(const KinBarValues& bar, KinResultWindows& windows, bool preIm
             if (g_SeqHelper.windows) g_SeqHelper.windows->UpdateCarColumn(col.vehicle);
             host.SendCommand(kCmdResetSimulation);
 
-            car.SetStartSpeed(v1, kLeastStartSpeed);
+            car.SetStartSpeed(v1, CCar::kLeastStartSpeed);
             if (!preImpact) {
                 car.m_dLocalTime = 0;
                 car.m_dLocalWay = 0;

@@ -16,7 +16,6 @@ namespace {
 
 using Tensa::kKmhToMs;
 constexpr int kCmdRunBackward = 32792;
-constexpr double kLeastStartSpeed = 0.01;
 constexpr int kBeforeStart = 0;
 constexpr int kFirstAfterStart = 1000;
 
@@ -98,7 +97,7 @@ bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& w
         Known(t.vPrime[z], startSpeed);
         startSpeed *= kKmhToMs;
         host.SendCommand(kCmdResetSimulation);
-        car.SetStartSpeed(startSpeed, kLeastStartSpeed);
+        car.SetStartSpeed(startSpeed, CCar::kLeastStartSpeed);
         car.ApplyUserValues();
         host.SendCommand(kCmdResetSimulation);
 
@@ -107,7 +106,7 @@ bool SimulateVstTable(int selected, VstTable& t, int passes, KinResultWindows& w
         g_bShowSimProgress = 0;
         host.SendCommand(kCmdRunForward);
         host.SendCommand(kCmdPlanViewStartPos);
-        car.SetStartSpeed(startSpeed, kLeastStartSpeed);
+        car.SetStartSpeed(startSpeed, CCar::kLeastStartSpeed);
         host.SendCommand(kCmdRunBackward);
         g_bShowSimProgress = 1;
         host.SendCommand(kCmdPlanViewStartPos);

@@ -442,6 +442,9 @@ public:
     void StartPhase(CNewSeq50& phase);
     void ApplyPhase(CNewSeq50& phase, double dt);
 
+    // The least start speed of the kinematics' transfers and of automation's
+    // VEL: a vehicle they set going keeps a direction [m/s].
+    static constexpr double kLeastStartSpeed = 0.01;
     // Start speed, heading kept. The x, y part of the start velocity takes the
     // speed along the angle it had (+x when it has none), z stays; a speed not
     // above floor becomes floor. SetStartSpeedIn takes speed and floor in the
@@ -1054,7 +1057,9 @@ void UpdateCoupledTrain(int vehicle);
 // either order. Nothing for -1, another trailer type, or a coupling point
 // level with or abeam of the turntable point.
 void AlignTrailer(int16_t a, int16_t b);
-// Turns the entered start velocity to angle [rad], its magnitude kept.
+// Turns (x, y) of a velocity to angle [rad], the length of (x, y) kept; the
+// second form turns the entered start velocity.
+void SetVelocityAngle(Tensa::Vector3d& velocity, double angle);
 void SetVelocityAngle(CarAxleData& startValues, double angle);
 // Allows the coupling's status-line note again; each run shows it once.
 void ResetCouplingNote();

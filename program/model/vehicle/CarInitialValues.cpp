@@ -88,7 +88,7 @@ void CCar::InitRurov(int index)
 
     // The allowed speed is kept in km/h in the profile.
     const double allowed = ProfileDouble(L"VALLOWED", 50.0);
-    m_dPermissibleSpeed = allowed * 0.2777777777777778;
+    m_dPermissibleSpeed = allowed * Tensa::kKmhToMs;
     m_bCopyBaseValues = 1;
     fw::AppProfile().WriteString(L"PARAMETERS", L"VALLOWED", fw::FromUtf8(KZVLib::FormatC("%lf", allowed)));
     FillTenPointTable(*this);

@@ -71,10 +71,14 @@ void CCar::SetStartSpeedAlong(double speedMs, double floor, double rest)
     v = direction * speed;
 }
 
-void SetVelocityAngle(CarAxleData& startValues, double angle)
+void SetVelocityAngle(Tensa::Vector3d& v, double angle)
 {
-    Tensa::Vector3d& v = startValues.startVel;
     const double speed = std::sqrt(v.x * v.x + v.y * v.y);
     v.x = std::cos(angle) * speed;
     v.y = std::sin(angle) * speed;
+}
+
+void SetVelocityAngle(CarAxleData& startValues, double angle)
+{
+    SetVelocityAngle(startValues.startVel, angle);
 }

@@ -13,6 +13,8 @@ public:
     virtual void MultibodyStoreTimeStep() {}
     virtual void FiniteElementsSimulateTo(double /*dt*/) {}
     virtual void RefreshDisplays(double /*tMax*/) {}
+    // After an output of the finite-element document's run, as after a pass.
+    virtual void Redraw3DWindow() {}
     virtual void EndOfPasses(double /*tMax*/) {}
 };
 

@@ -347,7 +347,7 @@ void CDiaWindow::AddEvaluationCurves(int v, CCar& car)
             const COptParamSet& p = r->Params;
             double x = 0;
             switch (m_nType) {
-            case 30: x = p.dSpeed[v] * 0.2777777777777778 * kv; break;
+            case 30: x = p.dSpeed[v] * Tensa::kKmhToMs * kv; break;
             case 31: x = (c == 0 ? p.ImpactPoint.x : c == 1 ? p.ImpactPoint.y : p.ImpactPoint.z) * kl; break;
             case 32: x = p.dHeading[v]; break;
             case 33: x = (c == 0 ? p.Position[v].x : p.Position[v].y) * kl; break;

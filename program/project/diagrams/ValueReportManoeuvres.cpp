@@ -152,7 +152,7 @@ void ManoeuvreLines::Phase(CCar& car, const CNewSeq50& stored)
         break;
     case SeqType::DeltaV:
         Name(p.type);
-        Value(6209, ReportUnit::Speed, v[0] * 0.2777777777777778); // kept in km/h
+        Value(6209, ReportUnit::Speed, v[0] * Tensa::kKmhToMs); // kept in km/h
         break;
     case SeqType::StartPoint: {
         // The speed of the initial state, read from it: the vehicle stays where it is.

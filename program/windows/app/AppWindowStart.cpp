@@ -2,6 +2,7 @@
 
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/ui/LanguageSel.h"
+#include "tavlin/ui/DDXToolkitLink.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
@@ -95,6 +96,7 @@ bool StartToolkit(int argc, char** argv)
     // The toolkit sees only the program's name: the command line is the
     // application's to read.
     if (!ui::StartApp(argc > 0 ? 1 : 0, argv)) return false;
+    Tavlin::InstallDDXToolkitLink();
     // The name message boxes without a caption of their own bear.
     wxTheApp->SetAppDisplayName(L"Colvex");
     return true;

@@ -79,14 +79,6 @@ std::vector<int> TowingVehicles(int car)
     return Chain(car, &CarCopiedData::m_nTowingVehicle);
 }
 
-// Turns (x, y) of v to the direction angle [rad], its length kept.
-void TurnTo(Tensa::Vector3d& v, double angle)
-{
-    const double speed = std::sqrt(v.x * v.x + v.y * v.y);
-    v.x = std::cos(angle) * speed;
-    v.y = std::sin(angle) * speed;
-}
-
 // The reference pose of the picked vehicle (or of the multibody system) in the edited positions.
 void ReferencePose(int car, int mode, Tensa::Vector3d& pos, Tensa::Vector3d& phi)
 {
@@ -144,7 +136,7 @@ void SnapOntoPath(int i)
     car.FindNstInterPoint(follow, nearest, &heading);
     DynParams& state = car.GetDynParams();
     state.SetPhiZ(heading);
-    TurnTo(state.GetVel(), heading);
+    SetVelocityAngle(state.GetVel(), heading);
     state.SetPosXY(nearest.x, nearest.y);
     ShiftCarByFollowOffset(i, 1.0);
     car.ModelToUser();
@@ -241,7 +233,7 @@ void CColvexView::DragCar(POINT pt, uint32_t message)
         if (mode == kModeStart) {
             car.m_AxleData.startPhi.z = heading;
             if (car.m_bCopyBaseValues == 1) {
-                TurnTo(car.GetDynParams().GetVel(), heading);
+                SetVelocityAngle(car.GetDynParams().GetVel(), heading);
                 SetVelocityAngle(car.m_AxleData, heading);
             }
             if (!trailers.empty() && !IsCarIndex(car.m_nTowingVehicle)) {
@@ -252,7 +244,7 @@ void CColvexView::DragCar(POINT pt, uint32_t message)
                     DynParams& state = trailer.GetDynParams();
                     const double h = g_DragHeadingOffset[j] + heading;
                     state.SetPhiZ(h);
-                    TurnTo(trailer.m_AxleData.startVel, h);
+                    SetVelocityAngle(trailer.m_AxleData.startVel, h);
                     trailer.m_AxleData.startPhi.z = h;
                     const double rx = state.GetPos().x - pose.x, ry = state.GetPos().y - pose.y;
                     const double x = pose.x + c * rx - s * ry, y = pose.y + s * rx + c * ry;
@@ -261,7 +253,7 @@ void CColvexView::DragCar(POINT pt, uint32_t message)
                     state.SetPosXY(x, y);
                     P[size_t(j)] = state.GetPos();
                     A[size_t(j)] = state.GetPhi();
-                    TurnTo(state.GetVel(), h);
+                    SetVelocityAngle(state.GetVel(), h);
                 }
             } else {
                 car.SetupPosValues(pose, A[size_t(i)], kModeStart);

@@ -608,6 +608,8 @@ TEST_F(FEDataFixture, RefreshRedrawsTheVisible3DWindowOnlyWhenAskedTo)
     CRefreshParams params;
     CRefreshParams* saved = g_pRefreshParams;
     g_pRefreshParams = &params;
+    // The application's couplings redraw the 3D window.
+    RunCouplings* couplings = SetRunCouplings(&ApplicationRunCouplings());
     Recording3DWindow window;
     ToolWindows().Add(ToolSlot::View3DWnd, &window);
     doc.LoadModel(Write("free.in", elastra_test::kFreeNode));
@@ -632,6 +634,7 @@ TEST_F(FEDataFixture, RefreshRedrawsTheVisible3DWindowOnlyWhenAskedTo)
     EXPECT_EQ(window.redraws, 3);
 
     ToolWindows().Remove(ToolSlot::View3DWnd, &window);
+    SetRunCouplings(couplings);
     g_pRefreshParams = saved;
 }
 
