@@ -241,10 +241,6 @@ private:
 // The single-document holder: one document for the program's life.
 class CSingleDocHolder {
 public:
-    // The holder's text (string 128): its parts are separated by '\n'.
-    static constexpr const wchar_t* kDocString =
-        L" \nColvex\nColvex\nDateityp Colvex (*.pro)\n.PRO\nColvex.Document\nColvex Document";
-
     // The document, made on first use and cleared for a new project.
     CColvexDoc* OnFileNew();
     // The document takes the path; the file is not read here.

@@ -1,8 +1,8 @@
 #pragma once
 // The scene engine's device, created once at start-up for the profile's
-// adapter and device type. The application makes it on its adapter list;
-// code without an application gets a creation that succeeds without making
-// anything, and tests install one that fails.
+// adapter and device type. The application makes it on its adapter list
+// unless a caller installed a creator of its own, as tests do with one that
+// fails.
 #include <cstdint>
 
 class SceneDeviceCreator {
@@ -12,7 +12,7 @@ public:
     virtual bool CreateDevice(int32_t adapter, int32_t deviceType) = 0;
 };
 
-// The creator a caller installed, null while the one that always succeeds is in place.
+// The creator a caller installed, null when the application uses its own.
 SceneDeviceCreator* InstalledSceneDeviceCreator();
-// Installs a creator (not owned); null restores the one that always succeeds.
+// Installs a creator (not owned); null gives the application back its own.
 void SetSceneDeviceCreator(SceneDeviceCreator* creator);

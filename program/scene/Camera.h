@@ -96,8 +96,6 @@ private:
     // The frustum steps shared by the view and the projection.
     void ForgetFrustumAndTellViewports();
 
-    Camera* m_pNextCamera = nullptr;
-    Camera* m_pPrevCamera = nullptr;
     Viewport* m_pFirstViewport = nullptr;
     std::wstring m_strName;
     int32_t m_nPolygonMode = 3; // solid

@@ -77,7 +77,7 @@ private:
 
     util::HashMap<uint16_t, OutlineGlyph> m_Glyphs;
     OutlineGlyph m_DefaultGlyph;
-    uint32_t m_nCurveSteps = 4;
+    static constexpr uint32_t m_nCurveSteps = 4; // line steps per outline curve, the same for every font
     uint64_t m_nCurrentPrimitive = ~uint64_t(0); // byte offset of the header being filled
     std::vector<uint32_t> m_Primitives;
     std::vector<float> m_Lists;

@@ -12,7 +12,6 @@
 namespace dx {
 
 class CubeTexture;
-class RenderBuffer;
 class Texture2D;
 
 // Pixels in memory to load from.
@@ -49,7 +48,6 @@ public:
     int32_t GetHeight() const { return m_nHeight; }
     D3DFORMAT GetFormat() const { return m_nFormat; }
     IDirect3DSurface9* GetSurface() const { return m_pSurface; }
-    void SetRenderBuffer(RenderBuffer* buffer) { m_pRenderBuffer = buffer; }
 
 private:
     void Construct();
@@ -59,7 +57,6 @@ private:
     int32_t m_nWidth = 0, m_nHeight = 0;
     D3DFORMAT m_nFormat = D3DFMT_UNKNOWN;
     IDirect3DSurface9* m_pSurface = nullptr; // one reference
-    RenderBuffer* m_pRenderBuffer = nullptr;
     uint32_t m_nLevel = 0;
     uint32_t m_nFace = 0;
     uint32_t m_nSlot = 0; // in the owner's buffer list

@@ -30,12 +30,10 @@ RenderBuffer::RenderBuffer(int32_t width, int32_t height, D3DFORMAT colour, D3DF
     m_nDepthFormat = depth;
     if (g_pDeviceInfo) ChooseFormats(*g_pDeviceInfo, colour, depth, m_nColorFormat, m_nDepthFormat);
     m_pPixelBuffer = new PixelBuffer2D(width, height, m_nColorFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
-    m_pPixelBuffer->SetRenderBuffer(this);
 }
 
 RenderBuffer::~RenderBuffer()
 {
-    if (m_pPixelBuffer) m_pPixelBuffer->SetRenderBuffer(nullptr);
     ReleaseDeviceObjects();
     m_pPixelBuffer = nullptr;
 }

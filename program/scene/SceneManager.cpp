@@ -529,23 +529,13 @@ void SceneManager::UnlinkObject(MovableObject* object)
     object->m_pNextInManager = object->m_pPrevInManager = nullptr;
 }
 
-void SceneManager::LinkCamera(Camera* camera)
+void SceneManager::LinkCamera(Camera*)
 {
-    camera->m_pPrevCamera = nullptr;
-    camera->m_pNextCamera = m_pFirstCamera;
-    if (m_pFirstCamera) m_pFirstCamera->m_pPrevCamera = camera;
-    m_pFirstCamera = camera;
     ++m_nCameras;
 }
 
-void SceneManager::UnlinkCamera(Camera* camera)
+void SceneManager::UnlinkCamera(Camera*)
 {
-    if (camera->m_pPrevCamera)
-        camera->m_pPrevCamera->m_pNextCamera = camera->m_pNextCamera;
-    else if (m_pFirstCamera == camera)
-        m_pFirstCamera = camera->m_pNextCamera;
-    if (camera->m_pNextCamera) camera->m_pNextCamera->m_pPrevCamera = camera->m_pPrevCamera;
-    camera->m_pNextCamera = camera->m_pPrevCamera = nullptr;
     --m_nCameras;
 }
 

@@ -163,7 +163,6 @@ private:
     SceneManager* m_pNextManager = nullptr; // the root's list
     SceneManager* m_pPrevManager = nullptr;
     MovableObject* m_pFirstObject = nullptr;
-    Camera* m_pFirstCamera = nullptr;
     int32_t m_nCameras = 0;
     Light* m_pFirstLight = nullptr;
     int32_t m_nLights = 0;

@@ -45,9 +45,10 @@ private:
     template <class T>
     util::ref_ptr<Texture> LoadKind(const TextureRequest& request, bool* created);
 
-    int32_t m_nIntegerDepth = 0;
-    int32_t m_nFloatDepth = 0;
-    int32_t m_nDefaultMipLevels = 0;
+    // Textures keep the texel depth of their source and get full mip chains.
+    static constexpr int32_t m_nIntegerDepth = 0;
+    static constexpr int32_t m_nFloatDepth = 0;
+    static constexpr int32_t m_nDefaultMipLevels = 0;
 };
 
 } // namespace dx

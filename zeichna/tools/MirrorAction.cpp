@@ -5,6 +5,7 @@
 #include "zeichna/entities/Entity.h"
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "zeichna/tools/ToolFields.h"
 
 #include <cwctype>
 
@@ -17,8 +18,7 @@ constexpr unsigned kFirstPrompt = 5439;
 constexpr unsigned kSecondPrompt = 5440;
 constexpr unsigned kCaption = 5441;
 constexpr wchar_t kDefaultKey = L'e';
-// Blank, limits in display units, relative and polar input.
-constexpr uint32_t kFieldStyle = 866;
+constexpr uint32_t kFieldStyle = tool_fields::kFirstPointStyle;
 
 [[maybe_unused]] const bool s_row = [] {
     DrawHandler::SetToolFactory(kMirrorCommand, &MirrorAction::Create);

@@ -4,6 +4,7 @@
 #include "zeichna/entities/Entity.h"
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "zeichna/tools/ToolFields.h"
 
 namespace Zeichna {
 
@@ -13,7 +14,7 @@ constexpr unsigned kBasePrompt = 5432;
 constexpr unsigned kSecondPrompt = 5433;
 // Blank, required, limits in display units, relative and polar input.
 constexpr uint32_t kFirstFieldStyle = 868;
-constexpr uint32_t kSecondFieldStyle = 870;
+constexpr uint32_t kSecondFieldStyle = tool_fields::kNextPointStyle;
 
 [[maybe_unused]] const bool s_rows = [] {
     DrawHandler::SetToolFactory(33, &MoveAction::MakeMove);

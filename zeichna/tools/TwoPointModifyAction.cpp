@@ -1,8 +1,8 @@
 #include "zeichna/tools/TwoPointModifyAction.h"
 
-#include "zeichna/document/LibSettings.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawControlEdit.h"
+#include "zeichna/tools/ToolFields.h"
 
 namespace Zeichna {
 
@@ -12,13 +12,8 @@ TwoPointModifyAction::TwoPointModifyAction(DrawHandler* handler, bool copy, uint
       m_secondField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual), m_firstPrompt(firstPrompt),
       m_secondPrompt(secondPrompt)
 {
-    const float lengthFactor = float(g_LibSettings.GetLengthFactor());
-    m_firstField.SetStyle(firstStyle);
-    m_secondField.SetStyle(secondStyle);
-    for (Tavlin::DDXFloatVector* field : {&m_firstField, &m_secondField}) {
-        field->SetRange(-1e6f, 1e6f);
-        field->SetConvFactor(lengthFactor);
-    }
+    tool_fields::SetUpPointField(m_firstField, firstStyle);
+    tool_fields::SetUpPointField(m_secondField, secondStyle);
 }
 
 TwoPointModifyAction::~TwoPointModifyAction() = default;

@@ -124,7 +124,7 @@ void BasisDerivs(const double* flat, int span, int degree, double u, int nDer, d
         for (int j = 0; j <= p; ++j) row(k)[j] *= factor;
         factor *= (p - k);
     }
-    for (int k = std::max(n + 1, 1); k <= nDer; ++k) std::fill(row(k), row(k) + p + 1, 0.0);
+    for (int k = n + 1; k <= nDer; ++k) std::fill(row(k), row(k) + p + 1, 0.0);
 }
 
 } // namespace Tensa::BSplineBasis

@@ -1,5 +1,6 @@
 #include "program/core/ProgramState.h"
 #include "program/model/multibody/RolloverDetector.h"
+#include "program/model/multibody/SuperEllipsoidContact.h"
 #include "program/model/multibody/SuperEllipsoidGeometry.h"
 #include "program/model/terrain/SlopePolygonList.h"
 #include "program/model/vehicle/Car.h"
@@ -38,15 +39,6 @@ Tensa::Vector3d PlaneForce(const CROEllipsoid& e, const Tensa::Vector3d& n, doub
         f -= vt * (mu * fn * share / s);
     }
     return f;
-}
-
-// Σ |x_i / semi-axis_i|^n of a world offset from the ellipsoid's centre:
-// below 1 inside it.
-double InsideMeasure(const CROEllipsoid& e, const Tensa::Vector3d& offset)
-{
-    const Tensa::Vector3d l = e.RotateToLocal(offset);
-    return std::pow(std::fabs(l.x / e.m_dA), e.m_dN) + std::pow(std::fabs(l.y / e.m_dB), e.m_dN) +
-           std::pow(std::fabs(l.z / e.m_dC), e.m_dN);
 }
 
 // A lever r (world) from the ellipsoid's centre as a point in vehicle axes.
@@ -186,8 +178,8 @@ void CRolloverDetector::ContactEllipsoids(CROEllipsoid& e1, CROEllipsoid& e2, CR
     const Tensa::Vector3d& n2 = pair.NB;
 
     const double overlap = n1.Dot(pair.D);
-    const double s1 = InsideMeasure(e2, P1 + pair.PA - P2);
-    const double s2 = InsideMeasure(e1, P2 + pair.PB - P1);
+    const double s1 = SuperEllipsoidInsideValue(e2, P1 + pair.PA);
+    const double s2 = SuperEllipsoidInsideValue(e1, P2 + pair.PB);
     if (!(overlap < -1e-4 && (s1 < 1 || s2 < 1))) return;
 
     Tensa::Vector3d t = pair.D, r1 = pair.PA, r2 = pair.PB;

@@ -177,7 +177,7 @@ public:
         errno = 0;
         char* end = nullptr;
         const long v = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end || errno == ERANGE || v < lo || v > hi) return Fail(name);
+        if (text.empty() || *end || errno == ERANGE || v < lo || v > hi) return Fail();
         value = static_cast<T>(v);
         return true;
     }
@@ -189,7 +189,7 @@ public:
         const std::string text = Trimmed();
         char* end = nullptr;
         const double v = strtod_l(text.c_str(), &end, KZVLib::CLocale());
-        if (text.empty() || *end || !std::isfinite(v)) return Fail(name);
+        if (text.empty() || *end || !std::isfinite(v)) return Fail();
         value = v;
         return true;
     }
@@ -204,16 +204,14 @@ private:
         while (start < text.size() && space(text[start])) ++start;
         return text.substr(start);
     }
-    bool Fail(const std::wstring& name)
+    bool Fail()
     {
-        if (!m_failed) m_fault = name;
         m_failed = true;
         return false;
     }
 
     CMarkup& m_xml;
     bool m_failed = false;
-    std::wstring m_fault;
 };
 
 // Reads the file into data; false for a file that does not serve.

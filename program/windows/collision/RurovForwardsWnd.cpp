@@ -873,20 +873,7 @@ void RurovForwardsWnd::ApplySpeed(int side)
 void RurovForwardsWnd::OnScroll(wxScrollEvent& event)
 {
     const int id = ui::ControlId(dynamic_cast<wxWindow*>(event.GetEventObject()));
-    const wxEventType type = event.GetEventType();
-    int code = ui::SB_ENDSCROLL;
-    if (type == wxEVT_SCROLL_LINEUP)
-        code = ui::SB_LINEUP;
-    else if (type == wxEVT_SCROLL_LINEDOWN)
-        code = ui::SB_LINEDOWN;
-    else if (type == wxEVT_SCROLL_PAGEUP)
-        code = ui::SB_PAGEUP;
-    else if (type == wxEVT_SCROLL_PAGEDOWN)
-        code = ui::SB_PAGEDOWN;
-    else if (type == wxEVT_SCROLL_THUMBTRACK)
-        code = ui::SB_THUMBTRACK;
-    else if (type == wxEVT_SCROLL_THUMBRELEASE)
-        code = ui::SB_THUMBPOSITION;
+    const int code = ui::ScrollRequestOf(event.GetEventType());
     if (!m_ctrl || m_bClosing) return;
     if (id == IDC_RUROVBAR)
         SelectRurov(code);

@@ -89,19 +89,13 @@ void SetBar(wxWindow* dlg, int id, int pos, int max)
     if (auto* bar = ui::FindControlAs<wxScrollBar>(dlg, id)) bar->SetScrollbar(pos, 1, max + 1, 1);
 }
 
-// The scroll request of a scroll event, the thumb position in the high word.
+// The scroll request of a scroll event; the two ends get codes of their own.
 int ScrollCode(const wxScrollEvent& event)
 {
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_SCROLL_LINEUP) return ui::SB_LINEUP;
-    if (type == wxEVT_SCROLL_LINEDOWN) return ui::SB_LINEDOWN;
-    if (type == wxEVT_SCROLL_PAGEUP) return ui::SB_PAGEUP;
-    if (type == wxEVT_SCROLL_PAGEDOWN) return ui::SB_PAGEDOWN;
-    if (type == wxEVT_SCROLL_THUMBTRACK) return ui::SB_THUMBTRACK;
-    if (type == wxEVT_SCROLL_THUMBRELEASE) return ui::SB_THUMBPOSITION;
     if (type == wxEVT_SCROLL_TOP) return kScrollTop;
     if (type == wxEVT_SCROLL_BOTTOM) return kScrollBottom;
-    return ui::SB_ENDSCROLL;
+    return ui::ScrollRequestOf(type);
 }
 
 // A request for the value entry's scrolling within [0, max]: the ends become thumb positions.
